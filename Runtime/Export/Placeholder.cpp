@@ -1,0 +1,1 @@
+int krelo_placeholder_Export() { return 0; }
