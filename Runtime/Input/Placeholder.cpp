@@ -1,0 +1,1 @@
+int krelo_placeholder_Input() { return 0; }

@@ -1,0 +1,1 @@
+int krelo_placeholder_Misc() { return 0; }
