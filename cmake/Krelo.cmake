@@ -5,6 +5,8 @@ set(KRELO_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
 add_library(krelo_options INTERFACE)
 target_include_directories(krelo_options INTERFACE ${KRELO_ROOT})
 target_compile_options(krelo_options INTERFACE -Wall -Wextra -Wformat-security)
+# Source paths in log lines (__FILE__) are relative to the repository root.
+target_compile_options(krelo_options INTERFACE -fmacro-prefix-map=${KRELO_ROOT}/=)
 find_package(Threads REQUIRED)
 target_link_libraries(krelo_options INTERFACE Threads::Threads)
 

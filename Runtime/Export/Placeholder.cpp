@@ -1,1 +1,0 @@
-int krelo_placeholder_Export() { return 0; }

@@ -1,0 +1,124 @@
+#pragma once
+
+// A download: one HTTP GET or POST of one URL on a thread of its own. The main thread reads its
+// progress and, once it is done, its data and error. When the received bytes start with a web stream
+// container, they are fed to a KreloWebStream as they arrive.
+
+#include "Runtime/Utilities/Types.h"
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <string>
+
+class KreloWebStream;
+class Object;
+
+typedef std::map<std::string, std::string> WWWHeaders;
+
+extern char const* const kWWWErrCancelled;
+extern char const* const kWWWErrNULLPostDataWithPositiveLength;
+extern char const* const kWWWErrZeroPostData;
+extern char const* const kWWWErrCustomHeadersWithGET;
+extern char const* const kWWWErrInvalidHeader;
+
+// Settings of every download, read by each attempt when it starts.
+struct WWWSettings
+{
+    // The parenthesised web address in the user agent.
+    std::string userAgentAddress = "http://krelo.example";
+    long connectTimeoutSeconds = 30;
+    // A transfer slower than lowSpeedLimit bytes per second for lowSpeedTimeSeconds is ended.
+    long lowSpeedLimit = 1;
+    long lowSpeedTimeSeconds = 60;
+    // Hosts reached without a proxy ("*": all); empty keeps libcurl's default (the environment).
+    std::string noProxy;
+};
+void SetWWWSettings(WWWSettings const& settings);
+WWWSettings GetWWWSettings();
+// "KreloPlayer/1.0.1f3 (<address>)".
+std::string GetWWWUserAgent();
+
+class WWW
+{
+public:
+    typedef void CallbackFunction(Object* object, void* userData);
+    typedef void CleanupFunction(void* userData);
+
+    // Starts a download (post length negative: GET). The request is validated first; a refused one
+    // is done at once with its error. Returned with reference count 0: the caller retains it.
+    static WWW* Create(char const* url, char const* postData, int postLength, WWWHeaders const& headers);
+
+    // Destroys the downloads whose last reference went while their thread ran, once their thread has
+    // ended; with wait, waits for every one of them (at shutdown).
+    static void CleanupAbortedDownloads(bool wait);
+
+    virtual ~WWW();
+
+    virtual void Retain() = 0;
+    virtual void Release() = 0;
+    virtual UInt8 const* GetData() = 0;
+    virtual UInt8 const* GetPartialData() const = 0;
+    virtual size_t GetSize() = 0;
+    virtual size_t GetPartialSize() const = 0;
+    virtual double GetETA() const = 0;
+    virtual void LockPartialData() = 0;
+    virtual void UnlockPartialData() = 0;
+    virtual void Cancel() = 0;
+    virtual bool IsDone() const = 0;
+    virtual float GetProgress() const = 0;
+    virtual float GetUploadProgress() const = 0;
+    // Null when there is no error. Main thread.
+    virtual char const* GetError() = 0;
+    virtual char const* GetUrl() const = 0;
+    virtual bool HasDownloadedOrMayBlock() = 0;
+    virtual void BlockUntilDone() = 0;
+
+    // Hands the received bytes to the web stream, deciding first whether they are one. Download thread.
+    void FeedKreloWebStream(bool finished);
+
+    // Arranges for callback(object, userData) to run on the main thread once the download is done,
+    // through a delayed call that polls it every frame; cleanup(userData) runs when that call is
+    // removed, whether or not it called back.
+    void CallWhenDone(CallbackFunction* callback, Object* object, void* userData, CleanupFunction* cleanup);
+
+    // The web stream, or null unless the download turned out to be one.
+    KreloWebStream* GetKreloWebStream() const { return m_KreloWebStream.load(std::memory_order_acquire); }
+
+protected:
+    WWW();
+
+private:
+    std::atomic<KreloWebStream*> m_KreloWebStream;
+    bool m_Decided; // download thread only
+};
+
+// One pending completion call of CallWhenDone.
+struct WWWDelayCall
+{
+    WWW* www; // retained until Cleanup
+    WWW::CallbackFunction* callback;
+    Object* object;
+    void* userData;
+    WWW::CleanupFunction* cleanup;
+
+    // Run every frame update by the delayed call: calls back once the download is done, then
+    // cancels the delayed call.
+    static void Callback(Object* object, void* record);
+    // Run when the delayed call is removed: releases the download and the user data, frees the record.
+    static void Cleanup(void* record);
+    static bool MatchForCancel(void* callUserData, void* record);
+};
+
+// How WWWDelayCall records reach the delayed-call manager. schedule: CallDelayed(WWWDelayCall::Callback,
+// object, delay 0, record, repeat rate -1, WWWDelayCall::Cleanup, mode 10); cancel:
+// CancelCallDelayed(object, WWWDelayCall::Callback, WWWDelayCall::MatchForCancel, record).
+struct WWWDelayedCallHooks
+{
+    void (*schedule)(Object* object, WWWDelayCall* record);
+    void (*cancel)(Object* object, WWWDelayCall* record);
+};
+void SetWWWDelayedCallHooks(WWWDelayedCallHooks const& hooks);
+
+// The URL without its query string and fragment, as it may appear in logs.
+std::string StripURLQuery(std::string const& url);

@@ -1,0 +1,390 @@
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryReadConverters.h"
+#include "tests/Serialize/SerializeTestUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+void EnsureStdConverters()
+{
+    static bool done = [] {
+        InitializeStdConverters();
+        return true;
+    }();
+    (void)done;
+}
+
+template<class T>
+struct Holder
+{
+    T value{};
+    static char const* GetTypeString() { return "Holder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+    }
+};
+
+// Writes a Holder<From> and reads it tolerantly into a Holder<To> that starts at initial.
+template<class From, class To>
+To Convert(From stored, To initial, int flags = 0)
+{
+    EnsureStdConverters();
+    Holder<From> source;
+    source.value = stored;
+    Bytes bytes = WriteStreamed(source);
+    TypeTree tree = BuildTypeTree(source);
+    if (flags & kSwapEndianess)
+        bytes = SwapStreamedBytes(tree, bytes);
+    Holder<To> target;
+    target.value = initial;
+    ReadSafe(tree, bytes, target, flags);
+    return target.value;
+}
+
+// Three named ints; the names decide what the tolerant reader matches.
+struct Names
+{
+    char const* typeName = "Names";
+    char const* names[3] = {"a", "b", "c"};
+    int values[3] = {0, 0, 0};
+    bool reverse = false;
+    char const* GetTypeStringOfInstance() const { return typeName; }
+    static char const* GetTypeString() { return "Names"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        for (int i = 0; i < 3; i++)
+        {
+            int k = reverse ? 2 - i : i;
+            transfer.Transfer(values[k], names[k]);
+        }
+    }
+};
+
+void ReadNames(Names& stored, Names& wanted, char const* rootType = "Names")
+{
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+    MemoryCacherRead cache(bytes.data(), static_cast<int>(bytes.size()));
+    SafeBinaryRead reader;
+    reader.Init(tree, 0, static_cast<int>(bytes.size()), nullptr, 0);
+    reader.GetCachedReader().InitRead(cache, 0, static_cast<int>(bytes.size()));
+    reader.TransferWithTypeString(wanted, "Base", rootType, 0);
+    reader.GetCachedReader().End();
+    EXPECT_EQ(nullptr, reader.GetCurrentNode());
+}
+
+struct Vector3Like
+{
+    float x = 0, y = 0, z = 0;
+    static char const* GetTypeString() { return "Vector3f"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+};
+
+struct Vector2Like
+{
+    float x = -1, y = -1;
+    static char const* GetTypeString() { return "Vector2f"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
+
+struct VersionProbe
+{
+    int declared = 1;
+    bool current = false, old1 = false;
+    static char const* GetTypeString() { return "VersionProbe"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.SetVersion(declared);
+        current = transfer.IsCurrentVersion();
+        old1 = transfer.IsOldVersion(1);
+    }
+};
+
+struct Words
+{
+    long fileID = 0, pathID = 0;
+    static char const* GetTypeString() { return "PPtr<MonoBehaviour>"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
+struct TypelessProbe
+{
+    int size = 5, position = 0;
+    static char const* GetTypeString() { return "TypelessProbe"; }
+    template<class T> void Transfer(T& transfer) { transfer.TransferTypeless(&size, &position, "missing"); }
+};
+} // namespace
+
+TEST(SafeBinaryRead, RoundTripOfEveryFamilyNativeAndSwapped)
+{
+    Sample sample = Sample::Filled();
+    Bytes native = WriteStreamed(sample);
+    TypeTree tree = BuildTypeTree(sample);
+    Sample back;
+    ReadSafe(tree, native, back);
+    EXPECT_TRUE(sample == back);
+
+    Bytes swapped = SwapStreamedBytes(tree, native);
+    Sample fromSwapped;
+    ReadSafe(tree, swapped, fromSwapped, kReadWriteFromSerializedFile | kSwapEndianess);
+    EXPECT_TRUE(sample == fromSwapped);
+}
+
+TEST(SafeBinaryRead, MissingExtraAndReorderedFields)
+{
+    Names stored;
+    stored.names[1] = "x";
+    stored.values[0] = 1;
+    stored.values[1] = 2;
+    stored.values[2] = 3;
+    Names wanted;
+    wanted.values[1] = 99;
+    ReadNames(stored, wanted);
+    EXPECT_EQ(1, wanted.values[0]);
+    EXPECT_EQ(99, wanted.values[1]); // "b" is not stored: keeps its value
+    EXPECT_EQ(3, wanted.values[2]);  // "x" was skipped by its size
+
+    Names ordered;
+    ordered.values[0] = 10;
+    ordered.values[1] = 20;
+    ordered.values[2] = 30;
+    Names reversed;
+    reversed.reverse = true;
+    ReadNames(ordered, reversed);
+    EXPECT_EQ(10, reversed.values[0]);
+    EXPECT_EQ(20, reversed.values[1]);
+    EXPECT_EQ(30, reversed.values[2]);
+}
+
+TEST(SafeBinaryRead, RenamesApplyUnderTheirParentTypeName)
+{
+    SafeBinaryRead::RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+    Names stored;
+    stored.names[1] = "m_Ambient";
+    stored.values[1] = 7;
+    Names wanted;
+    wanted.names[1] = "m_AmbientLight";
+    ReadNames(stored, wanted, "RenderSettings");
+    EXPECT_EQ(7, wanted.values[1]);
+
+    Names other;
+    other.names[1] = "m_AmbientLight";
+    ReadNames(stored, other, "Camera");
+    EXPECT_EQ(0, other.values[1]);
+
+    // Both names stored; the new one is not found by the first search (the reader asked for "z"
+    // first), so the second search takes whichever is stored first: the old one.
+    Names both;
+    both.names[0] = "m_Ambient";
+    both.names[1] = "m_AmbientLight";
+    both.names[2] = "z";
+    both.values[0] = 1;
+    both.values[1] = 3;
+    both.values[2] = 5;
+    Names reader;
+    reader.names[0] = "unused";
+    reader.names[1] = "m_AmbientLight";
+    reader.names[2] = "z";
+    reader.reverse = true;
+    ReadNames(both, reader, "RenderSettings");
+    EXPECT_EQ(1, reader.values[1]);
+    EXPECT_EQ(5, reader.values[2]);
+}
+
+TEST(SafeBinaryRead, BasicTypeConverters)
+{
+    EXPECT_EQ(254, (Convert<short, unsigned char>(-2, 0)));
+    EXPECT_EQ(65534, (Convert<short, unsigned short>(-2, 0)));
+    EXPECT_EQ(-2, (Convert<short, long>(-2, 0)));
+    EXPECT_TRUE((Convert<short, bool>(-2, false)));
+    EXPECT_EQ(-1, (Convert<unsigned long, int>(4294967295UL, 0)));
+    EXPECT_EQ(-1, (Convert<unsigned long, short>(4294967295UL, 0)));
+    EXPECT_EQ(65535, (Convert<unsigned long, unsigned short>(4294967295UL, 0)));
+    EXPECT_EQ(44, (Convert<long, unsigned char>(300, 0)));
+    EXPECT_EQ(44, (Convert<long, signed char>(300, 0)));
+    EXPECT_TRUE((Convert<long, bool>(256, false)));
+    EXPECT_EQ(-1, (Convert<char, long>(static_cast<char>(0xff), 0)));
+    EXPECT_EQ(255, (Convert<unsigned char, long>(0xff, 0)));
+    EXPECT_EQ(-1, (Convert<long, long>(-1, 0)));
+    EXPECT_EQ(static_cast<float>(0.1), (Convert<double, float>(0.1, 0.0f)));
+    EXPECT_EQ(static_cast<double>(1.1f), (Convert<float, double>(1.1f, 0.0)));
+    EXPECT_EQ(5.0f, (Convert<int, float>(3, 5.0f))); // no converter: unchanged
+    EXPECT_EQ(5, (Convert<float, int>(3.0f, 5)));
+    EXPECT_EQ(258, (Convert<unsigned short, int>(0x0102, 0, kSwapEndianess)));
+}
+
+TEST(SafeBinaryRead, StoredBoolByteIsTakenUnchanged)
+{
+    EnsureStdConverters();
+    // A stored bool whose byte is 2.
+    Holder<bool> source;
+    TypeTree tree = BuildTypeTree(source);
+    Bytes bytes{2};
+    Holder<int> asInt;
+    ReadSafe(tree, bytes, asInt);
+    EXPECT_EQ(2, asInt.value);
+    Holder<bool> asBool;
+    ReadSafe(tree, bytes, asBool);
+    EXPECT_TRUE(asBool.value);
+}
+
+TEST(SafeBinaryRead, AcceptedTypeNames)
+{
+    EnsureStdConverters();
+    Holder<Vector3Like> stored;
+    stored.value = {1, 2, 3};
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+    Holder<Vector2Like> wanted;
+    ReadSafe(tree, bytes, wanted);
+    EXPECT_EQ(1, wanted.value.x);
+    EXPECT_EQ(2, wanted.value.y);
+
+    Holder<std::set<int>> set;
+    set.value = {3, 1, 2};
+    Bytes setBytes = WriteStreamed(set);
+    Holder<std::vector<int>> vector;
+    ReadSafe(BuildTypeTree(set), setBytes, vector);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), vector.value);
+
+    Holder<std::vector<int>> asVector;
+    asVector.value = {5, 4};
+    Bytes vectorBytes = WriteStreamed(asVector);
+    Holder<std::set<int>> notASet;
+    notASet.value = {9};
+    // A stored "vector" is not accepted for a field declared "set".
+    ReadSafe(BuildTypeTree(asVector), vectorBytes, notASet);
+    EXPECT_EQ((std::set<int>{9}), notASet.value);
+}
+
+TEST(SafeBinaryRead, ScriptReferenceAcceptsAnyStoredReference)
+{
+    Holder<Words> stored;
+    stored.value.fileID = 1;
+    stored.value.pathID = 5;
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+
+    auto read = [&](char const* requested) {
+        Words words;
+        MemoryCacherRead cache(bytes.data(), static_cast<int>(bytes.size()));
+        SafeBinaryRead reader;
+        reader.Init(tree, 0, static_cast<int>(bytes.size()), nullptr, 0);
+        reader.GetCachedReader().InitRead(cache, 0, static_cast<int>(bytes.size()));
+        reader.BeginTransfer("Base", "Holder", nullptr);
+        reader.TransferWithTypeString(words, "value", requested);
+        reader.EndTransfer();
+        reader.GetCachedReader().End();
+        return words.pathID;
+    };
+    EXPECT_EQ(5, read("PPtr<$MyScript>"));
+    EXPECT_EQ(0, read("PPtr<Texture>"));
+}
+
+TEST(SafeBinaryRead, ArraysOfConvertedAndUnconvertibleElements)
+{
+    EnsureStdConverters();
+    Holder<std::vector<short>> shorts;
+    shorts.value = {-1, 2, -3};
+    Holder<std::vector<int>> ints;
+    Bytes shortBytes = WriteStreamed(shorts);
+    ReadSafe(BuildTypeTree(shorts), shortBytes, ints);
+    EXPECT_EQ((std::vector<int>{-1, 2, -3}), ints.value);
+
+    Holder<std::vector<float>> floats;
+    floats.value = {1.5f, 2.5f};
+    Bytes floatBytes = WriteStreamed(floats);
+    Holder<std::vector<int>> keep;
+    keep.value = {7, 7, 7, 7};
+    ReadSafe(BuildTypeTree(floats), floatBytes, keep);
+    EXPECT_EQ((std::vector<int>{7, 7}), keep.value);
+}
+
+TEST(SafeBinaryRead, MapsKeepTheFirstDuplicate)
+{
+    Holder<std::multimap<int, int>> stored;
+    stored.value = {{1, 10}, {1, 11}};
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+    Holder<std::map<int, int>> map;
+    ReadSafe(tree, bytes, map);
+    EXPECT_EQ((std::map<int, int>{{1, 10}}), map.value);
+    Holder<std::multimap<int, int>> multi;
+    ReadSafe(tree, bytes, multi);
+    EXPECT_EQ(stored.value, multi.value);
+}
+
+TEST(SafeBinaryRead, VersionsAndMissingTypeless)
+{
+    VersionProbe stored;
+    TypeTree tree = BuildTypeTree(stored); // version 1
+    Bytes bytes;
+    VersionProbe probe;
+    probe.declared = 2;
+    ReadSafe(tree, bytes, probe);
+    EXPECT_FALSE(probe.current);
+    EXPECT_TRUE(probe.old1);
+
+    TypelessProbe typeless;
+    ReadSafe(tree, bytes, typeless);
+    EXPECT_EQ(0, typeless.size);
+    EXPECT_EQ(-6666, typeless.position);
+}
+
+TEST(SafeBinaryRead, ArrayWithoutElementNodeKeepsResizedElements)
+{
+    Holder<std::vector<int>> stored;
+    stored.value = {1, 2};
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+    // Drop the "data" node: the array holds its count only.
+    TypeTree& array = tree.m_Children.front().m_Children.front();
+    array.m_Children.pop_back();
+    Holder<std::vector<int>> target;
+    target.value = {5};
+    ReadSafe(tree, bytes, target);
+    EXPECT_EQ((std::vector<int>{5, 0}), target.value);
+    // A count that the element lookup cannot cover still leaves the stack balanced.
+    array.m_Children.front().m_Name = "size";
+    TypeTree& otherArray = tree.m_Children.front().m_Children.front();
+    otherArray.AddChild() = TypeTree();
+    otherArray.m_Children.back().m_Name = "other";
+    otherArray.m_Children.back().m_TypeName = "int";
+    otherArray.m_Children.back().m_ByteSize = 4;
+    Holder<std::vector<int>> resized;
+    ReadSafe(tree, bytes, resized);
+    EXPECT_EQ((std::vector<int>{0, 0}), resized.value);
+}
+
+TEST(SafeBinaryRead, OversizedStoredCountIsRefused)
+{
+    Holder<std::vector<int>> stored;
+    stored.value = {1, 2};
+    Bytes bytes = WriteStreamed(stored);
+    bytes[3] = 0x40; // count 0x40000002
+    TypeTree tree = BuildTypeTree(stored);
+    LogRecorder log;
+    Holder<std::vector<int>> target;
+    target.value = {5};
+    ReadSafe(tree, bytes, target);
+    EXPECT_TRUE(target.value.empty());
+    EXPECT_GE(log.Count("corrupted"), 1u);
+}
