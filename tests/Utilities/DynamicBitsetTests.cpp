@@ -58,7 +58,8 @@ TEST(DynamicBitset, BitOperationsAndCopies)
     EXPECT_FALSE(set[0]);
     dynamic_bitset assigned;
     assigned = copy;
-    assigned = assigned;
+    dynamic_bitset& alias = assigned;
+    assigned = alias;
     EXPECT_EQ(70u, assigned.size());
     EXPECT_TRUE(assigned[69]);
 

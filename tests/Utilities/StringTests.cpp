@@ -221,7 +221,8 @@ TEST(UTF8, UTF16StringBorrowsAndCopies)
 
         UTF16String assigned;
         assigned = copy;
-        assigned = assigned;
+        UTF16String& alias = assigned;
+        assigned = alias;
         EXPECT_TRUE(assigned.owns);
         EXPECT_NE(copy.text, assigned.text);
         assigned = UTF16String();
