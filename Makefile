@@ -4,7 +4,7 @@ JOBS   ?= $(shell nproc)
 TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 
-.PHONY: deps test build bench clean
+.PHONY: deps test fuzz build bench clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,11 @@ test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (clang, ASan+UBSan), each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	scripts/run-fuzz $(FUZZ_SECONDS)
 
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRELO_TESTS=OFF

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace pptr_detail
 {
@@ -87,8 +88,18 @@ public:
     SInt32 GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(SInt32 instanceID) { m_InstanceID = instanceID; }
 
-    // The registry's object, else the object loaded from its data file; null when there is none.
-    operator T*() const { return static_cast<T*>(pptr_detail::Resolve(m_InstanceID)); }
+    // The registry's object, else the object loaded from its data file; null when there is none or
+    // when it is not of class T (data names any class under any ID).
+    operator T*() const
+    {
+        Object* object = pptr_detail::Resolve(m_InstanceID);
+        if constexpr (!std::is_same<T, Object>::value)
+        {
+            if (object != nullptr && !object->IsDerivedFrom(T::GetClassIDStatic()))
+                return nullptr;
+        }
+        return static_cast<T*>(object);
+    }
     T* operator->() const { return *this; }
     T& operator*() const { return *static_cast<T*>(*this); }
 
@@ -123,6 +134,9 @@ public:
     ImmediatePtr(T* object) : m_Target(reinterpret_cast<uintptr_t>(object)) {}
 
     bool IsResolved() const { return (m_Target & 1) == 0; }
+    bool IsUnresolved() const { return (m_Target & 1) != 0; }
+    // The address the word holds; only meaningful while it is resolved.
+    T* GetResolvedPointer() const { return reinterpret_cast<T*>(m_Target); }
     SInt32 GetInstanceID() const
     {
         if (m_Target & 1)

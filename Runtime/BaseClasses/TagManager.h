@@ -47,6 +47,7 @@ class TagManager : public GlobalGameManager
 {
 public:
     REGISTER_DERIVED_CLASS(TagManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 
     explicit TagManager(ObjectCreationMode mode);
     virtual ~TagManager() override;

@@ -23,6 +23,16 @@ public:
     // Writes the eight corners; corner i takes +extent on x, y, z when bit 0, 1, 2 of i is set.
     void GetVertices(Vector3f* out) const;
     void FromMinMaxAABB(const MinMaxAABB& b);
+
+    // Serialized form: type name "AABB", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static char const* GetTypeString() { return "AABB"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
 };
 
 // Axis-aligned box as corners, for accumulating points. Default-constructed it is empty

@@ -22,6 +22,20 @@ public:
 
     bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
+
+    // Serialized form: type name "ColorRGBA", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(0x2000);
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
 };
 
 static_assert(sizeof(ColorRGBAf) == 16 && std::is_standard_layout<ColorRGBAf>::value &&
@@ -65,6 +79,34 @@ public:
 
     bool operator==(const ColorRGBA32& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
+
+    // Serialized form: type name "ColorRGBA" (as the float colour), version 2, one "UInt32" "rgba" holding
+    // the bytes r, g, b, a in memory order in every file: after a byte-swapping read the value is
+    // reversed once more.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.AddMetaFlag(0x2000);
+        UInt8 bytes[4] = {r, g, b, a};
+        UInt32 packed = static_cast<UInt32>(bytes[0]) | static_cast<UInt32>(bytes[1]) << 8 |
+                        static_cast<UInt32>(bytes[2]) << 16 | static_cast<UInt32>(bytes[3]) << 24;
+        unsigned long value = packed;
+        transfer.Transfer(value, "rgba", 1);
+        if (TransferFunction::ReadsData())
+        {
+            packed = static_cast<UInt32>(value);
+            if (transfer.IsSwapping())
+                packed = (packed >> 24) | ((packed >> 8) & 0xff00u) | ((packed << 8) & 0xff0000u) | (packed << 24);
+            r = static_cast<UInt8>(packed);
+            g = static_cast<UInt8>(packed >> 8);
+            b = static_cast<UInt8>(packed >> 16);
+            a = static_cast<UInt8>(packed >> 24);
+        }
+    }
 };
 
 static_assert(sizeof(ColorRGBA32) == 4 && std::is_standard_layout<ColorRGBA32>::value &&

@@ -94,6 +94,19 @@ public:
                         m_Data[4] * v.x + m_Data[5] * v.y + m_Data[6] * v.z,
                         m_Data[8] * v.x + m_Data[9] * v.y + m_Data[10] * v.z);
     }
+
+    // Serialized form: type name "Matrix4x4f", sixteen floats "e<row><column>" in row-major order.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static char const* GetTypeString() { return "Matrix4x4f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static char const* const names[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; row++)
+            for (int column = 0; column < 4; column++)
+                transfer.Transfer(m_Data[row + 4 * column], names[row * 4 + column]);
+    }
 };
 
 static_assert(sizeof(Matrix4x4f) == 64 && std::is_standard_layout<Matrix4x4f>::value &&

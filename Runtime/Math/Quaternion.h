@@ -36,6 +36,20 @@ public:
     bool operator!=(const Quaternionf& q) const { return !(*this == q); }
 
     static constexpr Quaternionf identity() { return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f); }
+
+    // Serialized form: type name "Quaternionf", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "Quaternionf"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(0x2000);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 };
 
 static_assert(sizeof(Quaternionf) == 16 && std::is_standard_layout<Quaternionf>::value &&

@@ -34,6 +34,20 @@ public:
 
     bool operator==(const Rectf& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
     bool operator!=(const Rectf& r) const { return !(*this == r); }
+
+    // Serialized form: type name "Rectf", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "Rectf"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
 };
 
 static_assert(sizeof(Rectf) == 16 && std::is_standard_layout<Rectf>::value &&

@@ -35,6 +35,17 @@ public:
     static const Vector2f zero;
     static const Vector2f xAxis;
     static const Vector2f yAxis;
+
+    // Serialized form: type name "Vector2f", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
 };
 
 inline constexpr Vector2f Vector2f::infinityVec{std::numeric_limits<float>::infinity(),

@@ -40,6 +40,19 @@ public:
     static const Vector3f xAxis;
     static const Vector3f yAxis;
     static const Vector3f zAxis;
+
+    // Serialized form: type name "Vector3f", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(0x2000);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
 };
 
 inline constexpr Vector3f Vector3f::infinityVec{std::numeric_limits<float>::infinity(),

@@ -26,6 +26,20 @@ public:
 
     bool operator==(const Vector4f& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
     bool operator!=(const Vector4f& v) const { return !(*this == v); }
+
+    // Serialized form: type name "Vector3f", every transfer kind.
+    static constexpr bool kTransferHoldsNoReferences = true;
+    static constexpr bool kAllowTransferOptimization = true;
+    static char const* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.AddMetaFlag(0x2000);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 };
 
 static_assert(sizeof(Vector4f) == 16 && std::is_standard_layout<Vector4f>::value &&

@@ -11,7 +11,16 @@
 
 namespace managers
 {
-// A per-scene manager of another subsystem, standing in for the real one.
+// A global and a per-scene manager of other subsystems, standing in for the real ones: neither adds
+// fields to its base.
+class AudioManager : public GlobalGameManager
+{
+public:
+    REGISTER_DERIVED_CLASS(AudioManager, GlobalGameManager)
+    explicit AudioManager(ObjectCreationMode mode) : GlobalGameManager(mode) {}
+};
+IMPLEMENT_CLASS(AudioManager)
+
 class HaloManager : public LevelGameManager
 {
 public:
@@ -239,7 +248,7 @@ TEST(ManagerContext, ManagerBasesTransferOnlyTheirRootNode)
         int classID;
         char const* rootType;
     };
-    Case const cases[] = {{ClassID(TagManager), "GlobalGameManager"}, {ClassID(HaloManager), "LevelGameManager"}};
+    Case const cases[] = {{ClassID(AudioManager), "GlobalGameManager"}, {ClassID(HaloManager), "LevelGameManager"}};
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.rootType);

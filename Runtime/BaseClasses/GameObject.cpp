@@ -1,0 +1,520 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Krelo
+{
+namespace
+{
+// Meta flags of the component list and of a component's game-object link.
+const int kSceneLinkMetaFlags = 0x10061;
+// Hide flags given to a component that a loaded game object lists but that belongs to another one.
+const int kForeignComponentHideFlags = 13;
+
+std::string FailedToLoadComponentMessage(std::string const& className)
+{
+    return "Failed to load component (" + className + ")! Removing it!";
+}
+
+std::string RecordedClassName(int classID)
+{
+    std::string const& name = Object::ClassIDToString(classID);
+    return name.empty() ? std::to_string(classID) : name;
+}
+} // namespace
+
+GameObjectList& GetGameObjectManager()
+{
+    // Never destroyed: game objects may outlive static destruction.
+    static GameObjectList* lists = new GameObjectList;
+    return *lists;
+}
+
+template <class TransferFunction> void ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.TransferWithTypeString(first, "first", "SInt32");
+    transfer.Transfer(second, "second");
+}
+
+GameObject::GameObject(ObjectCreationMode mode)
+    : EditorExtension(mode), m_Layer(kDefaultLayer), m_Tag(0), m_IsActive(1), m_IsDestroying(false),
+      m_SupportedMessages(0)
+{
+    m_ActiveGONode.SetData(this);
+    UpdateActiveGONode();
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+
+    // A persistent game object's components belong to the same data file; whoever unloads it destroys them.
+    if (!IsPersistent())
+    {
+        bool wasActive = IsActive();
+        m_IsDestroying = true;
+        m_IsActive = 0;
+        while (!m_Component.empty())
+        {
+            Component* component;
+            if (!ResolveComponentAt(m_Component.size() - 1, component))
+                continue;
+            if (component == nullptr)
+            {
+                m_Component.pop_back();
+                continue;
+            }
+            if (wasActive)
+                component->Deactivate(kDeactivateNormal);
+            component->SetGameObject(nullptr);
+            EraseEntryOf(component);
+            DestroyObject(component);
+        }
+    }
+}
+
+bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
+{
+    ComponentPair& entry = m_Component[index];
+    out = nullptr;
+    if (!entry.second.IsUnresolved())
+    {
+        out = entry.second.GetResolvedPointer();
+        return true;
+    }
+
+    Object* object = PPtr<Object>(entry.second.GetInstanceID());
+    if (object == nullptr)
+    {
+        entry.second = nullptr;
+        return true;
+    }
+    // The list comes from data: never take an object for a class it is not.
+    if (!Object::IsDerivedFromClassID(entry.first, ClassID(Component)) || !object->IsDerivedFrom(entry.first))
+    {
+        ErrorStringObject(FailedToLoadComponentMessage(RecordedClassName(entry.first)), this);
+        m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
+        return false;
+    }
+    out = static_cast<Component*>(object);
+    entry.second = out;
+    return true;
+}
+
+void GameObject::EraseEntryOf(Component* component)
+{
+    for (size_t i = m_Component.size(); i-- > 0;)
+    {
+        if (!m_Component[i].second.IsUnresolved() && m_Component[i].second.GetResolvedPointer() == component)
+        {
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = GetDefaultLayer();
+    m_Tag = 0;
+    UpdateActiveGONode();
+}
+
+void GameObject::ClearPropertiesForCloning()
+{
+    Super::ClearPropertiesForCloning();
+    m_Component.clear();
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Object::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+            component->SetHideFlags(flags);
+        ++i;
+    }
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (!IsObjectAvailable(m_Component[i].second.GetInstanceID()))
+        {
+            ErrorStringObject("Component could not be loaded. Cleaning up!", this);
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component == nullptr)
+        {
+            ErrorStringObject(FailedToLoadComponentMessage(RecordedClassName(m_Component[i].first)), this);
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else if (component->GetGameObjectPtr() != this)
+        {
+            ErrorStringObject(FailedToLoadComponentMessage(component->GetClassName()), this);
+            component->SetHideFlags(kForeignComponentHideFlags);
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::AddComponent(Component* component)
+{
+    if (component == nullptr)
+        return;
+    m_Component.push_back(ComponentPair(component->GetClassID(), component));
+    component->SetGameObject(this);
+    if (IsActive())
+        component->Activate();
+    else
+        component->AwakeFromLoad(kDefaultAwakeFromLoad);
+    component->SetHideFlags(GetHideFlags());
+
+    MessageData data;
+    data.SetData(component);
+    SendMessageAny(kDidAddComponent, data);
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponent(Component* component)
+{
+    MessageData data;
+    data.SetData(component);
+    SendMessageAny(kWillRemoveComponent, data);
+
+    // Looked up after the message, whose handlers may have changed the list.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* entry;
+        if (!ResolveComponentAt(i, entry))
+            continue;
+        if (entry != nullptr && entry == component)
+        {
+            RemoveComponentAtIndex(static_cast<int>(i));
+            return;
+        }
+        ++i;
+    }
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Component.size())
+        return;
+    Component* component;
+    if (!ResolveComponentAt(static_cast<size_t>(index), component))
+        return;
+    if (component == nullptr)
+    {
+        m_Component.erase(m_Component.begin() + index);
+        SetSupportedMessagesDirty();
+        return;
+    }
+    if (IsActive())
+        component->Deactivate(kDeactivateNormal);
+    EraseEntryOf(component);
+    component->SetGameObject(nullptr);
+    SetSupportedMessagesDirty();
+}
+
+Component* GameObject::QueryComponentImplementation(int classID) const
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (!Object::IsDerivedFromClassID(m_Component[i].first, classID))
+        {
+            ++i;
+            continue;
+        }
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+            return component;
+        ++i;
+    }
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Object::IsDerivedFromClassID(m_Component[i].first, classID))
+            ++count;
+    }
+    return count;
+}
+
+Component* GameObject::GetComponentAtIndex(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Component.size())
+        return nullptr;
+    Component* component;
+    ResolveComponentAt(static_cast<size_t>(index), component);
+    return component;
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = 1;
+    // The count is read at every step: components added by an Activate are activated too.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+        {
+            component->SetGameObject(this);
+            component->Activate();
+        }
+        ++i;
+    }
+    UpdateActiveGONode();
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (!IsActive())
+        return;
+    m_IsActive = 0;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+        {
+            component->Deactivate(operation);
+            component->SetGameObject(this);
+        }
+        ++i;
+    }
+    m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (static_cast<UInt32>(layer) > 31)
+    {
+        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...32]", this);
+        return;
+    }
+    m_Layer = static_cast<UInt32>(layer);
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetTag(UInt32 tag)
+{
+    m_Tag = static_cast<UInt16>(tag);
+    UpdateActiveGONode();
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (m_IsActive == 0)
+        return;
+    GameObjectList& lists = GetGameObjectManager();
+    if (m_Tag != 0)
+        lists.first.push_back(m_ActiveGONode);
+    else
+        lists.second.push_back(m_ActiveGONode);
+}
+
+int GameObject::GetSupportedMessages()
+{
+    if (m_SupportedMessages != -1)
+        return m_SupportedMessages;
+    m_SupportedMessages = 0;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+            m_SupportedMessages |= component->CalculateSupportedMessages();
+        ++i;
+    }
+    return m_SupportedMessages;
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    int old = m_SupportedMessages;
+    m_SupportedMessages = -1;
+    if (m_IsDestroying || !IsActive())
+        return;
+    int current = GetSupportedMessages();
+    if (current == old)
+        return;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+            component->SupportedMessagesDidChange(current);
+        ++i;
+    }
+}
+
+void GameObject::SendMessageAny(MessageIdentifier const& message, MessageData& data)
+{
+    MessageHandler& handler = GetMessageHandler();
+    int messageID = message.messageID;
+    // The count is read at every step, so handlers may add or remove components.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        int classID = m_Component[i].first;
+        if (handler.HasMessageCallback(classID, messageID))
+        {
+            Component* component;
+            if (!ResolveComponentAt(i, component))
+                continue;
+            if (component != nullptr)
+                handler.HandleMessage(static_cast<Object*>(component), classID, messageID, data);
+        }
+        ++i;
+    }
+}
+
+bool GameObject::WillHandleMessage(MessageIdentifier const& message)
+{
+    MessageHandler& handler = GetMessageHandler();
+    int messageID = message.messageID;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        int classID = m_Component[i].first;
+        if (handler.HasMessageCallback(classID, messageID))
+        {
+            Component* component;
+            if (!ResolveComponentAt(i, component))
+                continue;
+            if (component != nullptr && handler.WillHandleMessage(static_cast<Object*>(component), classID, messageID))
+                return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Component, "m_Component", kSceneLinkMetaFlags);
+    transfer.TransferWithTypeString(m_Layer, "m_Layer", "UInt32");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive", kHideInEditorMask);
+}
+
+void ClearActiveBitHack(GameObject& gameObject)
+{
+    gameObject.m_IsActive = 0;
+    gameObject.m_ActiveGONode.RemoveFromList();
+}
+
+Component::Component(ObjectCreationMode mode) : EditorExtension(mode) {}
+
+Component::~Component()
+{
+    NotificationManager* notifications = GetNotificationManager();
+    if (notifications != nullptr)
+        notifications->SendNotification(kDestroyedComponentNotification, *this);
+}
+
+std::string const& Component::GetName() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetName() : GetClassName();
+}
+
+void Component::SetName(std::string const& name)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SetName(name);
+}
+
+void Component::ClearPropertiesForCloning()
+{
+    Super::ClearPropertiesForCloning();
+    m_GameObject = nullptr;
+}
+
+void Component::SetGameObject(GameObject const* gameObject)
+{
+    m_GameObject = const_cast<GameObject*>(gameObject);
+}
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return ResolveSceneLink(m_GameObject);
+}
+
+bool Component::IsActive() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+void Component::SendMessageAny(MessageIdentifier const& message, MessageData& data)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SendMessageAny(message, data);
+}
+
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetTransferFlags() & kSkipSceneLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kSceneLinkMetaFlags);
+}
+
+IMPLEMENT_CLASS(GameObject)
+IMPLEMENT_CLASS(Component)
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+IMPLEMENT_OBJECT_SERIALIZE(Component)
+} // namespace Krelo

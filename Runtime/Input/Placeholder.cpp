@@ -1,1 +1,0 @@
-int krelo_placeholder_Input() { return 0; }

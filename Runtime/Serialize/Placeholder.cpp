@@ -1,1 +1,0 @@
-int krelo_placeholder_Serialize() { return 0; }
