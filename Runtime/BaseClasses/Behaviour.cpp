@@ -59,12 +59,5 @@ void Behaviour::RemoveFromManager()
         manager->RemoveBehaviour(this);
 }
 
-template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask);
-    transfer.Align();
-}
-
 IMPLEMENT_CLASS(Behaviour)
 IMPLEMENT_OBJECT_SERIALIZE(Behaviour)

@@ -42,3 +42,11 @@ private:
     bool m_Enabled;
     bool m_IsAdded;
 };
+
+// The Component fields, then the switch, padded to 4 bytes.
+template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask);
+    transfer.Align();
+}

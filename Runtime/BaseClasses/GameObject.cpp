@@ -10,8 +10,6 @@ namespace Krelo
 {
 namespace
 {
-// Meta flags of the component list and of a component's game-object link.
-const int kSceneLinkMetaFlags = 0x10061;
 // Hide flags given to a component that a loaded game object lists but that belongs to another one.
 const int kForeignComponentHideFlags = 13;
 
@@ -442,7 +440,7 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
-    transfer.Transfer(m_Component, "m_Component", kSceneLinkMetaFlags);
+    transfer.Transfer(m_Component, "m_Component", kComponentLinkMetaFlags);
     transfer.TransferWithTypeString(m_Layer, "m_Layer", "UInt32");
     transfer.Transfer(m_Name, "m_Name");
     transfer.Transfer(m_Tag, "m_Tag");
@@ -504,13 +502,6 @@ void Component::SendMessageAny(MessageIdentifier const& message, MessageData& da
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr)
         gameObject->SendMessageAny(message, data);
-}
-
-template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    if ((transfer.GetTransferFlags() & kSkipSceneLinks) == 0)
-        transfer.Transfer(m_GameObject, "m_GameObject", kSceneLinkMetaFlags);
 }
 
 IMPLEMENT_CLASS(GameObject)

@@ -36,6 +36,9 @@ enum
     kSupportsWillRenderObject = 16
 };
 
+// Meta flags of the game-object link and of the component list.
+const int kComponentLinkMetaFlags = 0x10061;
+
 // One entry of a game object's component list: the component's class ID, recorded when it was added
 // or read from data, and the component.
 struct ComponentPair
@@ -197,6 +200,14 @@ public:
 protected:
     mutable ImmediatePtr<GameObject> m_GameObject;
 };
+
+// Every component class's Transfer runs this first. The link is left out when the flags skip scene links.
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetTransferFlags() & kSkipSceneLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kComponentLinkMetaFlags);
+}
 
 // Resolves a scene link and keeps it resolved, null included. An object that is not a T (links come from
 // data) resolves to null.

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <set>
+#include <vector>
 
 class DelayedCallManager : public GlobalGameManager
 {
@@ -78,15 +79,17 @@ public:
     // Runs every clean-up, then empties the set.
     void ClearAll();
 
-    Container const& GetCalls() const { return m_CallObjects; }
-
 private:
     friend void CallDelayed(DelayedCall* call, PPtr<Object> object, float delay, void* userData, float repeatRate,
                             CleanupUserData* cleanup, int mode);
 
+    // A walk over the calls (an update, a cancellation) registers the position it continues from, and
+    // every removal moves such a position on past the erased call, so callbacks and clean-ups may remove
+    // or cancel calls (nested walks included).
+    class WalkPosition;
+
     Container m_CallObjects;
-    // Where the running update continues; end() outside an update.
-    Container::iterator m_NextIterator;
+    std::vector<Container::iterator*> m_WalkPositions;
     int m_TimeStamp;
 };
 
@@ -95,11 +98,9 @@ DelayedCallManager* GetDelayedCallManager();
 // Schedules a call: due at now + delay (a delay of exactly 0 means now - 1, before every call scheduled
 // for the same moment). A non-zero repeat rate makes it repeat; the clean-up runs with the user data when
 // the call is dropped, cancelled, cleared, or has run for the last time.
-void CallDelayed(DelayedCallManager::DelayedCall* call, PPtr<Object> object, float delay = -1.0f,
-                 void* userData = nullptr, float repeatRate = 0.0f,
-                 DelayedCallManager::CleanupUserData* cleanup = nullptr,
-                 int mode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunFixedFrameRate);
+void CallDelayed(DelayedCallManager::DelayedCall* call, PPtr<Object> object, float delay, void* userData,
+                 float repeatRate, DelayedCallManager::CleanupUserData* cleanup, int mode);
 
 // Destroys the object after the delay (mode 3); a call for a null object is dropped when it comes due.
-void DestroyObjectDelayed(Object* object, float delay = 0.0f);
+void DestroyObjectDelayed(Object* object, float delay);
 void DelayedDestroyCallback(Object* object, void* userData);

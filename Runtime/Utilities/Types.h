@@ -10,5 +10,7 @@ typedef int16_t SInt16;
 typedef uint16_t UInt16;
 typedef int32_t SInt32;
 typedef uint32_t UInt32;
-typedef int64_t SInt64;
-typedef uint64_t UInt64;
+// 64-bit names are `long long`: the transfer layer gives `long` the stored 32-bit "SInt32", and
+// int64_t is `long` on this platform.
+typedef long long SInt64;
+typedef unsigned long long UInt64;

@@ -9,7 +9,7 @@
 //
 // Integer widths: `long` and `unsigned long` stand for the stored 32-bit "SInt32" and "UInt32" (the
 // platform's `long` is wider; only the low 32 bits are stored). `int64_t` is `long` here as well, so
-// 64-bit fields are declared `long long` ("SInt64").
+// 64-bit fields are declared `SInt64` (`long long`), never `int64_t`.
 
 #include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
 #include "Runtime/Utilities/Types.h"
@@ -47,7 +47,7 @@ KRELO_BASIC_TYPE(int, "int", int)
 KRELO_BASIC_TYPE(unsigned int, "unsigned int", unsigned int)
 KRELO_BASIC_TYPE(long, "SInt32", SInt32)
 KRELO_BASIC_TYPE(unsigned long, "UInt32", UInt32)
-KRELO_BASIC_TYPE(long long, "SInt64", long long)
+KRELO_BASIC_TYPE(SInt64, "SInt64", SInt64)
 KRELO_BASIC_TYPE(float, "float", float)
 KRELO_BASIC_TYPE(double, "double", double)
 #undef KRELO_BASIC_TYPE

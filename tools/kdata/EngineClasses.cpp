@@ -1,0 +1,57 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "tools/kdata/Kdata.h"
+
+// The class files the tool writes objects of; referring to them links their registrations in.
+void ForceInclude_EditorExtension();
+void ForceInclude_GameManager();
+void ForceInclude_GlobalGameManager();
+void ForceInclude_LevelGameManager();
+void ForceInclude_TagManager();
+void ForceInclude_NotificationManager();
+void ForceInclude_Transform();
+void ForceInclude_Behaviour();
+void ForceInclude_BehaviourManager();
+void ForceInclude_NamedObject();
+void ForceInclude_TextAsset();
+void ForceInclude_BuildSettings();
+void ForceInclude_TimeManager();
+void ForceInclude_DelayedCallManager();
+void ForceInclude_ResourceManager();
+void ForceInclude_AssetBundle();
+namespace Krelo
+{
+void ForceInclude_GameObject();
+void ForceInclude_Component();
+} // namespace Krelo
+
+namespace kdata
+{
+void EnsureEngineClasses()
+{
+    static bool const done = [] {
+        ForceInclude_EditorExtension();
+        ForceInclude_GameManager();
+        ForceInclude_GlobalGameManager();
+        ForceInclude_LevelGameManager();
+        ForceInclude_TagManager();
+        ForceInclude_NotificationManager();
+        ForceInclude_Transform();
+        ForceInclude_Behaviour();
+        ForceInclude_BehaviourManager();
+        ForceInclude_NamedObject();
+        ForceInclude_TextAsset();
+        ForceInclude_BuildSettings();
+        ForceInclude_TimeManager();
+        ForceInclude_DelayedCallManager();
+        ForceInclude_ResourceManager();
+        ForceInclude_AssetBundle();
+        Krelo::ForceInclude_GameObject();
+        Krelo::ForceInclude_Component();
+        Object::InitializeAllClasses();
+        ManagerContext::InitializeClasses();
+        return true;
+    }();
+    (void)done;
+}
+} // namespace kdata

@@ -1,0 +1,42 @@
+#include "tools/kdata/Kdata.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace kdata
+{
+std::vector<UInt8> ReadBinaryFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Error("can't read '" + path + "': " + std::strerror(errno));
+    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw Error("can't write '" + path + "': " + std::strerror(errno));
+    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw Error("can't write '" + path + "'");
+}
+
+Json ReadJsonFile(std::string const& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw Error("can't read '" + path + "': " + std::strerror(errno));
+    try
+    {
+        return Json::parse(in);
+    }
+    catch (nlohmann::json::exception const& error)
+    {
+        throw Error("'" + path + "' is not valid JSON: " + error.what());
+    }
+}
+} // namespace kdata
