@@ -1,5 +1,7 @@
 #include "SceneTestSupport.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -362,4 +364,21 @@ TEST(GameObject, CheckConsistencyRemovesMissingAndForeignComponents)
     EXPECT_EQ(foreign->GetHideFlags(), 13);
     ASSERT_EQ(gameObject->GetComponentCount(), 1);
     EXPECT_EQ(gameObject->GetComponentAtIndex(0), own);
+}
+
+TEST(GameObject, DestroyedComponentNotifiesItsObservers)
+{
+    NotificationManager* notifications =
+        static_cast<NotificationManager*>(Object::Produce(ClassID(NotificationManager)));
+    GetManagerContext().m_Managers[ManagerContext::kNotificationManager] = notifications;
+    scene::WorldParticleCollider* component =
+        static_cast<scene::WorldParticleCollider*>(Object::Produce(ClassID(WorldParticleCollider)));
+    static std::vector<Object*> notified;
+    notified.clear();
+    notifications->AddObserver(
+        Krelo::kDestroyedComponentNotification, [](Object* target, void*) { notified.push_back(target); }, nullptr,
+        component);
+    DestroyObject(component);
+    EXPECT_EQ(notified, std::vector<Object*>{component});
+    DestroyObject(notifications);
 }

@@ -34,8 +34,20 @@ T Get(Json const& json, char const* key, T fallback, std::string const& where)
     }
 }
 
+// The tree as a file of the version stores it: version 3 keeps no index and no meta flags, so its
+// data has no padding either.
+void StripToStoredForm(TypeTree& tree, int version)
+{
+    if (version != 3)
+        return;
+    tree.m_Index = -1;
+    tree.m_MetaFlags = 0;
+    for (TypeTree& child : tree.m_Children)
+        StripToStoredForm(child, version);
+}
+
 // The type tree and the default field values of a fresh object of the class.
-std::unique_ptr<Layout> ClassLayout(int classID, std::string const& where)
+std::unique_ptr<Layout> ClassLayout(int classID, int version, std::string const& where)
 {
     Object* object = Object::Produce(classID, 0, kObjectCreationDefault);
     if (object == nullptr)
@@ -48,6 +60,7 @@ std::unique_ptr<Layout> ClassLayout(int classID, std::string const& where)
     WriteObjectToVector(*object, &bytes, kReadWriteFromSerializedFile);
     DestroyObject(object);
     layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
+    StripToStoredForm(layout->tree, version);
     return layout;
 }
 
@@ -139,6 +152,7 @@ std::vector<UInt8> BuildDataFile(Json const& description)
             {
                 throw Error(where + "." + error.what());
             }
+            StripToStoredForm(layout->tree, content.version);
             layout->defaults = DefaultValue(layout->tree);
             storedTypes[key] = std::move(layout);
         }
@@ -195,7 +209,7 @@ std::vector<UInt8> BuildDataFile(Json const& description)
         {
             auto& cached = classLayouts[classID];
             if (!cached)
-                cached = ClassLayout(classID, where);
+                cached = ClassLayout(classID, content.version, where);
             layout = cached.get();
             auto known = typeLayouts.find(object.typeID);
             if (known != typeLayouts.end() && known->second != layout)

@@ -38,7 +38,7 @@ struct DataFileContent
 };
 
 // Object data starts at multiples of this.
-enum { kObjectAlignment = 8 };
+enum { kObjectAlignment = 4 };
 
 // Throws kdata::Error when the file would exceed the 32-bit sizes of the format.
 std::vector<UInt8> WriteDataFile(DataFileContent const& content);

@@ -1,0 +1,208 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/NamedObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "tests/Serialize/DataFileTestUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using kdata::Json;
+
+namespace
+{
+// Objects of several classes; references within the file and into two others.
+Json SceneDescription(int version, char const* byteOrder)
+{
+    Json description = Json::parse(R"({
+      "objects": [
+        {"id": 1, "class": "GameObject",
+         "fields": {"m_Name": "Ball", "m_Layer": 8, "m_Tag": 5,
+                    "m_Component": [{"first": 4, "second": {"id": 2}},
+                                    {"first": 49, "second": {"file": "level0", "id": 9}}]}},
+        {"id": 2, "class": "Transform", "fields": {"m_GameObject": {"id": 1}}},
+        {"id": 12, "class": "BuildSettings", "fields": {"levels": ["Menu.scene", "Course.scene"], "m_Version": "1.6.0f3"}},
+        {"id": 15, "class": "ResourceManager",
+         "fields": {"m_Container": [{"first": "balls/red", "second": {"file": "sharedassets", "id": 3}},
+                                    {"first": "notes", "second": {"id": 20}},
+                                    {"first": "balls/red", "second": {"file": 1, "id": 4}}]}},
+        {"id": 20, "class": "TextAsset", "fields": {"m_Name": "notes", "m_Script": "héllo\nworld"}}
+      ],
+      "trailer": "built for tests"
+    })");
+    description["version"] = version;
+    description["byteOrder"] = byteOrder;
+    return description;
+}
+
+Json ObjectWithID(Json const& dump, int id)
+{
+    for (Json const& object : dump.at("objects"))
+    {
+        if (object.at("id") == id)
+            return object;
+    }
+    return Json::object();
+}
+
+TEST(Kdata, BuildAndDumpRoundTrip)
+{
+    for (int version : {4, 5, 6})
+    {
+        for (char const* byteOrder : {"little", "big"})
+        {
+            SCOPED_TRACE(std::to_string(version) + " " + byteOrder);
+            std::vector<UInt8> bytes = kdata::BuildDataFile(SceneDescription(version, byteOrder));
+            Json dump = kdata::DumpDataFile(bytes, "scene");
+
+            EXPECT_EQ(version, dump["version"]);
+            EXPECT_EQ(byteOrder, dump["byteOrder"]);
+            EXPECT_EQ(static_cast<int>(bytes.size()), dump["header"]["fileSize"]);
+            ASSERT_EQ(2u, dump["externals"].size());
+            EXPECT_EQ("level0", dump["externals"][0]["path"]);
+            EXPECT_EQ("sharedassets", dump["externals"][1]["path"]);
+            EXPECT_EQ(version >= 5 ? Json("built for tests") : Json(), dump.value("trailer", Json()));
+
+            Json ball = ObjectWithID(dump, 1)["fields"];
+            EXPECT_EQ("Ball", ball["m_Name"]);
+            EXPECT_EQ(8, ball["m_Layer"]);
+            EXPECT_EQ(5, ball["m_Tag"]);
+            EXPECT_EQ(Json::parse(R"([{"first": 4, "second": {"file": 0, "id": 2}},
+                                      {"first": 49, "second": {"file": 1, "id": 9}}])"),
+                      ball["m_Component"]);
+            EXPECT_EQ("Transform", ObjectWithID(dump, 2)["class"]);
+            EXPECT_EQ(Json::parse(R"({"file": 0, "id": 1})"), ObjectWithID(dump, 2)["fields"]["m_GameObject"]);
+            EXPECT_EQ(Json::parse(R"(["Menu.scene", "Course.scene"])"), ObjectWithID(dump, 12)["fields"]["levels"]);
+            EXPECT_EQ(Json::parse(R"([{"first": "balls/red", "second": {"file": 2, "id": 3}},
+                                      {"first": "notes", "second": {"file": 0, "id": 20}},
+                                      {"first": "balls/red", "second": {"file": 1, "id": 4}}])"),
+                      ObjectWithID(dump, 15)["fields"]["m_Container"]);
+            EXPECT_EQ("héllo\nworld", ObjectWithID(dump, 20)["fields"]["m_Script"]);
+
+            // The dump is a description of the same file.
+            EXPECT_EQ(bytes, kdata::BuildDataFile(dump));
+        }
+    }
+}
+
+// A file the tool did not write is dumped through its own stored trees.
+TEST(Kdata, DumpsAHandMadeFile)
+{
+    HandMadeFile made(6, true);
+    std::vector<UInt8> data;
+    HandMadeFile::AppendInt(data, -7, true);
+    HandMadeFile::AppendInt(data, 2, true);
+    data.push_back(0xff);
+    data.push_back(0xfe);
+    data.push_back(0);
+    data.push_back(0);
+    HandMadeFile::AppendInt(data, 1, true);
+    HandMadeFile::AppendInt(data, 5, true);
+    SInt32 start = made.Data(data);
+    made.Byte(1).Int(1).Int(700);
+    made.Node("Custom", "Base", -1, 0, 0, 0, 3);
+    made.Node("SInt32", "m_Value", 4, 1, 0, 0, 0);
+    made.Node("string", "m_Raw", -1, 2, 0, 0, 1);
+    made.Node("Array", "Array", -1, 3, 1, 0x4000, 2);
+    made.Node("SInt32", "size", 4, 4, 0, 0, 0).Node("char", "data", 1, 5, 0, 0, 0);
+    made.Node("PPtr<Object>", "m_Ref", 8, 6, 0, 0, 2);
+    made.Node("SInt32", "m_FileID", 4, 7, 0, 0, 0).Node("SInt32", "m_PathID", 4, 8, 0, 0, 0);
+    made.Int(1).ObjectEntry(3, start, static_cast<SInt32>(data.size()), 700, 700);
+    made.Int(1).Str("").Int(0).Int(0).Int(0).Int(0).Int(0).Str("level2");
+    made.Str("");
+
+    kdata::EnsureEngineClasses();
+    Json dump = kdata::DumpDataFile(made.Finish(), "handmade");
+    Json object = ObjectWithID(dump, 3);
+    EXPECT_EQ(700, object["class"]) << "an unregistered class is shown by its ID";
+    EXPECT_EQ(Json::parse(R"({"m_Value": -7, "m_Raw": {"hex": "fffe"}, "m_Ref": {"file": 1, "id": 5}})"),
+              object["fields"]);
+    EXPECT_EQ("level2", dump["externals"][0]["path"]);
+    EXPECT_EQ(made.Finish(), kdata::BuildDataFile(dump));
+}
+
+// Bytes that do not fit their stored layout are shown raw and still build back to the same file.
+TEST(Kdata, StoredTreesAndRawBytes)
+{
+    Json description = Json::parse(R"({
+      "types": [{"id": 49, "tree": {"type": "TextAsset", "name": "Base", "size": -1, "children": [
+                   {"type": "SInt32", "name": "m_Count", "size": 4},
+                   {"type": "double", "name": "m_Weight", "size": 8}]}}],
+      "objects": [
+        {"id": 1, "class": "TextAsset", "fields": {"m_Count": 3, "m_Weight": "inf"}},
+        {"id": 2, "class": "TextAsset", "bytes": "0102"},
+        {"id": 3, "class": "TextAsset", "flag": 1}
+      ]})");
+    std::vector<UInt8> bytes = kdata::BuildDataFile(description);
+    Json dump = kdata::DumpDataFile(bytes, "stored");
+    EXPECT_EQ(Json::parse(R"({"m_Count": 3, "m_Weight": "inf"})"), ObjectWithID(dump, 1)["fields"]);
+    EXPECT_FALSE(ObjectWithID(dump, 2).contains("fields"));
+    EXPECT_EQ("0102", ObjectWithID(dump, 2)["bytes"]);
+    EXPECT_NE(std::string::npos, ObjectWithID(dump, 2)["error"].get<std::string>().find("the data ends"));
+    EXPECT_EQ(1, ObjectWithID(dump, 3)["flag"]);
+    EXPECT_EQ(bytes, kdata::BuildDataFile(dump));
+}
+
+TEST(Kdata, DescriptionErrorsNameTheirPlace)
+{
+    struct Case
+    {
+        char const* description;
+        char const* message;
+    };
+    Case const cases[] = {
+        {R"({"objects": [{"id": 1, "class": "GameObject", "fields": {"m_Nmae": "x"}}]})", "has no field 'm_Nmae'"},
+        {R"({"objects": [{"id": 1, "class": "NoSuchClass"}]})", "'NoSuchClass' is not a registered class"},
+        {R"({"objects": [{"id": 1, "class": "GameObject", "fields": {"m_Layer": "eight"}}]})",
+         "objects[0].fields.m_Layer: expected an integer"},
+        {R"({"objects": [{"id": 1, "class": "GameObject", "fields": {"m_Tag": 70000}}]})", "does not fit in 2 bytes"},
+        {R"({"objects": [{"id": 1, "class": "TextAsset"}, {"id": 1, "class": "TextAsset"}]})", "is used twice"},
+        {R"({"objects": [{"id": 1, "class": "NamedObject"}]})", "can't be produced here"},
+        {R"({"version": 7, "objects": []})", "is not a readable version"},
+        {R"({"objects": [{"id": 1, "class": "ResourceManager",
+             "fields": {"m_Container": [{"first": "a", "second": {"file": true, "id": 1}}]}}]})",
+         "m_Container[0].second"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        try
+        {
+            kdata::BuildDataFile(Json::parse(c.description));
+            ADD_FAILURE() << "built";
+        }
+        catch (kdata::Error const& error)
+        {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
+        }
+    }
+}
+
+TEST(Kdata, CommandLine)
+{
+    TempFolder folder;
+    std::string description = folder.File("scene.json");
+    std::string data = folder.File("scene.data");
+    std::vector<UInt8> text;
+    std::string json = SceneDescription(6, "little").dump();
+    kdata::WriteBinaryFile(description, std::vector<UInt8>(json.begin(), json.end()));
+
+    std::ostringstream out, err;
+    EXPECT_EQ(0, kdata::RunKdata({"build", description, "-o", data}, out, err)) << err.str();
+    EXPECT_EQ(0, kdata::RunKdata({"dump", data}, out, err)) << err.str();
+    Json dump = Json::parse(out.str());
+    EXPECT_EQ("Ball", ObjectWithID(dump, 1)["fields"]["m_Name"]);
+    EXPECT_EQ(0, kdata::RunKdata({"dump", data, "-o", folder.File("dump.json")}, out, err));
+    EXPECT_EQ(dump, kdata::ReadJsonFile(folder.File("dump.json")));
+
+    EXPECT_EQ(2, kdata::RunKdata({}, out, err));
+    EXPECT_EQ(2, kdata::RunKdata({"build", description}, out, err)) << "no output";
+    EXPECT_EQ(2, kdata::RunKdata({"frobnicate"}, out, err));
+    err.str("");
+    EXPECT_EQ(1, kdata::RunKdata({"dump", folder.File("missing")}, out, err));
+    EXPECT_NE(std::string::npos, err.str().find("can't read"));
+    EXPECT_EQ(1, kdata::RunKdata({"dump", description}, out, err)) << "JSON is not a data file";
+    EXPECT_EQ(1, kdata::RunKdata({"web", "=x", "-o", folder.File("w.krelo")}, out, err));
+}
+} // namespace
