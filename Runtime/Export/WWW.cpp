@@ -1,7 +1,7 @@
 #include "Runtime/Export/WWW.h"
 
 #include "Runtime/Export/KreloWebStream.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/Mutex.h"
 
 char const* const kWWWErrCancelled = "WWW request was cancelled";
@@ -27,8 +27,6 @@ WWWSettings& Settings()
     static WWWSettings settings;
     return settings;
 }
-
-WWWDelayedCallHooks gDelayedCallHooks = {nullptr, nullptr};
 } // namespace
 
 void SetWWWSettings(WWWSettings const& settings)
@@ -91,22 +89,14 @@ void WWW::FeedKreloWebStream(bool finished)
     }
 }
 
-void SetWWWDelayedCallHooks(WWWDelayedCallHooks const& hooks)
-{
-    gDelayedCallHooks = hooks;
-}
-
 void WWW::CallWhenDone(CallbackFunction* callback, Object* object, void* userData, CleanupFunction* cleanup)
 {
     WWWDelayCall* record = new WWWDelayCall{this, callback, object, userData, cleanup};
     Retain();
-    if (gDelayedCallHooks.schedule == nullptr)
-    {
-        ErrorString("Download completion calls cannot be scheduled: no delayed-call manager.");
-        WWWDelayCall::Cleanup(record);
-        return;
-    }
-    gDelayedCallHooks.schedule(object, record);
+    // Due again after every run (negative rate) and held to one run per frame: polled once a frame.
+    // Without a delayed-call manager the call is logged and dropped, which runs Cleanup.
+    CallDelayed(&WWWDelayCall::Callback, PPtr<Object>(object), 0.0f, record, -1.0f, &WWWDelayCall::Cleanup,
+                DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame);
 }
 
 void WWWDelayCall::Callback(Object* object, void* userData)
@@ -116,8 +106,9 @@ void WWWDelayCall::Callback(Object* object, void* userData)
         return;
     record->callback(object, record->userData);
     // Removing the call runs Cleanup, which frees the record.
-    if (gDelayedCallHooks.cancel != nullptr)
-        gDelayedCallHooks.cancel(object, record);
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->CancelCallDelayed(PPtr<Object>(object), &WWWDelayCall::Callback, &WWWDelayCall::MatchForCancel,
+                                   record);
 }
 
 void WWWDelayCall::Cleanup(void* userData)

@@ -78,8 +78,9 @@ public:
     void FeedKreloWebStream(bool finished);
 
     // Arranges for callback(object, userData) to run on the main thread once the download is done,
-    // through a delayed call that polls it every frame; cleanup(userData) runs when that call is
-    // removed, whether or not it called back.
+    // through a delayed call bound to the object that polls it every frame; cleanup(userData) runs when
+    // that call is removed, whether or not it called back (never called back: a null or destroyed
+    // object, a cancelled call, no delayed-call manager).
     void CallWhenDone(CallbackFunction* callback, Object* object, void* userData, CleanupFunction* cleanup);
 
     // The web stream, or null unless the download turned out to be one.
@@ -102,23 +103,13 @@ struct WWWDelayCall
     void* userData;
     WWW::CleanupFunction* cleanup;
 
-    // Run every frame update by the delayed call: calls back once the download is done, then
-    // cancels the delayed call.
+    // Run by the delayed call once a frame: calls back once the download is done, then cancels the
+    // delayed call.
     static void Callback(Object* object, void* record);
     // Run when the delayed call is removed: releases the download and the user data, frees the record.
     static void Cleanup(void* record);
     static bool MatchForCancel(void* callUserData, void* record);
 };
-
-// How WWWDelayCall records reach the delayed-call manager. schedule: CallDelayed(WWWDelayCall::Callback,
-// object, delay 0, record, repeat rate -1, WWWDelayCall::Cleanup, mode 10); cancel:
-// CancelCallDelayed(object, WWWDelayCall::Callback, WWWDelayCall::MatchForCancel, record).
-struct WWWDelayedCallHooks
-{
-    void (*schedule)(Object* object, WWWDelayCall* record);
-    void (*cancel)(Object* object, WWWDelayCall* record);
-};
-void SetWWWDelayedCallHooks(WWWDelayedCallHooks const& hooks);
 
 // The URL without its query string and fragment, as it may appear in logs.
 std::string StripURLQuery(std::string const& url);

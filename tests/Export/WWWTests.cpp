@@ -1,8 +1,12 @@
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/KreloWebStream.h"
 #include "Runtime/Export/KreloWebStreamPaths.h"
 #include "Runtime/Export/KreloWebStreamWriter.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Export/WWWCurl.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/PlatformTime.h"
 #include "Runtime/Utilities/Thread.h"
 #include "tests/Export/ExportTestUtils.h"
@@ -435,99 +439,173 @@ TEST(WWW, EstimateOfTimeLeft)
 
 namespace
 {
-// Stands in for the delayed-call manager: one list of pending completion calls.
-struct FakeDelayedCalls
-{
-    struct Call
-    {
-        Object* object;
-        WWWDelayCall* record;
-    };
-    static std::vector<Call>& Pending()
-    {
-        static std::vector<Call> pending;
-        return pending;
-    }
-    static void Schedule(Object* object, WWWDelayCall* record) { Pending().push_back({object, record}); }
-    static void Cancel(Object* object, WWWDelayCall* record)
-    {
-        std::vector<Call>& pending = Pending();
-        for (size_t i = 0; i < pending.size(); ++i)
-            if (pending[i].object == object && WWWDelayCall::MatchForCancel(pending[i].record, record))
-            {
-                pending.erase(pending.begin() + long(i));
-                WWWDelayCall::Cleanup(record);
-                return;
-            }
-    }
-    // One frame update: every pending call runs once.
-    static void Frame()
-    {
-        std::vector<Call> calls = Pending();
-        for (Call const& call : calls)
-            WWWDelayCall::Callback(call.object, call.record);
-    }
-    // The object went away: the call is dropped with its clean-up.
-    static void DropAll()
-    {
-        std::vector<Call> calls;
-        calls.swap(Pending());
-        for (Call const& call : calls)
-            WWWDelayCall::Cleanup(call.record);
-    }
-};
-
 struct Completion
 {
     int called = 0;
     int cleanedUp = 0;
-    static void Callback(Object*, void* self) { ++static_cast<Completion*>(self)->called; }
+    Object* object = nullptr;
+    static void Callback(Object* object, void* self)
+    {
+        ++static_cast<Completion*>(self)->called;
+        static_cast<Completion*>(self)->object = object;
+    }
     static void Cleanup(void* self) { ++static_cast<Completion*>(self)->cleanedUp; }
+};
+
+// The time and delayed-call managers in their slots; objects for the completion calls.
+class WWWCallWhenDoneTest : public WWWTest
+{
+protected:
+    void SetUp() override
+    {
+        WWWTest::SetUp();
+        time = new TimeManager(kObjectCreationDefault);
+        GetManagerContext().m_Managers[ManagerContext::kTimeManager] = time;
+        calls = new DelayedCallManager(kObjectCreationDefault);
+        GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
+    }
+    void TearDown() override
+    {
+        // Runs the clean-ups still pending, which release their downloads.
+        if (calls != nullptr)
+            DestroyObject(calls);
+        DestroyObject(time);
+        for (SInt32 id : objectIDs)
+            DestroyObject(Object::IDToPointer(id));
+        WWWTest::TearDown();
+    }
+
+    // A new frame: the time manager moves on, then the two frame updates of the player loop; the
+    // returned counts are those after each update.
+    std::pair<int, int> Frame(Completion const& completion)
+    {
+        time->Update();
+        calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        int afterFirst = completion.called;
+        calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        return {afterFirst, completion.called};
+    }
+    Object* NewObject()
+    {
+        Object* object = new EditorExtension(kObjectCreationDefault);
+        objectIDs.push_back(object->GetInstanceID());
+        return object;
+    }
+
+    TimeManager* time = nullptr;
+    DelayedCallManager* calls = nullptr;
+    std::vector<SInt32> objectIDs;
+    // Outlive every pending call.
+    Completion completions[4];
 };
 } // namespace
 
-TEST_F(WWWTest, CallWhenDonePollsEachFrameAndCallsBackOnce)
+TEST_F(WWWCallWhenDoneTest, DoneDownloadCallsBackInTheFirstFrameUpdateOfTheNextFrame)
 {
-    SetWWWDelayedCallHooks({&FakeDelayedCalls::Schedule, &FakeDelayedCalls::Cancel});
+    Completion& completion = completions[0];
+    Object* object = NewObject();
+    Download refused("http://127.0.0.1:9/never", nullptr, 5);
+    ASSERT_TRUE(refused->IsDone());
+    refused->CallWhenDone(&Completion::Callback, object, &completion, &Completion::Cleanup);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(0, completion.called) << "held in the frame it was scheduled in";
+    time->Update();
+    calls->Update(DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunAfterInput |
+                  DelayedCallManager::kAfterLoadingCompleted | DelayedCallManager::kEndOfFrame);
+    EXPECT_EQ(0, completion.called) << "run by the frame updates only";
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(1, completion.called);
+    EXPECT_EQ(object, completion.object);
+    EXPECT_EQ(1, completion.cleanedUp);
+    EXPECT_FALSE(calls->HasDelayedCall(PPtr<Object>(object), &WWWDelayCall::Callback, nullptr, nullptr));
+}
+
+TEST_F(WWWCallWhenDoneTest, PollsEachFrameAndCallsBackOnceOnTheFirstUpdateAfterItIsDone)
+{
     HttpResponse slow = Answer(200, "OK", "abcdefghij");
     slow.delivery = HttpResponse::kByteByByte;
     slow.byteDelayMicroseconds = 20000;
-    TestHttpServer server([&slow](HttpRequest const&) { return slow; }, 4);
+    TestHttpServer server([&slow](HttpRequest const&) { return slow; }, 2);
 
-    Completion completion;
-    Object* const object = reinterpret_cast<Object*>(&completion); // only passed through
+    Completion& completion = completions[0];
+    Object* object = NewObject();
+    Download download(server.Url("/slow"));
+    download->CallWhenDone(&Completion::Callback, object, &completion, &Completion::Cleanup);
+    int pendingFrames = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        bool doneBefore = download->IsDone();
+        std::pair<int, int> counts = Frame(completion);
+        if (doneBefore)
+            EXPECT_EQ(1, counts.first) << "done before the frame: called back in its first update";
+        else if (counts.first == 0)
+            ++pendingFrames;
+        EXPECT_EQ(counts.first, counts.second) << "the second update of a frame never polls again";
+        return counts.second > 0;
+    }));
+    EXPECT_GT(pendingFrames, 0);
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ("abcdefghij", download.Data());
+    EXPECT_EQ(object, completion.object);
+    EXPECT_EQ(1, completion.cleanedUp);
+    EXPECT_FALSE(calls->HasDelayedCall(PPtr<Object>(object), &WWWDelayCall::Callback, nullptr, nullptr));
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(completion);
+    EXPECT_EQ(1, completion.called);
+    EXPECT_EQ(1, completion.cleanedUp);
+}
+
+TEST_F(WWWCallWhenDoneTest, DroppedWaitsCleanUpAndNeverCallBack)
+{
+    struct Case
     {
-        Download download(server.Url("/slow"));
+        char const* name;
+        bool withObject;
+        // Drops the wait of the object; the first frame comes after it.
+        std::function<void(Object*)> drop;
+    };
+    std::vector<Case> cases = {
+        {"object destroyed", true, [](Object* object) { DestroyObject(object); }},
+        {"cancelled", true,
+         [this](Object* object) {
+             calls->CancelCallDelayed(PPtr<Object>(object), &WWWDelayCall::Callback, nullptr, nullptr);
+         }},
+        {"no object", false, [](Object*) {}},
+        {"manager destroyed", true,
+         [this](Object*) {
+             DestroyObject(calls);
+             calls = new DelayedCallManager(kObjectCreationDefault);
+             GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
+         }},
+    };
+    ASSERT_LE(cases.size(), sizeof(completions) / sizeof(completions[0]));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Case const& c = cases[i];
+        Completion& completion = completions[i];
+        Object* object = c.withObject ? NewObject() : nullptr;
+        // Refused, so done at once: any call that survives calls back in the next frame.
+        Download download("http://127.0.0.1:9/never", nullptr, 5);
         download->CallWhenDone(&Completion::Callback, object, &completion, &Completion::Cleanup);
-        FakeDelayedCalls::Frame();
-        EXPECT_EQ(0, completion.called); // not done yet: polled again next frame
-        ASSERT_TRUE(WaitUntil([&] {
-            FakeDelayedCalls::Frame();
-            return completion.called > 0;
-        }));
-        EXPECT_TRUE(FakeDelayedCalls::Pending().empty());
-        EXPECT_EQ(1, completion.called);
-        EXPECT_EQ(1, completion.cleanedUp);
-        EXPECT_EQ("abcdefghij", download.Data());
+        c.drop(object);
+        Frame(completion);
+        Frame(completion);
+        EXPECT_EQ(0, completion.called) << c.name;
+        EXPECT_EQ(1, completion.cleanedUp) << c.name;
     }
+}
 
-    // The object is destroyed before the download ends: no call back, but the clean-up runs.
-    Completion dropped;
-    {
-        Download download(server.Url("/slow"));
-        download->CallWhenDone(&Completion::Callback, object, &dropped, &Completion::Cleanup);
-        FakeDelayedCalls::DropAll();
-    }
-    EXPECT_EQ(0, dropped.called);
-    EXPECT_EQ(1, dropped.cleanedUp);
+TEST_F(WWWCallWhenDoneTest, WithoutADelayedCallManagerItCleansUpAtOnce)
+{
+    DestroyObject(calls);
+    calls = nullptr;
+    ASSERT_EQ(nullptr, GetDelayedCallManager());
 
-    // Without a delayed-call manager nothing can be scheduled: logged, and cleaned up at once.
-    SetWWWDelayedCallHooks({nullptr, nullptr});
-    Completion unscheduled;
+    Completion& completion = completions[0];
     LogRecorder recorder;
     Download refused("http://127.0.0.1:9/never", nullptr, 5);
-    refused->CallWhenDone(&Completion::Callback, object, &unscheduled, &Completion::Cleanup);
-    EXPECT_EQ(0, unscheduled.called);
-    EXPECT_EQ(1, unscheduled.cleanedUp);
-    EXPECT_EQ(1u, recorder.Messages().size());
+    refused->CallWhenDone(&Completion::Callback, NewObject(), &completion, &Completion::Cleanup);
+    EXPECT_EQ(0, completion.called);
+    EXPECT_EQ(1, completion.cleanedUp);
+    ASSERT_EQ(1u, recorder.Messages().size());
+    EXPECT_EQ(kModeError, recorder.Messages()[0].mode);
 }
