@@ -45,10 +45,12 @@ inline std::vector<UInt8> BuildFixture(kdata::Json const& description, std::stri
     return bytes;
 }
 
+#ifdef KRELO_FIXTURES
 inline std::string FixturePath(std::string const& relative)
 {
     return std::string(KRELO_FIXTURES) + "/" + relative;
 }
+#endif
 
 // Composes a data file byte by byte: object data, then metadata in the chosen byte order.
 class HandMadeFile

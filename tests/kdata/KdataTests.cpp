@@ -48,7 +48,7 @@ Json ObjectWithID(Json const& dump, int id)
 
 TEST(Kdata, BuildAndDumpRoundTrip)
 {
-    for (int version : {4, 5, 6})
+    for (int version : {3, 4, 5, 6})
     {
         for (char const* byteOrder : {"little", "big"})
         {

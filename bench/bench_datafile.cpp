@@ -1,0 +1,146 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Serialize/NamedObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/File.h"
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tools/kdata/Kdata.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <set>
+
+using kdata::Json;
+
+namespace
+{
+void StartUp()
+{
+    static bool const done = [] {
+        kdata::EnsureEngineClasses();
+        Krelo::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        Object::CallInitializeClass();
+        Krelo::InitializeMessageHandlers();
+        return true;
+    }();
+    (void)done;
+}
+
+// The benchmark's files, removed at exit.
+std::string const& Folder()
+{
+    static TempFolder const folder;
+    return folder.Path();
+}
+
+// count small objects: text assets and game objects, alternately.
+std::string SmallObjectsFile(int count)
+{
+    std::string path = Folder() + "/small" + std::to_string(count);
+    if (std::filesystem::exists(path))
+        return path;
+    Json objects = Json::array();
+    for (int i = 1; i <= count; i++)
+    {
+        if (i % 2 != 0)
+            objects.push_back({{"id", i}, {"class", "TextAsset"}, {"fields", {{"m_Name", "text" + std::to_string(i)}, {"m_Script", "a few words"}}}});
+        else
+            objects.push_back({{"id", i}, {"class", "GameObject"}, {"fields", {{"m_Name", "object" + std::to_string(i)}}}});
+    }
+    kdata::WriteBinaryFile(path, kdata::BuildDataFile(Json::object({{"objects", objects}})));
+    return path;
+}
+
+// About 50 MiB: text assets of 24 KiB of text each, plus small ones between them.
+std::string LargeFile()
+{
+    std::string path = Folder() + "/large";
+    if (std::filesystem::exists(path))
+        return path;
+    std::string text(24 * 1024, 'x');
+    Json objects = Json::array();
+    for (int i = 1; i <= 2 * 2150; i++)
+    {
+        if (i % 2 != 0)
+            objects.push_back({{"id", i}, {"class", "TextAsset"}, {"fields", {{"m_Name", "big" + std::to_string(i)}, {"m_Script", text}}}});
+        else
+            objects.push_back({{"id", i}, {"class", "TagManager"}});
+    }
+    kdata::WriteBinaryFile(path, kdata::BuildDataFile(Json::object({{"objects", objects}})));
+    return path;
+}
+
+void DestroyLoaded(PersistentManager& manager, std::string const& path)
+{
+    std::set<SInt32> loaded;
+    manager.GetLoadedObjectIDsAtPath(path, &loaded);
+    for (SInt32 id : loaded)
+        delete Object::IDToPointer(id);
+}
+
+void BM_LoadFileCompletely(benchmark::State& state)
+{
+    StartUp();
+    std::string path = SmallObjectsFile(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        PathNamePersistentManager manager(0, 2);
+        manager.LoadFileCompletely(path, nullptr, -1);
+        state.PauseTiming();
+        DestroyLoaded(manager, path);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadFileCompletely)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One object of an open file read on demand (a persistent pointer resolved).
+void BM_ReadObjectOnDemand(benchmark::State& state)
+{
+    StartUp();
+    std::string path = LargeFile();
+    PathNamePersistentManager manager(0, 2);
+    SInt32 id = manager.GetInstanceIDFromPathAndFileID(path, 2151);
+    for (auto _ : state)
+    {
+        Object* object = manager.ReadObject(id);
+        benchmark::DoNotOptimize(object);
+        delete object;
+    }
+}
+BENCHMARK(BM_ReadObjectOnDemand)->Unit(benchmark::kMicrosecond);
+
+// The same, opening the large file first (header and metadata of 4300 objects).
+void BM_OpenAndReadOneObject(benchmark::State& state)
+{
+    StartUp();
+    std::string path = LargeFile();
+    for (auto _ : state)
+    {
+        PathNamePersistentManager manager(0, 2);
+        Object* object = manager.ReadObject(manager.GetInstanceIDFromPathAndFileID(path, 2151));
+        benchmark::DoNotOptimize(object);
+        delete object;
+    }
+}
+BENCHMARK(BM_OpenAndReadOneObject)->Unit(benchmark::kMicrosecond);
+
+// kdata dump: the file decoded by its stored trees and printed as JSON text.
+void BM_DumpLargeFile(benchmark::State& state)
+{
+    StartUp();
+    std::vector<UInt8> bytes = kdata::ReadBinaryFile(LargeFile());
+    for (auto _ : state)
+    {
+        std::string text = kdata::DumpDataFile(bytes, "large").dump(2);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    state.counters["file MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_DumpLargeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
