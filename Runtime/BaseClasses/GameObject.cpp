@@ -103,6 +103,19 @@ bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
     return true;
 }
 
+template <class Visitor> void GameObject::ForEachResolvedComponent(Visitor visit) const
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component;
+        if (!ResolveComponentAt(i, component))
+            continue;
+        if (component != nullptr)
+            visit(component);
+        ++i;
+    }
+}
+
 void GameObject::EraseEntryOf(Component* component)
 {
     for (size_t i = m_Component.size(); i-- > 0;)
@@ -139,15 +152,7 @@ void GameObject::ClearPropertiesForCloning()
 void GameObject::SetHideFlags(int flags)
 {
     Object::SetHideFlags(flags);
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        Component* component;
-        if (!ResolveComponentAt(i, component))
-            continue;
-        if (component != nullptr)
-            component->SetHideFlags(flags);
-        ++i;
-    }
+    ForEachResolvedComponent([flags](Component* component) { component->SetHideFlags(flags); });
 }
 
 void GameObject::CheckConsistency()
@@ -291,19 +296,11 @@ void GameObject::Activate()
     if (IsActive())
         return;
     m_IsActive = 1;
-    // The count is read at every step: components added by an Activate are activated too.
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        Component* component;
-        if (!ResolveComponentAt(i, component))
-            continue;
-        if (component != nullptr)
-        {
-            component->SetGameObject(this);
-            component->Activate();
-        }
-        ++i;
-    }
+    // Components added by an Activate are activated too.
+    ForEachResolvedComponent([this](Component* component) {
+        component->SetGameObject(this);
+        component->Activate();
+    });
     UpdateActiveGONode();
 }
 
@@ -312,18 +309,10 @@ void GameObject::Deactivate(DeactivateOperation operation)
     if (!IsActive())
         return;
     m_IsActive = 0;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        Component* component;
-        if (!ResolveComponentAt(i, component))
-            continue;
-        if (component != nullptr)
-        {
-            component->Deactivate(operation);
-            component->SetGameObject(this);
-        }
-        ++i;
-    }
+    ForEachResolvedComponent([this, operation](Component* component) {
+        component->Deactivate(operation);
+        component->SetGameObject(this);
+    });
     m_ActiveGONode.RemoveFromList();
 }
 
@@ -364,15 +353,8 @@ int GameObject::GetSupportedMessages()
     if (m_SupportedMessages != -1)
         return m_SupportedMessages;
     m_SupportedMessages = 0;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        Component* component;
-        if (!ResolveComponentAt(i, component))
-            continue;
-        if (component != nullptr)
-            m_SupportedMessages |= component->CalculateSupportedMessages();
-        ++i;
-    }
+    ForEachResolvedComponent(
+        [this](Component* component) { m_SupportedMessages |= component->CalculateSupportedMessages(); });
     return m_SupportedMessages;
 }
 
@@ -385,15 +367,7 @@ void GameObject::SetSupportedMessagesDirty()
     int current = GetSupportedMessages();
     if (current == old)
         return;
-    for (size_t i = 0; i < m_Component.size();)
-    {
-        Component* component;
-        if (!ResolveComponentAt(i, component))
-            continue;
-        if (component != nullptr)
-            component->SupportedMessagesDidChange(current);
-        ++i;
-    }
+    ForEachResolvedComponent([current](Component* component) { component->SupportedMessagesDidChange(current); });
 }
 
 void GameObject::SendMessageAny(MessageIdentifier const& message, MessageData& data)

@@ -144,6 +144,9 @@ private:
     // object is not of the recorded class, or whose recorded class is no component class, is dropped with
     // a message: then false is returned and the entries after it have moved up.
     bool ResolveComponentAt(size_t index, Component*& out) const;
+    // Calls visit(component) for every entry that resolves to a component. The count is read at every
+    // step, so visit may add components; dropped entries are skipped.
+    template <class Visitor> void ForEachResolvedComponent(Visitor visit) const;
     // Erases the resolved entry of the component, searching from the back.
     void EraseEntryOf(Component* component);
 

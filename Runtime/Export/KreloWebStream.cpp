@@ -1,5 +1,6 @@
 #include "Runtime/Export/KreloWebStream.h"
 
+#include "Runtime/Utilities/EndianHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -48,14 +49,7 @@ bool ReadBigEndian(UInt8 const*& cursor, UInt8 const* end, SInt32& out)
 
 bool ReadString(UInt8 const*& cursor, UInt8 const* end, std::string& out)
 {
-    if (cursor >= end)
-        return false;
-    UInt8 const* terminator = static_cast<UInt8 const*>(std::memchr(cursor, 0, size_t(end - cursor)));
-    if (terminator == nullptr)
-        return false;
-    out.assign(reinterpret_cast<char const*>(cursor), size_t(terminator - cursor));
-    cursor = terminator + 1;
-    return true;
+    return ReadNullTerminatedString(cursor, end, out);
 }
 
 int ParseStreamHeader(KreloWebStreamHeader& header, UInt8 const* begin, UInt8 const* end)

@@ -1,9 +1,13 @@
 #pragma once
 
-// Byte-order helpers of the file readers.
+// Byte-order and byte-buffer helpers of the file readers and writers.
+
+#include "Runtime/Utilities/Types.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 // Reverses the bytes of a 1-, 2-, 4- or 8-byte value in place.
 template <class T>
@@ -24,3 +28,28 @@ inline void SwapEndianBytes(T& value)
 
 // Reverses the bytes of each of count elements of 2 or 4 bytes; other element sizes are left alone.
 void SwapEndianArray(void* data, int elementSize, int count);
+
+// Appends the bytes of value to out, reversed when swap is set.
+template <class T>
+inline void AppendScalarBytes(std::vector<UInt8>& out, T value, bool swap)
+{
+    if (swap)
+        SwapEndianBytes(value);
+    UInt8 bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+// Reads the zero-terminated string at cursor, never past end, and moves cursor past its terminator.
+// False (cursor left alone) when no terminator comes before end.
+inline bool ReadNullTerminatedString(UInt8 const*& cursor, UInt8 const* end, std::string& out)
+{
+    if (cursor >= end)
+        return false;
+    UInt8 const* terminator = static_cast<UInt8 const*>(std::memchr(cursor, 0, static_cast<size_t>(end - cursor)));
+    if (terminator == nullptr)
+        return false;
+    out.assign(reinterpret_cast<char const*>(cursor), static_cast<size_t>(terminator - cursor));
+    cursor = terminator + 1;
+    return true;
+}

@@ -18,11 +18,7 @@ public:
     template<class T>
     void Write(T value)
     {
-        if (m_Swap)
-            SwapEndianBytes(value);
-        UInt8 bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        m_Out.insert(m_Out.end(), bytes, bytes + sizeof(T));
+        AppendScalarBytes(m_Out, value, m_Swap);
     }
 
     void WriteString(std::string const& text)

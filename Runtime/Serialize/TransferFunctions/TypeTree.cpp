@@ -111,18 +111,7 @@ private:
         return false;
     }
 
-    bool ReadString(std::string& out)
-    {
-        if (m_Cursor >= m_End)
-            return false;
-        UInt8 const* terminator =
-            static_cast<UInt8 const*>(std::memchr(m_Cursor, 0, static_cast<size_t>(m_End - m_Cursor)));
-        if (terminator == nullptr)
-            return false;
-        out.assign(reinterpret_cast<char const*>(m_Cursor), static_cast<size_t>(terminator - m_Cursor));
-        m_Cursor = terminator + 1;
-        return true;
-    }
+    bool ReadString(std::string& out) { return ReadNullTerminatedString(m_Cursor, m_End, out); }
 
     bool ReadInt(SInt32& value)
     {
