@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/Thread.h"
 #include "tests/Export/ExportTestUtils.h"
 #include "tests/Export/TestHttpServer.h"
+#include "tests/Export/WWWTestFixture.h"
 #include "tests/Utilities/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -87,24 +88,6 @@ std::string AsText(std::vector<UInt8> const& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
 }
-
-class WWWTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_Saved = GetWWWSettings();
-        WWWSettings settings = m_Saved;
-        settings.noProxy = "*";
-        SetWWWSettings(settings);
-    }
-    void TearDown() override
-    {
-        WWW::CleanupAbortedDownloads(true);
-        SetWWWSettings(m_Saved);
-    }
-    WWWSettings m_Saved;
-};
 } // namespace
 
 TEST_F(WWWTest, RefusedRequestsAreDoneAtOnce)
