@@ -10,29 +10,33 @@ namespace
 UInt8 gNoData[4];
 }
 
-void memcpy_constrained_src(void* dst, void const* src, int size, void const* low, void const* high)
+// Clips [from, from + size) to [low, high); false when nothing is left.
+bool ClipRange(void const* start, int size, void const* low, void const* high, uintptr_t& lo, uintptr_t& hi)
 {
     if (size <= 0)
+        return false;
+    uintptr_t from = reinterpret_cast<uintptr_t>(start);
+    uintptr_t to = from + static_cast<uintptr_t>(size);
+    lo = std::max(from, reinterpret_cast<uintptr_t>(low));
+    hi = std::min(to, reinterpret_cast<uintptr_t>(high));
+    return lo < hi;
+}
+
+void memcpy_constrained_src(void* dst, void const* src, int size, void const* low, void const* high)
+{
+    uintptr_t lo, hi;
+    if (!ClipRange(src, size, low, high, lo, hi))
         return;
     uintptr_t from = reinterpret_cast<uintptr_t>(src);
-    uintptr_t to = from + static_cast<uintptr_t>(size);
-    uintptr_t lo = std::max(from, reinterpret_cast<uintptr_t>(low));
-    uintptr_t hi = std::min(to, reinterpret_cast<uintptr_t>(high));
-    if (lo >= hi)
-        return;
     std::memcpy(static_cast<UInt8*>(dst) + (lo - from), reinterpret_cast<void const*>(lo), hi - lo);
 }
 
 void memcpy_constrained_dst(void* dst, void const* src, int size, void const* low, void const* high)
 {
-    if (size <= 0)
+    uintptr_t lo, hi;
+    if (!ClipRange(dst, size, low, high, lo, hi))
         return;
     uintptr_t from = reinterpret_cast<uintptr_t>(dst);
-    uintptr_t to = from + static_cast<uintptr_t>(size);
-    uintptr_t lo = std::max(from, reinterpret_cast<uintptr_t>(low));
-    uintptr_t hi = std::min(to, reinterpret_cast<uintptr_t>(high));
-    if (lo >= hi)
-        return;
     std::memcpy(reinterpret_cast<void*>(lo), static_cast<UInt8 const*>(src) + (lo - from), hi - lo);
 }
 
