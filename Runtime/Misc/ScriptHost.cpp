@@ -21,3 +21,18 @@ void SetManagedWrapperLayout(ManagedWrapperLayout const& layout)
 {
     gManagedWrapperLayout = layout;
 }
+
+namespace
+{
+ScriptRuntimeStages gScriptRuntimeStages;
+}
+
+void SetScriptRuntimeStages(ScriptRuntimeStages const& stages)
+{
+    gScriptRuntimeStages = stages;
+}
+
+ScriptRuntimeStages const& GetScriptRuntimeStages()
+{
+    return gScriptRuntimeStages;
+}

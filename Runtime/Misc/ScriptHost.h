@@ -86,3 +86,14 @@ struct ManagedWrapperLayout
 };
 void SetManagedWrapperLayout(ManagedWrapperLayout const& layout);
 extern ManagedWrapperLayout gManagedWrapperLayout;
+
+// The player's script-runtime stages: start-up (the runtime with its folder of assemblies and the
+// data folder; true when it started) and clean-up. The script host installs them before the player
+// starts; when none are installed the player runs without managed code.
+struct ScriptRuntimeStages
+{
+    bool (*initializeFromMain)(const char* monoPath, const char* dataPath, int argc, const char** argv) = nullptr;
+    void (*cleanup)() = nullptr;
+};
+void SetScriptRuntimeStages(ScriptRuntimeStages const& stages);
+ScriptRuntimeStages const& GetScriptRuntimeStages();
