@@ -46,6 +46,7 @@
     X(GetIntegerv)                   \
     X(GetLightfv)                    \
     X(GetMaterialfv)                 \
+    X(GetPointerv)                   \
     X(GetString)                     \
     X(GetTexEnvfv)                   \
     X(GetTexEnviv)                   \
