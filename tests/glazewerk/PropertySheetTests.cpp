@@ -356,3 +356,52 @@ TEST(ScaleOffsetShaderParams, SetValueWritesMatchingEntries)
     EXPECT_EQ(params.entries[1].value[3], 0);
     EXPECT_EQ(params.entries[2].value[1], 2);
 }
+
+TEST(TexEnv, ScaleOffsetAndRotationBuildTheMatrix)
+{
+    TexEnv env;
+    env.SetTextureScale(1.0000001f, 1);
+    EXPECT_TRUE(env.IsMatrixIdentity());
+    EXPECT_EQ(env.GetScaleOffset()[0], 1.0f);
+    env.SetTextureScale(2, 1);
+    EXPECT_FALSE(env.IsMatrixIdentity());
+    env.SetTextureRotation(90);
+    const Matrix4x4f& m = env.GetMatrix();
+    EXPECT_NEAR(m.Get(0, 0), 0, 1e-6);
+    EXPECT_NEAR(m.Get(0, 1), 1, 1e-6);
+    EXPECT_NEAR(m.Get(1, 0), -2, 1e-6);
+    EXPECT_NEAR(m.Get(1, 1), 0, 1e-6);
+    int changes = env.GetChangeCount();
+    env.SetTextureScaleAndOffsetIndexed(9, 1); // out of range: nothing
+    EXPECT_EQ(env.GetChangeCount(), changes);
+    env.ClearMatrix();
+    EXPECT_TRUE(env.IsMatrixIdentity());
+    EXPECT_EQ(env.GetRotation(), 0.0f);
+
+    TexEnv offset;
+    offset.SetTextureOffset(0.5f, 0.25f);
+    EXPECT_EQ(offset.GetMatrix().Get(0, 3), 0.5f);
+    EXPECT_EQ(offset.GetMatrix().Get(1, 3), 0.25f);
+    TexEnv copy(offset);
+    EXPECT_NE(copy.GetCacheIdentity(), offset.GetCacheIdentity());
+    EXPECT_EQ(copy.GetChangeCount(), 0);
+    EXPECT_EQ(copy.GetMatrix().Get(0, 3), 0.5f);
+}
+
+TEST(TexEnv, UnsetTextureFallsBackToTheGlobalTextureOfItsDefaultName)
+{
+    FakeTextures textures;
+    textures.Add(50, kTexDim2D, 4, 4);
+    InitGlazewerk();
+    GlobalPropertySheet* shared = GetGlobalProperties(kGlobalSheetShared);
+    shared->SetTexture(N("white"), 50);
+    EXPECT_EQ(FindGlobalTexture(N("white")), 50);
+    EXPECT_EQ(FindGlobalTexture(N("nothing")), 0);
+    TexEnvProperty declaration;
+    declaration.defaultTextureName = N("white");
+    TexEnv env(declaration);
+    env.SetTextureInfo(0, 0, kTexDim2D);
+    EXPECT_EQ(env.GetDeviceTexture(), 50);
+    shared->SetTexture(N("white"), 0);
+    EXPECT_EQ(FindGlobalTexture(N("white")), 0);
+}

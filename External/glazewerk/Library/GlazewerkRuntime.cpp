@@ -4,6 +4,8 @@
 
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "External/glazewerk/Library/ShaderDevice.h"
+#include "External/glazewerk/Library/ShaderKeywords.h"
+#include "External/glazewerk/Library/ShaderState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Glazewerk
@@ -16,6 +18,7 @@ namespace
 ParseErrors s_ParseErrors;
 bool s_HasErrorsSinceMarker = false;
 bool s_Initialized = false;
+ShaderState* s_BaseState = nullptr;
 SInt32 s_CurrentLightmap = 0;
 float s_LightmapST[4] = {1, 1, 0, 0};
 const UInt32 s_ControlFlags = 0xFFFFFFFFu;
@@ -55,6 +58,7 @@ void InitGlazewerk()
     s_Initialized = true;
     // Level-of-detail maximum and base state.
     g_GlobalMaximumShaderLOD = 2147483647;
+    SetBaseState(nullptr);
     // The shared global sheet with its fast slots.
     GlobalPropertySheet* sheet = new GlobalPropertySheet();
     const CommonColorProperty colors[] = {kSceneAmbient, kMultiModelAmbient, kPPLAmbient, kModelAmbient,
@@ -81,8 +85,25 @@ void CleanupGlazewerk()
         delete GetGlobalProperties(GlobalSheetIndex(i));
         SetGlobalProperties(GlobalSheetIndex(i), nullptr);
     }
+    delete s_BaseState;
+    s_BaseState = nullptr;
     CleanupFastPropertyNames();
+    keywords::Cleanup();
     s_Initialized = false;
+}
+
+void SetBaseState(const ShaderState* state)
+{
+    delete s_BaseState;
+    s_BaseState = state ? new ShaderState(*state) : new ShaderState();
+    s_BaseState->ResetChannels();
+}
+
+const ShaderState& GetBaseState()
+{
+    if (s_BaseState == nullptr)
+        s_BaseState = new ShaderState();
+    return *s_BaseState;
 }
 
 void SetCurrentLightmap(const float* scaleOffset, SInt32 texture)

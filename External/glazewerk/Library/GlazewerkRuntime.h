@@ -39,6 +39,11 @@ void ClearParseErrors();
 void InitGlazewerk();
 void CleanupGlazewerk();
 
+// The base state every parsed shader's states copy; a given state is copied without its bindings,
+// null gives the default state.
+void SetBaseState(const ShaderState* state);
+const ShaderState& GetBaseState();
+
 extern int g_GlobalMaximumShaderLOD;
 
 void SetCurrentLightmap(const float* scaleOffset, SInt32 texture);

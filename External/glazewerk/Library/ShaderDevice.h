@@ -20,10 +20,14 @@ struct ShaderDevice
     bool has3DTextures;
     bool hasRectTextures;
     bool hasLightTextures;
+    bool hasRenderTextures;       // render textures enabled and render-to-texture supported
     float rgbaEncodeBias;
     // Prepares the texture set of a pass; 0 when the device cannot draw it.
     SInt32 (*createSetTextures)(int count, const TextureBinding* stages, bool primaryColor, bool separateSpecular);
     void (*deleteSetTextures)(SInt32 handle);
+    // A device with programmable shading makes a program of a recognised text: its kind (0-5) and
+    // handle; -1 when it makes none. Null: no programs (fixed function).
+    int (*createGpuProgram)(const char* text, SInt32* handle);
 };
 
 // Installs the device's answers (null: back to the defaults).
