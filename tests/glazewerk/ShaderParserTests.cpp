@@ -657,3 +657,42 @@ TEST_F(ShaderParser, ParseIsNotReentrant)
     // The next parse runs normally.
     EXPECT_NE(Parse("Shader \"N\" { SubShader { Pass { } } }"), nullptr);
 }
+
+TEST_F(ShaderParser, StagesFindTheirEnvironmentsThroughTheCurrentShader)
+{
+    std::unique_ptr<IntShader> shader = Parse(
+        "Shader \"E\" { Properties { _MainTex (\"T\", 2D) = \"\" {} } SubShader { Pass {"
+        " SetTexture [_MainTex] { matrix [_Spin] } SetTexture [_Unknown] } } }");
+    ASSERT_NE(shader, nullptr) << FirstError();
+    const std::vector<TextureBinding>& stages = FirstPass(*shader).GetTexEnvs();
+    EXPECT_EQ(GetTexEnvForBinding(stages[0]), nullptr); // no current shader
+    SetCurrentShader(shader.get());
+    TexEnv* env = GetTexEnvForBinding(stages[0]);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env, shader->GetProperties().GetTexEnv(FastPropertyName("_MainTex")));
+    EXPECT_STREQ(env->GetMatrixName().GetName(), "_Spin");
+    EXPECT_FALSE(env->IsMatrixIdentity());
+    TexEnv* fallback = GetTexEnvForBinding(stages[1]);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->GetTextureInstanceID(), 0);
+    SetCurrentShader(nullptr);
+
+    // A property without a texture shows the global texture of its default name.
+    TexEnv* global = GetGlobalProperties(kGlobalSheetShared)->GetOrCreateTexEnvProperty(FastPropertyName("sharedgray")).texEnv;
+    std::unique_ptr<IntShader> gray = Parse(
+        "Shader \"G\" { Properties { _MainTex (\"T\", 2D) = \"sharedgray\" {} } SubShader { Pass { } } }");
+    ASSERT_NE(gray, nullptr) << FirstError();
+    EXPECT_EQ(gray->GetTexEnv(FastPropertyName("_MainTex")), global);
+
+    struct Case
+    {
+        const char* name;
+        int dimension;
+        bool supported;
+    };
+    const Case cases[] = {{"_MainTex", kTexDim2D, true},      {"_MainTex", kTexDimCube, false},
+                          {"_MainTex", kTexDim3D, false},     {"_MainTex", kTexDimRect, false},
+                          {"_LightTexture0", kTexDim2D, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTexEnvSupported(FastPropertyName(c.name), c.dimension, 0), c.supported) << c.name;
+}

@@ -271,14 +271,15 @@ const Matrix4x4f& IntShader::GetMatrix(FastPropertyName name) const
 TexEnv* IntShader::GetTexEnv(FastPropertyName name) const
 {
     static TexEnv* s_Default = new TexEnv();
+    TexEnv* own = nullptr;
     if (const PropertySheet::TexEnvProperty* property = m_CurrentSheet->FindTexEnvProperty(name))
     {
-        TexEnv* env = property->texEnv;
-        if (env->GetTextureInstanceID() != 0)
-            return env;
+        own = property->texEnv;
+        if (own->GetTextureInstanceID() != 0)
+            return own;
         GlobalPropertySheet* shared = GetGlobalProperties(kGlobalSheetShared);
-        if (shared && env->GetDefaultTextureName().IsValid())
-            if (TexEnv* global = shared->GetTexEnv(env->GetDefaultTextureName()))
+        if (shared && own->GetDefaultTextureName().IsValid())
+            if (TexEnv* global = shared->GetTexEnv(own->GetDefaultTextureName()))
                 return global;
     }
     TexEnv* result = nullptr;
@@ -286,7 +287,11 @@ TexEnv* IntShader::GetTexEnv(FastPropertyName name) const
         result = sheet.GetTexEnv(name);
         return result != nullptr;
     });
-    return result ? result : s_Default;
+    if (result)
+        return result;
+    // A declared property without a texture keeps its own environment (dimension, texture
+    // generation, matrix); only a missing property gets the shared default.
+    return own ? own : s_Default;
 }
 
 void IntShader::GetTexEnvInfo(FastPropertyName name, int& dimension, int& texGen) const

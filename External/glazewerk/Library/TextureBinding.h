@@ -3,6 +3,7 @@
 // One texture stage of a pass: which texture property feeds the unit and how the unit combines it.
 
 #include "External/glazewerk/Library/FloatVal.h"
+#include "External/glazewerk/Library/TexEnv.h"
 
 namespace Glazewerk
 {
@@ -27,6 +28,10 @@ public:
 };
 
 // The current shader's environment for the stage's property, with the stage's matrix property.
+// Null without a current shader.
 TexEnv* GetTexEnvForBinding(const TextureBinding& binding);
+// Cube, 3D and rectangle textures need the device's support, the light textures its light-texture
+// support.
+bool IsTexEnvSupported(FastPropertyName name, int dimension, int texGen);
 
 } // namespace Glazewerk
