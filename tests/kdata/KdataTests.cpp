@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 using kdata::Json;
@@ -206,3 +207,33 @@ TEST(Kdata, CommandLine)
     EXPECT_EQ(1, kdata::RunKdata({"web", "=x", "-o", folder.File("w.krelo")}, out, err));
 }
 } // namespace
+
+TEST(Kdata, ShaderCheckReportsSyntaxErrorsWithTheirLines)
+{
+    TempFolder folder;
+    struct Case
+    {
+        const char* text;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"Shader \"Good\" {\n SubShader { Pass { Cull Off } }\n}\n", 0, ": shader 'Good', 1 subshader\n"},
+        {"Shader \"Bad\" {\n SubShader {\n  Pass { ZTest Sometimes }\n }\n}\n", 1,
+         ":3: Syntax error in Bad: Sometimes at line 3\n"},
+        {"Shader \"None\" { SubShader { Pass { Blend ConstantColor Zero } } }", 1,
+         ": Shader 'None': no subshaders can run on this graphics card\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string path = folder.File("check.shader");
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(c.text, c.text + std::strlen(c.text)));
+        std::ostringstream out, err;
+        EXPECT_EQ(c.status, kdata::RunKdata({"shader", path}, out, err)) << c.text;
+        EXPECT_EQ(path + c.output, out.str());
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(1, kdata::RunKdata({"shader", folder.File("missing.shader")}, out, err));
+    EXPECT_NE(err.str().find("kdata shader: "), std::string::npos);
+    EXPECT_EQ(2, kdata::RunKdata({"shader"}, out, err));
+}

@@ -9,7 +9,8 @@ namespace
 char const kUsage[] =
     "usage: kdata build DESCRIPTION.json -o FILE\n"
     "       kdata dump FILE [-o OUT.json]\n"
-    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n";
+    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
+    "       kdata shader FILE.shader\n";
 
 // Splits off "-o PATH"; false when it is given twice or without a path.
 bool TakeOutput(std::vector<std::string>& arguments, std::string& output)
@@ -60,6 +61,8 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
                 WriteBinaryFile(output, std::vector<UInt8>(text.begin(), text.end()));
             return 0;
         }
+        if (command == "shader" && arguments.size() == 1 && output.empty())
+            return CheckShaderFile(arguments[0], out);
         if (command == "web" && !arguments.empty() && !output.empty())
         {
             std::vector<WebMemberSource> members;

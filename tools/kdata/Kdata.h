@@ -46,6 +46,10 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
 Json ReadJsonFile(std::string const& path);
 
+// Parses a shader file; prints its parse errors ("PATH:LINE: message") and returns 1 when it has any,
+// else prints its name and subshader count and returns 0.
+int CheckShaderFile(std::string const& path, std::ostream& out);
+
 // The command line: kdata build DESCRIPTION.json -o FILE | kdata dump FILE [-o OUT.json] |
 // kdata web MEMBER... -o FILE.krelo. Returns the exit status (0 success, 1 failure, 2 usage).
 int RunKdata(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);

@@ -1,0 +1,50 @@
+// Render-to-texture pass records: defaults, support and clones (state only, own fields reset).
+
+#include "External/glazewerk/Library/R2TPass.h"
+
+#include "External/glazewerk/Library/ShaderDevice.h"
+
+namespace Glazewerk
+{
+
+R2TPass::R2TPass(const ShaderState& state, int slot)
+    : Pass(state), textureSize(0), textureScale(0.5f), textureSlot(slot)
+{
+}
+
+GrabPass::GrabPass(const ShaderState& state) : R2TPass(state, 0)
+{
+    textureName.Init("_GrabTexture");
+}
+
+bool GrabPass::IsPassSupported()
+{
+    return GetShaderDevice().hasRenderTextures && Pass::IsPassSupported();
+}
+
+Pass* GrabPass::Clone() const
+{
+    return new GrabPass(static_cast<const ShaderState&>(*this));
+}
+
+void GrabPass::CollectChannels(ChannelAssigns& assigns, bool& grabs)
+{
+    Pass::CollectChannels(assigns, grabs);
+    grabs = true;
+}
+
+OffScreenPass::OffScreenPass(const ShaderState& state) : R2TPass(state, 1), clearColorFlag(false), clearDepth(false)
+{
+}
+
+bool OffScreenPass::IsPassSupported()
+{
+    return GetShaderDevice().hasRenderTextures && Pass::IsPassSupported();
+}
+
+Pass* OffScreenPass::Clone() const
+{
+    return new OffScreenPass(static_cast<const ShaderState&>(*this));
+}
+
+} // namespace Glazewerk

@@ -1,0 +1,72 @@
+#pragma once
+
+// The state one shader parse keeps besides the parser's own stacks: the shader under construction,
+// the stack of inherited states, the objects being built, and the scanner's modes and line counter.
+// Whatever the context still holds when a parse fails is freed with it.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "External/glazewerk/Library/IntShader.h"
+#include "External/glazewerk/Library/Program.h"
+
+namespace Glazewerk
+{
+
+class ShaderParseContext
+{
+public:
+    ShaderParseContext();
+    ~ShaderParseContext();
+    ShaderParseContext(const ShaderParseContext&) = delete;
+    ShaderParseContext& operator=(const ShaderParseContext&) = delete;
+
+    // Reports "Syntax error in <shader>: <detail> at line <line>".
+    void SyntaxError(const std::string& detail);
+    ShaderState& Top() { return *stateStack.back(); }
+    void PushState(ShaderState* state) { stateStack.push_back(state); }
+    // The top entry, handed to the caller.
+    ShaderState* PopState();
+    // Starts a subprogram, or an ignored one (its items are read and dropped) when its name is for
+    // another renderer.
+    void BeginSubProgram(const std::string* name);
+    void EndSubProgram();
+
+    IntShader* shader;
+    std::deque<ShaderState*> stateStack; // owned; bottom: the base state
+    std::string shaderName;
+    int rendererType;
+    bool ignoreSubProgram;
+    // Objects being built, owned until handed on.
+    std::unique_ptr<Program> program;
+    std::unique_ptr<SubProgram> subProgram;
+    std::unique_ptr<ShaderState> blockState; // material or fog block
+    std::unique_ptr<PropertyInfoSheet> properties;
+    std::unique_ptr<PropertyInfoSheet> staticProperties;
+    TextureBinding stage;
+    Matrix4x4f matrix;
+    PropertyInfoSheet* properties_; // the sheet the property being read goes to
+    FastPropertyName propertyName;
+    std::string propertyDescription;
+
+    // Scanner.
+    struct SuspendedBuffer
+    {
+        void* buffer;
+        int mode;
+        int line;
+    };
+    void* scanner;
+    std::vector<SuspendedBuffer> buffers;
+    int commentReturn;
+    int line;
+    int lastState;
+    std::string tokenText;
+};
+
+// Runs the generated parser over the scanner's text: 0 success, 1 syntax error, 2 stack exhausted.
+int RunShaderParser(ShaderParseContext& context);
+
+} // namespace Glazewerk

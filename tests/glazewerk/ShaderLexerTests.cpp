@@ -1,0 +1,172 @@
+// The scanner: modes, value words, numbers, comments, line counting and its error.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/ShaderLexer.h"
+#include "External/glazewerk/Library/ShaderParseContext.h"
+#include "GlazewerkTestUtility.h"
+
+using namespace Glazewerk;
+
+namespace
+{
+// "KIND" or "KIND:text" / "KIND=value" / "NUMBER#value", space separated, the end token left out.
+std::string Describe(const std::string& text)
+{
+    std::string out;
+    for (const ScannedToken& t : ScanShaderText(text))
+    {
+        if (t.kind == "end of text")
+            break;
+        if (!out.empty())
+            out += ' ';
+        out += t.kind;
+        if (t.kind == "IDENTIFIER" || t.kind == "STRING" || t.kind == "PROPREF")
+            out += ":" + t.text;
+        else if (t.kind == "NUMBER")
+            out += "#" + std::to_string(t.number).substr(0, std::to_string(t.number).find_last_not_of('0') + 1);
+        else if (t.value != 0)
+            out += "=" + std::to_string(t.value);
+    }
+    return out;
+}
+} // namespace
+
+TEST(ShaderLexer, TokensByMode)
+{
+    struct Case
+    {
+        const char* text;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"ZWRITE OFF", "ZWRITE ZWRITEMODE"},
+        {"zwrite app", "ZWRITE ZWRITEMODE=2"},
+        {"ZWrite On", "ZWRITE ZWRITEMODE=1"},
+        {"ColorMask RGB", "COLORMASK CMASKVAL=14"},
+        {"ColorMask 0", "COLORMASK CMASKVAL"},
+        {"ColorMask A", "COLORMASK CMASKVAL=1"},
+        {"ColorMask Off", "COLORMASK OFF_FALSE"},
+        {"ColorMask RGBX", "COLORMASK IDENTIFIER:RGBX"},
+        {"AlphaTest Allways 0.5", "ALPHATEST CMPFUNC=8 NUMBER#0.5"},
+        {"AlphaTest Always", "ALPHATEST IDENTIFIER:Always"},
+        {"AlphaTest Off", "ALPHATEST OFF_FALSE"},
+        {"ZTest Always", "ZTEST CMPFUNC=8"},
+        {"ZTest True", "ZTEST CMPFUNC=4"},
+        {"ZTest false", "ZTEST CMPFUNC"},
+        {"Lighting True", "LIGHTING ON_TRUE"},
+        {"SeperateSpecular Off", "SEPARATESPECULAR OFF_FALSE"},
+        {"Blend SrcAlpha OneMinusSrcAlpha", "BLEND BLENDFACTOR=5 BLENDFACTOR=10"},
+        {"Blend AppDstAdd Zero", "BLEND BLENDFACTOR=16 BLENDFACTOR"},
+        {"fog fogx", "FOG IDENTIFIER:fogx"},
+        {"Fog { Mode Off }", "FOG '{' MODE FOGMODE '}'"},
+        {"Fog { Mode Exp2 Color (1,0,0,1) }", "FOG '{' MODE FOGMODE=3 COLOR '(' NUMBER#1. ',' NUMBER#0. ',' NUMBER#0. ',' NUMBER#1. ')' '}'"},
+        {"Fog { Mode [_M] } exp", "FOG '{' MODE PROPREF:_M '}' IDENTIFIER:exp"},
+        {"ColorMaterial AmbientAndDiffuse", "COLORMATERIAL CMATMODE=5"},
+        {"SetTexture [_MainTex] { combine previous alpha * one - texture double }",
+         "SETTEXTURE PROPREF:_MainTex '{' COMBINE SRC=4 '*' ONE '-' SRC=1 SCALE=2 '}'"},
+        {"SetTexture [_T] { combine previous  alpha }", "SETTEXTURE PROPREF:_T '{' COMBINE SRC IDENTIFIER:alpha '}'"},
+        {"SetTexture [_T] { constantcolor (1,1,1,1) matrix [_M] texture }",
+         "SETTEXTURE PROPREF:_T '{' CONSTANTCOLOR '(' NUMBER#1. ',' NUMBER#1. ',' NUMBER#1. ',' NUMBER#1. ')' MATRIX PROPREF:_M SRC=1 '}'"},
+        {"SetTexture [_T] { one } one", "SETTEXTURE PROPREF:_T '{' ONE '}' BLENDFACTOR=1"},
+        {"Bind \"Color\", color", "BIND STRING:Color ',' CHANNELTARGET=2"},
+        {"Bind \"x\", texcoord7 color", "BIND STRING:x ',' CHANNELTARGET=12 COLOR"},
+        {"Bind \"x\", attr15", "BIND STRING:x ',' CHANNELTARGET=28"},
+        {"2D \"white\" { TexGen SphereMap Matrix { scale (2,2,1) } LightmapMode }",
+         "TEXDIM=2 STRING:white '{' TEXGENKW TEXGENMODE=1 MATRIX '{' SCALEOP '(' NUMBER#2. ',' NUMBER#2. ',' NUMBER#1. ')' '}' LIGHTMAPMODE '}'"},
+        {"Rect \"\" Color", "TEXDIM=5 STRING: IDENTIFIER:Color"},
+        {"Cube \"\" {} Color", "TEXDIM=4 STRING: '{' '}' COLOR"},
+        {"matrix 3, [_M] matrix", "MATRIX NUMBER#3. ',' PROPREF:_M MATRIX"},
+        {"-.5 1. 1e5 -3 12.25", "NUMBER#-0.5 NUMBER#1. NUMBER#1. IDENTIFIER:e5 NUMBER#-3. NUMBER#12.25"},
+        {"[_MainTex] [_Main Tex]", "PROPREF:_MainTex '[' IDENTIFIER:_Main IDENTIFIER:Tex ']'"},
+        {". / - #x _a#1", "'.' '/' '-' IDENTIFIER:#x IDENTIFIER:_a#1"},
+        {"Shader // comment\n/* block\n */ \"n\"", "SHADER STRING:n"},
+        {"pass grabpass usepass \"A/B\"", "PASS GRABPASS USEPASS STRING:A/B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(c.text), c.tokens) << c.text;
+}
+
+TEST(ShaderLexer, LineCounting)
+{
+    struct Case
+    {
+        const char* text;
+        int lastLine; // line of the final token
+    };
+    const Case cases[] = {
+        {"a\nb", 2},
+        {"a\r\nb", 2},
+        {"a\n\rb", 2},
+        {"a\r\rb", 3},
+        {"a\n\nb", 3},
+        {"\"x\ny\" b", 1},          // strings do not advance the counter
+        {"/* x\n\n */ b", 3},       // block comments do
+        {"#line 120\nb", 120},
+        {"a\n#line 7 b", 7},
+        {"ZWrite\nOn b", 1},         // depth-write mode echoes the line break
+    };
+    for (const Case& c : cases)
+    {
+        StdoutCapture console;
+        std::vector<ScannedToken> tokens = ScanShaderText(c.text);
+        console.Finish();
+        ASSERT_GE(tokens.size(), 2u) << c.text;
+        EXPECT_EQ(tokens[tokens.size() - 2].line, c.lastLine) << c.text;
+    }
+}
+
+TEST(ShaderLexer, DepthWriteModeEchoesWhatItSkips)
+{
+    StdoutCapture console;
+    std::string tokens = Describe("ZWrite\n  On");
+    EXPECT_EQ(console.Finish(), "\n  ");
+    EXPECT_EQ(tokens, "ZWRITE ZWRITEMODE=1");
+}
+
+TEST(ShaderLexer, UnclosedBlockCommentIsAnErrorWithItsLine)
+{
+    ClearParseErrors();
+    LogCapture log;
+    std::string tokens = Describe("Shader\n/* never\nclosed");
+    EXPECT_EQ(tokens, "SHADER");
+    ASSERT_EQ(GetParseErrors().size(), 1u);
+    EXPECT_EQ(GetParseErrors().begin()->message, "Syntax error in : Block comment not closed (EOF in comment) at line 3");
+    EXPECT_EQ(GetParseErrors().begin()->line, 3);
+}
+
+TEST(ShaderLexer, TextsEndingInsideATokenStopCleanly)
+{
+    const char* cases[] = {"\"unterminated", "[_Open", "#line 12", "ZWrite", "ColorMaterial", "a\0b"};
+    for (const char* text : cases)
+    {
+        StdoutCapture console;
+        std::vector<ScannedToken> tokens = ScanShaderText(text);
+        console.Finish();
+        ASSERT_FALSE(tokens.empty()) << text;
+        EXPECT_EQ(tokens.back().kind, "end of text") << text;
+    }
+    std::vector<ScannedToken> nul = ScanShaderText(std::string("a\0b", 3));
+    ASSERT_EQ(nul.size(), 4u);
+    EXPECT_EQ(nul[1].kind, "BADCHAR");
+}
+
+TEST(ShaderLexer, IncludeDepthIsBounded)
+{
+    ShaderParseContext context;
+    ASSERT_TRUE(CreateShaderScanner(context));
+    std::vector<std::string> texts(kMaxIncludeDepth + 2, "x");
+    int accepted = 0;
+    StdoutCapture console;
+    for (const std::string& t : texts)
+        accepted += SetupLexer(context, t.data(), t.size(), false) ? 1 : 0;
+    EXPECT_EQ(accepted, kMaxIncludeDepth + 1); // the first text and 20 suspended ones
+    EXPECT_NE(console.Finish().find("Unable to open new include file... Maximum include depth level is 20\n"),
+              std::string::npos);
+    for (int i = 0; i < accepted; ++i)
+        TearDownLexer(context);
+}
