@@ -1,0 +1,20 @@
+#pragma once
+
+// The binding groups of the managed engine API, generated from InternalCalls.manifest.
+
+// Hands the fixed list of the twelve registration functions to the script host (before start-up).
+void InstallScriptBindings();
+
+// The registration functions, in start-up order.
+void ExportBaseClass();
+void ExportAnimations();
+void ExportGraphics();
+void ExportGUI();
+void ExportGUIUtility();
+void ExportHandles();
+void ExportMath();
+void ExportNetworking();
+void ExportNewDynamics();
+void ExportScriptAssets();
+void ExportUtils();
+void ExportiPhoneInput();
