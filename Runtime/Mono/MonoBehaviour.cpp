@@ -81,7 +81,7 @@ MonoObject* ConvertNumber(int parameterCode, MonoObject* argument)
 } // namespace
 
 MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
-    : Super(mode), m_Instance(nullptr), m_Class(nullptr), m_Methods(nullptr), m_MethodCache(nullptr),
+    : Super(mode), m_Instance(nullptr), m_Class(nullptr), m_Methods(nullptr), m_Thunks(nullptr), m_MethodCache(nullptr),
       m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true)
 {
 }
@@ -125,6 +125,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     }
     m_Class = nullptr;
     m_Methods = nullptr;
+    m_Thunks = nullptr;
     m_MethodCache = nullptr;
 }
 
@@ -175,6 +176,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
     // Share the script's tables
     m_Class = klass;
     m_Methods = &script->GetMethods();
+    m_Thunks = &script->GetThunks();
     m_MethodCache = &script->GetMethodCache();
 }
 
@@ -193,10 +195,15 @@ void MonoBehaviour::SetScript(MonoScript* script, MonoObject* instance)
 
 void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    // The managed object of a freshly loaded behaviour whose script is bound
+    // The managed object of a freshly loaded behaviour; its script may load after it and not be bound yet
     if (m_Instance == nullptr)
     {
         MonoScript* script = m_Script;
+        MonoManager* manager = GetMonoManagerPtr();
+        if (script != nullptr && script->GetScriptType() == kScriptNotBuilt && manager != nullptr)
+            script->Rebuild(manager->GetMonoClassWithAssemblyIdentifier(script->GetScriptClassName(), script->GetNameSpace(),
+                                                                        script->GetAssemblyIdentifier()),
+                            mono_domain_get(), manager);
         if (script != nullptr && script->GetClass() != nullptr)
             RebuildMonoInstance(nullptr);
     }
@@ -398,6 +405,18 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     if (m_Instance == nullptr)
         return;
     Start();
+    MonoScript::VoidThunk thunk =
+        m_Thunks != nullptr && static_cast<size_t>(slot) < m_Thunks->size() ? (*m_Thunks)[slot] : nullptr;
+    if (thunk != nullptr)
+    {
+        if (m_Instance == nullptr || !IsActive())
+            return;
+        MonoException* exception = nullptr;
+        thunk(m_Instance, &exception);
+        if (exception != nullptr)
+            LogException(exception, this);
+        return;
+    }
     MonoMethod* method = GetMethod(slot);
     if (method != nullptr)
         CallMethod(method);

@@ -86,6 +86,7 @@ private:
     std::string m_Name;
     MonoClass* m_Class;
     MonoScript::MethodTable const* m_Methods;
+    std::vector<MonoScript::VoidThunk> const* m_Thunks;
     MonoScript::MethodCache const* m_MethodCache;
     bool m_DidAwake;
     bool m_DidStart;

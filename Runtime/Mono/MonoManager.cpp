@@ -1,6 +1,13 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -436,6 +443,23 @@ void MonoManager::RebuildCommonMonoClasses()
     c.renderBeforeQueues = GetBuiltinMonoClass("RenderBeforeQueues");
     c.animationEvent = GetBuiltinMonoClass("AnimationEvent");
 
+    // Value types cross by address: their managed layout must be the native one
+    struct ValueTypeSize
+    {
+        MonoClass* klass;
+        size_t size;
+    };
+    ValueTypeSize const valueTypes[] = {{c.vector2, sizeof(Vector2f)},       {c.vector3, sizeof(Vector3f)},
+                                        {c.vector4, sizeof(Vector4f)},       {c.quaternion, sizeof(Quaternionf)},
+                                        {c.rect, sizeof(Rectf)},             {c.color, sizeof(ColorRGBAf)},
+                                        {c.matrix4x4, sizeof(Matrix4x4f)}};
+    for (ValueTypeSize const& type : valueTypes)
+    {
+        if (type.klass != nullptr && static_cast<size_t>(mono_class_value_size(type.klass, nullptr)) != type.size)
+            ErrorString(Format("Mono Class %s has %d bytes but its native twin %d!", mono_class_get_name(type.klass),
+                               mono_class_value_size(type.klass, nullptr), static_cast<int>(type.size)));
+    }
+
     // Traces show paths under the data folder relative to it
     void* arguments[] = {MonoStringNew(File::GetCurrentDirectory())};
     CallStaticMonoMethod("StackTraceUtility", "SetProjectFolder", arguments);
@@ -535,8 +559,9 @@ MonoClass* MonoManager::ClassIDToMonoClass(int classID) const
     return m_ClassIDToMonoClass[classID];
 }
 
-MonoScript* MonoManager::FindRuntimeScript(std::string const& className)
+template <class Matches> MonoScript* MonoManager::FindRuntimeScriptMatching(Matches matches)
 {
+    // Entries whose asset is gone leave the set
     for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
     {
         MonoScript* script = *it;
@@ -546,29 +571,21 @@ MonoScript* MonoManager::FindRuntimeScript(std::string const& className)
             SetDirty();
             continue;
         }
-        if (script->GetScriptClassName() == className)
+        if (matches(*script))
             return script;
         ++it;
     }
     return nullptr;
 }
 
+MonoScript* MonoManager::FindRuntimeScript(std::string const& className)
+{
+    return FindRuntimeScriptMatching([&](MonoScript const& script) { return script.GetScriptClassName() == className; });
+}
+
 MonoScript* MonoManager::FindRuntimeScript(MonoClass* klass)
 {
-    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
-    {
-        MonoScript* script = *it;
-        if (script == nullptr)
-        {
-            it = m_Scripts.erase(it);
-            SetDirty();
-            continue;
-        }
-        if (klass != nullptr && script->GetClass() == klass)
-            return script;
-        ++it;
-    }
-    return nullptr;
+    return FindRuntimeScriptMatching([&](MonoScript const& script) { return klass != nullptr && script.GetClass() == klass; });
 }
 
 void MonoManager::SetRegisterInternalCalls(RegisterInternalCallsFunction* function)

@@ -160,6 +160,8 @@ public:
     static std::vector<RegisterInternalCallsFunction*> const* GetRegisteredInternalCalls();
 
 private:
+    template <class Matches> MonoScript* FindRuntimeScriptMatching(Matches matches);
+
     std::vector<MonoImage*> m_AssemblyImages;
     std::vector<std::string> m_AssemblyNames;
     std::vector<std::string> m_AssemblyIdentifiers;

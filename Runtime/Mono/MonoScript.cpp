@@ -175,6 +175,7 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
 {
     m_Class = nullptr;
     m_Methods.clear();
+    m_Thunks.clear();
     if (manager == nullptr)
         return false;
 
@@ -250,6 +251,19 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
     m_Methods.assign(kMessageSlotBase + Krelo::GetMessageHandler().GetMessageCount(), nullptr);
     FillFixedSlots(*manager);
     FillMessageSlots(*manager);
+
+    // Per-frame calls skip the runtime's reflective invoke
+    m_Thunks.assign(kMessageSlotBase, nullptr);
+    for (int slot = 0; slot < kMessageSlotBase; slot++)
+    {
+        MonoMethod* method = m_Methods[slot];
+        if (method == nullptr)
+            continue;
+        MonoMethodSignature* signature = mono_method_signature(method);
+        if (mono_signature_get_param_count(signature) == 0 &&
+            mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID)
+            m_Thunks[slot] = reinterpret_cast<VoidThunk>(mono_method_get_unmanaged_thunk(method));
+    }
     return true;
 }
 

@@ -74,6 +74,10 @@ public:
     int GetScriptType() const { return m_ScriptType; }
     MonoMethod* FindMethod(char const* name) const;
     MethodTable const& GetMethods() const { return m_Methods; }
+    // Direct entry points of the fixed slots whose method takes nothing and returns nothing; null for
+    // the others. Called as thunk(instance, &exception).
+    typedef void (*VoidThunk)(MonoObject* instance, MonoException** exception);
+    std::vector<VoidThunk> const& GetThunks() const { return m_Thunks; }
     MethodCache const& GetMethodCache() const { return m_MethodCache; }
 
     // Optional hook called with the name of every method carrying the RPC attribute.
@@ -89,6 +93,7 @@ private:
 
     MonoClass* m_Class;
     MethodTable m_Methods;
+    std::vector<VoidThunk> m_Thunks;
     MethodCache m_MethodCache;
     std::string m_ClassName;
     std::string m_AssemblyIdentifier;

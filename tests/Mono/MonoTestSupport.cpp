@@ -130,8 +130,12 @@ MonoBehaviour* ScriptHostTest::Behaviour(char const* gameObjectName, char const*
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests starts nothing
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
 
     // Engine start-up without graphics
+    kdata::LinkScriptClasses();
     kdata::EnsureEngineClasses();
     Krelo::GameObject::InitializeMessageIdentifiers();
     RegisterDefaultTagsAndLayerMasks();
@@ -140,8 +144,7 @@ int main(int argc, char** argv)
     File::SetCurrentDirectory(KRELO_MONO_TEST_DATA);
 
     // The runtime, through the player's stage
-    InstallScriptBindings();
-    InstallMonoScriptHost();
+    InstallScriptRuntime();
     char const* arguments[] = {""};
     if (!GetScriptRuntimeStages().initializeFromMain(KRELO_MONO_TEST_DATA, KRELO_MONO_TEST_DATA, 0, arguments))
     {

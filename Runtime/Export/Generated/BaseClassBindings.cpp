@@ -16,16 +16,22 @@ bool IsAliveObject(MonoObject* managed)
     return managed != nullptr && GetOptionalReference<Object>(managed) != nullptr;
 }
 
+// Takes a component out of its game object; a refusal is logged and the component stays.
+bool RemoveComponentOrLog(Krelo::Component& component)
+{
+    std::string error;
+    if (component.GetGameObjectPtr() != nullptr && !RemoveComponent(component, &error))
+    {
+        DebugStringToFile("Can't remove component.\n" + error, 0, __FILE__, __LINE__, kModeLog, &component);
+        return false;
+    }
+    return true;
+}
+
 void DelayedRemoveComponent(Object* object, void*)
 {
-    Krelo::Component* component = static_cast<Krelo::Component*>(object);
-    std::string error;
-    if (component->GetGameObjectPtr() != nullptr && !RemoveComponent(*component, &error))
-    {
-        DebugStringToFile("Can't remove component.\n" + error, 0, __FILE__, __LINE__, kModeLog, component);
-        return;
-    }
-    DestroyObject(component);
+    if (RemoveComponentOrLog(*static_cast<Krelo::Component*>(object)))
+        DestroyObject(object);
 }
 } // namespace
 
@@ -75,16 +81,8 @@ KRELO_BINDING void Object_CUSTOM_DestroyImmediate(MonoObject* object, MonoBoolea
     }
     if (target == nullptr)
         return;
-    if (target->IsDerivedFrom(ClassID(Component)))
-    {
-        Krelo::Component* component = static_cast<Krelo::Component*>(target);
-        std::string error;
-        if (component->GetGameObjectPtr() != nullptr && !RemoveComponent(*component, &error))
-        {
-            DebugStringToFile("Can't remove component.\n" + error, 0, __FILE__, __LINE__, kModeLog, component);
-            return;
-        }
-    }
+    if (target->IsDerivedFrom(ClassID(Component)) && !RemoveComponentOrLog(*static_cast<Krelo::Component*>(target)))
+        return;
     DestroyObject(target);
 }
 
