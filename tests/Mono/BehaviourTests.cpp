@@ -192,3 +192,25 @@ TEST_F(ScriptHostTest, SendWithConversionAndByName)
               1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptHostTest, EngineMessagesReachScriptMethods)
+{
+    ScriptLog log;
+    MonoBehaviour* behaviour = Behaviour("Msg", "MessageProbe");
+    Krelo::GameObject& gameObject = *behaviour->GetGameObjectPtr();
+    MessageData level;
+    level.SetData<int>(3);
+    gameObject.SendMessageAny(kLevelWasLoaded, level);
+    MessageData paused;
+    paused.SetData<bool>(true);
+    gameObject.SendMessageAny(kPlayerPause, paused);
+    MessageData none;
+    gameObject.SendMessageAny(kOnWillRenderObject, none);
+    gameObject.SendMessageAny(kPlayerQuit, none);
+    EXPECT_EQ(log.ScriptLines(), (std::vector<std::string>{"level 3", "paused True", "will render"}));
+    EXPECT_EQ(log.Find("Script error: OnApplicationQuit\nThe message may not have any parameters.").size(), 1u);
+    EXPECT_EQ(behaviour->CalculateSupportedMessages(), 0x10);
+}
+} // namespace

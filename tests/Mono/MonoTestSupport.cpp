@@ -162,7 +162,6 @@ int main(int argc, char** argv)
     manager->SetAssemblyName(2, kTestAssembly, kTestAssembly);
     manager->AwakeFromLoad(kDidLoadFromDisk);
 
-    int const result = RUN_ALL_TESTS();
-    GetScriptRuntimeStages().cleanup();
-    return result;
+    // As in the player, the runtime is not torn down at exit (its clean-up waits for its threads)
+    return RUN_ALL_TESTS();
 }

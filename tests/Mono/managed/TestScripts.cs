@@ -109,3 +109,11 @@ namespace KreloEngine
         public static extern float deltaTime { [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)] get; }
     }
 }
+
+public class MessageProbe : MonoBehaviour
+{
+    void OnLevelWasLoaded(int level) { Debug.Log("level " + level); }
+    void OnApplicationPause(bool paused) { Debug.Log("paused " + paused); }
+    void OnWillRenderObject() { Debug.Log("will render"); }
+    void OnApplicationQuit(int extra) { }
+}
