@@ -134,6 +134,9 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 
 int MonoManager::LoadAllNecessaryAssemblies()
 {
+    // Without a runtime (a tool reading the data) nothing loads
+    if (!IsMonoStarted())
+        return kEngineAssemblyFailed;
     dynamic_bitset mask;
     mask.resize(m_AssemblyNames.size(), false);
     if (!m_AssemblyNames.empty())
