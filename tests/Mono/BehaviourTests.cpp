@@ -214,3 +214,23 @@ TEST_F(ScriptHostTest, EngineMessagesReachScriptMethods)
     EXPECT_EQ(behaviour->CalculateSupportedMessages(), 0x10);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptHostTest, AScriptableObjectIsAwakeAtLoadWithoutAGameObject)
+{
+    ScriptLog log;
+    MonoScript* script = Script("SettingsAsset");
+    EXPECT_EQ(script->GetScriptType(), kScriptScriptableObject);
+    MonoBehaviour* asset = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    m_Objects.push_back(asset);
+    asset->SetScript(script, nullptr);
+    asset->AwakeFromLoad(kDidLoadFromDisk);
+    RunScriptFrame();
+    EXPECT_TRUE(asset->IsAwake());
+    EXPECT_NE(asset->GetInstance(), nullptr);
+    EXPECT_EQ(log.ScriptLines(), (std::vector<std::string>{"asset awake"}));
+    // Its wrapper is its script instance
+    EXPECT_EQ(ObjectToMonoObjectImpl(asset), asset->GetInstance());
+}
+} // namespace

@@ -117,3 +117,9 @@ public class MessageProbe : MonoBehaviour
     void OnWillRenderObject() { Debug.Log("will render"); }
     void OnApplicationQuit(int extra) { }
 }
+
+public class SettingsAsset : ScriptableObject
+{
+    void Awake() { Debug.Log("asset awake"); }
+    void Update() { Debug.Log("asset update"); }
+}
