@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Serialize/BuildSettings.h"
 
 namespace
 {
@@ -232,5 +233,31 @@ TEST_F(ScriptHostTest, AScriptableObjectIsAwakeAtLoadWithoutAGameObject)
     EXPECT_EQ(log.ScriptLines(), (std::vector<std::string>{"asset awake"}));
     // Its wrapper is its script instance
     EXPECT_EQ(ObjectToMonoObjectImpl(asset), asset->GetInstance());
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptHostTest, AbstractScriptClassesGetNoInstanceFromVersion21a1)
+{
+    MonoScript* script = Script("AbstractProbe");
+    struct Case
+    {
+        char const* version;
+        bool instance;
+    };
+    Case const cases[] = {{"2.0.2f1", true}, {"2.1a1", false}, {"2.6.1f3", false}};
+    for (Case const& c : cases)
+    {
+        BuildSettings* settings = static_cast<BuildSettings*>(Object::Produce(ClassID(BuildSettings)));
+        settings->numericVersion = GetNumericVersion(c.version);
+        GetManagerContext().m_Managers[ManagerContext::kBuildSettings] = settings;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+        behaviour->SetScript(script, nullptr);
+        EXPECT_EQ(behaviour->GetInstance() != nullptr, c.instance) << c.version;
+        DestroyObject(behaviour);
+        GetManagerContext().m_Managers[ManagerContext::kBuildSettings] = nullptr;
+        DestroyObject(settings);
+    }
 }
 } // namespace
