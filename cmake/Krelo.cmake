@@ -38,7 +38,9 @@ function(krelo_test name folder)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KRELO_FIXTURES="${KRELO_ROOT}/tests/fixtures")
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The managed runtime's own allocations are not leaks of ours (scripts/lsan.supp).
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
 endfunction()
 
 # krelo_bench(<name> <source> DEPS <targets>...): one Google Benchmark program.
@@ -47,4 +49,65 @@ function(krelo_bench name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   set_property(GLOBAL APPEND PROPERTY KRELO_BENCHES ${name})
+endfunction()
+
+# The embedded managed runtime: the Boehm flavour (conservative, non-moving) unless KRELO_MONO_SGEN.
+function(krelo_find_mono)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(KRELO_MONO_PC REQUIRED mono-2)
+  add_library(krelo_mono_runtime INTERFACE)
+  target_include_directories(krelo_mono_runtime SYSTEM INTERFACE ${KRELO_MONO_PC_INCLUDE_DIRS})
+  target_compile_options(krelo_mono_runtime INTERFACE ${KRELO_MONO_PC_CFLAGS_OTHER})
+  if(KRELO_MONO_SGEN)
+    target_link_libraries(krelo_mono_runtime INTERFACE ${KRELO_MONO_PC_LINK_LIBRARIES})
+  else()
+    # The Boehm flavour has no pkg-config file of its own.
+    target_link_directories(krelo_mono_runtime INTERFACE ${KRELO_MONO_PC_LIBRARY_DIRS})
+    target_link_libraries(krelo_mono_runtime INTERFACE monoboehm-2.0 m)
+  endif()
+  find_program(KRELO_MCS mcs REQUIRED)
+  set(KRELO_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed CACHE INTERNAL "built managed assemblies")
+endfunction()
+
+# krelo_managed_assembly(<target> <output file> SOURCES <.cs>... [REFERENCES <targets>...] [EXE]):
+# an assembly built with mcs -debug into KRELO_MANAGED_DIR (a target of the same name builds it).
+function(krelo_managed_assembly target output)
+  cmake_parse_arguments(ARG "EXE" "" "SOURCES;REFERENCES" ${ARGN})
+  set(_out ${KRELO_MANAGED_DIR}/${output})
+  set(_kind -target:library)
+  if(ARG_EXE)
+    set(_kind -target:exe)
+  endif()
+  set(_refs)
+  set(_deps)
+  foreach(_r ${ARG_REFERENCES})
+    get_property(_file GLOBAL PROPERTY KRELO_ASSEMBLY_${_r})
+    list(APPEND _refs -r:${_file})
+    list(APPEND _deps ${_file} ${_r})
+  endforeach()
+  add_custom_command(OUTPUT ${_out} ${_out}.mdb
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELO_MANAGED_DIR}
+    COMMAND ${KRELO_MCS} -debug -nologo -warnaserror+ ${_kind} -out:${_out} ${_refs} ${ARG_SOURCES}
+    DEPENDS ${ARG_SOURCES} ${_deps}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    COMMENT "mcs ${output}")
+  add_custom_target(${target} ALL DEPENDS ${_out})
+  set_property(GLOBAL PROPERTY KRELO_ASSEMBLY_${target} ${_out})
+endfunction()
+
+# krelo_data_folder(<target> <folder> ASSEMBLIES <targets>...): copies the built assemblies (with
+# their debug files) into a data folder whenever they change.
+function(krelo_data_folder target folder)
+  cmake_parse_arguments(ARG "" "" "ASSEMBLIES" ${ARGN})
+  set(_outs)
+  foreach(_a ${ARG_ASSEMBLIES})
+    get_property(_file GLOBAL PROPERTY KRELO_ASSEMBLY_${_a})
+    get_filename_component(_name ${_file} NAME)
+    add_custom_command(OUTPUT ${folder}/${_name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy ${_file} ${_file}.mdb ${folder}/
+      DEPENDS ${_file} ${_a})
+    list(APPEND _outs ${folder}/${_name})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${_outs})
 endfunction()

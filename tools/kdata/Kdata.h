@@ -28,6 +28,8 @@ namespace kdata
 {
 // Registers every engine class the tool links (once).
 void EnsureEngineClasses();
+// Links the script host's classes in; call before EnsureEngineClasses.
+void LinkScriptClasses();
 
 std::vector<UInt8> BuildDataFile(Json const& description);
 // name labels messages. Throws when the header or metadata is rejected.

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     if (savedOut < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 1;
     std::ofstream out("/dev/fd/" + std::to_string(savedOut));
+    kdata::LinkScriptClasses();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     int status = kdata::RunKdata(arguments, out.is_open() ? static_cast<std::ostream&>(out) : std::cerr, std::cerr);
     std::fflush(stdout);

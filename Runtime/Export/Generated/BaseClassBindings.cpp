@@ -1,0 +1,147 @@
+// The bindings of the base classes that scripts need first: object identity and names, destruction,
+// the component and behaviour basics, and script logging.
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+bool IsAliveObject(MonoObject* managed)
+{
+    return managed != nullptr && GetOptionalReference<Object>(managed) != nullptr;
+}
+
+// Takes a component out of its game object; a refusal is logged and the component stays.
+bool RemoveComponentOrLog(Krelo::Component& component)
+{
+    std::string error;
+    if (component.GetGameObjectPtr() != nullptr && !RemoveComponent(component, &error))
+    {
+        DebugStringToFile("Can't remove component.\n" + error, 0, __FILE__, __LINE__, kModeLog, &component);
+        return false;
+    }
+    return true;
+}
+
+void DelayedRemoveComponent(Object* object, void*)
+{
+    if (RemoveComponentOrLog(*static_cast<Krelo::Component*>(object)))
+        DestroyObject(object);
+}
+} // namespace
+
+KRELO_BINDING MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
+{
+    bool const lhsNull = !IsAliveObject(lhs);
+    bool const rhsNull = !IsAliveObject(rhs);
+    if (lhsNull || rhsNull)
+        return lhsNull && rhsNull;
+    return GetWrapperInstanceID(lhs) == GetWrapperInstanceID(rhs);
+}
+
+KRELO_BINDING MonoString* Object_Get_Custom_PropName(MonoObject* self)
+{
+    return InvokeBinding<MonoString*>([&] { return MonoStringNew(GetReference<Object>(self).GetName()); });
+}
+
+KRELO_BINDING void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
+{
+    InvokeBinding<int>([&] {
+        GetReference<Object>(self).SetName(MonoStringToCpp(value));
+        return 0;
+    });
+}
+
+KRELO_BINDING void Object_CUSTOM_Destroy(MonoObject* object, float delay)
+{
+    Object* target = PPtr<Object>(object != nullptr ? GetWrapperInstanceID(object) : 0);
+    if (target == nullptr)
+        return;
+    if (target->IsDerivedFrom(ClassID(Component)))
+        CallDelayed(&DelayedRemoveComponent, target, delay, nullptr, 0.0f, nullptr,
+                    DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+    else
+        DestroyObjectDelayed(target, delay);
+}
+
+KRELO_BINDING void Object_CUSTOM_DestroyImmediate(MonoObject* object, MonoBoolean)
+{
+    Object* target = PPtr<Object>(object != nullptr ? GetWrapperInstanceID(object) : 0);
+    if (GetDisableImmediateDestruction())
+    {
+        ErrorStringObject("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
+                          "You must use Destroy instead.",
+                          target);
+        return;
+    }
+    if (target == nullptr)
+        return;
+    if (target->IsDerivedFrom(ClassID(Component)) && !RemoveComponentOrLog(*static_cast<Krelo::Component*>(target)))
+        return;
+    DestroyObject(target);
+}
+
+KRELO_BINDING MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>(
+        [&] { return ObjectToMonoObjectImpl(GetReference<Krelo::Component>(self).GetGameObjectPtr()); });
+}
+
+KRELO_BINDING MonoObject* Component_Get_Custom_PropTransform(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&]() -> MonoObject* {
+        Krelo::GameObject* gameObject = GetReference<Krelo::Component>(self).GetGameObjectPtr();
+        if (gameObject == nullptr)
+            RaiseMonoException("The component is not attached to any game object!");
+        return ObjectToMonoObjectImpl(gameObject->QueryComponentImplementation(ClassID(Transform)));
+    });
+}
+
+KRELO_BINDING MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&] {
+        return ObjectToMonoObjectImpl(GetReference<Krelo::GameObject>(self).QueryComponentImplementation(ClassID(Transform)));
+    });
+}
+
+KRELO_BINDING MonoBoolean GameObject_Get_Custom_PropActive(MonoObject* self)
+{
+    return InvokeBinding<MonoBoolean>([&] { return MonoBoolean(GetReference<Krelo::GameObject>(self).IsActive()); });
+}
+
+KRELO_BINDING void GameObject_Set_Custom_PropActive(MonoObject* self, MonoBoolean value)
+{
+    InvokeBinding<int>([&] {
+        Krelo::GameObject& gameObject = GetReference<Krelo::GameObject>(self);
+        if (value)
+            gameObject.Activate();
+        else
+            gameObject.Deactivate(Krelo::kDeactivateNormal);
+        return 0;
+    });
+}
+
+KRELO_BINDING MonoBoolean Behaviour_Get_Custom_PropEnabled(MonoObject* self)
+{
+    return InvokeBinding<MonoBoolean>([&] { return MonoBoolean(GetReference<Behaviour>(self).GetEnabled()); });
+}
+
+KRELO_BINDING void Behaviour_Set_Custom_PropEnabled(MonoObject* self, MonoBoolean value)
+{
+    InvokeBinding<int>([&] {
+        GetReference<Behaviour>(self).SetEnabled(value != 0);
+        return 0;
+    });
+}
+
+KRELO_BINDING void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* context)
+{
+    int const mode = level == 0 ? 0x4400 : level == 1 ? 0x4200 : 0x4100;
+    Object* contextObject = GetOptionalReference<Object>(context);
+    DebugStringToFile(MonoStringToCpp(message), 0, "", 0, mode, contextObject);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The binding groups of the managed engine API, generated from InternalCalls.manifest.
+
+// Hands the fixed list of the twelve registration functions to the script host (before start-up).
+void InstallScriptBindings();
+// What the process calls once at start, before the player's start-up stages: the bindings, then the
+// script host into ScriptHost, ManagedWrapperHost and the script-runtime stages.
+void InstallScriptRuntime();
+
+// The registration functions, in start-up order.
+void ExportBaseClass();
+void ExportAnimations();
+void ExportGraphics();
+void ExportGUI();
+void ExportGUIUtility();
+void ExportHandles();
+void ExportMath();
+void ExportNetworking();
+void ExportNewDynamics();
+void ExportScriptAssets();
+void ExportUtils();
+void ExportiPhoneInput();

@@ -1,0 +1,604 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Serialize/BuildSettings.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
+#include <typeinfo>
+
+namespace
+{
+// Supported-message bits of the game object.
+enum
+{
+    kSupportsCollisionEnterExit = 2,
+    kSupportsCollisionStay = 1,
+    kSupportsWillRenderObject = 0x10
+};
+
+int const kDelayedAwakeMode = 7;
+
+bool IsAbstractScriptClassRefused(MonoClass* klass)
+{
+    if ((mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) == 0)
+        return false;
+    static SInt32 const version21a1 = GetNumericVersion("2.1a1");
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->numericVersion >= version21a1;
+}
+
+void LogIfThrown(MonoObject* exception, Object const* context)
+{
+    if (exception != nullptr)
+        LogException(reinterpret_cast<MonoException*>(exception), context);
+}
+
+// A new boxed value of the primitive parameter type converted from a boxed Int32, Single or Double
+// argument; null when no numeric conversion applies.
+MonoObject* ConvertNumber(int parameterCode, MonoObject* argument)
+{
+    int const argumentCode = mono_type_get_type(mono_class_get_type(mono_object_get_class(argument)));
+    double value = 0;
+    switch (argumentCode)
+    {
+    case MONO_TYPE_I4: value = *static_cast<SInt32*>(mono_object_unbox(argument)); break;
+    case MONO_TYPE_R4: value = *static_cast<float*>(mono_object_unbox(argument)); break;
+    case MONO_TYPE_R8: value = *static_cast<double*>(mono_object_unbox(argument)); break;
+    default: return nullptr;
+    }
+    if (argumentCode == parameterCode)
+        return nullptr;
+    MonoDomain* domain = mono_domain_get();
+    switch (parameterCode)
+    {
+    case MONO_TYPE_I4:
+    {
+        // Toward zero, saturated to the 32-bit range (NaN gives 0)
+        double truncated = std::isnan(value) ? 0.0 : std::trunc(value);
+        truncated = std::fmax(-2147483648.0, std::fmin(2147483647.0, truncated));
+        SInt32 converted = static_cast<SInt32>(truncated);
+        return mono_value_box(domain, mono_get_int32_class(), &converted);
+    }
+    case MONO_TYPE_R4:
+    {
+        float converted = static_cast<float>(value);
+        return mono_value_box(domain, mono_get_single_class(), &converted);
+    }
+    case MONO_TYPE_R8:
+        return mono_value_box(domain, mono_get_double_class(), &value);
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
+    : Super(mode), m_Instance(nullptr), m_Class(nullptr), m_Methods(nullptr), m_Thunks(nullptr), m_MethodCache(nullptr),
+      m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    ReleaseMonoInstance();
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    Krelo::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleNotifications, &CanHandleNotifications);
+}
+
+std::string const& MonoBehaviour::GetName() const
+{
+    Krelo::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetName() : m_Name;
+}
+
+void MonoBehaviour::SetName(std::string const& name)
+{
+    Krelo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        gameObject->SetName(name);
+        return;
+    }
+    m_Name = name;
+    SetDirty();
+}
+
+void MonoBehaviour::ReleaseMonoInstance()
+{
+    if (m_Instance != nullptr)
+    {
+        MonoObject* instance = m_Instance;
+        m_Instance = nullptr;
+        SetCachedMonoObject(nullptr);
+        ClearWrapper(instance);
+    }
+    m_Class = nullptr;
+    m_Methods = nullptr;
+    m_Thunks = nullptr;
+    m_MethodCache = nullptr;
+}
+
+void MonoBehaviour::SetInstanceNULLAndCreateBackup()
+{
+    if (m_Instance != nullptr)
+        ReleaseMonoInstance();
+}
+
+void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
+{
+    // Release the old object
+    ReleaseMonoInstance();
+
+    // Only behaviour and scriptable-object scripts get an object
+    MonoScript* script = m_Script;
+    int const kind = script != nullptr ? script->GetScriptType() : kScriptNotBuilt;
+    if (kind != kScriptBehaviour && kind != kScriptScriptableObject && kind != kScriptEditorScriptableObject)
+        return;
+    MonoClass* klass = script->GetClass();
+    if (klass == nullptr || IsAbstractScriptClassRefused(klass))
+        return;
+
+    // Adopt the given object, or make one and run its constructor
+    if (instance != nullptr)
+    {
+        m_Instance = instance;
+        SetWrappedPtr(instance, this);
+    }
+    else
+    {
+        MonoObject* created = mono_object_new(mono_domain_get(), klass);
+        if (created == nullptr)
+            return;
+        m_Instance = created;
+        SetWrappedPtr(created, this);
+        MonoManager* manager = GetMonoManagerPtr();
+        int saved = manager != nullptr ? manager->GetInstanceCreationCounter() : 0;
+        if (manager != nullptr)
+            manager->GetInstanceCreationCounter()++;
+        MonoObject* exception = nullptr;
+        RuntimeObjectInitException(created, &exception);
+        if (manager != nullptr)
+            manager->GetInstanceCreationCounter() = saved;
+        LogIfThrown(exception, this);
+    }
+
+    // Share the script's tables
+    m_Class = klass;
+    m_Methods = &script->GetMethods();
+    m_Thunks = &script->GetThunks();
+    m_MethodCache = &script->GetMethodCache();
+}
+
+void MonoBehaviour::SetScript(MonoScript* script, MonoObject* instance)
+{
+    if (PPtr<MonoScript>(script) == m_Script)
+        return;
+    m_Script = script;
+    bool const added = IsAddedToManager();
+    if (added)
+        RemoveFromManager();
+    RebuildMonoInstance(instance);
+    if (added)
+        AddToManager();
+}
+
+void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // The managed object of a freshly loaded behaviour; its script may load after it and not be bound yet
+    if (m_Instance == nullptr)
+    {
+        MonoScript* script = m_Script;
+        MonoManager* manager = GetMonoManagerPtr();
+        if (script != nullptr && script->GetScriptType() == kScriptNotBuilt && manager != nullptr)
+            script->Rebuild(manager->GetMonoClassWithAssemblyIdentifier(script->GetScriptClassName(), script->GetNameSpace(),
+                                                                        script->GetAssemblyIdentifier()),
+                            mono_domain_get(), manager);
+        if (script != nullptr && script->GetClass() != nullptr)
+            RebuildMonoInstance(nullptr);
+    }
+
+    // Managers and the game object's messages
+    Super::AwakeFromLoad(mode);
+    Krelo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SetSupportedMessagesDirty();
+
+    // Awake: deferred while active; scriptable objects at once
+    if (!m_DidAwake && m_Instance != nullptr)
+    {
+        if (IsActive())
+            CallDelayed(&DelayedAwakeCall, this, -1000.0f, nullptr, 0.0f, nullptr, kDelayedAwakeMode);
+        else
+        {
+            MonoScript* script = m_Script;
+            int const kind = script != nullptr ? script->GetScriptType() : kScriptNotBuilt;
+            if (kind == kScriptScriptableObject || kind == kScriptEditorScriptableObject)
+            {
+                m_DidAwake = true;
+                MonoObject* exception = nullptr;
+                MonoMethod* awake = GetMethod(MonoScript::kAwake);
+                if (awake != nullptr)
+                    mono_runtime_invoke(awake, m_Instance, nullptr, &exception);
+                LogIfThrown(exception, this);
+            }
+        }
+    }
+
+    // OnValidate
+    MonoMethod* validate = GetMethod(MonoScript::kValidate);
+    if ((mode & 1) == 0 && m_Instance != nullptr && validate != nullptr)
+    {
+        MonoScript* script = m_Script;
+        bool const standaloneBehaviour = script != nullptr && script->GetScriptType() == kScriptBehaviour && GetGameObjectPtr() == nullptr;
+        if (!standaloneBehaviour)
+        {
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(validate, m_Instance, nullptr, &exception);
+            LogIfThrown(exception, this);
+        }
+    }
+}
+
+void MonoBehaviour::SetupAwake()
+{
+    if (m_DidAwake || m_Instance == nullptr || !IsActive())
+        return;
+    m_DidAwake = true;
+    CallMethod(GetMethod(MonoScript::kAwake));
+}
+
+void MonoBehaviour::DelayedAwakeCall(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->SetupAwake();
+}
+
+void MonoBehaviour::DelayedStartCall(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->Start();
+}
+
+void MonoBehaviour::Activate()
+{
+    Super::Activate();
+    SetupAwake();
+}
+
+void MonoBehaviour::Deactivate(Krelo::DeactivateOperation operation)
+{
+    // Coroutines stop here once they exist (unless the level loader deactivates)
+    Super::Deactivate(operation);
+}
+
+void MonoBehaviour::Reset()
+{
+    if (m_Instance == nullptr || IsWorldPlaying())
+        return;
+    if (IsActive())
+        CallMethodNoAwakeNecessary(*this, "Reset");
+}
+
+MonoObject* MonoBehaviour::CallMethod(MonoMethod* method)
+{
+    if (method == nullptr || m_Instance == nullptr || !IsActive())
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, m_Instance, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), this);
+        return nullptr;
+    }
+    return result;
+}
+
+bool MonoBehaviour::CallMethodIfAvailable(char const* name)
+{
+    if (m_Instance == nullptr)
+        return false;
+    MonoMethod* method = FindVoidMethod(mono_object_get_class(m_Instance), name);
+    if (method == nullptr)
+        return false;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, m_Instance, nullptr, &exception);
+    LogIfThrown(exception, this);
+    return true;
+}
+
+void CallMethodNoAwakeNecessary(MonoBehaviour& behaviour, char const* name)
+{
+    behaviour.CallMethodIfAvailable(name);
+}
+
+MonoMethod* MonoBehaviour::FindMethod(char const* name) const
+{
+    if (m_Instance == nullptr || m_MethodCache == nullptr)
+        return nullptr;
+    MonoScript::MethodCache::const_iterator found = m_MethodCache->find(name);
+    return found != m_MethodCache->end() ? found->second : nullptr;
+}
+
+MonoObject* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument)
+{
+    if (method == nullptr || m_Instance == nullptr)
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    int const parameters = static_cast<int>(mono_signature_get_param_count(signature));
+    char const* name = mono_method_get_name(method);
+    MonoObject* exception = nullptr;
+    MonoObject* result = nullptr;
+
+    // No parameters: the argument is ignored
+    if (parameters == 0)
+        result = mono_runtime_invoke(method, m_Instance, nullptr, &exception);
+    else if (argument == nullptr || parameters > 1)
+    {
+        MonoScript* script = m_Script;
+        std::string const className = script != nullptr ? script->GetScriptClassName() : std::string();
+        ErrorStringObject(Format("Failed to call function %s of class %s\n", name, className.c_str()) +
+                              Format(argument == nullptr ? "Calling function %s with no parameters but the function requires %d."
+                                                         : "Calling function %s with 1 parameter but the function requires %d.",
+                                     name, parameters),
+                          this);
+        return nullptr;
+    }
+    else
+    {
+        // One parameter: passed directly, converted between numbers, or by name in managed code
+        void* iterator = nullptr;
+        MonoType* parameter = mono_signature_get_params(signature, &iterator);
+        void* value = nullptr;
+        if (!MatchArgumentToParameter(parameter, argument, &value))
+        {
+            MonoObject* converted = ConvertNumber(mono_type_get_type(parameter), argument);
+            if (converted != nullptr)
+                value = mono_object_unbox(converted);
+        }
+        if (value != nullptr)
+        {
+            void* arguments[] = {value};
+            result = mono_runtime_invoke(method, m_Instance, arguments, &exception);
+        }
+        else
+        {
+            MonoManager* manager = GetMonoManagerPtr();
+            MonoMethod* invoker = manager != nullptr ? manager->GetCommonClasses().invokeMember : nullptr;
+            if (invoker == nullptr)
+                return nullptr;
+            void* arguments[] = {m_Instance, MonoStringNew(name), argument};
+            result = mono_runtime_invoke(invoker, nullptr, arguments, &exception);
+        }
+    }
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), this);
+        return nullptr;
+    }
+    return result;
+}
+
+void MonoBehaviour::Start()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    MonoMethod* main = GetMethod(MonoScript::kCoroutineMain);
+    if (main != nullptr)
+        InvokeMethodOrCoroutineChecked(main, nullptr);
+    MonoMethod* start = GetMethod(MonoScript::kCoroutineStart);
+    if (start != nullptr && m_Instance != nullptr)
+        InvokeMethodOrCoroutineChecked(start, nullptr);
+}
+
+void MonoBehaviour::CallUpdateMethod(int slot)
+{
+    if (m_Instance == nullptr)
+        return;
+    Start();
+    MonoScript::VoidThunk thunk =
+        m_Thunks != nullptr && static_cast<size_t>(slot) < m_Thunks->size() ? (*m_Thunks)[slot] : nullptr;
+    if (thunk != nullptr)
+    {
+        if (m_Instance == nullptr || !IsActive())
+            return;
+        MonoException* exception = nullptr;
+        thunk(m_Instance, &exception);
+        if (exception != nullptr)
+            LogException(exception, this);
+        return;
+    }
+    MonoMethod* method = GetMethod(slot);
+    if (method != nullptr)
+        CallMethod(method);
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(MonoScript::kUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(MonoScript::kFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethod(MonoScript::kLateUpdate);
+}
+
+void MonoBehaviour::PreCull()
+{
+    CallUpdateMethod(MonoScript::kPreCullObject);
+}
+
+void MonoBehaviour::PreRender()
+{
+    CallUpdateMethod(MonoScript::kPreRender);
+}
+
+void MonoBehaviour::PostRender()
+{
+    CallUpdateMethod(MonoScript::kPostRender);
+}
+
+void MonoBehaviour::RenderRenderable(int queue, bool replacementShader)
+{
+    if (replacementShader || m_Instance == nullptr)
+        return;
+    Start();
+    MonoMethod* method = GetMethod(MonoScript::kRenderObject);
+    if (method == nullptr || m_Instance == nullptr || !IsActive())
+        return;
+    MonoObject* exception = nullptr;
+    void* arguments[] = {&queue};
+    bool const takesQueue = mono_signature_get_param_count(mono_method_signature(method)) == 1;
+    mono_runtime_invoke(method, m_Instance, takesQueue ? arguments : nullptr, &exception);
+    LogIfThrown(exception, this);
+}
+
+bool MonoBehaviour::ShouldDisplayEnabled()
+{
+    if (m_Instance == nullptr)
+        return true;
+    static int const kSlots[] = {MonoScript::kUpdate,        MonoScript::kFixedUpdate,   MonoScript::kLateUpdate,
+                                 MonoScript::kRenderObject,  MonoScript::kPreCullObject, MonoScript::kPreRender,
+                                 MonoScript::kPostRender,    MonoScript::kRenderImageFilter, MonoScript::kCoroutineStart,
+                                 MonoScript::kCoroutineMain, MonoScript::kGUI};
+    for (int slot : kSlots)
+    {
+        if (GetMethod(slot) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (m_Instance == nullptr)
+        return;
+
+    // The deferred Start
+    if (GetMethod(MonoScript::kCoroutineStart) != nullptr || GetMethod(MonoScript::kCoroutineMain) != nullptr)
+        CallDelayed(&DelayedStartCall, this, -10.0f, nullptr, 0.0f, nullptr, kDelayedAwakeMode);
+
+    // The per-frame managers
+    if (GetMethod(MonoScript::kUpdate) != nullptr && GetBehaviourManager() != nullptr)
+        GetBehaviourManager()->AddBehaviour(this);
+    if (GetMethod(MonoScript::kFixedUpdate) != nullptr && GetFixedBehaviourManager() != nullptr)
+        GetFixedBehaviourManager()->AddBehaviour(this);
+    if (GetMethod(MonoScript::kLateUpdate) != nullptr && GetLateBehaviourManager() != nullptr)
+        GetLateBehaviourManager()->AddBehaviour(this);
+
+    // Awake, then OnEnable unless Awake disabled the behaviour
+    if (GetMethod(MonoScript::kOnEnable) != nullptr)
+    {
+        SetupAwake();
+        if (!IsAddedToManager())
+            return;
+        CallMethod(GetMethod(MonoScript::kOnEnable));
+    }
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    // Leave every manager
+    if (GetBehaviourManager() != nullptr)
+        GetBehaviourManager()->RemoveBehaviour(this);
+    if (GetFixedBehaviourManager() != nullptr)
+        GetFixedBehaviourManager()->RemoveBehaviour(this);
+    if (GetLateBehaviourManager() != nullptr)
+        GetLateBehaviourManager()->RemoveBehaviour(this);
+    if (m_Instance == nullptr)
+        return;
+
+    // OnDisable once awake, and no deferred Start
+    MonoMethod* disable = GetMethod(MonoScript::kOnDisable);
+    if (disable != nullptr && m_DidAwake)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(disable, m_Instance, nullptr, &exception);
+        LogIfThrown(exception, this);
+    }
+    if ((GetMethod(MonoScript::kCoroutineStart) != nullptr || GetMethod(MonoScript::kCoroutineMain) != nullptr) &&
+        GetDelayedCallManager() != nullptr)
+        GetDelayedCallManager()->CancelCallDelayed(this, &DelayedStartCall, nullptr, nullptr);
+}
+
+bool MonoBehaviour::CanHandleNotifications(void* receiver, int messageID, MessageData&)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    return behaviour->m_Instance != nullptr && behaviour->GetMethod(MonoScript::kMessageSlotBase + messageID) != nullptr;
+}
+
+void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageData& data)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(static_cast<Object*>(receiver));
+    MonoMethod* method = behaviour->GetMethod(MonoScript::kMessageSlotBase + messageID);
+    if (behaviour->m_Instance == nullptr || method == nullptr)
+        return;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    MonoObject* exception = nullptr;
+    if (mono_signature_get_param_count(signature) == 0)
+    {
+        mono_runtime_invoke(method, behaviour->m_Instance, nullptr, &exception);
+        LogIfThrown(exception, behaviour);
+        return;
+    }
+
+    // The one argument by the message's parameter type
+    void* iterator = nullptr;
+    MonoType* parameter = mono_signature_get_params(signature, &iterator);
+    int const code = mono_type_get_type(parameter);
+    char const* type = Krelo::GetMessageHandler().MessageIDToParameter(messageID);
+    void* argument = nullptr;
+    if ((code >= MONO_TYPE_BOOLEAN && code <= MONO_TYPE_R8) || (type != nullptr && std::strcmp(type, typeid(int).name()) == 0))
+        argument = &data.data;
+    else if (type != nullptr && std::strcmp(type, kMonoObjectPtrType) == 0)
+    {
+        MonoObject* managed = reinterpret_cast<MonoObject*>(data.data);
+        MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+        if (managed != nullptr && !mono_class_is_subclass_of(mono_object_get_class(managed), parameterClass, false))
+        {
+            ErrorStringObject(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                     mono_method_get_name(method), mono_class_get_name(mono_object_get_class(managed)),
+                                     mono_class_get_name(parameterClass)),
+                              behaviour);
+            return;
+        }
+        argument = managed;
+    }
+    else
+        argument = ObjectToMonoObjectImpl(reinterpret_cast<Object*>(data.data));
+    void* arguments[] = {argument};
+    mono_runtime_invoke(method, behaviour->m_Instance, arguments, &exception);
+    LogIfThrown(exception, behaviour);
+}
+
+int MonoBehaviour::CalculateSupportedMessages()
+{
+    if (m_Instance == nullptr)
+        return 0;
+    int mask = 0;
+    if (GetMethod(MonoScript::kMessageSlotBase + kOnCollisionEnter.messageID) != nullptr ||
+        GetMethod(MonoScript::kMessageSlotBase + kOnCollisionExit.messageID) != nullptr)
+        mask |= kSupportsCollisionEnterExit;
+    if (GetMethod(MonoScript::kMessageSlotBase + kOnCollisionStay.messageID) != nullptr)
+        mask |= kSupportsCollisionStay;
+    if (GetMethod(MonoScript::kMessageSlotBase + kOnWillRenderObject.messageID) != nullptr)
+        mask |= kSupportsWillRenderObject;
+    return mask;
+}
+
+IMPLEMENT_CLASS_HAS_INIT(MonoBehaviour)
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

@@ -1,0 +1,105 @@
+#pragma once
+
+// The component that binds one managed object of a script class to a game object (or, for scriptable
+// objects, stands alone): how that object is made and released, which script methods the engine calls
+// and when, its registration with the behaviour managers, and engine messages reaching script methods.
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoScript.h"
+
+#include <string>
+
+class MonoBehaviour : public Behaviour
+{
+public:
+    REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+
+    explicit MonoBehaviour(ObjectCreationMode mode);
+    virtual ~MonoBehaviour() override;
+
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    virtual void Reset() override;
+    virtual std::string const& GetName() const override;
+    virtual void SetName(std::string const& name) override;
+    virtual int CalculateSupportedMessages() override;
+    virtual void Activate() override;
+    virtual void Deactivate(Krelo::DeactivateOperation operation) override;
+    virtual void Update() override;
+    virtual void FixedUpdate() override;
+    virtual void LateUpdate() override;
+    virtual bool ShouldDisplayEnabled() override;
+    virtual void AddToManager() override;
+    virtual void RemoveFromManager() override;
+
+    // Render callbacks (the camera and the renderers call them).
+    void RenderRenderable(int queue, bool replacementShader);
+    void PreCull();
+    void PreRender();
+    void PostRender();
+
+    // (Re)creates the managed object; instance may be an existing managed object to adopt.
+    void RebuildMonoInstance(MonoObject* instance);
+    void ReleaseMonoInstance();
+    void SetInstanceNULLAndCreateBackup();
+    void SetScript(MonoScript* script, MonoObject* instance);
+    MonoScript* GetScript() const { return m_Script; }
+    SInt32 GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
+
+    MonoObject* GetInstance() const { return m_Instance; }
+    MonoClass* GetClass() const { return m_Class; }
+    bool IsAwake() const { return m_DidAwake; }
+    bool IsStarted() const { return m_DidStart; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+
+    // Invokes a parameterless method while active; exceptions are logged and give null.
+    MonoObject* CallMethod(MonoMethod* method);
+    bool CallMethodIfAvailable(char const* name);
+    MonoMethod* FindMethod(char const* name) const;
+    MonoObject* InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument);
+    MonoMethod* GetMethod(int slot) const
+    {
+        return m_Methods != nullptr && static_cast<size_t>(slot) < m_Methods->size() ? (*m_Methods)[slot] : nullptr;
+    }
+
+    void SetupAwake();
+    // Main, then Start, once.
+    void Start();
+
+    static void DelayedAwakeCall(Object* object, void* userData);
+    static void DelayedStartCall(Object* object, void* userData);
+
+private:
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    // Start, then the slot's method when filled.
+    void CallUpdateMethod(int slot);
+
+    PPtr<MonoScript> m_Script;
+    MonoObject* m_Instance;
+    std::string m_Name;
+    MonoClass* m_Class;
+    MonoScript::MethodTable const* m_Methods;
+    std::vector<MonoScript::VoidThunk> const* m_Thunks;
+    MonoScript::MethodCache const* m_MethodCache;
+    bool m_DidAwake;
+    bool m_DidStart;
+    bool m_UseGUILayout;
+};
+
+// The behaviour fields, then the script reference and the behaviour's own name.
+template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+}
+
+// Invokes a parameterless method by name up the class chain (no activity test); exceptions are logged.
+void CallMethodNoAwakeNecessary(MonoBehaviour& behaviour, char const* name);

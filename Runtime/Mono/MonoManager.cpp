@@ -1,0 +1,687 @@
+#include "Runtime/Mono/MonoManager.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdlib>
+#include <cstring>
+
+char const* const kEngineNameSpace = "KreloEngine";
+char const* const kEditorNameSpace = "KreloEditor";
+char const* const kEngineAssemblyIdentifier = "Krelo Engine Special";
+char const* const kEditorAssemblyIdentifier = "Krelo Editor Special";
+char const* const kEngineAssemblyFileName = "KreloEngine.dll";
+
+MonoClass** gClassIDToClass = nullptr;
+MonoVTable** gClassIDToVTable = nullptr;
+int gClassIDTableSize = 0;
+
+namespace
+{
+// The two assembly folders as one search list for the runtime.
+std::string gAssemblyPaths;
+std::string gKreloEngineDLL;
+std::string gMonoDomainLoadDLL;
+MonoDomain* gCreatedDomain = nullptr;
+std::vector<MonoManager::RegisterInternalCallsFunction*>* gRegisterInternalCalls = nullptr;
+std::vector<MonoManager::RegisterInternalCallsFunction*> gBindingsRegistration;
+
+enum RuntimeState
+{
+    kNotStarted,
+    kStarted,
+    kStopped
+};
+RuntimeState gRuntimeState = kNotStarted;
+
+void RegisterDomainAndLoadAssemblies()
+{
+    gCreatedDomain = mono_domain_get();
+}
+
+void DoUnloadDomain(MonoDomain* domain)
+{
+    // Scripts run in the root domain, which is never unloaded.
+    if (domain == nullptr || domain == mono_get_root_domain())
+        return;
+    mono_domain_set(mono_get_root_domain(), false);
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* loader = manager != nullptr ? manager->GetMonoClass("KreloDomainLoad", kEngineNameSpace) : nullptr;
+    MonoMethod* unload = loader != nullptr ? mono_class_get_method_from_name(loader, "UnloadDomain", 0) : nullptr;
+    if (unload == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(unload, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+        printf_console("Exception unloading domain\n");
+}
+
+MonoClass* ClassFromCorlib(char const* nameSpace, char const* name)
+{
+    return mono_class_from_name(mono_get_corlib(), nameSpace, name);
+}
+
+// Looked up without a message; null when missing.
+MonoMethod* OptionalStaticMethod(MonoManager const& manager, char const* className, char const* methodName)
+{
+    MonoClass* klass = manager.GetMonoClass(className, kEngineNameSpace);
+    return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+} // namespace
+
+bool IsPlainAssemblyFileName(std::string const& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    if (name.find('\0') != std::string::npos || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    return true;
+}
+
+MonoManager::MonoManager(ObjectCreationMode mode)
+    : Super(mode), m_CommonClasses(), m_HasCompileErrors(false), m_InstanceCreationCounter(0)
+{
+    m_AssemblyMask.resize(2, true);
+    m_EditorAssemblyMask.resize(2, false);
+    m_EditorAssemblyMask[1] = true;
+    RebuildClassIDToMonoClass(nullptr, nullptr);
+}
+
+MonoManager::~MonoManager()
+{
+    if (gClassIDToClass == (m_ClassIDToMonoClass.empty() ? nullptr : m_ClassIDToMonoClass.data()))
+    {
+        gClassIDToClass = nullptr;
+        gClassIDToVTable = nullptr;
+        gClassIDTableSize = 0;
+    }
+    RegisterLogPreprocessor(nullptr);
+}
+
+void MonoManager::ResizeAssemblyMasks(int count)
+{
+    m_AssemblyMask.resize(0, false);
+    m_AssemblyMask.resize(count, false);
+    m_EditorAssemblyMask.resize(0, false);
+    m_EditorAssemblyMask.resize(count, false);
+    m_AssemblyNames.clear();
+    m_AssemblyIdentifiers.clear();
+}
+
+void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetAssemblyName(0, gKreloEngineDLL.empty() ? kEngineAssemblyFileName : gKreloEngineDLL,
+                    kEngineAssemblyIdentifier);
+    LoadAllNecessaryAssemblies();
+}
+
+int MonoManager::LoadAllNecessaryAssemblies()
+{
+    // Without a runtime (a tool reading the data) nothing loads
+    if (!IsMonoStarted())
+        return kEngineAssemblyFailed;
+    dynamic_bitset mask;
+    mask.resize(m_AssemblyNames.size(), false);
+    if (!m_AssemblyNames.empty())
+        mask[0] = true;
+    for (size_t i = 2; i < m_AssemblyNames.size(); i++)
+    {
+        std::string const path = GetAssemblyPath(static_cast<int>(i));
+        // A refused name stays requested so that its failure is reported.
+        mask[i] = !IsPlainAssemblyFileName(path) || IsFileCreated(path);
+    }
+    return ReloadAssembly(mask);
+}
+
+MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, std::string const& path)
+{
+    std::string contents;
+    if (bytes == nullptr)
+    {
+        if (!ReadStringFromFile(&contents, PathToAbsolutePath(path)))
+            return nullptr;
+        bytes = contents.data();
+        size = contents.size();
+    }
+    if (size > 0x7FFFFFFFu)
+    {
+        printf_console("Failed loading assembly %s\n", path.c_str());
+        return nullptr;
+    }
+    // Named after its file, so that the debug symbols beside it give traces their source positions
+    std::string const absolute = PathToAbsolutePath(path);
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* image = mono_image_open_from_data_with_name(static_cast<char*>(const_cast<void*>(bytes)),
+                                                           static_cast<uint32_t>(size), 1, &status, 0, absolute.c_str());
+    if (status != MONO_IMAGE_OK || image == nullptr)
+    {
+        printf_console("Failed loading assembly %s\n", path.c_str());
+        return nullptr;
+    }
+    MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, 0);
+    // The assembly holds its own reference to the image.
+    mono_image_close(image);
+    if (assembly == nullptr || status != MONO_IMAGE_OK)
+    {
+        printf_console("Failed loading assembly %s\n", path.c_str());
+        return nullptr;
+    }
+    return assembly;
+}
+
+void MonoManager::LoadAssemblies(dynamic_bitset mask)
+{
+    // The script language's libraries, from the data folder first; a failure is not reported.
+    std::vector<std::string> folders;
+    std::string::size_type start = 0;
+    while (start <= gAssemblyPaths.size())
+    {
+        std::string::size_type end = gAssemblyPaths.find(':', start);
+        if (end == std::string::npos)
+            end = gAssemblyPaths.size();
+        folders.push_back(gAssemblyPaths.substr(start, end - start));
+        start = end + 1;
+    }
+    MonoDomain* domain = mono_domain_get();
+    if (folders.size() >= 2)
+    {
+        if (mono_domain_assembly_open(domain, AppendPathName(folders[1], "Boo.Lang.dll").c_str()) == nullptr)
+            mono_domain_assembly_open(domain, AppendPathName(folders[0], "Boo.Lang.dll").c_str());
+        mono_domain_assembly_open(domain, AppendPathName(folders[1], "KreloScript.Lang.dll").c_str());
+    }
+
+    for (size_t i = 0; i < m_AssemblyNames.size(); i++)
+    {
+        bool const requested = i < mask.size() && mask[i];
+        if (requested)
+        {
+            if (m_AssemblyImages.size() < i + 1)
+                m_AssemblyImages.resize(i + 1, nullptr);
+            m_AssemblyImages[i] = nullptr;
+            std::string const path = GetAssemblyPath(static_cast<int>(i));
+            // Index 0 is the engine's own path; names from the data must stay inside the data folder.
+            if (i == 0 || IsPlainAssemblyFileName(path))
+            {
+                MonoAssembly* assembly = LoadAssemblyWrapper(nullptr, 0, path);
+                m_AssemblyImages[i] = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+            }
+        }
+        else if (i < m_AssemblyImages.size())
+        {
+            m_AssemblyImages[i] = nullptr;
+        }
+
+        if (i == 1 || (i == 0 && m_AssemblyNames.size() == 1))
+        {
+            for (std::string const& dll : m_CustomDlls)
+            {
+                if (!IsPlainAssemblyFileName(dll))
+                {
+                    DebugStringToFile("Loading script assembly \"" + dll + "\" failed!", 0, __FILE__, __LINE__, 0x44,
+                                      nullptr, GetInstanceID());
+                    continue;
+                }
+                LoadAssemblyWrapper(nullptr, 0, dll);
+            }
+        }
+    }
+}
+
+int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
+{
+    // Earlier messages of this manager
+    RemoveErrorWithIdentifierFromConsole(GetInstanceID());
+    if (!m_AssemblyImages.empty())
+        ErrorString("Reload Assembly may not be called multiple times in the player");
+
+    // Unbind every behaviour and every wrapper
+    std::vector<int> behaviours;
+    Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
+    for (int id : behaviours)
+    {
+        MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(id);
+        if (behaviour != nullptr)
+            behaviour->ReleaseMonoInstance();
+    }
+    if (Object::ms_IDToPointer != nullptr)
+    {
+        std::vector<Object*> wrapped;
+        for (auto const& entry : *Object::ms_IDToPointer)
+        {
+            if (entry.second != nullptr && entry.second->GetCachedMonoObject() != nullptr)
+                wrapped.push_back(entry.second);
+        }
+        for (Object* object : wrapped)
+            object->SetCachedMonoObject(nullptr);
+    }
+
+    DoUnloadDomain(mono_domain_get());
+
+    // Load what the mask asks for and report what failed
+    int result = kLoaded;
+    if (mono_domain_get() == nullptr)
+        return kEngineAssemblyFailed;
+    LoadAssemblies(mask);
+    for (size_t i = 0; i < m_AssemblyNames.size(); i++)
+    {
+        if (i >= mask.size() || !mask[i])
+            continue;
+        if (i < m_AssemblyImages.size() && m_AssemblyImages[i] != nullptr)
+            continue;
+        DebugStringToFile("Loading script assembly \"" + GetAssemblyPath(static_cast<int>(i)) + "\" failed!", 0,
+                          __FILE__, __LINE__, 0x44, nullptr, GetInstanceID());
+        result = kScriptAssemblyFailed;
+    }
+
+    mono_gc_collect(mono_gc_max_generation());
+
+    // Without the engine assembly nothing binds
+    if (m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
+    {
+        for (MonoImage*& image : m_AssemblyImages)
+            image = nullptr;
+        RebuildClassIDToMonoClass(nullptr, nullptr);
+        m_CommonClasses = CommonMonoClasses();
+        return kEngineAssemblyFailed;
+    }
+
+    // Class tables, common classes, script assets, then the behaviours' instances
+    RebuildClassIDToMonoClass(m_AssemblyImages[0], m_AssemblyImages.size() > 1 ? m_AssemblyImages[1] : nullptr);
+    RebuildCommonMonoClasses();
+    std::vector<Object*> scripts;
+    Object::FindObjectsOfType(ClassID(MonoScript), &scripts);
+    for (Object* object : scripts)
+    {
+        MonoScript* script = static_cast<MonoScript*>(object);
+        MonoClass* klass = GetMonoClassWithAssemblyIdentifier(script->GetScriptClassName(), script->GetNameSpace(),
+                                                              script->GetAssemblyIdentifier());
+        script->Rebuild(klass, mono_domain_get(), this);
+    }
+    for (int id : behaviours)
+    {
+        MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(id);
+        if (behaviour == nullptr)
+            continue;
+        behaviour->RebuildMonoInstance(nullptr);
+        Krelo::GameObject* gameObject = behaviour->GetGameObjectPtr();
+        if (gameObject != nullptr)
+            gameObject->SetSupportedMessagesDirty();
+    }
+    return result;
+}
+
+void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage*)
+{
+    std::vector<int> classIDs;
+    Object::FindAllDerivedClasses(ClassID(Object), &classIDs, false);
+    int largest = 0;
+    for (int id : classIDs)
+        largest = std::max(largest, id);
+
+    m_ClassIDToMonoClass.assign(static_cast<size_t>(largest) + 1, nullptr);
+    m_ClassIDToVTable.assign(static_cast<size_t>(largest) + 1, nullptr);
+    gClassIDToClass = m_ClassIDToMonoClass.data();
+    gClassIDToVTable = m_ClassIDToVTable.data();
+    gClassIDTableSize = largest + 1;
+
+    if (engineImage == nullptr)
+        return;
+    MonoClass* objectClass = mono_class_from_name(engineImage, kEngineNameSpace, "Object");
+    if (objectClass == nullptr)
+        return;
+    SetupManagedWrapperLayout(objectClass);
+    for (int id : classIDs)
+    {
+        // The class of the ID or of its nearest ancestor with a managed twin
+        MonoClass* found = nullptr;
+        for (int walk = id;; walk = Object::GetSuperCassID(walk))
+        {
+            std::string const& name = Object::ClassIDToString(walk);
+            MonoClass* klass = name.empty() ? nullptr : mono_class_from_name(engineImage, kEngineNameSpace, name.c_str());
+            if (klass != nullptr && (klass == objectClass || mono_class_is_subclass_of(klass, objectClass, false)))
+            {
+                found = klass;
+                break;
+            }
+            if (walk == ClassID(Object))
+                break;
+        }
+        if (found == nullptr)
+            continue;
+        m_ClassIDToMonoClass[id] = found;
+        m_ClassIDToVTable[id] = mono_class_vtable(mono_domain_get(), found);
+    }
+}
+
+void MonoManager::RebuildCommonMonoClasses()
+{
+    CommonMonoClasses& c = m_CommonClasses;
+    c = CommonMonoClasses();
+    c.monoBehaviour = ClassIDToMonoClass(ClassID(MonoBehaviour));
+    c.component = GetBuiltinMonoClass("Component");
+    c.scriptableObject = GetBuiltinMonoClass("ScriptableObject");
+    c.vector2 = GetBuiltinMonoClass("Vector2");
+    c.vector3 = GetBuiltinMonoClass("Vector3");
+    c.vector4 = GetBuiltinMonoClass("Vector4");
+    c.rect = GetBuiltinMonoClass("Rect");
+    c.quaternion = GetBuiltinMonoClass("Quaternion");
+    c.matrix4x4 = GetBuiltinMonoClass("Matrix4x4");
+    c.resolution = GetBuiltinMonoClass("Resolution");
+    c.particle = GetBuiltinMonoClass("Particle");
+    c.color = GetBuiltinMonoClass("Color");
+    c.raycastHit = GetBuiltinMonoClass("RaycastHit");
+    c.animationState = GetBuiltinMonoClass("AnimationState");
+    c.refCounted = GetBuiltinMonoClass("RefCounted");
+    c.collider = GetBuiltinMonoClass("Collider");
+    c.camera = GetBuiltinMonoClass("Camera");
+    c.renderTexture = GetBuiltinMonoClass("RenderTexture");
+    c.layerMask = GetBuiltinMonoClass("LayerMask");
+    c.systemEnum = mono_get_enum_class();
+    c.iEnumerator = ClassFromCorlib("System.Collections", "IEnumerator");
+    c.systemUInt16 = ClassFromCorlib("System", "UInt16");
+    c.systemUInt32 = ClassFromCorlib("System", "UInt32");
+    c.systemInt16 = ClassFromCorlib("System", "Int16");
+    c.systemInt32 = ClassFromCorlib("System", "Int32");
+    c.systemByte = ClassFromCorlib("System", "Byte");
+    c.systemString = ClassFromCorlib("System", "String");
+    c.systemSingle = ClassFromCorlib("System", "Single");
+    c.systemDouble = ClassFromCorlib("System", "Double");
+    c.waitForSeconds = GetBuiltinMonoClass("WaitForSeconds");
+    c.waitForFixedUpdate = GetBuiltinMonoClass("WaitForFixedUpdate");
+    c.waitForEndOfFrame = GetBuiltinMonoClass("WaitForEndOfFrame");
+    c.www = GetBuiltinMonoClass("WWW");
+    c.mesh = GetBuiltinMonoClass("Mesh");
+    c.coroutine = GetBuiltinMonoClass("Coroutine");
+    c.collision = GetBuiltinMonoClass("Collision");
+    c.contactPoint = GetBuiltinMonoClass("ContactPoint");
+    c.controllerColliderHit = GetBuiltinMonoClass("ControllerColliderHit");
+    c.controllerControllerHit = GetBuiltinMonoClass("ControllerControllerHit");
+    c.event = GetBuiltinMonoClass("Event");
+    c.object = GetBuiltinMonoClass("Object");
+    c.hideInInspector = GetBuiltinMonoClass("HideInInspector");
+    c.serializePrivateVariables = GetBuiltinMonoClass("SerializePrivateVariables");
+    c.rpc = GetBuiltinMonoClass("RPC");
+    c.hostData = GetBuiltinMonoClass("HostData");
+    c.bitStream = GetBuiltinMonoClass("BitStream");
+    c.networkPlayer = GetBuiltinMonoClass("NetworkPlayer");
+    c.guiStyle = GetBuiltinMonoClass("GUIStyle");
+    c.networkViewID = GetBuiltinMonoClass("NetworkViewID");
+    c.networkMessageInfo = GetBuiltinMonoClass("NetworkMessageInfo");
+    c.animationCurve = GetBuiltinMonoClass("AnimationCurve");
+    c.keyframe = GetBuiltinMonoClass("Keyframe");
+    c.boneWeight = GetBuiltinMonoClass("BoneWeight");
+    c.invokeMember = GetStaticMonoMethodRequire("SetupCoroutine", "InvokeMember");
+    c.invokeStatic = GetStaticMonoMethodRequire("SetupCoroutine", "InvokeStatic");
+    c.getRequiredComponents = GetStaticMonoMethodRequire("AttributeHelperEngine", "GetRequiredComponents");
+    c.checkIsEditorScript = GetStaticMonoMethodRequire("AttributeHelperEngine", "CheckIsEditorScript");
+    c.extractStackTrace = GetStaticMonoMethodRequire("StackTraceUtility", "ExtractStackTrace");
+    c.extractStringFromException = GetStaticMonoMethodRequire("StackTraceUtility", "ExtractStringFromException");
+    c.beginGUI = OptionalStaticMethod(*this, "GUIUtility", "BeginGUI");
+    c.endGUI = OptionalStaticMethod(*this, "GUIUtility", "EndGUI");
+    c.beginWindows = OptionalStaticMethod(*this, "GUI", "BeginWindows");
+    c.endWindows = OptionalStaticMethod(*this, "GUI", "EndWindows");
+    c.cullAllTerrains = OptionalStaticMethod(*this, "Terrain", "CullAllTerrains");
+    c.cullAllTerrainsShadowCaster = OptionalStaticMethod(*this, "Terrain", "CullAllTerrainsShadowCaster");
+    c.detailPrototype = GetBuiltinMonoClass("DetailPrototype");
+    c.treePrototype = GetBuiltinMonoClass("TreePrototype");
+    c.treeInstance = GetBuiltinMonoClass("TreeInstance");
+    c.splatPrototype = GetBuiltinMonoClass("SplatPrototype");
+    c.renderBeforeQueues = GetBuiltinMonoClass("RenderBeforeQueues");
+    c.animationEvent = GetBuiltinMonoClass("AnimationEvent");
+
+    // Value types cross by address: their managed layout must be the native one
+    struct ValueTypeSize
+    {
+        MonoClass* klass;
+        size_t size;
+    };
+    ValueTypeSize const valueTypes[] = {{c.vector2, sizeof(Vector2f)},       {c.vector3, sizeof(Vector3f)},
+                                        {c.vector4, sizeof(Vector4f)},       {c.quaternion, sizeof(Quaternionf)},
+                                        {c.rect, sizeof(Rectf)},             {c.color, sizeof(ColorRGBAf)},
+                                        {c.matrix4x4, sizeof(Matrix4x4f)}};
+    for (ValueTypeSize const& type : valueTypes)
+    {
+        if (type.klass != nullptr && static_cast<size_t>(mono_class_value_size(type.klass, nullptr)) != type.size)
+            ErrorString(Format("Mono Class %s has %d bytes but its native twin %d!", mono_class_get_name(type.klass),
+                               mono_class_value_size(type.klass, nullptr), static_cast<int>(type.size)));
+    }
+
+    // Traces show paths under the data folder relative to it
+    void* arguments[] = {MonoStringNew(File::GetCurrentDirectory())};
+    CallStaticMonoMethod("StackTraceUtility", "SetProjectFolder", arguments);
+}
+
+std::string MonoManager::GetAssemblyPath(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_AssemblyNames.size())
+        return std::string();
+    return m_AssemblyNames[index];
+}
+
+void MonoManager::SetAssemblyName(int index, std::string const& name, std::string const& identifier)
+{
+    if (index < 0)
+        return;
+    if (m_AssemblyNames.size() < static_cast<size_t>(index) + 1)
+        m_AssemblyNames.resize(index + 1);
+    if (m_AssemblyIdentifiers.size() < static_cast<size_t>(index) + 1)
+        m_AssemblyIdentifiers.resize(index + 1);
+    m_AssemblyNames[index] = name;
+    m_AssemblyIdentifiers[index] = identifier;
+}
+
+int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
+{
+    for (size_t i = 0; i < m_AssemblyImages.size(); i++)
+    {
+        if (m_AssemblyImages[i] == image)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int MonoManager::GetAssemblyIndexFromIdentifier(std::string const& identifier) const
+{
+    for (size_t i = 0; i < m_AssemblyIdentifiers.size(); i++)
+    {
+        if (m_AssemblyIdentifiers[i] == identifier)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+MonoClass* MonoManager::GetMonoClassWithAssemblyIdentifier(std::string const& className, std::string const& nameSpace,
+                                                           std::string const& identifier) const
+{
+    int index = GetAssemblyIndexFromIdentifier(identifier);
+    if (index < 0 || static_cast<size_t>(index) >= m_AssemblyImages.size() || m_AssemblyImages[index] == nullptr)
+        return nullptr;
+    return mono_class_from_name(m_AssemblyImages[index], nameSpace.c_str(), className.c_str());
+}
+
+MonoClass* MonoManager::GetMonoClass(char const* className, char const* nameSpace) const
+{
+    for (MonoImage* image : m_AssemblyImages)
+    {
+        if (image == nullptr)
+            continue;
+        MonoClass* klass = mono_class_from_name(image, nameSpace, className);
+        if (klass != nullptr)
+            return klass;
+    }
+    return nullptr;
+}
+
+MonoClass* MonoManager::GetBuiltinMonoClass(char const* className) const
+{
+    MonoImage* image = GetEngineImage();
+    MonoClass* klass = image != nullptr ? mono_class_from_name(image, kEngineNameSpace, className) : nullptr;
+    if (klass == nullptr)
+        ErrorString(Format("Mono Class %s couldn't be found! This might lead to random crashes later on!", className));
+    return klass;
+}
+
+MonoMethod* MonoManager::GetStaticMonoMethodRequire(char const* className, char const* methodName) const
+{
+    MonoImage* image = GetEngineImage();
+    MonoClass* klass = image != nullptr ? mono_class_from_name(image, kEngineNameSpace, className) : nullptr;
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+    if (method == nullptr)
+        ErrorString(Format("Mono Class %s and method %s couldn't be found! This might lead to random crashes later on!",
+                           className, methodName));
+    return method;
+}
+
+MonoObject* MonoManager::CreateInstance(char const* className, char const* nameSpace) const
+{
+    MonoClass* klass = GetMonoClass(className, nameSpace);
+    return klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+}
+
+MonoClass* MonoManager::ClassIDToMonoClass(int classID) const
+{
+    if (classID < 0 || static_cast<size_t>(classID) >= m_ClassIDToMonoClass.size())
+        return nullptr;
+    return m_ClassIDToMonoClass[classID];
+}
+
+template <class Matches> MonoScript* MonoManager::FindRuntimeScriptMatching(Matches matches)
+{
+    // Entries whose asset is gone leave the set
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
+    {
+        MonoScript* script = *it;
+        if (script == nullptr)
+        {
+            it = m_Scripts.erase(it);
+            SetDirty();
+            continue;
+        }
+        if (matches(*script))
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+MonoScript* MonoManager::FindRuntimeScript(std::string const& className)
+{
+    return FindRuntimeScriptMatching([&](MonoScript const& script) { return script.GetScriptClassName() == className; });
+}
+
+MonoScript* MonoManager::FindRuntimeScript(MonoClass* klass)
+{
+    return FindRuntimeScriptMatching([&](MonoScript const& script) { return klass != nullptr && script.GetClass() == klass; });
+}
+
+void MonoManager::SetRegisterInternalCalls(RegisterInternalCallsFunction* function)
+{
+    if (gRegisterInternalCalls == nullptr)
+        gRegisterInternalCalls = new std::vector<RegisterInternalCallsFunction*>();
+    gRegisterInternalCalls->push_back(function);
+}
+
+std::vector<MonoManager::RegisterInternalCallsFunction*> const* MonoManager::GetRegisteredInternalCalls()
+{
+    return gRegisterInternalCalls;
+}
+
+void SetMonoBindingsRegistration(MonoManager::RegisterInternalCallsFunction* const* functions, int count)
+{
+    gBindingsRegistration.assign(functions, functions + (count > 0 ? count : 0));
+}
+
+bool IsMonoStarted()
+{
+    return gRuntimeState == kStarted;
+}
+
+MonoDomain* GetMonoCreatedDomain()
+{
+    return gCreatedDomain;
+}
+
+bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, char const**)
+{
+    // The runtime starts once per process
+    if (gRuntimeState != kNotStarted || monoPath == nullptr || dataPath == nullptr)
+        return false;
+
+    // The Boehm collector needs preemptive suspension; the configuration must be read before start-up
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    mono_config_parse(nullptr);
+
+    // The two assembly folders, the engine assembly and the domain loader
+    gAssemblyPaths = std::string(monoPath) + ":" + dataPath;
+    mono_set_assemblies_path(gAssemblyPaths.c_str());
+    gKreloEngineDLL = AppendPathName(dataPath, kEngineAssemblyFileName);
+    gMonoDomainLoadDLL = AppendPathName(monoPath, "KreloDomainLoad.exe");
+
+    // Source positions in traces (the runtime's default optimisations stay), then the root domain
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    MonoDomain* domain = mono_jit_init_version(gMonoDomainLoadDLL.c_str(), "v4.0.30319");
+    if (domain == nullptr)
+        return false;
+    gRuntimeState = kStarted;
+
+    // The domain loader's internal call, then every binding group once, in the fixed order
+    mono_add_internal_call("KreloEngine.KreloDomainLoad::RegisterDomainAndLoadAssemblies",
+                           reinterpret_cast<void const*>(&RegisterDomainAndLoadAssemblies));
+    for (MonoManager::RegisterInternalCallsFunction* registrar : gBindingsRegistration)
+        registrar();
+
+    // The domain loader records the domain the scripts run in
+    if (IsFileCreated(gMonoDomainLoadDLL))
+    {
+        MonoAssembly* loader = mono_domain_assembly_open(domain, gMonoDomainLoadDLL.c_str());
+        if (loader != nullptr)
+        {
+            char arg0[] = "KreloDomainLoad.exe";
+            char* args[] = {arg0, nullptr};
+            mono_jit_exec(domain, loader, 1, args);
+        }
+    }
+    return true;
+}
+
+void CleanupMono()
+{
+    delete gRegisterInternalCalls;
+    gRegisterInternalCalls = nullptr;
+    RegisterLogPreprocessor(nullptr);
+    if (gRuntimeState != kStarted)
+        return;
+    DoUnloadDomain(mono_domain_get());
+    MonoDomain* root = mono_get_root_domain();
+    if (root != nullptr)
+        mono_jit_cleanup(root);
+    gRuntimeState = kStopped;
+    gAssemblyPaths.clear();
+}
+
+DEFINE_MANAGER_ACCESSOR(GetMonoManager, MonoManager, ManagerContext::kMonoManager)
+
+MonoManager* GetMonoManagerPtr()
+{
+    return static_cast<MonoManager*>(GetManagerPtrFromContext(ManagerContext::kMonoManager));
+}
+
+IMPLEMENT_CLASS(MonoManager)
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)

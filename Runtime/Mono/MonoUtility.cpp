@@ -1,0 +1,595 @@
+#include "Runtime/Mono/MonoUtility.h"
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/ScriptHost.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+char const* const kFailedToCallFunction = "Failed to call function %s of class %s\n";
+char const* const kNoParameters = "Calling function %s with no parameters but the function requires %d.";
+char const* const kOneParameter = "Calling function %s with 1 parameter but the function requires %d.";
+
+int ObjectTypeCode(MonoObject* object)
+{
+    return mono_type_get_type(mono_class_get_type(mono_object_get_class(object)));
+}
+} // namespace
+
+bool SetupManagedWrapperLayout(MonoClass* objectClass)
+{
+    MonoClassField* instanceID = objectClass != nullptr ? mono_class_get_field_from_name(objectClass, "m_InstanceID") : nullptr;
+    MonoClassField* cachedPtr = objectClass != nullptr ? mono_class_get_field_from_name(objectClass, "m_CachedPtr") : nullptr;
+    if (instanceID == nullptr || cachedPtr == nullptr)
+        return false;
+    ManagedWrapperLayout layout;
+    layout.instanceIDOffset = static_cast<int>(mono_field_get_offset(instanceID));
+    layout.cachedPtrOffset = static_cast<int>(mono_field_get_offset(cachedPtr));
+    SetManagedWrapperLayout(layout);
+    return true;
+}
+
+SInt32 GetWrapperInstanceID(MonoObject* managed)
+{
+    if (managed == nullptr || gManagedWrapperLayout.instanceIDOffset < 0)
+        return 0;
+    SInt32 id;
+    std::memcpy(&id, reinterpret_cast<char*>(managed) + gManagedWrapperLayout.instanceIDOffset, sizeof(id));
+    return id;
+}
+
+Object* GetWrapperCachedPtr(MonoObject* managed)
+{
+    if (managed == nullptr || gManagedWrapperLayout.cachedPtrOffset < 0)
+        return nullptr;
+    Object* pointer;
+    std::memcpy(&pointer, reinterpret_cast<char*>(managed) + gManagedWrapperLayout.cachedPtrOffset, sizeof(pointer));
+    return pointer;
+}
+
+namespace
+{
+void WriteWrapperFields(MonoObject* managed, SInt32 instanceID, Object* pointer)
+{
+    if (managed == nullptr || gManagedWrapperLayout.instanceIDOffset < 0 || gManagedWrapperLayout.cachedPtrOffset < 0)
+        return;
+    char* base = reinterpret_cast<char*>(managed);
+    std::memcpy(base + gManagedWrapperLayout.instanceIDOffset, &instanceID, sizeof(instanceID));
+    std::memcpy(base + gManagedWrapperLayout.cachedPtrOffset, &pointer, sizeof(pointer));
+}
+} // namespace
+
+void ClearWrapper(MonoObject* managed)
+{
+    WriteWrapperFields(managed, 0, nullptr);
+}
+
+void SetWrappedPtr(MonoObject* managed, Object* object)
+{
+    if (managed == nullptr || object == nullptr)
+        return;
+    WriteWrapperFields(managed, object->GetInstanceID(), object);
+    object->SetCachedMonoObject(managed);
+}
+
+MonoObject* ObjectToMonoObjectImpl(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (object->GetCachedMonoObject() != nullptr)
+        return object->GetCachedMonoObject();
+    // Behaviours are wrapped only by their script instance
+    int const classID = object->GetClassID();
+    if (classID == ClassID(MonoBehaviour))
+        return nullptr;
+    if (gClassIDToVTable == nullptr || classID < 0 || classID >= gClassIDTableSize || gClassIDToVTable[classID] == nullptr)
+        return nullptr;
+    MonoObject* managed = mono_object_new_alloc_specific(gClassIDToVTable[classID]);
+    SetWrappedPtr(managed, object);
+    return managed;
+}
+
+MonoObject* ObjectToMonoObjectImpl2(Object* object, void*)
+{
+    return ObjectToMonoObjectImpl(object);
+}
+
+int GetClassIDFromMonoClass(MonoClass* klass)
+{
+    for (; klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        if (std::strcmp(mono_class_get_namespace(klass), kEngineNameSpace) != 0)
+            continue;
+        char const* name = mono_class_get_name(klass);
+        if (std::strcmp(name, "ScriptableObject") == 0)
+            name = "MonoBehaviour";
+        int const classID = Object::StringToClassID(name);
+        if (classID >= 0)
+            return classID;
+    }
+    return -1;
+}
+
+MonoClass* GetClassFromReflectionType(MonoReflectionType* type)
+{
+    return type != nullptr ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+}
+
+void RuntimeObjectInitException(MonoObject* object, MonoObject** exception)
+{
+    *exception = nullptr;
+    MonoMethod* constructor = mono_class_get_method_from_name(mono_object_get_class(object), ".ctor", 0);
+    if (constructor != nullptr)
+        mono_runtime_invoke(constructor, object, nullptr, exception);
+}
+
+bool MonoObjectToBool(MonoObject* object)
+{
+    if (object == nullptr || mono_object_get_class(object) != mono_get_boolean_class())
+        return false;
+    return *static_cast<mono_bool*>(mono_object_unbox(object)) != 0;
+}
+
+MonoString* MonoStringNewLength(char const* text, int length)
+{
+    if (text == nullptr || length <= 0)
+        return mono_string_new_len(mono_domain_get(), "", 0);
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; i++)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii)
+        return mono_string_new_len(mono_domain_get(), text, static_cast<unsigned>(length));
+    std::vector<unsigned short> units(static_cast<size_t>(length));
+    int written = 0;
+    if (!ConvertUTF8toUTF16(text, length, units.data(), written))
+        return mono_string_new_len(mono_domain_get(), "", 0);
+    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<mono_unichar2 const*>(units.data()), written);
+}
+
+MonoString* MonoStringNew(char const* text)
+{
+    return MonoStringNewLength(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
+}
+
+MonoString* MonoStringNew(std::string const& text)
+{
+    // Up to the first zero byte, as for C text.
+    return MonoStringNewLength(text.c_str(), static_cast<int>(std::strlen(text.c_str())));
+}
+
+bool FastTestAndConvertUtf16ToAscii(char* destination, mono_unichar2 const* source, int count)
+{
+    for (int i = 0; i < count; i++)
+    {
+        if (source[i] >= 0x80)
+            return false;
+        destination[i] = static_cast<char>(source[i]);
+    }
+    return true;
+}
+
+std::string MonoStringToCpp(MonoString* string)
+{
+    if (string == nullptr)
+        return std::string();
+    enum { kFastPathLength = 256 };
+    int const length = mono_string_length(string);
+    if (length <= kFastPathLength)
+    {
+        char buffer[kFastPathLength + 1];
+        if (FastTestAndConvertUtf16ToAscii(buffer, mono_string_chars(string), length))
+        {
+            buffer[length] = '\0';
+            return std::string(buffer, static_cast<size_t>(length));
+        }
+    }
+    MonoError error;
+    char* utf8 = mono_string_to_utf8_checked(string, &error);
+    if (!mono_error_ok(&error))
+    {
+        mono_error_cleanup(&error);
+        return std::string();
+    }
+    std::string result = utf8 != nullptr ? utf8 : "";
+    mono_free(utf8);
+    return result;
+}
+
+MonoArray* CreateStructArrayStride(void const* source, int count, MonoClass* klass, int stride)
+{
+    if (klass == nullptr)
+        return nullptr;
+    if (source == nullptr || count < 0)
+        count = 0;
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, static_cast<uintptr_t>(count));
+    if (array == nullptr || count == 0)
+        return array;
+    int const elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    char const* from = static_cast<char const*>(source);
+    if (stride == elementSize)
+    {
+        std::memcpy(mono_array_addr_with_size(array, elementSize, 0), from,
+                    static_cast<size_t>(count) * static_cast<size_t>(elementSize));
+        return array;
+    }
+    for (int i = 0; i < count; i++)
+        std::memcpy(mono_array_addr_with_size(array, elementSize, static_cast<uintptr_t>(i)),
+                    from + static_cast<size_t>(i) * static_cast<size_t>(stride), static_cast<size_t>(elementSize));
+    return array;
+}
+
+MonoArray* CreateStructArray(void const* source, int count, MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return CreateStructArrayStride(source, count, klass, static_cast<int>(mono_class_value_size(klass, nullptr)));
+}
+
+int mono_array_length_safe(MonoArray* array)
+{
+    return array != nullptr ? static_cast<int>(mono_array_length(array)) : 0;
+}
+
+MonoException* CreateManagedException(PendingScriptException const& pending)
+{
+    char const* message = pending.message.c_str();
+    switch (pending.kind)
+    {
+    case PendingScriptException::kNullReference:
+        return mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", message);
+    case PendingScriptException::kIndexOutOfRange:
+        return mono_exception_from_name_msg(mono_get_corlib(), "System", "IndexOutOfRangeException", message);
+    case PendingScriptException::kEngine:
+        break;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoImage* image = manager != nullptr ? manager->GetEngineImage() : nullptr;
+    if (image != nullptr && mono_class_from_name(image, kEngineNameSpace, "KreloException") != nullptr)
+        return mono_exception_from_name_msg(image, kEngineNameSpace, "KreloException", message);
+    return mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message);
+}
+
+void PendingScriptException::SetPending() const
+{
+    MonoException* exception = CreateManagedException(*this);
+    if (exception != nullptr)
+        mono_runtime_set_pending_exception(exception, false);
+}
+
+void RaiseNullException(MonoObject*)
+{
+    throw PendingScriptException{PendingScriptException::kNullReference, std::string()};
+}
+
+void RaiseNullException(char const* message)
+{
+    throw PendingScriptException{PendingScriptException::kNullReference, message != nullptr ? message : ""};
+}
+
+void RaiseOutOfRangeException(char const* message)
+{
+    throw PendingScriptException{PendingScriptException::kIndexOutOfRange, message != nullptr ? message : ""};
+}
+
+void RaiseMonoException(char const* message)
+{
+    throw PendingScriptException{PendingScriptException::kEngine, message != nullptr ? message : ""};
+}
+
+bool IsScriptAssetPath(std::string const& path)
+{
+    std::string const& current = File::GetCurrentDirectory();
+    if (!current.empty() && path.compare(0, current.size(), current) == 0)
+        return true;
+    return !path.empty() && path[0] != '/';
+}
+
+bool ExtractLineAndPath(std::string const& text, std::string::size_type& position, int& line, std::string& path)
+{
+    std::string::size_type const at = text.find("(at ", position);
+    if (at == std::string::npos)
+        return false;
+    std::string::size_type const start = at + 4;
+    std::string::size_type const colon = text.find(':', start);
+    if (colon == std::string::npos)
+        return false;
+    path = text.substr(start, colon - start);
+    line = std::atoi(text.c_str() + colon + 1);
+    position = colon;
+    return true;
+}
+
+bool ExceptionToLineAndPath(std::string const& text, int& line, std::string& path)
+{
+    line = -1;
+    path.clear();
+    std::string::size_type position = 0;
+    if (!ExtractLineAndPath(text, position, line, path) || IsScriptAssetPath(path))
+        return false;
+    int nextLine = -1;
+    std::string nextPath;
+    while (ExtractLineAndPath(text, position, nextLine, nextPath))
+    {
+        if (!nextPath.empty() && nextPath[0] != '/')
+        {
+            line = nextLine;
+            path = nextPath;
+            return true;
+        }
+    }
+    return false;
+}
+
+void LogException(MonoException* exception, Object const* context, std::string const& prefix)
+{
+    // The formatted text of the managed stack-trace helper
+    std::string message;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* extract = manager != nullptr ? manager->GetCommonClasses().extractStringFromException : nullptr;
+    if (extract != nullptr)
+    {
+        void* arguments[] = {exception};
+        MonoObject* thrown = nullptr;
+        MonoObject* result = mono_runtime_invoke(extract, nullptr, arguments, &thrown);
+        if (thrown != nullptr)
+        {
+            DebugStringToFile("Couldn't extract exception string from exception", 0, __FILE__, __LINE__, kModeLog, context);
+            return;
+        }
+        message = MonoStringToCpp(reinterpret_cast<MonoString*>(result));
+    }
+    if (!prefix.empty())
+        message = prefix + message;
+
+    // The first script frame's file and line
+    int line = -1;
+    std::string path;
+    ExceptionToLineAndPath(message, line, path);
+    DebugStringToFile(message, 0, path.c_str(), line, 0x124, context);
+}
+
+MonoMethod* FindMethod(MonoClass* klass, char const* name, bool isStatic)
+{
+    for (; klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            bool const methodIsStatic = (mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
+            if (methodIsStatic == isStatic && std::strcmp(mono_method_get_name(method), name) == 0)
+                return method;
+        }
+    }
+    return nullptr;
+}
+
+MonoMethod* FindVoidMethod(MonoClass* klass, char const* name)
+{
+    for (; klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            if ((mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0 ||
+                std::strcmp(mono_method_get_name(method), name) != 0)
+                continue;
+            if (mono_signature_get_param_count(mono_method_signature(method)) == 0)
+                return method;
+        }
+    }
+    return nullptr;
+}
+
+MonoMethod* FindGetMethodSubstringEndsWith(MonoClass* klass, char const* suffix)
+{
+    size_t const suffixLength = std::strlen(suffix);
+    for (; klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            if ((mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0)
+                continue;
+            char const* name = mono_method_get_name(method);
+            size_t const length = std::strlen(name);
+            if (length >= suffixLength && std::strcmp(name + length - suffixLength, suffix) == 0)
+                return method;
+        }
+    }
+    return nullptr;
+}
+
+bool MatchArgumentToParameter(MonoType* parameter, MonoObject* argument, void** value)
+{
+    int const code = mono_type_get_type(parameter);
+    if (code >= MONO_TYPE_BOOLEAN && code <= MONO_TYPE_R8)
+    {
+        if (ObjectTypeCode(argument) != code)
+            return false;
+        *value = mono_object_unbox(argument);
+        return true;
+    }
+    switch (code)
+    {
+    case MONO_TYPE_VALUETYPE:
+        if (mono_class_from_mono_type(parameter) != mono_object_get_class(argument))
+            return false;
+        *value = mono_object_unbox(argument);
+        return true;
+    case MONO_TYPE_CLASS:
+        if (!mono_class_is_subclass_of(mono_object_get_class(argument), mono_class_from_mono_type(parameter), false))
+            return false;
+        *value = argument;
+        return true;
+    case MONO_TYPE_STRING:
+        if (mono_object_get_class(argument) != mono_get_string_class())
+            return false;
+        *value = argument;
+        return true;
+    case MONO_TYPE_OBJECT:
+        *value = argument;
+        return true;
+    default:
+        return false;
+    }
+}
+
+MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,
+                              Object const* context)
+{
+    if (method == nullptr)
+    {
+        ErrorString("Failed to call function because it was null");
+        return nullptr;
+    }
+    char const* name = mono_method_get_name(method);
+    MonoMethodSignature* signature = mono_method_signature(method);
+    bool const isStatic = (mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
+    if (!isStatic)
+    {
+        if (instance == nullptr)
+        {
+            ErrorString(Format("Failed to call function %s because the instance was null", name));
+            return nullptr;
+        }
+        klass = mono_object_get_class(instance);
+    }
+    else if (klass == nullptr)
+    {
+        ErrorString(Format("Failed to call function %s because the class was null", name));
+        return nullptr;
+    }
+
+    // Shape of the call
+    int const parameterCount = static_cast<int>(mono_signature_get_param_count(signature));
+    void* arguments[1] = {nullptr};
+    void** passed = nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = nullptr;
+    if (parameterCount > 0)
+    {
+        if (parameterCount != 1 || argument == nullptr)
+        {
+            ErrorString(Format(kFailedToCallFunction, name, mono_class_get_name(klass)) +
+                        Format(argument == nullptr ? kNoParameters : kOneParameter, name, parameterCount));
+            return nullptr;
+        }
+        void* iterator = nullptr;
+        MonoType* parameter = mono_signature_get_params(signature, &iterator);
+        if (!MatchArgumentToParameter(parameter, argument, &arguments[0]))
+        {
+            // By name in managed code
+            MonoManager* manager = GetMonoManagerPtr();
+            CommonMonoClasses const* common = manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+            void* byName[3] = {nullptr, MonoStringNew(name), argument};
+            MonoMethod* invoker = nullptr;
+            if (!isStatic)
+            {
+                byName[0] = instance;
+                invoker = common != nullptr ? common->invokeMember : nullptr;
+            }
+            else
+            {
+                byName[0] = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
+                invoker = common != nullptr ? common->invokeStatic : nullptr;
+            }
+            if (invoker == nullptr)
+                return nullptr;
+            result = mono_runtime_invoke(invoker, nullptr, byName, &exception);
+            if (exception != nullptr)
+            {
+                LogException(reinterpret_cast<MonoException*>(exception), context);
+                return nullptr;
+            }
+            return result;
+        }
+        passed = arguments;
+    }
+
+    result = mono_runtime_invoke(method, isStatic ? nullptr : instance, passed, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), context);
+        return nullptr;
+    }
+    return result;
+}
+
+MonoObject* CallMethodChecked(MonoObject* instance, char const* methodName, MonoObject* argument, Object const* context)
+{
+    if (instance == nullptr)
+    {
+        ErrorString(Format("Failed to call function %s because the instance was null", methodName));
+        return nullptr;
+    }
+    MonoMethod* method = FindMethod(mono_object_get_class(instance), methodName, false);
+    return CallMethodChecked(nullptr, instance, method, argument, context);
+}
+
+MonoObject* CallStaticMonoMethod(MonoMethod* method, void** arguments)
+{
+    if (method == nullptr)
+    {
+        DebugStringToFile("Couldn't call method  because it wasn't found.", 0, __FILE__, __LINE__, kModeLog);
+        return nullptr;
+    }
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), nullptr);
+        return nullptr;
+    }
+    return result;
+}
+
+MonoObject* CallStaticMonoMethod(char const* className, char const* methodName, void** arguments)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass = nullptr;
+    if (manager != nullptr)
+    {
+        klass = manager->GetMonoClass(className, kEngineNameSpace);
+        if (klass == nullptr)
+            klass = manager->GetMonoClass(className, kEditorNameSpace);
+    }
+    if (klass == nullptr)
+    {
+        DebugStringToFile(Format("Couldn't call method %s because the class %s couldn't be found.", methodName, className),
+                          0, __FILE__, __LINE__, kModeLog);
+        return nullptr;
+    }
+    MonoMethod* method = mono_class_get_method_from_name(klass, methodName, -1);
+    if (method == nullptr)
+    {
+        DebugStringToFile(Format("Couldn't call method %s in class %s because it wasn't found.", methodName, className),
+                          0, __FILE__, __LINE__, kModeLog);
+        return nullptr;
+    }
+    return CallStaticMonoMethod(method, arguments);
+}
+
+bool CopyUnboxedValue(MonoObject* boxed, void* destination, size_t destinationSize)
+{
+    if (boxed == nullptr || destination == nullptr)
+        return false;
+    MonoClass* klass = mono_object_get_class(boxed);
+    if (!mono_class_is_valuetype(klass))
+        return false;
+    int const size = mono_class_value_size(klass, nullptr);
+    if (size < 0 || static_cast<size_t>(size) > destinationSize)
+        return false;
+    std::memcpy(destination, mono_object_unbox(boxed), static_cast<size_t>(size));
+    return true;
+}

@@ -1,0 +1,130 @@
+// The script host's per-frame dispatch: 10,000 behaviours with an empty Update through the behaviour
+// manager against a bare invoke of the same methods, and the native heap allocations of one frame.
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Utilities/File.h"
+#include "tools/kdata/Kdata.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+std::atomic<long> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace
+{
+int const kBehaviours = 10000;
+
+struct Scene
+{
+    std::vector<MonoBehaviour*> behaviours;
+    std::vector<MonoMethod*> methods;
+};
+
+Scene& GetScene()
+{
+    static Scene* scene = [] {
+        // Engine start-up without graphics, the runtime, the managers and the assemblies
+        kdata::LinkScriptClasses();
+        kdata::EnsureEngineClasses();
+        Krelo::GameObject::InitializeMessageIdentifiers();
+        RegisterDefaultTagsAndLayerMasks();
+        Object::CallInitializeClass();
+        Krelo::GameObject::InitializeMessageHandlers();
+        File::SetCurrentDirectory(KRELO_MONO_BENCH_DATA);
+        InstallScriptBindings();
+        InstallMonoScriptHost();
+        char const* arguments[] = {""};
+        if (!InitializeMonoFromMain(KRELO_MONO_BENCH_DATA, KRELO_MONO_BENCH_DATA, 0, arguments))
+            std::abort();
+        int const slots[][2] = {{ManagerContext::kTimeManager, ClassID(TimeManager)},
+                                {ManagerContext::kDelayedCallManager, ClassID(DelayedCallManager)},
+                                {ManagerContext::kBehaviourManager, ClassID(BehaviourManager)},
+                                {ManagerContext::kMonoManager, ClassID(MonoManager)}};
+        for (auto const& slot : slots)
+            GetManagerContext().m_Managers[slot[0]] = Object::Produce(slot[1]);
+        GetMonoManager()->SetAssemblyName(2, "BenchScripts.dll", "BenchScripts.dll");
+        GetMonoManager()->AwakeFromLoad(kDidLoadFromDisk);
+
+        // The behaviours, started
+        MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+        script->Init("", "EmptyUpdate", "BenchScripts.dll", false);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Scene* made = new Scene;
+        for (int i = 0; i < kBehaviours; i++)
+        {
+            Krelo::GameObject* gameObject = CreateGameObject("Bench", "Transform", nullptr);
+            std::string error;
+            MonoBehaviour* behaviour =
+                static_cast<MonoBehaviour*>(AddComponent(*gameObject, ClassID(MonoBehaviour), script, &error));
+            made->behaviours.push_back(behaviour);
+            made->methods.push_back(behaviour->GetMethod(MonoScript::kUpdate));
+        }
+        GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
+        GetBehaviourManager()->Update();
+        return made;
+    }();
+    return *scene;
+}
+
+// One frame's Update of every behaviour through the engine's dispatch.
+void BM_EngineDispatchUpdate(benchmark::State& state)
+{
+    GetScene();
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        long const before = gAllocations.load();
+        GetBehaviourManager()->Update();
+        allocations += gAllocations.load() - before;
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    state.counters["ns_per_update"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["native_allocations_per_frame"] = static_cast<double>(allocations) / state.iterations();
+}
+BENCHMARK(BM_EngineDispatchUpdate)->Unit(benchmark::kMicrosecond);
+
+// The same methods invoked directly on the same instances.
+void BM_BareInvokeUpdate(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBehaviours; i++)
+        {
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(scene.methods[i], scene.behaviours[i]->GetInstance(), nullptr, &exception);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    state.counters["ns_per_update"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareInvokeUpdate)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,55 @@
+// Attributes the host and the script fields read.
+using System;
+
+namespace KreloEngine
+{
+    [AttributeUsage(AttributeTargets.Field)] public sealed class HideInInspector : Attribute { }
+    [AttributeUsage(AttributeTargets.Class)] public sealed class SerializePrivateVariables : Attribute { }
+    [AttributeUsage(AttributeTargets.Method)] public sealed class RPC : Attribute { }
+    [AttributeUsage(AttributeTargets.Class)] public sealed class RunsInEditor : Attribute { }
+
+    [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
+    public sealed class RequiresComponents : Attribute
+    {
+        public Type m_Type0;
+        public Type m_Type1;
+        public Type m_Type2;
+        public RequiresComponents(Type requiredComponent) { m_Type0 = requiredComponent; }
+        public RequiresComponents(Type requiredComponent, Type requiredComponent2)
+        {
+            m_Type0 = requiredComponent;
+            m_Type1 = requiredComponent2;
+        }
+    }
+
+    // The render queues an OnRenderObject method is called for.
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class RenderBeforeQueues : Attribute
+    {
+        public int[] queues;
+        public RenderBeforeQueues(params int[] args) { queues = args; }
+    }
+
+    // Static helpers the host calls for script classes.
+    internal sealed class AttributeHelperEngine
+    {
+        public static Type[] GetRequiredComponents(Type klass)
+        {
+            System.Collections.Generic.List<Type> result = null;
+            for (Type t = klass; t != null && t != typeof(MonoBehaviour); t = t.BaseType)
+            {
+                foreach (RequiresComponents a in t.GetCustomAttributes(typeof(RequiresComponents), false))
+                {
+                    if (result == null)
+                        result = new System.Collections.Generic.List<Type>();
+                    if (a.m_Type0 != null) result.Add(a.m_Type0);
+                    if (a.m_Type1 != null) result.Add(a.m_Type1);
+                    if (a.m_Type2 != null) result.Add(a.m_Type2);
+                }
+            }
+            return result == null ? null : result.ToArray();
+        }
+
+        public static bool CheckIsEditorScript(Type klass) { return false; }
+    }
+}

@@ -1,0 +1,26 @@
+// Coroutine handles and the yield instructions that the host interprets.
+// Fields below are read and written by native code.
+#pragma warning disable 169, 414, 649
+using System;
+using System.Runtime.InteropServices;
+
+namespace KreloEngine
+{
+    public class YieldInstruction { }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Coroutine : YieldInstruction
+    {
+        private IntPtr m_Ptr;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class WaitForSeconds : YieldInstruction
+    {
+        private float m_Seconds;
+        public WaitForSeconds(float seconds) { m_Seconds = seconds; }
+    }
+
+    public sealed class WaitForFixedUpdate : YieldInstruction { }
+    public sealed class WaitForEndOfFrame : YieldInstruction { }
+}

@@ -1,0 +1,20 @@
+// Script logging.
+using System.Runtime.CompilerServices;
+
+namespace KreloEngine
+{
+    public sealed class Debug
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_Log(int level, string message, Object context);
+
+        private static string Text(object message) { return message == null ? "Null" : message.ToString(); }
+
+        public static void Log(object message) { INTERNAL_CALL_Internal_Log(0, Text(message), null); }
+        public static void Log(object message, Object context) { INTERNAL_CALL_Internal_Log(0, Text(message), context); }
+        public static void LogWarning(object message) { INTERNAL_CALL_Internal_Log(1, Text(message), null); }
+        public static void LogWarning(object message, Object context) { INTERNAL_CALL_Internal_Log(1, Text(message), context); }
+        public static void LogError(object message) { INTERNAL_CALL_Internal_Log(2, Text(message), null); }
+        public static void LogError(object message, Object context) { INTERNAL_CALL_Internal_Log(2, Text(message), context); }
+    }
+}

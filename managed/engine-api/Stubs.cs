@@ -1,0 +1,66 @@
+// Classes the host looks up by name whose script API comes with their own subsystems (physics,
+// animation, networking, GUI, downloads, terrain). Each holds the fields native code reads.
+// Fields below are read and written by native code.
+#pragma warning disable 169, 414, 649
+using System;
+using System.Runtime.InteropServices;
+
+namespace KreloEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public class RefCounted
+    {
+        private IntPtr m_Ptr;
+    }
+
+    public sealed class AnimationState : RefCounted { }
+    public sealed class AnimationCurve { private IntPtr m_Ptr; }
+    public sealed class AnimationEvent { private IntPtr m_Ptr; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Collision
+    {
+        public Vector3 relativeVelocity;
+        public Collider collider;
+        public ContactPoint[] contacts;
+    }
+
+    public sealed class ControllerColliderHit { }
+    public sealed class ControllerControllerHit { }
+    public sealed class WWW { private IntPtr m_Ptr; }
+    public sealed class GUIStyle { private IntPtr m_Ptr; }
+    public sealed class BitStream { private IntPtr m_Ptr; }
+    public sealed class HostData { }
+    [StructLayout(LayoutKind.Sequential)] public struct NetworkPlayer { public int index; }
+    [StructLayout(LayoutKind.Sequential)] public struct NetworkViewID { public int a, b, c; }
+    [StructLayout(LayoutKind.Sequential)]
+    public struct NetworkMessageInfo { public double m_TimeStamp; public NetworkPlayer m_Sender; public NetworkViewID m_ViewID; }
+
+    public sealed class DetailPrototype { }
+    public sealed class TreePrototype { }
+    public sealed class SplatPrototype { }
+
+    // The immediate-mode GUI event; the GUI subsystem fills it in.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Event
+    {
+        public int type;
+        public Vector2 mousePosition;
+        public Vector2 delta;
+        public int button;
+        public int modifiers;
+        public float pressure;
+        public int clickCount;
+        public char character;
+        public string commandName;
+        public int keyCode;
+    }
+
+    // The exception bindings raise for API misuse.
+    public class KreloException : SystemException
+    {
+        public KreloException() : base("A Krelo Runtime error occurred!") { }
+        public KreloException(string message) : base(message) { }
+        public KreloException(string message, Exception inner) : base(message, inner) { }
+    }
+}

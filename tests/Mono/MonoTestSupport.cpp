@@ -1,0 +1,167 @@
+#include "tests/Mono/MonoTestSupport.h"
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ScriptHost.h"
+#include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Utilities/File.h"
+#include "tools/kdata/Kdata.h"
+
+namespace
+{
+Object* Install(int slot, int classID)
+{
+    Object* manager = Object::Produce(classID);
+    GetManagerContext().m_Managers[slot] = manager;
+    return manager;
+}
+} // namespace
+
+MonoScript* MakeTestScript(char const* className)
+{
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+    script->SetName(className);
+    script->Init("", className, kTestAssembly, false);
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GetMonoManager()->GetScripts().insert(PPtr<MonoScript>(script));
+    return script;
+}
+
+MonoBehaviour* AddTestBehaviour(char const* gameObjectName, MonoScript* script)
+{
+    Krelo::GameObject* gameObject = CreateGameObject(gameObjectName, "Transform", nullptr);
+    std::string error;
+    Krelo::Component* added = AddComponent(*gameObject, ClassID(MonoBehaviour), script, &error);
+    EXPECT_NE(added, nullptr) << error;
+    return static_cast<MonoBehaviour*>(added);
+}
+
+void RunScriptFrame()
+{
+    // Input phase, one fixed step, Update, the frame's delayed calls, LateUpdate, delayed calls again
+    GetDelayedCallManager()->Update(DelayedCallManager::kRunAfterInput);
+    GetFixedBehaviourManager()->Update();
+    GetDelayedCallManager()->Update(DelayedCallManager::kRunFixedFrameRate);
+    GetBehaviourManager()->Update();
+    GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
+    GetLateBehaviourManager()->Update();
+    GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+dynamic_bitset MainAssemblyMask()
+{
+    dynamic_bitset mask;
+    mask.resize(3, true);
+    mask[1] = false;
+    return mask;
+}
+
+MonoMethod* TestStaticMethod(char const* name, int parameters)
+{
+    MonoClass* probes = GetMonoManager()->GetMonoClass("Probes", "");
+    return probes != nullptr ? mono_class_get_method_from_name(probes, name, parameters) : nullptr;
+}
+
+std::vector<std::string> ScriptLog::ScriptLines()
+{
+    std::vector<std::string> lines;
+    for (LoggedMessage const& message : m_Recorder.Messages())
+    {
+        if (message.mode == 0x4400 || message.mode == 0x4200 || message.mode == 0x4100)
+            lines.push_back(message.message);
+    }
+    return lines;
+}
+
+std::vector<LoggedMessage> ScriptLog::Find(std::string const& text)
+{
+    std::vector<LoggedMessage> found;
+    for (LoggedMessage const& message : m_Recorder.Messages())
+    {
+        if (message.message.find(text) != std::string::npos)
+            found.push_back(message);
+    }
+    return found;
+}
+
+void ScriptHostTest::TearDown()
+{
+    std::vector<SInt32> ids;
+    for (Object* object : m_Objects)
+        ids.push_back(object->GetInstanceID());
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr)
+            continue;
+        if (object->IsDerivedFrom(ClassID(GameObject)))
+            DestroyObject(object);
+    }
+    for (SInt32 id : ids)
+        DestroyObject(Object::IDToPointer(id));
+    GetDelayedCallManager()->ClearAll();
+    // Apply the managers' pending removals
+    GetBehaviourManager()->Update();
+    GetFixedBehaviourManager()->Update();
+    GetLateBehaviourManager()->Update();
+}
+
+MonoScript* ScriptHostTest::Script(char const* className)
+{
+    MonoScript* script = MakeTestScript(className);
+    m_Objects.push_back(script);
+    return script;
+}
+
+MonoBehaviour* ScriptHostTest::Behaviour(char const* gameObjectName, char const* className)
+{
+    MonoBehaviour* behaviour = AddTestBehaviour(gameObjectName, Script(className));
+    if (behaviour != nullptr)
+        m_Objects.push_back(behaviour->GetGameObjectPtr());
+    return behaviour;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests starts nothing
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    // Engine start-up without graphics
+    kdata::LinkScriptClasses();
+    kdata::EnsureEngineClasses();
+    Krelo::GameObject::InitializeMessageIdentifiers();
+    RegisterDefaultTagsAndLayerMasks();
+    Object::CallInitializeClass();
+    Krelo::GameObject::InitializeMessageHandlers();
+    File::SetCurrentDirectory(KRELO_MONO_TEST_DATA);
+
+    // The runtime, through the player's stage
+    InstallScriptRuntime();
+    char const* arguments[] = {""};
+    if (!GetScriptRuntimeStages().initializeFromMain(KRELO_MONO_TEST_DATA, KRELO_MONO_TEST_DATA, 0, arguments))
+    {
+        printf_console("   mono intialization failed\n");
+        return 1;
+    }
+
+    // The managers a player has, then the assemblies
+    Install(ManagerContext::kTimeManager, ClassID(TimeManager));
+    Install(ManagerContext::kDelayedCallManager, ClassID(DelayedCallManager));
+    Install(ManagerContext::kBehaviourManager, ClassID(BehaviourManager));
+    Install(ManagerContext::kFixedBehaviourManager, ClassID(FixedBehaviourManager));
+    Install(ManagerContext::kLateBehaviourManager, ClassID(LateBehaviourManager));
+    MonoManager* manager = static_cast<MonoManager*>(Install(ManagerContext::kMonoManager, ClassID(MonoManager)));
+    manager->SetAssemblyName(2, kTestAssembly, kTestAssembly);
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+
+    // As in the player, the runtime is not torn down at exit (its clean-up waits for its threads)
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The script host's tests share one runtime for the binary: the engine classes, the managers of a
+// player and a MonoManager whose assemblies are the engine's and the test scripts' (TestScripts.dll).
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "tests/Utilities/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+char const* const kTestAssembly = "TestScripts.dll";
+
+// A script asset of a test script class, bound.
+MonoScript* MakeTestScript(char const* className);
+// A game object with a Transform and a behaviour of the script.
+MonoBehaviour* AddTestBehaviour(char const* gameObjectName, MonoScript* script);
+// One frame of the player loop's script steps: fixed step, Update, LateUpdate with the delayed calls
+// between them.
+void RunScriptFrame();
+// The index of the main MonoManager's test assembly.
+dynamic_bitset MainAssemblyMask();
+MonoMethod* TestStaticMethod(char const* name, int parameters);
+
+// The texts of the script log lines (modes 0x4400, 0x4200, 0x4100) and of all messages.
+class ScriptLog
+{
+public:
+    std::vector<std::string> ScriptLines();
+    std::vector<LoggedMessage> Messages() { return m_Recorder.Messages(); }
+    // Messages containing text.
+    std::vector<LoggedMessage> Find(std::string const& text);
+
+private:
+    LogRecorder m_Recorder;
+};
+
+// Destroys the test's game objects and scripts at the end.
+class ScriptHostTest : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+    MonoScript* Script(char const* className);
+    MonoBehaviour* Behaviour(char const* gameObjectName, char const* className);
+
+    std::vector<Object*> m_Objects;
+};

@@ -1,0 +1,125 @@
+// Behaviour scripts and helpers the script host's tests run.
+using System;
+using System.Collections;
+using KreloEngine;
+
+public class OrderProbe : MonoBehaviour
+{
+    void Awake() { Debug.Log(name + ":Awake"); }
+    void OnEnable() { Debug.Log(name + ":OnEnable"); }
+    void Start() { Debug.Log(name + ":Start"); }
+    void Update() { Debug.Log(name + ":Update"); }
+    void LateUpdate() { Debug.Log(name + ":LateUpdate"); }
+    void FixedUpdate() { Debug.Log(name + ":FixedUpdate"); }
+    void OnDisable() { Debug.Log(name + ":OnDisable"); }
+}
+
+public class MainAndStart : MonoBehaviour
+{
+    void Main() { Debug.Log("Main"); }
+    void Start() { Debug.Log("Start"); }
+    void Update() { Debug.Log("Update"); }
+}
+
+public class Thrower : MonoBehaviour
+{
+    void Update() { Fail(); }
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+    void Fail() { throw new InvalidOperationException("boom"); }
+}
+
+public class DisablesInAwake : MonoBehaviour
+{
+    void Awake() { Debug.Log("Awake"); enabled = false; }
+    void OnEnable() { Debug.Log("OnEnable"); }
+    void Update() { Debug.Log("Update"); }
+}
+
+public class DestroysItself : MonoBehaviour
+{
+    void Update() { Debug.Log("Update " + name); Destroy(this); }
+    void OnDisable() { Debug.Log("OnDisable " + name); }
+}
+
+public class BadShapes : MonoBehaviour
+{
+    void Update(int x) { }
+    IEnumerator LateUpdate() { yield break; }
+    void OnRenderObject(int a, int b) { }
+    IEnumerator Start() { yield break; }
+    void FixedUpdate() { }
+    void OnCollisionEnter(int wrong) { }
+    void OnWillRenderObject(int extra) { }
+}
+
+public class RenderQueueProbe : MonoBehaviour
+{
+    void OnRenderObject(int queue) { Debug.Log("queue " + queue); }
+}
+
+public class BaseProbe : MonoBehaviour
+{
+    protected void Update() { Debug.Log("base"); }
+}
+
+public class DerivedProbe : BaseProbe
+{
+    new void Update() { Debug.Log("derived"); }
+}
+
+public class NotABehaviour
+{
+}
+
+public abstract class AbstractProbe : MonoBehaviour
+{
+    void Update() { }
+}
+
+public class SendTarget : MonoBehaviour
+{
+    void TakeInt(int value) { Debug.Log("int " + value); }
+    void TakeString(string value) { Debug.Log("string " + value); }
+}
+
+// Static helpers the tests call directly.
+public static class Probes
+{
+    public static string Echo(string text) { return text; }
+    public static int Length(string text) { return text.Length; }
+    public static string Name(KreloEngine.Object target)
+    {
+        try { return target.name; }
+        catch (NullReferenceException) { return "NullReferenceException"; }
+    }
+    public static string CallPending()
+    {
+        try { return KreloEngine.Time.deltaTime.ToString(); }
+        catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
+    }
+    public static bool Same(KreloEngine.Object a, KreloEngine.Object b) { return (object)a == (object)b; }
+    public static Vector3 MakeVector() { return new Vector3(1, 2, 3); }
+}
+
+namespace KreloEngine
+{
+    // A declaration whose native function is not built yet.
+    public sealed class Time
+    {
+        public static extern float deltaTime { [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)] get; }
+    }
+}
+
+public class MessageProbe : MonoBehaviour
+{
+    void OnLevelWasLoaded(int level) { Debug.Log("level " + level); }
+    void OnApplicationPause(bool paused) { Debug.Log("paused " + paused); }
+    void OnWillRenderObject() { Debug.Log("will render"); }
+    void OnApplicationQuit(int extra) { }
+}
+
+public class SettingsAsset : ScriptableObject
+{
+    void Awake() { Debug.Log("asset awake"); }
+    void Update() { Debug.Log("asset update"); }
+}
