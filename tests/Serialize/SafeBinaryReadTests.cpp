@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -387,4 +389,90 @@ TEST(SafeBinaryRead, OversizedStoredCountIsRefused)
     ReadSafe(tree, bytes, target);
     EXPECT_TRUE(target.value.empty());
     EXPECT_GE(log.Count("corrupted"), 1u);
+}
+
+namespace
+{
+// A field of type F inside a buffer filled with kFill: converters must write sizeof(F) bytes, no more.
+UInt8 const kFill = 0xAB;
+template<class F>
+struct GuardedField
+{
+    alignas(8) UInt8 bytes[16];
+    char const* requested;
+    explicit GuardedField(char const* type) : requested(type) { std::memset(bytes, kFill, sizeof(bytes)); }
+    F& Field() { return *reinterpret_cast<F*>(bytes); }
+    static char const* GetTypeString() { return "Holder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(Field(), "value", requested);
+    }
+};
+
+template<class... T> struct TypeList {};
+typedef TypeList<long, unsigned long, int, unsigned int, unsigned short, short, unsigned char, signed char, char, bool>
+    ConvertedIntegers;
+
+// Every integer converter pair (stored S, requested R) into fields of 1, 2, 4 and 8 bytes. The value
+// expected is the one a field of R's own type gets, in the field's width.
+template<class S, class R, class F>
+void CheckConverterWidth()
+{
+    if (std::is_same<S, R>::value)
+        return; // read directly, not converted
+    Holder<S> source;
+    source.value = std::is_same<S, bool>::value ? S(1) : static_cast<S>(-2);
+    Bytes bytes = WriteStreamed(source);
+    TypeTree tree = BuildTypeTree(source);
+    GuardedField<F> target(BasicTypeTraits<R>::GetTypeString());
+    ReadSafe(tree, bytes, target);
+    std::string pair = std::string(BasicTypeTraits<S>::GetTypeString()) + " -> " + BasicTypeTraits<R>::GetTypeString() +
+                       " into " + std::to_string(sizeof(F)) + " bytes";
+    F expected = static_cast<F>(Convert<S, R>(source.value, R()));
+    EXPECT_EQ(expected, target.Field()) << pair;
+    for (size_t i = sizeof(F); i < sizeof(target.bytes); i++)
+        ASSERT_EQ(kFill, target.bytes[i]) << pair << ": byte " << i << " written";
+}
+
+template<class S, class R>
+void CheckIntoEveryWidth()
+{
+    CheckConverterWidth<S, R, signed char>();
+    CheckConverterWidth<S, R, short>();
+    CheckConverterWidth<S, R, int>();
+    CheckConverterWidth<S, R, long long>();
+}
+
+template<class S, class... R>
+void CheckFrom(TypeList<R...>)
+{
+    (CheckIntoEveryWidth<S, R>(), ...);
+}
+
+template<class... S>
+void CheckEveryPair(TypeList<S...> list)
+{
+    (CheckFrom<S>(list), ...);
+}
+} // namespace
+
+TEST(SafeBinaryRead, ConvertersWriteExactlyTheFieldWidth)
+{
+    EnsureStdConverters();
+    CheckEveryPair(ConvertedIntegers());
+    // Floating-point pairs into fields of the other width.
+    GuardedField<float> narrow("double");
+    Holder<float> single;
+    single.value = 1.5f;
+    Bytes singleBytes = WriteStreamed(single);
+    ReadSafe(BuildTypeTree(single), singleBytes, narrow);
+    EXPECT_EQ(1.5f, narrow.Field());
+    EXPECT_EQ(kFill, narrow.bytes[4]);
+    GuardedField<double> wide("float");
+    Holder<double> twice;
+    twice.value = 2.25;
+    Bytes twiceBytes = WriteStreamed(twice);
+    ReadSafe(BuildTypeTree(twice), twiceBytes, wide);
+    EXPECT_EQ(2.25, wide.Field());
 }

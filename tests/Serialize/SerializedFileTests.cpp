@@ -286,6 +286,7 @@ TEST_F(SerializedFileTest, DifferentLayoutIsReadTolerantly)
         Object* object = file->ReadObject(3, 5008, kObjectCreationDefault, nullptr, nullptr);
         ASSERT_NE(nullptr, object);
         EXPECT_EQ(1u, log.Count("corrupted")) << "the read past the object's end is caught";
+        EXPECT_EQ(1u, log.Count("position - info.byteStart > info.byteSize")) << "the object is shorter than its layout";
         delete object;
     }
 }
