@@ -476,3 +476,17 @@ TEST(SafeBinaryRead, ConvertersWriteExactlyTheFieldWidth)
     ReadSafe(BuildTypeTree(twice), twiceBytes, wide);
     EXPECT_EQ(2.25, wide.Field());
 }
+
+TEST(SafeBinaryRead, RootStoredUnderAnotherNameIsReadWithAnError)
+{
+    Holder<int> stored;
+    stored.value = 7;
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+    tree.m_Name = "Other";
+    LogRecorder log;
+    Holder<int> read;
+    ReadSafe(tree, bytes, read);
+    EXPECT_EQ(1u, log.Count("name != m_OldBaseType->m_Name"));
+    EXPECT_EQ(7, read.value);
+}
