@@ -490,3 +490,88 @@ TEST(SafeBinaryRead, RootStoredUnderAnotherNameIsReadWithAnError)
     EXPECT_EQ(1u, log.Count("name != m_OldBaseType->m_Name"));
     EXPECT_EQ(7, read.value);
 }
+
+namespace
+{
+// A field read under the type name the test gives.
+template<class T>
+struct Requested
+{
+    T value{};
+    char const* type = "";
+    static char const* GetTypeString() { return "Holder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(value, "value", type);
+    }
+};
+
+// Stores value under storedType and reads it back as requestedType into a field starting at initial.
+template<class Stored, class Wanted>
+Wanted ReadUnder(Stored const& value, char const* storedType, char const* requestedType, Wanted initial)
+{
+    EnsureStdConverters();
+    Holder<Stored> source;
+    source.value = value;
+    Bytes bytes = WriteStreamed(source);
+    TypeTree tree = BuildTypeTree(source);
+    tree.m_Children.front().m_TypeName = storedType;
+    Requested<Wanted> target;
+    target.value = initial;
+    target.type = requestedType;
+    ReadSafe(tree, bytes, target);
+    return target.value;
+}
+
+struct Identifier
+{
+    UInt32 data[4] = {0, 0, 0, 0};
+    static char const* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
+} // namespace
+
+TEST(SafeBinaryRead, StandardAcceptedTypeNames)
+{
+    std::vector<int> stored = {3, 1, 2};
+    for (char const* old : {"list", "deque", "set"})
+        EXPECT_EQ(stored, ReadUnder(stored, old, "vector", std::vector<int>{9})) << old;
+    EXPECT_EQ((std::set<int>{1, 2, 3}), ReadUnder(stored, "vector_set", "set", std::set<int>{9}));
+    EXPECT_EQ((std::set<int>{9}), ReadUnder(stored, "vector", "set", std::set<int>{9})) << "no such pair";
+    std::vector<std::pair<int, int>> pairs = {{2, 20}, {1, 10}};
+    EXPECT_EQ((std::map<int, int>{{1, 10}, {2, 20}}), ReadUnder(pairs, "vector_map", "map", std::map<int, int>{}));
+
+    Identifier identifier;
+    identifier.data[0] = 0xDEADBEEF;
+    identifier.data[3] = 7;
+    Identifier read = ReadUnder(identifier, "UniqueIdentifier", "GUID", Identifier());
+    EXPECT_EQ(0xDEADBEEFu, read.data[0]);
+    EXPECT_EQ(7u, read.data[3]);
+
+    struct Case
+    {
+        char const* stored;
+        char const* requested;
+        long pathID; // 0: not accepted
+    };
+    Case const cases[] = {
+        {"PPtr<TransformComponent>", "PPtr<Transform>", 5}, {"PPtr<FileTexture>", "PPtr<Texture2D>", 5},
+        {"PPtr<FileTexture>", "PPtr<Texture>", 5},          {"PPtr<Animation>", "PPtr<AnimationClip>", 5},
+        {"PPtr<GOComponent>", "PPtr<Component>", 5},        {"PPtr<Script>", "PPtr<TextAsset>", 5},
+        {"PPtr<FileTexture>", "PPtr<Mesh>", 0},             {"PPtr<Transform>", "PPtr<TransformComponent>", 0},
+    };
+    Words reference;
+    reference.fileID = 1;
+    reference.pathID = 5;
+    for (Case const& c : cases)
+        EXPECT_EQ(c.pathID, ReadUnder(reference, c.stored, c.requested, Words()).pathID)
+            << c.stored << " as " << c.requested;
+}
