@@ -82,10 +82,9 @@ void DestroyLoaded(PersistentManager& manager, std::string const& path)
         delete Object::IDToPointer(id);
 }
 
-void BM_LoadFileCompletely(benchmark::State& state)
+// Each iteration loads the whole file with a fresh manager; the objects are destroyed untimed.
+void LoadCompletelyEachIteration(benchmark::State& state, std::string const& path)
 {
-    StartUp();
-    std::string path = SmallObjectsFile(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
         PathNamePersistentManager manager(0, 2);
@@ -94,6 +93,12 @@ void BM_LoadFileCompletely(benchmark::State& state)
         DestroyLoaded(manager, path);
         state.ResumeTiming();
     }
+}
+
+void BM_LoadFileCompletely(benchmark::State& state)
+{
+    StartUp();
+    LoadCompletelyEachIteration(state, SmallObjectsFile(static_cast<int>(state.range(0))));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadFileCompletely)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -128,6 +133,52 @@ void BM_OpenAndReadOneObject(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenAndReadOneObject)->Unit(benchmark::kMicrosecond);
+
+// A level of count objects: game objects with their transforms, in groups of ten under a root.
+std::string LevelFile(int count)
+{
+    std::string path = Folder() + "/level" + std::to_string(count);
+    if (std::filesystem::exists(path))
+        return path;
+    Json objects = Json::array();
+    int const group = 10;
+    for (int first = 1; first + 2 * group - 1 <= count; first += 2 * group)
+    {
+        int rootTransform = first + 1;
+        Json children = Json::array();
+        for (int k = 1; k < group; k++)
+            children.push_back({{"file", 0}, {"id", rootTransform + 2 * k}});
+        for (int k = 0; k < group; k++)
+        {
+            int gameObject = first + 2 * k, transform = gameObject + 1;
+            objects.push_back({{"id", gameObject}, {"class", "GameObject"},
+                               {"fields", {{"m_Name", "object" + std::to_string(gameObject)},
+                                           {"m_Component", Json::array({{{"first", 4}, {"second", {{"file", 0}, {"id", transform}}}}})}}}});
+            Json fields = {{"m_GameObject", {{"file", 0}, {"id", gameObject}}},
+                           {"m_LocalPosition", {{"x", k}, {"y", 0.5}, {"z", -1}}}};
+            if (k == 0)
+                fields["m_Children"] = children;
+            else
+                fields["m_Father"] = {{"file", 0}, {"id", rootTransform}};
+            objects.push_back({{"id", transform}, {"class", "Transform"}, {"fields", fields}});
+        }
+    }
+    kdata::WriteBinaryFile(path, kdata::BuildDataFile(Json::object({{"objects", objects}})));
+    return path;
+}
+
+// Loading a level: every object read, its references resolved and awoken. The time per object
+// should stay flat from 1,000 to 100,000 objects.
+void BM_LoadLevel(benchmark::State& state)
+{
+    StartUp();
+    int count = static_cast<int>(state.range(0));
+    LoadCompletelyEachIteration(state, LevelFile(count));
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per object"] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // kdata dump: the file decoded by its stored trees and printed as JSON text.
 void BM_DumpLargeFile(benchmark::State& state)

@@ -180,7 +180,8 @@ void GameObject::CheckConsistency()
             ErrorStringObject(FailedToLoadComponentMessage(RecordedClassName(m_Component[i].first)), this);
             m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        else if (component->GetGameObjectPtr() != this)
+        // One that names no game object yet is kept: activation links it.
+        else if (component->GetGameObjectPtr() != nullptr && component->GetGameObjectPtr() != this)
         {
             ErrorStringObject(FailedToLoadComponentMessage(component->GetClassName()), this);
             component->SetHideFlags(kForeignComponentHideFlags);

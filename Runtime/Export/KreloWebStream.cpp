@@ -113,6 +113,11 @@ DecompressedLZMAFile::DecompressedLZMAFile()
     , m_DecoderEnded(false)
     , m_Output(nullptr)
     , m_UncompressedSize(0)
+    , m_TableCount(-1)
+    , m_TableEntriesRead(0)
+    , m_TablePosition(0)
+    , m_NameSearched(0)
+    , m_TableInvalid(false)
 {
 }
 
@@ -213,29 +218,82 @@ int DecompressedLZMAFile::Feed(UInt8 const* body, size_t size, bool finished)
     return 1;
 }
 
+void DecompressedLZMAFile::AddFile(SInt32 index, std::string const& name, SInt32 offset, SInt32 size)
+{
+    std::pair<std::map<std::string, SInt32>::iterator, bool> slot = m_FileIndex.insert(std::make_pair(name, index));
+    if (!slot.second)
+    {
+        if (slot.first->second > index)
+            return;
+        slot.first->second = index;
+    }
+    m_Files[name] = Data{size, m_Output + offset};
+}
+
 int DecompressedLZMAFile::LoadFiles()
 {
     if (m_Output == nullptr)
-        return 0;
-    UInt8 const* cursor = m_Output;
+        return kFileTableIncomplete;
+    if (m_TableInvalid)
+        return kFileTableInvalid;
+    UInt8 const* decoded = m_Output;
     UInt8 const* end = m_Output + m_DecodedSize;
 
-    SInt32 count = 0;
-    if (!ReadBigEndian(cursor, end, count) || count < 0)
-        return 0;
-    FileMap files;
-    for (SInt32 i = 0; i < count; ++i)
+    if (m_TableCount < 0)
     {
-        std::string name;
-        SInt32 offset = 0, size = 0;
-        if (!ReadString(cursor, end, name) || !ReadBigEndian(cursor, end, offset) || !ReadBigEndian(cursor, end, size))
-            return 0;
-        // Entries whose bytes are not decoded yet, or that point outside the body, are left out.
-        if (offset >= 0 && size >= 0 && SInt64(offset) + SInt64(size) <= SInt64(m_DecodedSize))
-            files[name] = Data{size, m_Output + offset};
+        UInt8 const* cursor = decoded;
+        SInt32 count = 0;
+        if (!ReadBigEndian(cursor, end, count))
+            return kFileTableIncomplete;
+        // An entry takes at least 9 bytes (an empty name, offset and size).
+        if (count < 0 || SInt64(count) * 9 > SInt64(m_UncompressedSize) - 4)
+        {
+            m_TableInvalid = true;
+            return kFileTableInvalid;
+        }
+        m_TableCount = count;
+        m_TablePosition = 4;
+        m_NameSearched = 4;
     }
-    m_Files.swap(files);
-    return 1;
+
+    // Entries on from the last one read; a name cut by the decoded end is searched on from where the
+    // last search stopped.
+    while (m_TableEntriesRead < m_TableCount)
+    {
+        UInt8 const* name = decoded + m_TablePosition;
+        UInt8 const* searchFrom = decoded + std::max(m_TablePosition, m_NameSearched);
+        UInt8 const* terminator = static_cast<UInt8 const*>(std::memchr(searchFrom, 0, size_t(end - searchFrom)));
+        if (terminator == nullptr)
+        {
+            m_NameSearched = m_DecodedSize;
+            break;
+        }
+        m_NameSearched = SInt32(terminator - decoded);
+        UInt8 const* cursor = terminator + 1;
+        SInt32 offset = 0, size = 0;
+        if (!ReadBigEndian(cursor, end, offset) || !ReadBigEndian(cursor, end, size))
+            break;
+        SInt32 index = m_TableEntriesRead++;
+        m_TablePosition = SInt32(cursor - decoded);
+        // Entries that point outside the body are left out; the others once their bytes are decoded.
+        SInt64 fileEnd = SInt64(offset) + SInt64(size);
+        if (offset < 0 || size < 0 || fileEnd > SInt64(m_UncompressedSize))
+            continue;
+        SInt32 nameOffset = SInt32(name - decoded), nameLength = SInt32(terminator - name);
+        if (fileEnd <= SInt64(m_DecodedSize))
+            AddFile(index, std::string(reinterpret_cast<char const*>(name), size_t(nameLength)), offset, size);
+        else
+            m_Pending.push(PendingFile{fileEnd, index, nameOffset, nameLength, offset, size});
+    }
+
+    while (!m_Pending.empty() && m_Pending.top().end <= SInt64(m_DecodedSize))
+    {
+        PendingFile const& file = m_Pending.top();
+        AddFile(file.index, std::string(reinterpret_cast<char const*>(decoded + file.nameOffset), size_t(file.nameLength)),
+                file.offset, file.size);
+        m_Pending.pop();
+    }
+    return m_TableEntriesRead == m_TableCount ? kFileTableComplete : kFileTableIncomplete;
 }
 
 KreloWebStream::KreloWebStream()
@@ -284,10 +342,12 @@ void KreloWebStream::UpdateProgress(UInt8 const* data, size_t size, bool finishe
     if (data == nullptr || size == 0 || GetError() != nullptr)
         return;
 
+    // Once the download has finished, whatever still waits for bytes can never complete: an error, so
+    // that nobody waits for the stream forever.
     if (!m_Header.m_Complete)
     {
         int result = ParseStreamHeader(m_Header, data, data + size);
-        if (result == kStreamHeaderInvalid)
+        if (result == kStreamHeaderInvalid || (result != kStreamHeaderComplete && finished))
         {
             SetError(kInvalidKreloWebFile);
             return;
@@ -308,7 +368,7 @@ void KreloWebStream::UpdateProgress(UInt8 const* data, size_t size, bool finishe
             if (result != kLZMAInitStarted)
             {
                 delete file;
-                if (result == kLZMAInitInvalid)
+                if (result == kLZMAInitInvalid || (result == kLZMAInitNeedsMoreData && finished))
                     SetError(kInvalidKreloWebFile);
                 else if (result == kLZMAInitOutOfMemory)
                     SetError(kWebStreamOutOfMemory);
@@ -322,9 +382,18 @@ void KreloWebStream::UpdateProgress(UInt8 const* data, size_t size, bool finishe
 
         SInt32 loaded = m_LevelsLoaded.load();
         if (m_File->GetDecodedSize() < m_Header.m_Levels[size_t(loaded)].second)
+        {
+            if (finished)
+                SetError(kInvalidKreloWebFile);
             return;
-        if (m_File->LoadFiles() == 0)
+        }
+        int table = m_File->LoadFiles();
+        if (table != DecompressedLZMAFile::kFileTableComplete)
+        {
+            if (table == DecompressedLZMAFile::kFileTableInvalid || finished)
+                SetError(kInvalidKreloWebFile);
             return;
+        }
         ++loaded;
         m_LevelsLoaded.store(loaded, std::memory_order_release);
         m_Ready.store(loaded >= m_Header.m_LevelsNeeded, std::memory_order_release);

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,11 +97,20 @@ public:
     DecompressedLZMAFile(DecompressedLZMAFile const&) = delete;
     DecompressedLZMAFile& operator=(DecompressedLZMAFile const&) = delete;
 
+    enum LoadFilesResult
+    {
+        kFileTableInvalid = -1,  // the table cannot fit in the body: it will never be read
+        kFileTableIncomplete = 0,
+        kFileTableComplete = 1
+    };
+
     // Returns an LZMAInitResult.
     int Init(UInt8 const* body, size_t size);
     // Decodes what has arrived; 1 when the decoder reported no error, 0 otherwise.
     int Feed(UInt8 const* body, size_t size, bool finished);
-    // Rebuilds the file map from the decoded bytes; 1 when the whole file table could be read.
+    // Reads the file table on from where the last call stopped and adds the files whose bytes are now
+    // decoded; returns a LoadFilesResult. Each entry is read once and each file added once, so the
+    // calls of a whole download cost time linear in the body.
     int LoadFiles();
 
     SInt32 GetDecodedSize() const { return m_DecodedSize; }
@@ -107,6 +118,23 @@ public:
     UInt8 const* GetDecodedData() const { return m_Output; }
 
 private:
+    // A table entry whose bytes are not decoded yet; the name lies in the decoded bytes.
+    struct PendingFile
+    {
+        SInt64 end;
+        SInt32 index;
+        SInt32 nameOffset;
+        SInt32 nameLength;
+        SInt32 offset;
+        SInt32 size;
+        bool operator>(PendingFile const& other) const
+        {
+            return end != other.end ? end > other.end : index > other.index;
+        }
+    };
+    // Adds entry number index unless the map holds a later entry of the same name.
+    void AddFile(SInt32 index, std::string const& name, SInt32 offset, SInt32 size);
+
     size_t m_InputPosition;
     SInt32 m_DecodedSize;
     lzma_stream m_Decoder;
@@ -114,6 +142,16 @@ private:
     bool m_DecoderEnded;
     UInt8* m_Output;
     SInt32 m_UncompressedSize;
+
+    // File table progress: the count (-1 until read), the entries read, where the next entry starts
+    // and how far its name was searched for its end.
+    SInt32 m_TableCount;
+    SInt32 m_TableEntriesRead;
+    SInt32 m_TablePosition;
+    SInt32 m_NameSearched;
+    bool m_TableInvalid;
+    std::priority_queue<PendingFile, std::vector<PendingFile>, std::greater<PendingFile>> m_Pending;
+    std::map<std::string, SInt32> m_FileIndex; // table index of each file in the map
 };
 
 class KreloWebStream

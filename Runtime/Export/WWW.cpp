@@ -104,11 +104,12 @@ void WWWDelayCall::Callback(Object* object, void* userData)
     WWWDelayCall* record = static_cast<WWWDelayCall*>(userData);
     if (!record->www->IsDone())
         return;
+    // The callback may destroy the object: its ID is taken first.
+    PPtr<Object> target(object);
     record->callback(object, record->userData);
     // Removing the call runs Cleanup, which frees the record.
     if (DelayedCallManager* manager = GetDelayedCallManager())
-        manager->CancelCallDelayed(PPtr<Object>(object), &WWWDelayCall::Callback, &WWWDelayCall::MatchForCancel,
-                                   record);
+        manager->CancelCallDelayed(target, &WWWDelayCall::Callback, &WWWDelayCall::MatchForCancel, record);
 }
 
 void WWWDelayCall::Cleanup(void* userData)

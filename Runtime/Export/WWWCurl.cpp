@@ -47,6 +47,16 @@ bool IsValidHeader(std::string const& name, std::string const& value)
 {
     return !name.empty() && !HasForbiddenCharacter(name, "\r\n:") && !HasForbiddenCharacter(value, "\r\n");
 }
+// Headers the request sets itself (or libcurl does), compared without regard to case: a script's
+// copy would go out beside the engine's. Checked after IsValidHeader, so names hold no NUL.
+bool IsReservedHeader(std::string const& name)
+{
+    for (char const* reserved : {"Content-Length", "Host", "Transfer-Encoding"})
+        if (stricmp(name.c_str(), reserved) == 0)
+            return true;
+    return false;
+}
+
 // The refusal message of a request that cannot be made, else null.
 char const* ValidateRequest(char const* postData, int postLength, WWWHeaders const& headers)
 {
@@ -57,7 +67,7 @@ char const* ValidateRequest(char const* postData, int postLength, WWWHeaders con
     if (postData != nullptr && postLength == 0)
         return kWWWErrZeroPostData;
     for (WWWHeaders::value_type const& header : headers)
-        if (!IsValidHeader(header.first, header.second))
+        if (!IsValidHeader(header.first, header.second) || IsReservedHeader(header.first))
             return kWWWErrInvalidHeader;
     return nullptr;
 }

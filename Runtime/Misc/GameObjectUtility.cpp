@@ -450,12 +450,17 @@ void FindGameObjectsWithTag(UInt32 tag, std::vector<GameObject*>& gameObjects)
 
 void SendMessageToEveryone(MessageIdentifier message, MessageData data)
 {
+    // A handler may destroy game objects: collect IDs and look each up again before its turn.
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(ClassID(GameObject), &gameObjects);
+    std::vector<SInt32> instanceIDs;
+    instanceIDs.reserve(gameObjects.size());
     for (Object* object : gameObjects)
+        instanceIDs.push_back(object->GetInstanceID());
+    for (SInt32 instanceID : instanceIDs)
     {
-        GameObject* gameObject = static_cast<GameObject*>(object);
-        if (gameObject->IsActive())
+        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(instanceID));
+        if (gameObject != nullptr && gameObject->IsActive())
             gameObject->SendMessageAny(message, data);
     }
 }

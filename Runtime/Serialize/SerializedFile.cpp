@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryCacherRead.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -303,8 +304,9 @@ Object* SerializedFile::ReadObject(SInt32 fileID, SInt32 instanceID, ObjectCreat
         reader.GetCachedReader().InitRead(*m_Cache, info.byteStart, info.byteSize);
         object->Reset();
         object->VirtualRedirectTransfer(reader);
-        int position = reader.GetCachedReader().End();
-        if (static_cast<long long>(position) - info.byteStart > info.byteSize)
+        // The cursor stops at the object's end: a short object shows in the reads it refused.
+        long long position = std::max<long long>(reader.GetCachedReader().End(), reader.GetReadEnd());
+        if (position - info.byteStart > info.byteSize)
             ErrorString("position - info.byteStart > info.byteSize");
         if (outChanged != nullptr)
             *outChanged = !perObjectTree;

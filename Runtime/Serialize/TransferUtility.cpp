@@ -44,8 +44,10 @@ void ReadObjectFromVector(Object* object, std::vector<UInt8>& buffer, int flags)
     reader.Init(flags);
     reader.GetCachedReader().InitRead(cache, 0, static_cast<int>(buffer.size()));
     object->VirtualRedirectTransfer(reader);
+    // The cursor stops at the buffer's end, so a read past it shows as the cursor's error.
+    bool pastEnd = reader.GetCachedReader().HasError();
     int end = reader.GetCachedReader().End();
-    if (end > static_cast<int>(buffer.size()))
+    if (pastEnd || end > static_cast<int>(buffer.size()))
         ErrorString("Error while reading serialized data.");
 }
 

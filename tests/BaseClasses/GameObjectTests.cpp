@@ -356,14 +356,21 @@ TEST(GameObject, CheckConsistencyRemovesMissingAndForeignComponents)
     missing.second.SetInstanceID(-999998);
     list.push_back(missing);
     list.push_back(Krelo::ComponentPair(ClassID(MeshFilter), foreign));
+    // Listed but not linked back (as loaded before activation links it): kept.
+    scene::MeshFilter* unlinked = static_cast<scene::MeshFilter*>(Object::Produce(ClassID(MeshFilter)));
+    Scoped unlinkedOwner(unlinked);
+    list.push_back(Krelo::ComponentPair(ClassID(MeshFilter), unlinked));
 
     LogCapture log;
     gameObject->CheckConsistency();
     EXPECT_EQ(log.Count("Component could not be loaded. Cleaning up!"), 1);
     EXPECT_EQ(log.Count("Failed to load component (MeshFilter)! Removing it!"), 1);
     EXPECT_EQ(foreign->GetHideFlags(), 13);
-    ASSERT_EQ(gameObject->GetComponentCount(), 1);
+    ASSERT_EQ(gameObject->GetComponentCount(), 2);
     EXPECT_EQ(gameObject->GetComponentAtIndex(0), own);
+    EXPECT_EQ(gameObject->GetComponentAtIndex(1), unlinked);
+    EXPECT_EQ(unlinked->GetHideFlags(), 0);
+    list.pop_back();
 }
 
 TEST(GameObject, DestroyedComponentNotifiesItsObservers)

@@ -465,3 +465,104 @@ TEST(KreloWebStreamPaths, ReferencesStayInsideTheDataFolder)
     for (char const* path : {"/etc/passwd", "../x", "Library/other", "a\\b", ""})
         EXPECT_FALSE(IsAllowedWebStreamReference(path)) << path;
 }
+
+TEST(KreloWebStream, DownloadThatEndsIncompleteIsAnError)
+{
+    // A table of two entries whose second name never ends, a level beyond the decoded bytes, and a
+    // body cut before its size field.
+    std::vector<UInt8> unreadable;
+    PutBE(unreadable, 2);
+    PutText(unreadable, "a");
+    PutBE(unreadable, 0);
+    PutBE(unreadable, 0);
+    unreadable.insert(unreadable.end(), 12, 'x');
+    std::vector<UInt8> tableBytes, levelBytes, goodBytes;
+    ASSERT_EQ("", WriteKreloWebStreamBody(unreadable, {{0, 4}}, WebStreamWriteOptions(), tableBytes));
+    std::vector<UInt8> empty = {0, 0, 0, 0};
+    ASSERT_EQ("", WriteKreloWebStreamBody(empty, {{0, 4}, {0, 400}}, WebStreamWriteOptions(), levelBytes));
+    ASSERT_EQ("", WriteKreloWebStream({{"a", {1, 2, 3}, 0}}, WebStreamWriteOptions(), goodBytes));
+    KreloWebStreamHeader header;
+    ASSERT_EQ(kStreamHeaderComplete, Parse(goodBytes, goodBytes.size(), &header));
+
+    struct Case
+    {
+        char const* what;
+        std::vector<UInt8> const* bytes;
+        size_t length;
+    };
+    std::vector<Case> cases = {
+        {"header incomplete", &goodBytes, size_t(header.m_HeaderSize) - 3},
+        {"body header incomplete", &goodBytes, size_t(header.m_HeaderSize) + 12},
+        {"file table never readable", &tableBytes, tableBytes.size()},
+        {"level beyond the decoded size", &levelBytes, levelBytes.size()},
+    };
+    for (Case const& c : cases)
+    {
+        StreamHolder stream;
+        stream->UpdateProgress(c.bytes->data(), c.length, false);
+        EXPECT_EQ(nullptr, stream->GetError()) << c.what << ": more bytes may come";
+        stream->UpdateProgress(c.bytes->data(), c.length, true);
+        EXPECT_STREQ(kInvalidKreloWebFile, stream->GetError()) << c.what;
+    }
+}
+
+TEST(KreloWebStream, FileTableCountIsBoundedByTheBody)
+{
+    // Each entry takes at least 9 bytes: a count that cannot fit is refused with the first block.
+    std::vector<UInt8> body;
+    PutBE(body, 1000000);
+    body.resize(4 + 9 * 1000 - 1, 0);
+    std::vector<UInt8> bytes;
+    ASSERT_EQ("", WriteKreloWebStreamBody(body, {{0, SInt32(body.size())}}, WebStreamWriteOptions(), bytes));
+    StreamHolder stream;
+    stream->UpdateProgress(bytes.data(), bytes.size(), false);
+    EXPECT_STREQ(kInvalidKreloWebFile, stream->GetError());
+    EXPECT_EQ(0, stream->GetLevelsLoaded());
+}
+
+TEST(KreloWebStream, TableReadOnceAcrossBlocksAndLevels)
+{
+    // 20000 entries, most of them empty, under 100 levels; fed in small blocks. Later entries of a
+    // name replace earlier ones once their bytes are decoded, whatever order the levels complete in.
+    int const count = 20000;
+    std::vector<UInt8> content = NoiseBytes(4000);
+    std::vector<UInt8> body;
+    PutBE(body, count);
+    SInt32 dataStart = 4 + 9 * (count - 3) + 13 + 14 + 13;
+    for (int i = 0; i < count - 3; ++i)
+    {
+        PutText(body, "");
+        PutBE(body, 0);
+        PutBE(body, 0);
+    }
+    struct Entry
+    {
+        char const* name;
+        SInt32 offset, size;
+    };
+    for (Entry const& entry : {Entry{"late", 2000, 2000}, Entry{"first", 0, 10}, Entry{"late", 0, 1}})
+    {
+        PutText(body, entry.name);
+        PutBE(body, dataStart + entry.offset);
+        PutBE(body, entry.size);
+    }
+    ASSERT_EQ(size_t(dataStart), body.size());
+    body.insert(body.end(), content.begin(), content.end());
+    std::vector<std::pair<SInt32, SInt32>> levels;
+    for (int level = 1; level <= 100; ++level)
+        levels.push_back({0, SInt32(size_t(dataStart) + content.size() * size_t(level) / 100)});
+    std::vector<UInt8> bytes;
+    ASSERT_EQ("", WriteKreloWebStreamBody(body, levels, WebStreamWriteOptions(), bytes));
+
+    StreamHolder stream;
+    for (size_t size = 64; size < bytes.size(); size += 64)
+        stream->UpdateProgress(bytes.data(), size, false);
+    stream->UpdateProgress(bytes.data(), bytes.size(), true);
+    ASSERT_EQ(nullptr, stream->GetError());
+    EXPECT_EQ(100, stream->GetLevelsLoaded());
+    DecompressedDataFile::FileMap const& files = stream->GetCompressedFile()->GetFiles();
+    EXPECT_EQ(3u, files.size());
+    EXPECT_EQ(0, files.at("").size);
+    EXPECT_EQ(std::string(content.begin(), content.begin() + 10), MemberText(*stream.stream, "first"));
+    EXPECT_EQ(std::string(content.begin(), content.begin() + 1), MemberText(*stream.stream, "late"));
+}

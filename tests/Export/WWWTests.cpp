@@ -109,6 +109,11 @@ TEST_F(WWWTest, RefusedRequestsAreDoneAtOnce)
         {"abc", 3, {{"X-Evil: 1\r\nY", "1"}}, kWWWErrInvalidHeader},
         {"abc", 3, {{"X:Evil", "1"}}, kWWWErrInvalidHeader},
         {"abc", 3, {{"", "1"}}, kWWWErrInvalidHeader},
+        // Headers the engine sets itself, in any case.
+        {"abc", 3, {{"content-length", "1000"}}, kWWWErrInvalidHeader},
+        {"abc", 3, {{"Content-Length", "3"}}, kWWWErrInvalidHeader},
+        {"abc", 3, {{"HOST", "elsewhere"}}, kWWWErrInvalidHeader},
+        {"abc", 3, {{"Transfer-encoding", "chunked"}}, kWWWErrInvalidHeader},
     };
     for (Case const& c : cases)
     {
@@ -591,4 +596,30 @@ TEST_F(WWWCallWhenDoneTest, WithoutADelayedCallManagerItCleansUpAtOnce)
     EXPECT_EQ(1, completion.cleanedUp);
     ASSERT_EQ(1u, recorder.Messages().size());
     EXPECT_EQ(kModeError, recorder.Messages()[0].mode);
+}
+
+TEST_F(WWWCallWhenDoneTest, CallbackMayDestroyItsObject)
+{
+    struct Destroying
+    {
+        Completion completion;
+        static void Callback(Object* object, void* self)
+        {
+            Completion::Callback(object, &static_cast<Destroying*>(self)->completion);
+            DestroyObject(object);
+        }
+        static void Cleanup(void* self) { Completion::Cleanup(&static_cast<Destroying*>(self)->completion); }
+    };
+    static Destroying destroying;
+    destroying = Destroying();
+    Object* object = NewObject();
+    SInt32 objectID = object->GetInstanceID();
+    Download refused("http://127.0.0.1:9/never", nullptr, 5);
+    refused->CallWhenDone(&Destroying::Callback, object, &destroying, &Destroying::Cleanup);
+    Frame(destroying.completion);
+    Frame(destroying.completion);
+    EXPECT_EQ(nullptr, Object::IDToPointer(objectID));
+    EXPECT_EQ(1, destroying.completion.called);
+    EXPECT_EQ(1, destroying.completion.cleanedUp);
+    EXPECT_FALSE(calls->HasDelayedCall(PPtr<Object>(objectID), &WWWDelayCall::Callback, nullptr, nullptr));
 }

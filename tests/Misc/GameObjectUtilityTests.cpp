@@ -1,9 +1,16 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BuildSettings.h"
 #include "tests/Misc/MiscTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using Krelo::Component;
 using Krelo::GameObject;
@@ -316,5 +323,114 @@ TEST_F(GameObjectUtilityTest, InactiveGameObjectsAreNeitherFoundNorMessaged)
     found.push_back(nullptr);
     FindGameObjectsWithTag(9, found);
     EXPECT_EQ(std::vector<GameObject*>{&on}, found);
+}
+} // namespace
+
+// A component whose quit handler records its game object and runs what the test asks of it.
+namespace probe
+{
+class Light : public Behaviour
+{
+public:
+    REGISTER_DERIVED_CLASS(Light, Behaviour)
+    explicit Light(ObjectCreationMode mode) : Behaviour(mode) {}
+    void Quit()
+    {
+        received.push_back(GetGameObject().GetName());
+        if (onQuit)
+            onQuit(*this);
+    }
+    static void InitializeClass() { REGISTER_MESSAGE_VOID(Light, kPlayerQuit, Quit); }
+
+    static std::vector<std::string> received;
+    static std::function<void(Light&)> onQuit;
+};
+std::vector<std::string> Light::received;
+std::function<void(Light&)> Light::onQuit;
+IMPLEMENT_CLASS_INIT_ONLY(Light)
+} // namespace probe
+
+namespace
+{
+class MessageEveryoneTest : public GameObjectUtilityTest
+{
+protected:
+    void SetUp() override
+    {
+        probe::Light::received.clear();
+        probe::Light::onQuit = nullptr;
+    }
+    void TearDown() override
+    {
+        probe::Light::onQuit = nullptr;
+        GameObjectUtilityTest::TearDown();
+    }
+    GameObject& Listener(std::string const& name)
+    {
+        GameObject& gameObject = Make(name);
+        std::string error;
+        EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(Light), nullptr, &error)) << error;
+        return gameObject;
+    }
+    static void Quit() { SendMessageToEveryone(kPlayerQuit, MessageData()); }
+    static std::vector<std::string> Sorted(std::vector<std::string> names)
+    {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(MessageEveryoneTest, ActiveGameObjectsAreMessaged)
+{
+    Listener("A");
+    Listener("B");
+    Listener("Off").Deactivate(Krelo::kDeactivateNormal);
+    Make("Silent");
+    Quit();
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::Light::received));
+}
+
+TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
+{
+    // The first handler to run destroys every other listener: none of them is reached afterwards.
+    std::vector<SInt32> listeners;
+    for (char const* name : {"A", "B", "C", "D"})
+        listeners.push_back(Listener(name).GetInstanceID());
+    probe::Light::onQuit = [&](probe::Light& light) {
+        for (SInt32 id : listeners)
+        {
+            Object* other = Object::IDToPointer(id);
+            if (other != nullptr && other != light.GetGameObjectPtr())
+                DestroyObject(other);
+        }
+    };
+    Quit();
+    EXPECT_EQ(1u, probe::Light::received.size());
+    int alive = 0;
+    for (SInt32 id : listeners)
+        alive += Object::IDToPointer(id) != nullptr;
+    EXPECT_EQ(1, alive);
+}
+
+TEST_F(MessageEveryoneTest, HandlerDestroyingItsOwnGameObjectLater)
+{
+    TimeManager* time = new TimeManager(kObjectCreationDefault);
+    DelayedCallManager* calls = new DelayedCallManager(kObjectCreationDefault);
+    GetManagerContext().m_Managers[ManagerContext::kTimeManager] = time;
+    GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
+    SInt32 a = Listener("A").GetInstanceID();
+    SInt32 b = Listener("B").GetInstanceID();
+    probe::Light::onQuit = [](probe::Light& light) { DestroyObjectDelayed(light.GetGameObjectPtr(), 0.0f); };
+    Quit();
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::Light::received));
+    EXPECT_NE(nullptr, Object::IDToPointer(a)) << "destroyed by the delayed call, not at once";
+    time->Update();
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(nullptr, Object::IDToPointer(a));
+    EXPECT_EQ(nullptr, Object::IDToPointer(b));
+    GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = nullptr;
+    GetManagerContext().m_Managers[ManagerContext::kTimeManager] = nullptr;
+    DestroyObject(calls);
+    DestroyObject(time);
 }
 } // namespace

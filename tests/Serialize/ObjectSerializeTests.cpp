@@ -202,6 +202,10 @@ TEST(TextAsset, StoredFormAndAccessors)
     ReadObjectFromVector(&read, longer);
     EXPECT_EQ("hello", read.GetScript());
     EXPECT_EQ(0u, log.Count());
+    // Cut inside the last string: the read stops at the buffer's end and says so.
+    Bytes shorter(bytes.begin(), bytes.end() - 6);
+    ReadObjectFromVector(&read, shorter);
+    EXPECT_EQ(1u, log.Count("Error while reading serialized data."));
 
     std::set<long> collected;
     CollectPPtrs(text, &collected);

@@ -352,3 +352,36 @@ TEST_F(PersistentManagerTest, DestroyingTheManagerReleasesFiles)
     m_Manager.reset(new PathNamePersistentManager(0, 2));
 }
 } // namespace
+
+TEST_F(PersistentManagerTest, BigEndianFilesOfEveryReadableVersionLoad)
+{
+    // A game object with its transform (references into the file) and a text asset, in each version.
+    for (int version : {0, 2, 3, 4, 5})
+    {
+        SCOPED_TRACE("version " + std::to_string(version));
+        std::string name = "big" + std::to_string(version);
+        Json description = Json::parse(R"({"byteOrder": "big", "objects": [
+          {"id": 1, "class": "GameObject", "fields": {"m_Name": "Ball", "m_Layer": 5,
+             "m_Component": [{"first": 4, "second": {"file": 0, "id": 2}}]}},
+          {"id": 2, "class": "Transform", "fields": {"m_GameObject": {"file": 0, "id": 1},
+             "m_LocalPosition": {"x": 1.5, "y": -2, "z": 3}}},
+          {"id": 3, "class": "TextAsset", "fields": {"m_Name": "notes", "m_Script": "big-endian text"}}]})");
+        description["version"] = version;
+        if (version >= 5)
+            description["trailer"] = "";
+        Build(name, description);
+
+        TextAsset* text = PPtr<TextAsset>(ID(name, 3));
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ("notes", text->GetName());
+        EXPECT_EQ("big-endian text", text->GetScript());
+        Krelo::GameObject* ball = PPtr<Krelo::GameObject>(ID(name, 1));
+        ASSERT_NE(nullptr, ball);
+        EXPECT_EQ("Ball", ball->GetName());
+        EXPECT_EQ(5u, ball->GetLayer());
+        Transform* transform = PPtr<Transform>(ID(name, 2));
+        ASSERT_NE(nullptr, transform);
+        EXPECT_EQ(ball, transform->GetGameObjectPtr());
+        EXPECT_EQ(Vector3f(1.5f, -2, 3), transform->GetLocalPosition());
+    }
+}

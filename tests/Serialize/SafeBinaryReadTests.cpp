@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -387,4 +389,189 @@ TEST(SafeBinaryRead, OversizedStoredCountIsRefused)
     ReadSafe(tree, bytes, target);
     EXPECT_TRUE(target.value.empty());
     EXPECT_GE(log.Count("corrupted"), 1u);
+}
+
+namespace
+{
+// A field of type F inside a buffer filled with kFill: converters must write sizeof(F) bytes, no more.
+UInt8 const kFill = 0xAB;
+template<class F>
+struct GuardedField
+{
+    alignas(8) UInt8 bytes[16];
+    char const* requested;
+    explicit GuardedField(char const* type) : requested(type) { std::memset(bytes, kFill, sizeof(bytes)); }
+    F& Field() { return *reinterpret_cast<F*>(bytes); }
+    static char const* GetTypeString() { return "Holder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(Field(), "value", requested);
+    }
+};
+
+template<class... T> struct TypeList {};
+typedef TypeList<long, unsigned long, int, unsigned int, unsigned short, short, unsigned char, signed char, char, bool>
+    ConvertedIntegers;
+
+// Every integer converter pair (stored S, requested R) into fields of 1, 2, 4 and 8 bytes. The value
+// expected is the one a field of R's own type gets, in the field's width.
+template<class S, class R, class F>
+void CheckConverterWidth()
+{
+    if (std::is_same<S, R>::value)
+        return; // read directly, not converted
+    Holder<S> source;
+    source.value = std::is_same<S, bool>::value ? S(1) : static_cast<S>(-2);
+    Bytes bytes = WriteStreamed(source);
+    TypeTree tree = BuildTypeTree(source);
+    GuardedField<F> target(BasicTypeTraits<R>::GetTypeString());
+    ReadSafe(tree, bytes, target);
+    std::string pair = std::string(BasicTypeTraits<S>::GetTypeString()) + " -> " + BasicTypeTraits<R>::GetTypeString() +
+                       " into " + std::to_string(sizeof(F)) + " bytes";
+    F expected = static_cast<F>(Convert<S, R>(source.value, R()));
+    EXPECT_EQ(expected, target.Field()) << pair;
+    for (size_t i = sizeof(F); i < sizeof(target.bytes); i++)
+        ASSERT_EQ(kFill, target.bytes[i]) << pair << ": byte " << i << " written";
+}
+
+template<class S, class R>
+void CheckIntoEveryWidth()
+{
+    CheckConverterWidth<S, R, signed char>();
+    CheckConverterWidth<S, R, short>();
+    CheckConverterWidth<S, R, int>();
+    CheckConverterWidth<S, R, long long>();
+}
+
+template<class S, class... R>
+void CheckFrom(TypeList<R...>)
+{
+    (CheckIntoEveryWidth<S, R>(), ...);
+}
+
+template<class... S>
+void CheckEveryPair(TypeList<S...> list)
+{
+    (CheckFrom<S>(list), ...);
+}
+} // namespace
+
+TEST(SafeBinaryRead, ConvertersWriteExactlyTheFieldWidth)
+{
+    EnsureStdConverters();
+    CheckEveryPair(ConvertedIntegers());
+    // Floating-point pairs into fields of the other width.
+    GuardedField<float> narrow("double");
+    Holder<float> single;
+    single.value = 1.5f;
+    Bytes singleBytes = WriteStreamed(single);
+    ReadSafe(BuildTypeTree(single), singleBytes, narrow);
+    EXPECT_EQ(1.5f, narrow.Field());
+    EXPECT_EQ(kFill, narrow.bytes[4]);
+    GuardedField<double> wide("float");
+    Holder<double> twice;
+    twice.value = 2.25;
+    Bytes twiceBytes = WriteStreamed(twice);
+    ReadSafe(BuildTypeTree(twice), twiceBytes, wide);
+    EXPECT_EQ(2.25, wide.Field());
+}
+
+TEST(SafeBinaryRead, RootStoredUnderAnotherNameIsReadWithAnError)
+{
+    Holder<int> stored;
+    stored.value = 7;
+    Bytes bytes = WriteStreamed(stored);
+    TypeTree tree = BuildTypeTree(stored);
+    tree.m_Name = "Other";
+    LogRecorder log;
+    Holder<int> read;
+    ReadSafe(tree, bytes, read);
+    EXPECT_EQ(1u, log.Count("name != m_OldBaseType->m_Name"));
+    EXPECT_EQ(7, read.value);
+}
+
+namespace
+{
+// A field read under the type name the test gives.
+template<class T>
+struct Requested
+{
+    T value{};
+    char const* type = "";
+    static char const* GetTypeString() { return "Holder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(value, "value", type);
+    }
+};
+
+// Stores value under storedType and reads it back as requestedType into a field starting at initial.
+template<class Stored, class Wanted>
+Wanted ReadUnder(Stored const& value, char const* storedType, char const* requestedType, Wanted initial)
+{
+    EnsureStdConverters();
+    Holder<Stored> source;
+    source.value = value;
+    Bytes bytes = WriteStreamed(source);
+    TypeTree tree = BuildTypeTree(source);
+    tree.m_Children.front().m_TypeName = storedType;
+    Requested<Wanted> target;
+    target.value = initial;
+    target.type = requestedType;
+    ReadSafe(tree, bytes, target);
+    return target.value;
+}
+
+struct Identifier
+{
+    UInt32 data[4] = {0, 0, 0, 0};
+    static char const* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
+} // namespace
+
+TEST(SafeBinaryRead, StandardAcceptedTypeNames)
+{
+    std::vector<int> stored = {3, 1, 2};
+    for (char const* old : {"list", "deque", "set"})
+        EXPECT_EQ(stored, ReadUnder(stored, old, "vector", std::vector<int>{9})) << old;
+    EXPECT_EQ((std::set<int>{1, 2, 3}), ReadUnder(stored, "vector_set", "set", std::set<int>{9}));
+    EXPECT_EQ((std::set<int>{9}), ReadUnder(stored, "vector", "set", std::set<int>{9})) << "no such pair";
+    std::vector<std::pair<int, int>> pairs = {{2, 20}, {1, 10}};
+    EXPECT_EQ((std::map<int, int>{{1, 10}, {2, 20}}), ReadUnder(pairs, "vector_map", "map", std::map<int, int>{}));
+
+    Identifier identifier;
+    identifier.data[0] = 0xDEADBEEF;
+    identifier.data[3] = 7;
+    Identifier read = ReadUnder(identifier, "UniqueIdentifier", "GUID", Identifier());
+    EXPECT_EQ(0xDEADBEEFu, read.data[0]);
+    EXPECT_EQ(7u, read.data[3]);
+
+    struct Case
+    {
+        char const* stored;
+        char const* requested;
+        long pathID; // 0: not accepted
+    };
+    Case const cases[] = {
+        {"PPtr<TransformComponent>", "PPtr<Transform>", 5}, {"PPtr<FileTexture>", "PPtr<Texture2D>", 5},
+        {"PPtr<FileTexture>", "PPtr<Texture>", 5},          {"PPtr<Animation>", "PPtr<AnimationClip>", 5},
+        {"PPtr<GOComponent>", "PPtr<Component>", 5},        {"PPtr<Script>", "PPtr<TextAsset>", 5},
+        {"PPtr<FileTexture>", "PPtr<Mesh>", 0},             {"PPtr<Transform>", "PPtr<TransformComponent>", 0},
+    };
+    Words reference;
+    reference.fileID = 1;
+    reference.pathID = 5;
+    for (Case const& c : cases)
+        EXPECT_EQ(c.pathID, ReadUnder(reference, c.stored, c.requested, Words()).pathID)
+            << c.stored << " as " << c.requested;
 }

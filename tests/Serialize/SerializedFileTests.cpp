@@ -286,8 +286,30 @@ TEST_F(SerializedFileTest, DifferentLayoutIsReadTolerantly)
         Object* object = file->ReadObject(3, 5008, kObjectCreationDefault, nullptr, nullptr);
         ASSERT_NE(nullptr, object);
         EXPECT_EQ(1u, log.Count("corrupted")) << "the read past the object's end is caught";
+        EXPECT_EQ(1u, log.Count("position - info.byteStart > info.byteSize")) << "the object is shorter than its layout";
         delete object;
     }
+}
+
+TEST_F(SerializedFileTest, StreamedObjectShorterThanItsEntryIsReported)
+{
+    // The entry claims 4 bytes more than the object's fields take.
+    HandMadeFile made(6, false);
+    std::vector<UInt8> data = TextAssetData("Notes", "text", "path", false);
+    data.insert(data.end(), 4, 0);
+    SInt32 start = made.Data(data);
+    made.Byte(0).Int(1).Int(kTextAssetClass);
+    TextAssetTree(made);
+    made.Int(1).ObjectEntry(7, start, static_cast<SInt32>(data.size()), kTextAssetClass, kTextAssetClass);
+    made.Int(0).Str("");
+    std::vector<UInt8> bytes = made.Finish();
+    std::unique_ptr<SerializedFile> file = Open(bytes);
+    ASSERT_NE(nullptr, file);
+    LogRecorder log;
+    std::unique_ptr<Object> object(file->ReadObject(7, 5010, kObjectCreationDefault, nullptr, nullptr));
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ("text", static_cast<TextAsset*>(object.get())->GetScript());
+    EXPECT_EQ(1u, log.Count("position - info.byteStart != info.byteSize"));
 }
 
 TEST_F(SerializedFileTest, UnproducibleClassAndDestroyedEntries)

@@ -8,9 +8,12 @@ namespace
 {
 char const kUsage[] =
     "usage: kdata build DESCRIPTION.json -o FILE\n"
-    "       kdata dump FILE [-o OUT.json]\n"
-    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
-    "       kdata shader FILE.shader\n";
+    "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)
+"
+    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)
+"
+    "       kdata shader FILE.shader
+";
 
 // Splits off "-o PATH"; false when it is given twice or without a path.
 bool TakeOutput(std::vector<std::string>& arguments, std::string& output)
@@ -54,7 +57,9 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         }
         if (command == "dump" && arguments.size() == 1)
         {
-            std::string text = DumpDataFile(ReadBinaryFile(arguments[0]), arguments[0]).dump(2) + "\n";
+            std::vector<UInt8> bytes = ReadBinaryFile(arguments[0]);
+            Json dump = IsWebStream(bytes) ? DumpWebStream(bytes, arguments[0]) : DumpDataFile(bytes, arguments[0]);
+            std::string text = dump.dump(2) + "\n";
             if (output.empty())
                 out << text;
             else

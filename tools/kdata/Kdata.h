@@ -43,6 +43,12 @@ struct WebMemberSource
 // "NAME=PATH" or "PATH" (named by its last path component).
 WebMemberSource ParseWebMember(std::string const& argument);
 std::vector<UInt8> BuildWebStream(std::vector<WebMemberSource> const& members);
+// Whether the bytes start as a web stream container does.
+bool IsWebStream(std::vector<UInt8> const& bytes);
+// A container's header, level table, body sizes and members (offset and size in the decoded body);
+// members that are data files also hold their dump under "dataFile". Throws when the container is
+// not one the player reads to its end.
+Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
@@ -52,7 +58,8 @@ Json ReadJsonFile(std::string const& path);
 // else prints its name and subshader count and returns 0.
 int CheckShaderFile(std::string const& path, std::ostream& out);
 
-// The command line: kdata build DESCRIPTION.json -o FILE | kdata dump FILE [-o OUT.json] |
-// kdata web MEMBER... -o FILE.krelo. Returns the exit status (0 success, 1 failure, 2 usage).
+// The command line: kdata build DESCRIPTION.json -o FILE | kdata dump FILE [-o OUT.json] (a data
+// file or a web stream container) | kdata web MEMBER... -o FILE.krelo | kdata shader FILE.shader.
+// Returns the exit status (0 success, 1 failure, 2 usage).
 int RunKdata(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);
 } // namespace kdata

@@ -82,7 +82,7 @@ int ClampPosition(long long position)
 
 SafeBinaryRead::SafeBinaryRead()
     : m_ObjectStart(0), m_ObjectSize(0), m_OldBaseType(nullptr), m_CurrentNode(nullptr), m_CurrentArray(nullptr),
-      m_Flags(0), m_FieldFilter(nullptr)
+      m_Flags(0), m_FieldFilter(nullptr), m_ReadEnd(0)
 {
 }
 
@@ -95,6 +95,7 @@ void SafeBinaryRead::Init(TypeTree const& oldBase, int objectStart, int objectSi
     m_ObjectSize = objectSize;
     m_FieldFilter = fieldFilter;
     m_Flags = flags;
+    m_ReadEnd = objectStart;
 }
 
 void SafeBinaryRead::Init(SafeBinaryRead& parent)
@@ -105,6 +106,7 @@ void SafeBinaryRead::Init(SafeBinaryRead& parent)
     m_OldBaseType = top.node;
     m_Flags = parent.m_Flags;
     m_FieldFilter = parent.m_FieldFilter;
+    m_ReadEnd = m_ObjectStart;
     m_Cursor.InitRead(*parent.m_Cursor.GetCache(), m_ObjectStart, m_ObjectSize);
 }
 
@@ -134,6 +136,8 @@ bool SafeBinaryRead::CheckStoredCount(long long count, TypeTree const* element, 
     long long remaining = static_cast<long long>(ObjectEnd()) - position;
     if (count >= 0 && count * elementSize <= remaining)
         return true;
+    if (count >= 0)
+        NoteReadEnd(position + count * elementSize);
     m_Cursor.OutOfBoundsError(position, count < 0 ? count : count * elementSize);
     return false;
 }
@@ -291,6 +295,7 @@ void SafeBinaryRead::Walk(TypeTree const& node, CacheWrap& cursor, long long* po
     else
     {
         SInt32 count = 0;
+        NoteReadEnd(*position + 4);
         cursor.Read(count, ClampPosition(*position));
         if (swap)
             SwapEndianBytes(count);
@@ -338,6 +343,7 @@ void SafeBinaryRead::TransferTypelessData(int position, int offset, int byteSize
     if (byteSize == 0 || data == nullptr)
         return;
     int current = m_Cursor.GetPosition();
+    NoteReadEnd(static_cast<long long>(position) + offset + byteSize);
     m_Cursor.SetPosition(ClampPosition(static_cast<long long>(position) + offset));
     m_Cursor.Read(data, byteSize);
     m_Cursor.SetPosition(current);

@@ -11,13 +11,16 @@
 #include "Runtime/Utilities/EndianHelper.h"
 
 #include <climits>
+#include <cstddef>
+#include <type_traits>
 #include <deque>
 
 class dynamic_bitset;
 class SafeBinaryRead;
 
-// Reads the stored value of the reader's current node and stores it converted into the field.
-typedef bool ConverterFunction(void* inData, SafeBinaryRead& transfer);
+// Reads the stored value of the reader's current node and stores it converted into the field, which
+// is dataSize bytes wide: exactly that many bytes are written.
+typedef bool ConverterFunction(void* inData, size_t dataSize, SafeBinaryRead& transfer);
 
 class SafeBinaryRead
 {
@@ -76,6 +79,7 @@ public:
     {
         typedef typename BasicTypeTraits<T>::StoredType Stored;
         Stored stored;
+        NoteReadEnd(static_cast<long long>(m_CurrentNode->bytePosition) + static_cast<long long>(sizeof(Stored)));
         m_Cursor.Read(stored, m_CurrentNode->bytePosition);
         if (IsSwapping())
             SwapEndianBytes(stored);
@@ -104,6 +108,11 @@ public:
     bool ShouldOverride(int index) const;
     // Advances position past the stored bytes of node.
     void Walk(TypeTree const& node, CacheWrap& cursor, long long* position, bool swap);
+
+    // The furthest stream position that a read asked for (reads refused by the cursor included): a
+    // stored object shorter than its layout shows here, as the cursor stops at the object's end.
+    long long GetReadEnd() const { return m_ReadEnd; }
+    void NoteReadEnd(long long position) { m_ReadEnd = position > m_ReadEnd ? position : m_ReadEnd; }
 
     StackedInfo* GetCurrentNode() const { return m_CurrentNode; }
     ArrayPositionInfo* GetCurrentArray() const { return m_CurrentArray; }
@@ -134,6 +143,7 @@ private:
     std::deque<ArrayPositionInfo> m_ArrayStack;
     int m_Flags;
     dynamic_bitset* m_FieldFilter;
+    long long m_ReadEnd;
 };
 
 template<class T>
@@ -145,8 +155,11 @@ void SafeBinaryRead::TransferWithTypeString(T& data, char const* name, char cons
         return;
     if (result > 0)
         SerializeTraits<T>::Transfer(data, *this);
-    else if (converter != nullptr)
-        converter(&data, *this);
+    else if constexpr (std::is_arithmetic<T>::value)
+    {
+        if (converter != nullptr)
+            converter(&data, sizeof(T), *this);
+    }
     EndTransfer();
 }
 

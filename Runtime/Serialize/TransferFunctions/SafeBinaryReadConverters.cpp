@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryReadConverters.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -22,10 +23,46 @@ To ConvertValue(From value)
         return static_cast<To>(static_cast<Stored>(value));
     }
 }
+
+// Stores a converted value into a field of size bytes: integers (and bool) widened by the signedness of
+// To or cut to the field's width, floating-point values as the float or double the width holds.
+template<class To>
+bool StoreInField(To value, void* data, size_t size)
+{
+    if constexpr (std::is_floating_point<To>::value)
+    {
+        if (size == sizeof(float))
+        {
+            float stored = static_cast<float>(value);
+            std::memcpy(data, &stored, sizeof stored);
+        }
+        else if (size == sizeof(double))
+        {
+            double stored = static_cast<double>(value);
+            std::memcpy(data, &stored, sizeof stored);
+        }
+        else
+            return false;
+        return true;
+    }
+    else
+    {
+        typedef typename std::conditional<std::is_signed<To>::value, SInt64, UInt64>::type Wide;
+        Wide wide = static_cast<Wide>(value);
+        switch (size)
+        {
+        case 1: { UInt8 stored = static_cast<UInt8>(wide); std::memcpy(data, &stored, 1); return true; }
+        case 2: { UInt16 stored = static_cast<UInt16>(wide); std::memcpy(data, &stored, 2); return true; }
+        case 4: { UInt32 stored = static_cast<UInt32>(wide); std::memcpy(data, &stored, 4); return true; }
+        case 8: { UInt64 stored = static_cast<UInt64>(wide); std::memcpy(data, &stored, 8); return true; }
+        default: return false;
+        }
+    }
+}
 } // namespace
 
 template<class From, class To>
-bool StdTemplateConversionFunction(void* data, SafeBinaryRead& transfer)
+bool StdTemplateConversionFunction(void* data, size_t dataSize, SafeBinaryRead& transfer)
 {
     typedef typename ConversionSource<From>::type Source;
     char const* name = transfer.GetCurrentNode()->node->m_Name.c_str();
@@ -34,8 +71,8 @@ bool StdTemplateConversionFunction(void* data, SafeBinaryRead& transfer)
     Source value = 0;
     reader.TransferWithTypeString(value, name, BasicTypeTraits<From>::GetTypeString());
     reader.GetCachedReader().End();
-    *static_cast<To*>(data) = ConvertValue<Source, To>(value);
-    return true;
+    transfer.NoteReadEnd(reader.GetReadEnd());
+    return StoreInField(ConvertValue<Source, To>(value), data, dataSize);
 }
 
 namespace

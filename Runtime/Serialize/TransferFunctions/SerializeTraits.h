@@ -4,8 +4,8 @@
 // transfer does with a transfer kind. A class or value type takes part by declaring
 //     static char const* GetTypeString();
 //     template<class TransferFunction> void Transfer(TransferFunction& transfer);
-// Basic values go to the kind's TransferBasicData, sequences to TransferSTLStyleArray, sets and maps
-// to TransferSTLStyleMap.
+// Basic values go to the kind's TransferBasicData, sequences (the sorted vectors vector_set and
+// vector_map among them) to TransferSTLStyleArray, sets and maps to TransferSTLStyleMap.
 //
 // Integer widths: `long` and `unsigned long` stand for the stored 32-bit "SInt32" and "UInt32" (the
 // platform's `long` is wider; only the low 32 bits are stored). `int64_t` is `long` here as well, so
@@ -13,6 +13,8 @@
 
 #include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
 #include "Runtime/Utilities/Types.h"
+#include "Runtime/Utilities/vector_map.h"
+#include "Runtime/Utilities/vector_set.h"
 
 #include <map>
 #include <set>
@@ -108,6 +110,11 @@ struct TransferMayHoldReferences<std::map<K, V, C, A>>
 template<class K, class V, class C, class A>
 struct TransferMayHoldReferences<std::multimap<K, V, C, A>>
     : std::integral_constant<bool, TransferMayHoldReferences<K>::value || TransferMayHoldReferences<V>::value> {};
+template<class T, class C, class A>
+struct TransferMayHoldReferences<vector_set<T, C, A>> : TransferMayHoldReferences<T> {};
+template<class K, class V, class C, class A>
+struct TransferMayHoldReferences<vector_map<K, V, C, A>>
+    : std::integral_constant<bool, TransferMayHoldReferences<K>::value || TransferMayHoldReferences<V>::value> {};
 template<class A, class B>
 struct TransferMayHoldReferences<std::pair<A, B>>
     : std::integral_constant<bool, TransferMayHoldReferences<A>::value || TransferMayHoldReferences<B>::value> {};
@@ -202,6 +209,36 @@ struct SerializeTraits<std::vector<T, A>>
             transfer.Align();
     }
     static void ResizeSTLStyleArray(value_type& data, int count) { resize_trimmed(data, static_cast<unsigned>(count)); }
+};
+
+// The sorted vectors are stored as sequences under the set and map type strings. Readers resize
+// them plainly (new places value-initialised) and take the stored order as sorted.
+template<class T, class C, class A>
+struct SerializeTraits<vector_set<T, C, A>>
+{
+    typedef vector_set<T, C, A> value_type;
+    typedef T element_type;
+    static char const* GetTypeString(void* = nullptr) { return "set"; }
+    template<class TransferFunction>
+    static void Transfer(value_type& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, kNoTransferMetaFlags);
+    }
+    static void ResizeSTLStyleArray(value_type& data, int count) { data.get_vector().resize(static_cast<size_t>(count)); }
+};
+
+template<class K, class V, class C, class A>
+struct SerializeTraits<vector_map<K, V, C, A>>
+{
+    typedef vector_map<K, V, C, A> value_type;
+    typedef std::pair<K, V> element_type;
+    static char const* GetTypeString(void* = nullptr) { return "map"; }
+    template<class TransferFunction>
+    static void Transfer(value_type& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, kNoTransferMetaFlags);
+    }
+    static void ResizeSTLStyleArray(value_type& data, int count) { data.get_vector().resize(static_cast<size_t>(count)); }
 };
 
 template<class T, class C, class A>
