@@ -9,7 +9,8 @@ namespace
 char const kUsage[] =
     "usage: kdata build DESCRIPTION.json -o FILE\n"
     "       kdata dump FILE [-o OUT.json]\n"
-    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n";
+    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
+    "       kdata bundle DESCRIPTION.json -o BUNDLE\n";
 
 // Splits off "-o PATH"; false when it is given twice or without a path.
 bool TakeOutput(std::vector<std::string>& arguments, std::string& output)
@@ -58,6 +59,11 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
                 out << text;
             else
                 WriteBinaryFile(output, std::vector<UInt8>(text.begin(), text.end()));
+            return 0;
+        }
+        if (command == "bundle" && arguments.size() == 1 && !output.empty())
+        {
+            BuildBundle(arguments[0], output);
             return 0;
         }
         if (command == "web" && !arguments.empty() && !output.empty())

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/ScreenManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -107,20 +108,45 @@ bool PlayerInitEngineGraphics(bool unused)
     return true;
 }
 
-bool InitializeGfxDevice()
-{
-    PlayerDevice const& device = GetPlayerDevice();
-    return device.initialize != nullptr && device.initialize();
-}
-
-bool CreateGLESGfxDevice()
+GfxDevice* CreateGLESGfxDevice()
 {
     int width = 0, height = 0;
     if (gShell.openSurface == nullptr || !gShell.openSurface(&width, &height))
-        return false;
+        return nullptr;
     if (RenderManager* render = GetRenderManager())
         render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), nullptr);
-    return true;
+    return CreateGfxDeviceOnCurrentContext();
+}
+
+PlayerDevice GfxPlayerDevice()
+{
+    PlayerDevice device;
+    device.initialize = [] {
+        GfxDeviceHooks hooks;
+        hooks.presentContext = &PresentContextGLES;
+        hooks.isPortraitOrientation = [] { return GetScreenManager().m_Portrait; };
+        SetGfxDeviceHooks(hooks);
+        SetGfxDeviceCreateFunction(&CreateGLESGfxDevice);
+        GetSubsystemHooks().invalidateDeviceState = [] {
+            if (IsGfxDeviceCreated())
+                GetGfxDevice().InvalidateState();
+        };
+        return InitializeGfxDevice();
+    };
+    device.beginFrame = [] { return IsGfxDeviceCreated() && GetGfxDevice().BeginFrame(); };
+    device.endFrame = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().EndFrame();
+    };
+    device.presentFrame = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().PresentFrame();
+    };
+    device.resetFrameStats = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().GetStats().ResetFrame();
+    };
+    return device;
 }
 
 void PresentContextGLES()
@@ -135,6 +161,14 @@ void PresentContextGLES()
     stats.animationTicks = frame.animationTicks;
     stats.renderTicks = frame.renderTicks;
     stats.fixedStepCount = frame.fixedStepCount;
+    if (IsGfxDeviceCreated())
+    {
+        GfxDeviceStats const& draws = GetGfxDevice().GetStats();
+        stats.drawTicks = draws.drawTime;
+        stats.drawCalls = static_cast<UInt32>(draws.drawCalls);
+        stats.triangles = static_cast<UInt32>(draws.triangles);
+        stats.vertices = static_cast<UInt32>(draws.vertices);
+    }
     if (gShell.presentContext != nullptr)
         gShell.presentContext(&stats);
 }
@@ -163,7 +197,8 @@ void KreloInitApplication(char const* bundlePath)
         return ExitProcess(1);
     }
     // 4. The graphics device.
-    if (!InitializeGfxDevice())
+    PlayerDevice const& device = GetPlayerDevice();
+    if (device.initialize == nullptr || !device.initialize())
     {
         printf_console("   gfx device intialization failed\n");
         return ExitProcess(1);

@@ -4,6 +4,7 @@
 // start-up stages in their order (a failed stage prints its text and ends the process with status
 // 1), and the player's shutdown with its quit notification.
 
+#include "Runtime/Misc/Player/PlayerLoop.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Utilities/Types.h"
 
@@ -57,13 +58,16 @@ void KreloDidAccelerate(float x, float y, float z, double timestamp);
 bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int argc, char const** argv);
 bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFolder);
 bool PlayerInitEngineGraphics(bool unused);
-bool InitializeGfxDevice();
 void InputInit();
 
 // Engine-side glue of the device: opens the shell's surface, gives the render manager its window and
-// makes the device; hands a presented frame's statistics to the shell.
-bool CreateGLESGfxDevice();
+// makes the device (null when the surface could not be made); hands a presented frame's statistics to
+// the shell.
+class GfxDevice;
+GfxDevice* CreateGLESGfxDevice();
 void PresentContextGLES();
+// The loop's device entries over the graphics device, with the glue above as its creator.
+PlayerDevice GfxPlayerDevice();
 
 // Shutdown: false when a script cancelled a quit that was not forced.
 bool PlayerCleanup(bool cleanupEverything, bool forceQuit);

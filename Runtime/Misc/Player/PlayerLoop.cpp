@@ -9,6 +9,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player/LevelLoading.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 
 #include <time.h>
@@ -19,7 +20,7 @@ namespace
 {
 bool gBeforeFirstFrame = true;
 FrameStats gFrameStats;
-PlayerDevice gDevice;
+PlayerDevice gDevice = GfxPlayerDevice();
 
 enum
 {
