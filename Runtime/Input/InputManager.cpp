@@ -357,24 +357,29 @@ bool InputManager::GetButton(std::string const& name) const
     return false;
 }
 
-bool InputManager::GetButtonDown(std::string const& name) const
+namespace
 {
-    for (InputAxis const& axis : m_Axes)
+// Whether a key-or-button axis called name has one of its buttons set in bits.
+bool AnyButtonBit(std::vector<InputAxis> const& axes, std::string const& name, dynamic_bitset const& bits)
+{
+    auto set = [&bits](int code) { return code > 0 && code < kKeyCodeCount && bits[code]; };
+    for (InputAxis const& axis : axes)
         if (axis.m_Name == name && axis.type == InputAxis::kKeyOrButton &&
-            (GetKeyDown(axis.positiveButton) || GetKeyDown(axis.negativeButton) ||
-             GetKeyDown(axis.altPositiveButton) || GetKeyDown(axis.altNegativeButton)))
+            (set(axis.positiveButton) || set(axis.negativeButton) || set(axis.altPositiveButton) ||
+             set(axis.altNegativeButton)))
             return true;
     return false;
+}
+} // namespace
+
+bool InputManager::GetButtonDown(std::string const& name) const
+{
+    return AnyButtonBit(m_Axes, name, m_ThisFrameKeyDown);
 }
 
 bool InputManager::GetButtonUp(std::string const& name) const
 {
-    for (InputAxis const& axis : m_Axes)
-        if (axis.m_Name == name && axis.type == InputAxis::kKeyOrButton &&
-            (GetKeyUp(axis.positiveButton) || GetKeyUp(axis.negativeButton) || GetKeyUp(axis.altPositiveButton) ||
-             GetKeyUp(axis.altNegativeButton)))
-            return true;
-    return false;
+    return AnyButtonBit(m_Axes, name, m_ThisFrameKeyUp);
 }
 
 float InputManager::GetAxis(std::string const& name) const

@@ -152,15 +152,7 @@ PlayerDevice GfxPlayerDevice()
 void PresentContextGLES()
 {
     KreloFrameStats stats = {};
-    FrameStats const& frame = *GetFrameStats();
-    stats.fixedBehaviourTicks = frame.fixedBehaviourTicks;
-    stats.physicsTicks = frame.physicsTicks;
-    stats.behaviourTicks = frame.behaviourTicks;
-    stats.delayedCallTicks = frame.delayedCallTicks;
-    stats.skinningTicks = frame.skinningTicks;
-    stats.animationTicks = frame.animationTicks;
-    stats.renderTicks = frame.renderTicks;
-    stats.fixedStepCount = frame.fixedStepCount;
+    stats.frame = *GetFrameStats();
     if (IsGfxDeviceCreated())
     {
         GfxDeviceStats const& draws = GetGfxDevice().GetStats();

@@ -12,14 +12,7 @@
 // the device's draw statistics.
 struct KreloFrameStats
 {
-    UInt64 fixedBehaviourTicks;
-    UInt64 physicsTicks;
-    UInt64 behaviourTicks;
-    UInt64 delayedCallTicks;
-    UInt64 skinningTicks;
-    UInt64 animationTicks;
-    UInt64 renderTicks;
-    UInt32 fixedStepCount;
+    FrameStats frame;
     UInt64 drawTicks;
     UInt32 drawCalls;
     UInt32 triangles;
