@@ -24,6 +24,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "krelo-player: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    // The engine is given the bundle's absolute path, as the platform gives an application its bundle.
+    if (char* absolute = realpath(line.bundle.c_str(), nullptr))
+    {
+        line.bundle = absolute;
+        free(absolute);
+    }
     InputScript script;
     if (!line.inputScript.empty() && !script.Load(line.inputScript, &error))
     {

@@ -87,8 +87,8 @@ TEST_F(PlayerTest, StartsOnAKdataBundle)
     EXPECT_TRUE(GetPlayerSettings()->IsPersistent()) << "global managers stay tied to the file";
     for (int slot = ManagerContext::kScene; slot < ManagerContext::kManagerCount; slot++)
     {
-        if (GetManagerContext().m_ManagerClassIDs[slot] != -1)
-            EXPECT_NE(nullptr, GetManagerFromContext(slot)) << "per-scene slot " << slot;
+        bool registered = GetManagerContext().m_ManagerClassIDs[slot] != -1;
+        EXPECT_EQ(registered, GetManagerFromContext(slot) != nullptr) << "per-scene slot " << slot;
     }
 
     // Ticks run the loop; the first presents nothing.

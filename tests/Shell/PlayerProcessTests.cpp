@@ -127,6 +127,16 @@ TEST_F(PlayerProcessTest, ScriptedInputAndSize)
     EXPECT_NE(0, stat((Frames() + "/frame-000004.png").c_str(), &info));
 }
 
+TEST_F(PlayerProcessTest, ARelativeBundlePathIsMadeAbsolute)
+{
+    BuildGame();
+    std::string parent = bundle.Path().substr(0, bundle.Path().rfind('/'));
+    std::string name = bundle.Path().substr(parent.size() + 1);
+    PlayerRun run = RunPlayer("--headless --frames 3 '" + name + "'", "cd '" + parent + "' && " + environment);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("intialization failed")) << run.output;
+}
+
 TEST_F(PlayerProcessTest, StartUpFailuresEndWithStatus1)
 {
     PlayerRun run = RunPlayer("--headless --frames 5 '" + bundle.Path() + "'", environment);
