@@ -50,6 +50,13 @@ TEST_F(GfxDeviceTest, FirstRequestReachesGLRepeatDoesNotInvalidateResends)
         EXPECT_GT(CountCalls([&] { c.set(*m_Device); }), 0u);
     }
     EXPECT_TRUE(Errors().empty());
+    // Invalidation also forgets which texture stage and light set each unit up.
+    m_Device->GetAppliedTexEnvs()[1] = {5, 1};
+    m_Device->GetAppliedLights()[7] = {6, 2};
+    m_Device->InvalidateState();
+    EXPECT_EQ(m_Device->GetAppliedTexEnvs()[1].id, 0);
+    EXPECT_EQ(m_Device->GetAppliedLights()[7].id, 0);
+    EXPECT_EQ(m_Device->GetAppliedLights()[7].version, 0);
 }
 
 TEST_F(GfxDeviceTest, RefusedRequestsLogOneLineAndChangeNothing)

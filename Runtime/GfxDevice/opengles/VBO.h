@@ -54,7 +54,7 @@ public:
 class DynamicVBO
 {
 public:
-    enum RenderMode
+    enum RenderMode : int
     {
         kDrawIndexedTriangles = 0,
         kDrawTriangleStrip = 1,

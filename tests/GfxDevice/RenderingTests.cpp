@@ -1,0 +1,247 @@
+// Drawing on the real driver, read back from the 320×480 RGB565 framebuffer and compared with the
+// GL ES 1.1 lighting and texture-environment equations worked out here.
+
+#include "tests/GfxDevice/GfxTestSupport.h"
+
+#include <cmath>
+
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
+#include "tests/GfxDevice/FakeTextureBinding.h"
+
+namespace
+{
+struct ColoredVertex
+{
+    float x, y, z;
+    UInt8 r, g, b, a;
+};
+
+// One level of a 5- or 6-bit channel (plus one for the expansion to 8 bits): llvmpipe may round a
+// value that sits near a level boundary to the neighbouring level.
+const int kTol5 = 9;
+const int kTol6 = 5;
+
+#define EXPECT_565(pixel, er, eg, eb)                              \
+    do {                                                           \
+        RGBA8 q_ = (pixel);                                        \
+        EXPECT_NEAR(q_.r, Expect565((er), 5), kTol5) << "red";     \
+        EXPECT_NEAR(q_.g, Expect565((eg), 6), kTol6) << "green";   \
+        EXPECT_NEAR(q_.b, Expect565((eb), 5), kTol5) << "blue";    \
+    } while (0)
+
+class RenderingTest : public GfxDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceTest::SetUp();
+        // Clip space is the screen: identity projection and view, no depth test, no culling.
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        g_GL->Disable(GL_DITHER);
+        m_Device->SetViewport(0, 0, 320, 480);
+        m_Device->SetProjectionMatrix(identity, false);
+        m_Device->SetMatrix(identity);
+        m_Device->SetDepthParams(kDepthWriteOff, kFuncDisabled);
+        m_Device->SetCulling(kCullOff);
+        m_Device->SetBlending(kBlendOne, kBlendZero);
+        m_Device->SetLighting(false, false);
+        m_Device->SetColorMaterial(kColorMatDisabled);
+        const float black[4] = {0, 0, 0, 1};
+        m_Device->Clear(true, true, black, 1.0f);
+    }
+
+    // A quad of the given centre and half size at z = 0 with normals +z, as a mesh.
+    void DrawLitQuad(float cx, float cy, float half)
+    {
+        float positions[4][3] = {{cx - half, cy - half, 0}, {cx + half, cy - half, 0},
+                                 {cx + half, cy + half, 0}, {cx - half, cy + half, 0}};
+        float normals[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
+        VertexBufferData d;
+        d.channel[kShaderChannelVertex] = positions;
+        d.channel[kShaderChannelNormal] = normals;
+        d.vertexCount = 4;
+        d.indices = indices;
+        d.indexCount = 6;
+        GLESVBO vbo;
+        vbo.UpdateVertexData(d);
+        vbo.UpdateIndexData(d);
+        Glazewerk::ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        vbo.Draw(channels, 0, 6, 0, 2, 4, 0);
+    }
+
+    // Material: ambient 0.5, diffuse (0.8, 0.6, 0.4), no specular or emission; scene ambient 0.2.
+    void SetUpLighting()
+    {
+        const float ambient[4] = {0.5f, 0.5f, 0.5f, 1}, diffuse[4] = {0.8f, 0.6f, 0.4f, 1},
+                    none[4] = {0, 0, 0, 1}, scene[4] = {0.2f, 0.2f, 0.2f, 1};
+        m_Device->SetLighting(true, false);
+        m_Device->SetMaterial(ambient, diffuse, none, none, 0.0f);
+        m_Device->SetAmbient(scene);
+    }
+
+    // Pixel of a clip-space point.
+    RGBA8 At(float x, float y) { return Pixel(int((x + 1) * 160), int((y + 1) * 240)); }
+
+    static Glazewerk::ChannelAssigns PositionsAndColors()
+    {
+        Glazewerk::ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+        return channels;
+    }
+
+    void FillQuad(ColoredVertex* v, float x0, float y0, float x1, float y1, UInt8 r, UInt8 g, UInt8 b)
+    {
+        const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = ColoredVertex{corners[i][0], corners[i][1], 0, r, g, b, 255};
+    }
+};
+
+const float kSceneAmbient = 0.2f * 0.5f;
+const float kDiffuse[3] = {0.8f, 0.6f, 0.4f};
+} // namespace
+
+TEST_F(RenderingTest, QuadLitByOneDirectionalLight)
+{
+    SetUpLighting();
+    // Shining along (0, -0.6, -0.8): the direction towards the light makes n·L = 0.8.
+    GfxVertexLight sun = {{0, -0.6f, -0.8f, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, 10, 0, -1};
+    m_Device->SetLight(0, sun, false);
+    m_Device->EnableLight(0);
+    DrawLitQuad(0, 0, 1);
+    // e + a·A_scene + n·L · d·D_light
+    EXPECT_565(At(0, 0), kSceneAmbient + 0.8f * kDiffuse[0], kSceneAmbient + 0.8f * kDiffuse[1],
+               kSceneAmbient + 0.8f * kDiffuse[2]);
+    // Switched off, only the scene ambient remains.
+    m_Device->DisableLight(0);
+    DrawLitQuad(0, 0, 1);
+    EXPECT_565(At(0.5f, 0.5f), kSceneAmbient, kSceneAmbient, kSceneAmbient);
+}
+
+TEST_F(RenderingTest, SpotLightConeLightsOnlyInside)
+{
+    SetUpLighting();
+    // A 60-degree spot one unit above the screen, pointing down: cutoff 30, exponent 12.
+    const float k = 0.5f;
+    GfxVertexLight spot = {{0, 0, 1, 1}, {0, 0, -1, 0}, {1, 1, 1, 1}, 10, k, 60};
+    m_Device->SetLight(0, spot, false);
+    m_Device->EnableLight(0);
+    // A small quad under it: its four corners are lit alike, so the quad is uniform.
+    DrawLitQuad(0, 0, 0.1f);
+    // A quad whose corners all lie outside the cone (over 40 degrees off the axis).
+    DrawLitQuad(0.7f, 0.7f, 0.1f);
+
+    // At a corner (0.1, 0.1, 0): distance d, n·L = 1/d, spot factor (1/d)^12, attenuation 1/(1 + k d²).
+    double d = std::sqrt(0.1 * 0.1 * 2 + 1.0);
+    double lit = std::pow(1.0 / d, 12.0) / (1.0 + k * d * d) * (1.0 / d);
+    EXPECT_565(At(0, 0), float(kSceneAmbient + lit * kDiffuse[0]), float(kSceneAmbient + lit * kDiffuse[1]),
+               float(kSceneAmbient + lit * kDiffuse[2]));
+    EXPECT_565(At(0.7f, 0.7f), kSceneAmbient, kSceneAmbient, kSceneAmbient);
+    EXPECT_565(At(-0.5f, -0.5f), 0, 0, 0);
+}
+
+TEST_F(RenderingTest, TwoCombinerStagesModulateThenLerp)
+{
+    InstallFakeTextureBindingHooks();
+    const UInt8 texel0[4] = {255, 128, 64, 255}, texel1[4] = {0, 255, 128, 255};
+    GLuint tex[2];
+    g_GL->GenTextures(2, tex);
+    const UInt8* texels[2] = {texel0, texel1};
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Device->SetTextureParams(tex[i], kTexDim2D, kTexFilterNearest, kTexWrapRepeat, 1, false);
+        g_GL->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels[i]);
+    }
+    // Stage 0: texture × primary colour. Stage 1: lerp(texture, previous) by the constant alpha 0.5.
+    std::vector<Glazewerk::TextureBinding> stages = {MakeBinding(tex[0], 0x01010103, 0x01050004),
+                                                     MakeBinding(tex[1], 0x01018600, 0x01040004)};
+    stages[1].color[3] = 0.5f;
+    ObjectHandle<SetTextures_Tag> set = m_Device->CreateSetTextures(2, stages.data(), false, false);
+    ASSERT_TRUE(set.IsValid());
+    m_Device->ApplySetTextures(set, 0);
+
+    // A full-screen strip with vertex colour (128, 255, 255).
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    void* vb = nullptr;
+    ASSERT_TRUE(dyn.GetChunk((1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 4, 0,
+                             DynamicVBO::kDrawTriangleStrip, &vb, nullptr));
+    ColoredVertex* v = static_cast<ColoredVertex*>(vb);
+    v[0] = {-1, -1, 0, 128, 255, 255, 255};
+    v[1] = {1, -1, 0, 128, 255, 255, 255};
+    v[2] = {-1, 1, 0, 128, 255, 255, 255};
+    v[3] = {1, 1, 0, 128, 255, 255, 255};
+    dyn.ReleaseChunk(4, 0);
+    dyn.DrawChunk(PositionsAndColors());
+
+    float primary[3] = {128 / 255.0f, 1, 1};
+    float result[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        float stage0 = texel0[c] / 255.0f * primary[c];
+        result[c] = 0.5f * (texel1[c] / 255.0f) + 0.5f * stage0;
+    }
+    EXPECT_565(At(0, 0), result[0], result[1], result[2]);
+    m_Device->DeleteSetTextures(set);
+}
+
+TEST_F(RenderingTest, QuadsChunkAndStripThroughTheDynamicBuffer)
+{
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    void* vb = nullptr;
+    // Two quads, left half red and right half green, and two vertices of an unfinished quad.
+    ASSERT_TRUE(dyn.GetChunk((1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 10, 0,
+                             DynamicVBO::kDrawQuads, &vb, nullptr));
+    ColoredVertex* v = static_cast<ColoredVertex*>(vb);
+    FillQuad(v, -1, -1, 0, 0, 255, 0, 0);
+    FillQuad(v + 4, 0, -1, 1, 0, 0, 255, 0);
+    v[8] = {-1, 0, 0, 255, 255, 255, 255};
+    v[9] = {1, 1, 0, 255, 255, 255, 255};
+    dyn.ReleaseChunk(10, 0);
+    dyn.DrawChunk(PositionsAndColors());
+    EXPECT_565(At(-0.5f, -0.5f), 1, 0, 0);
+    EXPECT_565(At(0.5f, -0.5f), 0, 1, 0);
+    EXPECT_565(At(0.5f, 0.5f), 0, 0, 0);
+
+    // A strip of two triangles over the top half, blue.
+    ASSERT_TRUE(dyn.GetChunk((1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 4, 0,
+                             DynamicVBO::kDrawTriangleStrip, &vb, nullptr));
+    v = static_cast<ColoredVertex*>(vb);
+    v[0] = {-1, 0, 0, 0, 0, 255, 255};
+    v[1] = {1, 0, 0, 0, 0, 255, 255};
+    v[2] = {-1, 1, 0, 0, 0, 255, 255};
+    v[3] = {1, 1, 0, 0, 0, 255, 255};
+    dyn.ReleaseChunk(4, 0);
+    m_Device->GetStats().ResetFrame();
+    dyn.DrawChunk(PositionsAndColors());
+    EXPECT_EQ(m_Device->GetStats().triangles, 2);
+    EXPECT_565(At(0.5f, 0.5f), 0, 0, 1);
+    EXPECT_565(At(-0.9f, 0.9f), 0, 0, 1);
+    EXPECT_565(At(-0.5f, -0.5f), 1, 0, 0);
+}
+
+TEST_F(RenderingTest, QuadsChunkLargerThanTheIndexBufferIsDrawnInPieces)
+{
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    const unsigned quads = DynamicGLESVBO::kMaxQuads + 1;
+    void* vb = nullptr;
+    ASSERT_TRUE(dyn.GetChunk((1 << kShaderChannelVertex) | (1 << kShaderChannelColor), quads * 4, 0,
+                             DynamicVBO::kDrawQuads, &vb, nullptr));
+    ColoredVertex* v = static_cast<ColoredVertex*>(vb);
+    // Every quad collapsed to a point but the first and the last.
+    for (unsigned i = 0; i < quads * 4; ++i)
+        v[i] = {0, 0, 0, 0, 0, 0, 255};
+    FillQuad(v, -1, -1, 0, 0, 255, 0, 0);
+    FillQuad(v + (quads - 1) * 4, 0, 0, 1, 1, 0, 255, 0);
+    dyn.ReleaseChunk(quads * 4, 0);
+    m_Device->GetStats().ResetFrame();
+    dyn.DrawChunk(PositionsAndColors());
+    EXPECT_EQ(m_Device->GetStats().drawCalls, 2);
+    EXPECT_EQ(m_Device->GetStats().triangles, int(quads * 2));
+    EXPECT_565(At(-0.5f, -0.5f), 1, 0, 0);
+    EXPECT_565(At(0.5f, 0.5f), 0, 1, 0);
+}

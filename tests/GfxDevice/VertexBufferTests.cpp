@@ -1,0 +1,223 @@
+// Vertex buffers: the mesh copy, the per-frame chunks, the quad indices, vertex input and the
+// deferred frees.
+
+#include "tests/GfxDevice/GfxTestSupport.h"
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
+
+namespace
+{
+struct MeshArrays
+{
+    float positions[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    float normals[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    float tangents[4][4] = {};
+    UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
+
+    VertexBufferData Data(bool withTangents)
+    {
+        VertexBufferData d;
+        d.channel[kShaderChannelVertex] = positions;
+        d.channel[kShaderChannelNormal] = normals;
+        if (withTangents)
+            d.channel[kShaderChannelTangent] = tangents;
+        d.vertexCount = 4;
+        d.indices = indices;
+        d.indexCount = 6;
+        return d;
+    }
+};
+
+Glazewerk::ChannelAssigns PositionsAndNormals()
+{
+    Glazewerk::ChannelAssigns c;
+    c.Bind(kShaderChannelVertex, kVertexCompVertex);
+    c.Bind(kShaderChannelNormal, kVertexCompNormal);
+    return c;
+}
+} // namespace
+
+TEST_F(GfxDeviceTest, MeshCopyDropsTangentsAndReusesItsBlock)
+{
+    MeshArrays mesh;
+    GLESVBO with, without;
+    with.UpdateVertexData(mesh.Data(true));
+    without.UpdateVertexData(mesh.Data(false));
+    EXPECT_EQ(with.GetBufferSize(), 4u * 24);
+    EXPECT_EQ(without.GetBufferSize(), with.GetBufferSize());
+    EXPECT_EQ(with.GetData().channel[kShaderChannelTangent], nullptr);
+    // Interleaved: position then normal, stride 24.
+    const float* block = static_cast<const float*>(with.GetBuffer());
+    EXPECT_EQ(with.GetData().channelStrides[kShaderChannelNormal], 24);
+    EXPECT_FLOAT_EQ(block[6 + 0], 1.0f);  // vertex 1 position x
+    EXPECT_FLOAT_EQ(block[6 + 5], 1.0f);  // vertex 1 normal z
+    const void* first = with.GetBuffer();
+    mesh.positions[1][0] = 0.5f;
+    with.UpdateVertexData(mesh.Data(true));
+    EXPECT_EQ(with.GetBuffer(), first);
+    EXPECT_FLOAT_EQ(block[6], 0.5f);
+}
+
+TEST_F(GfxDeviceTest, MeshDrawNeedsIndicesInRange)
+{
+    MeshArrays mesh;
+    std::unique_ptr<VBO> vbo(m_Device->CreateVBO());
+    vbo->UpdateVertexData(mesh.Data(false));
+    Glazewerk::ChannelAssigns channels = PositionsAndNormals();
+    // No index data yet: nothing drawn, nothing counted.
+    EXPECT_EQ(CountCalls([&] { vbo->Draw(channels, 0, 6, 0, 2, 4, 0); }), 0u);
+    EXPECT_EQ(m_Device->GetStats().drawCalls, 0);
+    vbo->UpdateIndexData(mesh.Data(false));
+    // Past the mesh's indices: refused.
+    CountCalls([&] { vbo->Draw(channels, 6, 6, 0, 2, 4, 0); });
+    EXPECT_EQ(Calls(kGL_DrawElements), 0u);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Index range of the draw lies outside the mesh's index data.");
+    // Two draws of 100 and 50 triangles as the statistics see them.
+    vbo->Draw(channels, 0, 6, 0, 100, 4, 0);
+    vbo->Draw(channels, 6, 3, 0, 50, 4, 0);
+    EXPECT_EQ(m_Device->GetStats().drawCalls, 2);
+    EXPECT_EQ(m_Device->GetStats().triangles, 150);
+    EXPECT_EQ(m_Device->GetStats().vertices, 8);
+    m_Device->GetStats().ResetFrame();
+    EXPECT_EQ(m_Device->GetStats().drawCalls, 0);
+    EXPECT_EQ(m_Device->GetStats().drawTime, 0u);
+    m_Device->DeleteVBO(vbo.release());
+    m_Device->DeleteVBO(nullptr);
+}
+
+TEST_F(GfxDeviceTest, VertexInputBindsOnlyPresentChannels)
+{
+    MeshArrays mesh;
+    GLESVBO vbo;
+    vbo.UpdateVertexData(mesh.Data(false));
+    vbo.UpdateIndexData(mesh.Data(false));
+    // The shader also binds colour and a generic attribute, which this mesh and device lack.
+    Glazewerk::ChannelAssigns channels = PositionsAndNormals();
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompAttrib0);
+    StdoutCapture out;
+    vbo.Draw(channels, 0, 6, 0, 2, 4, 0);
+    EXPECT_EQ(out.Finish(), "Unsupported vertex component\n");
+    EXPECT_TRUE(g_GL->IsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_TRUE(g_GL->IsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(g_GL->IsEnabled(GL_COLOR_ARRAY));
+    // Excluded components are left unbound.
+    vbo.Draw(PositionsAndNormals(), 0, 6, 0, 2, 4, 1 << kVertexCompNormal);
+    EXPECT_FALSE(g_GL->IsEnabled(GL_NORMAL_ARRAY));
+}
+
+TEST_F(GfxDeviceTest, SphereMapFeedsNormalsAsUnitZeroCoordinates)
+{
+    MeshArrays mesh;
+    GLESVBO vbo;
+    vbo.UpdateVertexData(mesh.Data(false));
+    vbo.UpdateIndexData(mesh.Data(false));
+    m_Device->SetTexture(0, 0, kTexDim2D, false);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, nullptr);
+    EXPECT_TRUE(m_Device->IsNormalRequiredForTexGen(0));
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen(0));
+    vbo.Draw(PositionsAndNormals(), 0, 6, 0, 2, 4, 0);
+    g_GL->ClientActiveTexture(GL_TEXTURE0);
+    EXPECT_TRUE(g_GL->IsEnabled(GL_TEXTURE_COORD_ARRAY));
+    void* pointer = nullptr;
+    g_GL->GetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
+    EXPECT_EQ(pointer, vbo.GetData().channel[kShaderChannelNormal]);
+    GLint size = 0;
+    g_GL->GetIntegerv(GL_TEXTURE_COORD_ARRAY_SIZE, &size);
+    EXPECT_EQ(size, 3);
+    // The sphere matrix: x and y halved and offset by one half.
+    GLfloat m[16];
+    g_GL->ActiveTexture(GL_TEXTURE0);
+    g_GL->GetFloatv(GL_TEXTURE_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
+    EXPECT_FLOAT_EQ(m[12], 0.5f);
+    EXPECT_FLOAT_EQ(m[10], 0.0f);
+}
+
+TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
+{
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    auto& gles = static_cast<DynamicGLESVBO&>(dyn);
+    Glazewerk::ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    void* vb = nullptr;
+    void* ib = nullptr;
+    struct
+    {
+        DynamicVBO::RenderMode mode;
+        unsigned maxVertices, maxIndices, vertices, indices;
+        unsigned draws;
+    } cases[] = {
+        {DynamicVBO::kDrawIndexedTriangles, 3, 3, 3, 3, 1},
+        {DynamicVBO::kDrawIndexedTriangles, 3, 3, 3, 0, 0}, // no indices: not drawn
+        {DynamicVBO::kDrawTriangleStrip, 4, 0, 4, 0, 1},    // a strip needs none
+        {DynamicVBO::kDrawTriangleStrip, 4, 0, 0, 0, 0},    // no vertices: not drawn
+        {DynamicVBO::kDrawQuads, 8, 0, 8, 0, 1},
+        {DynamicVBO::kDrawQuads, 4, 0, 5, 0, 0},            // more than lent: refused
+        {DynamicVBO::RenderMode(7), 4, 0, 4, 0, 0},         // unknown mode
+    };
+    size_t deferred = 0;
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, c.maxVertices, c.maxIndices, c.mode, &vb, &ib));
+        std::memset(vb, 0, c.maxVertices * 12);
+        if (c.maxIndices)
+            std::memset(ib, 0, c.maxIndices * 2);
+        dyn.ReleaseChunk(c.vertices, c.indices);
+        CountCalls([&] { dyn.DrawChunk(channels); });
+        EXPECT_EQ(Calls(kGL_DrawElements) + Calls(kGL_DrawArrays), c.draws) << c.mode << " " << c.vertices;
+        // Every chunk after the first retires the previous blocks until the present.
+        EXPECT_GE(m_Device->GetDeferredFreeCount(), deferred);
+        deferred = m_Device->GetDeferredFreeCount();
+    }
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_GE(deferred, 7u);
+    // maxVertices 0 lends room for 8 vertices.
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 0, 0, DynamicVBO::kDrawTriangleStrip, &vb, &ib));
+    EXPECT_EQ(gles.GetVertexCapacity(), 8u);
+    std::memset(vb, 0, 8 * 12);
+    dyn.ReleaseChunk(8, 0);
+    // Two passes draw the same memory twice.
+    CountCalls([&] {
+        dyn.DrawChunk(channels);
+        dyn.DrawChunk(channels);
+    });
+    EXPECT_EQ(Calls(kGL_DrawArrays), 2u);
+    m_Device->PresentFrame();
+    EXPECT_EQ(m_Device->GetDeferredFreeCount(), 0u);
+    // The current chunk survives the present.
+    EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(channels); }) > 0, true);
+}
+
+TEST_F(GfxDeviceTest, QuadIndexBufferAndCounts)
+{
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    auto& gles = static_cast<DynamicGLESVBO&>(dyn);
+    Glazewerk::ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    void* vb = nullptr;
+    struct
+    {
+        unsigned vertices;
+        int triangles;
+    } cases[] = {{8, 4}, {6, 2}, {3, 0}};
+    for (auto c : cases)
+    {
+        ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, c.vertices, 0, DynamicVBO::kDrawQuads, &vb, nullptr));
+        std::memset(vb, 0, c.vertices * 12);
+        dyn.ReleaseChunk(c.vertices, 0);
+        m_Device->GetStats().ResetFrame();
+        dyn.DrawChunk(channels);
+        EXPECT_EQ(m_Device->GetStats().triangles, c.triangles) << c.vertices;
+    }
+    const UInt16 expected[12] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
+    ASSERT_NE(gles.GetQuadsIndexBuffer(), nullptr);
+    EXPECT_EQ(std::memcmp(gles.GetQuadsIndexBuffer(), expected, sizeof expected), 0);
+    const UInt16* last = gles.GetQuadsIndexBuffer() + DynamicGLESVBO::kQuadIndexCount - 6;
+    EXPECT_EQ(last[2], 65516);
+    EXPECT_EQ(last[4], 65519);
+}
