@@ -4,7 +4,7 @@ JOBS   ?= $(shell nproc)
 TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 
-.PHONY: deps test fuzz build bench clean
+.PHONY: deps test fuzz build bench play clean
 
 deps:
 	scripts/install-deps
@@ -30,6 +30,20 @@ build: deps $(BENCH_BUILD)/build.ninja
 
 bench: build
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# The game: the player and the bundle built from game/content, in a window when there is a display,
+# else headless for 300 frames with every 60th frame written to out/.
+PLAY_BUNDLE ?= build/bundle
+play: deps $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata
+	rm -rf $(PLAY_BUNDLE)
+	$(BENCH_BUILD)/tools/kdata/kdata bundle game/content/bundle.json -o $(PLAY_BUNDLE)
+	@if [ -n "$$DISPLAY" ]; then \
+	  $(BENCH_BUILD)/app-shell/krelo-player $(PLAY_BUNDLE); \
+	else \
+	  mkdir -p out && $(BENCH_BUILD)/app-shell/krelo-player --headless --frames 300 --shots out --every 60 $(PLAY_BUNDLE) && \
+	  echo "frames written to out/" && ls out; \
+	fi
 
 clean:
 	rm -rf build

@@ -47,3 +47,8 @@ bool IsWorldPlaying()
 {
     return gIsWorldPlaying;
 }
+
+void SetIsWorldPlaying(bool playing)
+{
+    gIsWorldPlaying = playing;
+}

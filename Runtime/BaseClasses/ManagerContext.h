@@ -55,6 +55,8 @@ Object* GetManagerPtrFromContext(int slot);
 
 // Always true: the world plays from start-up on.
 bool IsWorldPlaying();
+// Nothing in the player clears it; tests of the not-playing paths do.
+void SetIsWorldPlaying(bool playing);
 
 // Accessors of the slots. Each is defined in its manager's class file with DEFINE_MANAGER_ACCESSOR, since
 // the cast needs the complete class.

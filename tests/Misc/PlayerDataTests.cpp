@@ -77,18 +77,23 @@ TEST_F(GlobalManagersTest, LoadsTheManagersAtSlotPlusOne)
     EXPECT_EQ("course", course->GetName());
 }
 
-TEST_F(GlobalManagersTest, RefusesMissingAndWrongManagers)
+TEST_F(GlobalManagersTest, MakesMissingManagersAndRefusesWrongOnes)
 {
-    int firstSlot = 0;
-    while (GetManagerContext().m_ManagerClassIDs[firstSlot] == -1)
-        firstSlot++;
-    EXPECT_EQ("Could not load global game manager #" + std::to_string(firstSlot) + "\n",
-              PlayerLoadGlobalManagers("mainData"));
-
+    // Nothing stored at a slot (or no global manager there): a new manager named after its class.
     Json replaced = Json::object();
     replaced["3"] = Json::parse(R"({"class": "TextAsset"})");
     Build("mainData", MainData(replaced));
-    EXPECT_EQ("Could not load global game manager #2\n", PlayerLoadGlobalManagers("mainData"));
+    EXPECT_EQ("", PlayerLoadGlobalManagers("mainData"));
+    Object* tags = GetManagerContext().m_Managers[ManagerContext::kTagManager];
+    ASSERT_NE(nullptr, tags);
+    EXPECT_FALSE(tags->IsPersistent());
+    EXPECT_EQ("TagManager", tags->GetName());
+    DestroyObject(tags);
+
+    // A global manager of another class at the slot's file ID is refused, never cast.
+    replaced["3"] = Json::parse(R"({"class": "TimeManager"})");
+    Build("mainData2", MainData(replaced));
+    EXPECT_EQ("Could not load global game manager #2\n", PlayerLoadGlobalManagers("mainData2"));
 }
 
 TEST_F(GlobalManagersTest, ReportsManagersMadeTwice)

@@ -8,12 +8,10 @@ namespace
 {
 char const kUsage[] =
     "usage: kdata build DESCRIPTION.json -o FILE\n"
-    "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)
-"
-    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)
-"
-    "       kdata shader FILE.shader
-";
+    "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)\n"
+    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
+    "       kdata bundle DESCRIPTION.json -o BUNDLE\n"
+    "       kdata shader FILE.shader\n";
 
 // Splits off "-o PATH"; false when it is given twice or without a path.
 bool TakeOutput(std::vector<std::string>& arguments, std::string& output)
@@ -68,6 +66,11 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         }
         if (command == "shader" && arguments.size() == 1 && output.empty())
             return CheckShaderFile(arguments[0], out);
+        if (command == "bundle" && arguments.size() == 1 && !output.empty())
+        {
+            BuildBundle(arguments[0], output);
+            return 0;
+        }
         if (command == "web" && !arguments.empty() && !output.empty())
         {
             std::vector<WebMemberSource> members;

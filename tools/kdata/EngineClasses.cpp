@@ -19,6 +19,13 @@ void ForceInclude_TimeManager();
 void ForceInclude_DelayedCallManager();
 void ForceInclude_ResourceManager();
 void ForceInclude_AssetBundle();
+void ForceInclude_PlayerSettings();
+void ForceInclude_InputManager();
+void ForceInclude_QualitySettings();
+void ForceInclude_RenderManager();
+void ForceInclude_Pipeline();
+void ForceInclude_PipelineManager();
+void ForceInclude_UpdateManager();
 namespace Krelo
 {
 void ForceInclude_GameObject();
@@ -46,6 +53,13 @@ void EnsureEngineClasses()
         ForceInclude_DelayedCallManager();
         ForceInclude_ResourceManager();
         ForceInclude_AssetBundle();
+        ForceInclude_PlayerSettings();
+        ForceInclude_InputManager();
+        ForceInclude_QualitySettings();
+        ForceInclude_RenderManager();
+        ForceInclude_Pipeline();
+        ForceInclude_PipelineManager();
+        ForceInclude_UpdateManager();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();
         Object::InitializeAllClasses();

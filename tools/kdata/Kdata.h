@@ -50,6 +50,20 @@ bool IsWebStream(std::vector<UInt8> const& bytes);
 // not one the player reads to its end.
 Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 
+// A player bundle (the folder that holds "Data/"):
+//     {
+//       "globals": {"PlayerSettings": {"productName": "Ball"}, ...},   // fields of global managers
+//       "levels": [{"name": "Menu.scene", "objects": [...]},          // or {"name": ..., "file": "menu.json"}
+//                  {"name": "Course.scene", "file": "course.json"}]
+//     }
+// Every global manager class is written at file ID slot + 1 of "mainData" (defaults where "globals"
+// names none), the build settings list the level names, the first level's objects follow in
+// "mainData" (their file IDs, and same-file references to them, moved up by 17) and further levels
+// become "level0", "level1", ... Scene files of "file" are read relative to baseFolder.
+std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
+                                                                         std::string const& baseFolder);
+void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder);
+
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
 Json ReadJsonFile(std::string const& path);
@@ -59,7 +73,8 @@ Json ReadJsonFile(std::string const& path);
 int CheckShaderFile(std::string const& path, std::ostream& out);
 
 // The command line: kdata build DESCRIPTION.json -o FILE | kdata dump FILE [-o OUT.json] (a data
-// file or a web stream container) | kdata web MEMBER... -o FILE.krelo | kdata shader FILE.shader.
-// Returns the exit status (0 success, 1 failure, 2 usage).
+// file or a web stream container) | kdata web MEMBER... -o FILE.krelo | kdata bundle
+// DESCRIPTION.json -o BUNDLE | kdata shader FILE.shader. Returns the exit status (0 success,
+// 1 failure, 2 usage).
 int RunKdata(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);
 } // namespace kdata

@@ -1,0 +1,34 @@
+#pragma once
+
+// Small values kept across runs: integers, floats and strings by key, over the install's preferences
+// store. Every read goes through the stored value's text form, so a value read as another kind than it
+// was written with is converted through text.
+
+#include <string>
+
+class PlayerPrefsStore;
+
+class PlayerPrefs
+{
+public:
+    static bool SetInt(std::string const& key, int value);
+    static bool SetFloat(std::string const& key, float value);
+    static bool SetString(std::string const& key, std::string const& value);
+    // The leading decimal integer of the text form (0 when it has none); the default without one.
+    static int GetInt(std::string const& key, int defaultValue = 0);
+    static float GetFloat(std::string const& key, float defaultValue = 0.0f);
+    static std::string GetString(std::string const& key, std::string const& defaultValue = std::string());
+    static bool HasKey(std::string const& key);
+    static void DeleteKey(std::string const& key);
+    static void DeleteAll();
+    // Writes the store to disk.
+    static void Sync();
+
+    // The store file of an install: in $KRELO_PREFS_DIR when set, else in $XDG_DATA_HOME/krelo (or
+    // ~/.local/share/krelo), named after the install (the bundle folder).
+    static std::string StorePathForInstall(std::string const& bundlePath);
+    // Opens the store at path (the current store is dropped unwritten). Until called, the store of
+    // the install "krelo" is used.
+    static void OpenStore(std::string const& path);
+    static PlayerPrefsStore& GetStore();
+};

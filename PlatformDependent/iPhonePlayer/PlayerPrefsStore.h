@@ -1,0 +1,60 @@
+#pragma once
+
+// The typed key/value store behind the preferences: an in-memory dictionary of values kept as text,
+// loaded from one file per install on first use and written back by Sync. The file is replaced
+// atomically (a temporary file in the same folder, fsync, rename) with mode 0600; keys and values are
+// escaped so that any byte string round-trips. A damaged file is read as far as it is valid.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class PlayerPrefsStore
+{
+public:
+    enum Kind
+    {
+        kInteger = 'i',
+        kFloat = 'f',
+        kString = 's'
+    };
+    struct Value
+    {
+        char kind;
+        std::string text; // the value's text form
+    };
+
+    // The store file at path (not read until first use).
+    explicit PlayerPrefsStore(std::string const& path);
+
+    void Set(std::string const& key, char kind, std::string const& text);
+    // The value's text form; false when the key is absent.
+    bool GetText(std::string const& key, std::string* text);
+    bool Has(std::string const& key);
+    void Delete(std::string const& key);
+    std::vector<std::string> Keys();
+
+    // Writes the dictionary when it changed since the last load or write; false (with a message) when
+    // the file could not be written. The old file stays intact until the new one is complete.
+    bool Sync();
+
+    std::string const& GetPath() const { return m_Path; }
+
+    // Called after the temporary file is written and synced, before it replaces the store file.
+    void SetBeforeReplaceHook(std::function<void()> hook) { m_BeforeReplace = std::move(hook); }
+
+    // The file's text form of a dictionary, and its parse; Parse stops at the first malformed line and
+    // answers false then (what came before is kept in out).
+    static std::string Serialize(std::map<std::string, Value> const& values);
+    static bool Parse(std::string const& text, std::map<std::string, Value>* out);
+
+private:
+    void Load();
+
+    std::string m_Path;
+    std::map<std::string, Value> m_Values;
+    bool m_Loaded;
+    bool m_Dirty;
+    std::function<void()> m_BeforeReplace;
+};

@@ -1,0 +1,34 @@
+// Every engine class this program links, by class group: calling a class's force-include function
+// keeps its file (and so its registration, made while static data is set up) in the link.
+
+#include "Runtime/Misc/Player/Player.h"
+
+#define KRELO_FORCE_INCLUDES(X)                                                                              \
+    /* Object model */                                                                                       \
+    X(EditorExtension) X(GameManager) X(GlobalGameManager) X(LevelGameManager) X(NamedObject)               \
+    X(Transform) X(NotificationManager)                                                                      \
+    /* Managers */                                                                                           \
+    X(BaseBehaviourManager) X(Behaviour) X(BehaviourManager) X(FixedBehaviourManager) X(DelayedCallManager)  \
+    X(LateBehaviourManager) X(UpdateManager) X(TagManager) X(TimeManager) X(InputManager) X(ResourceManager) \
+    X(AssetBundle)                                                                                           \
+    /* Rendering */                                                                                          \
+    X(PlayerSettings) X(QualitySettings) X(RenderManager) X(TextAsset)                                      \
+    /* Auxiliary */                                                                                          \
+    X(BuildSettings) X(Pipeline) X(PipelineManager)
+
+#define KRELO_DECLARE_FORCE_INCLUDE(name) void ForceInclude_##name();
+#define KRELO_CALL_FORCE_INCLUDE(name) ForceInclude_##name();
+
+KRELO_FORCE_INCLUDES(KRELO_DECLARE_FORCE_INCLUDE)
+namespace Krelo
+{
+void ForceInclude_GameObject();
+void ForceInclude_Component();
+} // namespace Krelo
+
+void RegisterEngineClasses()
+{
+    Krelo::ForceInclude_GameObject();
+    Krelo::ForceInclude_Component();
+    KRELO_FORCE_INCLUDES(KRELO_CALL_FORCE_INCLUDE)
+}

@@ -1,0 +1,307 @@
+#include "Runtime/Misc/Player/Player.h"
+
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/ScreenManager.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player/LevelLoading.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/ScriptHost.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+char const kMainData[] = "mainData";
+char const kDefaultResourcePath[] = "Data/krelo default resources";
+ShellCallbacks gShell;
+
+void ExitProcess(int status)
+{
+    if (gShell.exitProcess != nullptr)
+        gShell.exitProcess(status);
+    else
+        exit(status);
+}
+
+void SendTouches(KreloTouch const* changed, int changedCount, KreloTouch const* all, int allCount)
+{
+    CALL_SUBSYSTEM_HOOK(touchEvents, changed, changedCount, all, allCount);
+}
+} // namespace
+
+void SetShellCallbacks(ShellCallbacks const& callbacks)
+{
+    gShell = callbacks;
+}
+
+ShellCallbacks const& GetShellCallbacks()
+{
+    return gShell;
+}
+
+bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int argc, char const** argv)
+{
+    ScriptRuntimeStages const& stages = GetScriptRuntimeStages();
+    if (stages.initializeFromMain == nullptr)
+    {
+        printf_console("No managed runtime is installed: the player runs without scripts.\n");
+        return true;
+    }
+    return stages.initializeFromMain(monoPath, dataPath, argc, argv);
+}
+
+bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFolder)
+{
+    // The data folder must hold the main data file.
+    if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
+    {
+        printf_console("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    // The persistent manager, relative paths against the data folder, the built-in resources from the bundle.
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr)
+        persistent = new PathNamePersistentManager(0, 2);
+    File::SetCurrentDirectory(dataFolder);
+    persistent->SetPathRemap("library/krelo default resources", AppendPathName(contentsFolder, kDefaultResourcePath));
+    if (!InitializeEngineNoGraphics())
+    {
+        printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    std::string error = PlayerLoadSettingsAndInput(kMainData);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics(bool unused)
+{
+    if (!InitializeEngineGraphics(unused))
+    {
+        printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    GetBuiltinResourceManager().RegisterBuiltinScripts();
+    std::string error = PlayerLoadGlobalManagers(kMainData);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+GfxDevice* CreateGLESGfxDevice()
+{
+    int width = 0, height = 0;
+    if (gShell.openSurface == nullptr || !gShell.openSurface(&width, &height))
+        return nullptr;
+    if (RenderManager* render = GetRenderManager())
+        render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), nullptr);
+    return CreateGfxDeviceOnCurrentContext();
+}
+
+PlayerDevice GfxPlayerDevice()
+{
+    PlayerDevice device;
+    device.initialize = [] {
+        GfxDeviceHooks hooks;
+        hooks.presentContext = &PresentContextGLES;
+        hooks.isPortraitOrientation = [] { return GetScreenManager().m_Portrait; };
+        SetGfxDeviceHooks(hooks);
+        SetGfxDeviceCreateFunction(&CreateGLESGfxDevice);
+        GetSubsystemHooks().invalidateDeviceState = [] {
+            if (IsGfxDeviceCreated())
+                GetGfxDevice().InvalidateState();
+        };
+        return InitializeGfxDevice();
+    };
+    device.beginFrame = [] { return IsGfxDeviceCreated() && GetGfxDevice().BeginFrame(); };
+    device.endFrame = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().EndFrame();
+    };
+    device.presentFrame = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().PresentFrame();
+    };
+    device.resetFrameStats = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().GetStats().ResetFrame();
+    };
+    return device;
+}
+
+void PresentContextGLES()
+{
+    KreloFrameStats stats = {};
+    stats.frame = *GetFrameStats();
+    if (IsGfxDeviceCreated())
+    {
+        GfxDeviceStats const& draws = GetGfxDevice().GetStats();
+        stats.drawTicks = draws.drawTime;
+        stats.drawCalls = static_cast<UInt32>(draws.drawCalls);
+        stats.triangles = static_cast<UInt32>(draws.triangles);
+        stats.vertices = static_cast<UInt32>(draws.vertices);
+    }
+    if (gShell.presentContext != nullptr)
+        gShell.presentContext(&stats);
+}
+
+void InputInit()
+{
+    CALL_SUBSYSTEM_HOOK(inputInit);
+}
+
+void KreloInitApplication(char const* bundlePath)
+{
+    // 1. The data folder inside the bundle; the contents folder is the bundle.
+    std::string dataFolder = AppendPathName(bundlePath, "Data");
+    std::string contentsFolder = bundlePath;
+    // 2. The managed runtime.
+    char const* arguments[] = {""};
+    if (!InitializeMonoFromMain(dataFolder.c_str(), dataFolder.c_str(), 0, arguments))
+    {
+        printf_console("   mono intialization failed\n");
+        return ExitProcess(1);
+    }
+    // 3. The engine without graphics and the settings.
+    if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), contentsFolder.c_str()))
+    {
+        printf_console("   engine intialization failed\n");
+        return ExitProcess(1);
+    }
+    // 4. The graphics device.
+    PlayerDevice const& device = GetPlayerDevice();
+    if (device.initialize == nullptr || !device.initialize())
+    {
+        printf_console("   gfx device intialization failed\n");
+        return ExitProcess(1);
+    }
+    // 5. The engine's graphics and the global managers.
+    if (!PlayerInitEngineGraphics(false))
+    {
+        printf_console("   gfx intialization failed\n");
+        return ExitProcess(1);
+    }
+    // 6. Input and the first level.
+    InputInit();
+    PlayerLoadFirstLevel();
+}
+
+void KreloInputProcess()
+{
+    if (gPlayerPause)
+        return;
+    CALL_SUBSYSTEM_HOOK(inputProcess);
+}
+
+void KreloPlayerLoop()
+{
+    if (gPlayerPause)
+        return;
+    PlayerLoop(false);
+}
+
+void KreloPause(bool pause)
+{
+    SetPlayerPause(pause);
+}
+
+void KreloCleanup()
+{
+    PlayerCleanup(false, true);
+}
+
+void KreloSendTouchesBegin(KreloTouch const* changed, int changedCount, KreloTouch const* all, int allCount)
+{
+    SendTouches(changed, changedCount, all, allCount);
+}
+
+void KreloSendTouchesMoved(KreloTouch const* changed, int changedCount, KreloTouch const* all, int allCount)
+{
+    SendTouches(changed, changedCount, all, allCount);
+}
+
+void KreloSendTouchesEnded(KreloTouch const* changed, int changedCount, KreloTouch const* all, int allCount)
+{
+    SendTouches(changed, changedCount, all, allCount);
+}
+
+void KreloSendTouchesCancelled(KreloTouch const* changed, int changedCount, KreloTouch const* all, int allCount)
+{
+    SendTouches(changed, changedCount, all, allCount);
+}
+
+void KreloDidAccelerate(float x, float y, float z, double timestamp)
+{
+    CALL_SUBSYSTEM_HOOK(didAccelerate, Vector3f(x, y, z), timestamp);
+}
+
+bool NotifyPlayerQuit()
+{
+    // Nothing was loaded yet.
+    if (GetManagerFromContext(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    InputManager* input = GetInputManager();
+    if (input != nullptr)
+        input->m_ShouldQuit = true;
+    SendMessageToEveryone(kPlayerQuit, MessageData());
+    bool shouldQuit = input == nullptr || input->m_ShouldQuit;
+    if (shouldQuit)
+    {
+        // Release the cursor.
+        ScreenManager& screen = GetScreenManager();
+        screen.SetShowCursor(true);
+        screen.m_MouseInWindow = false;
+        screen.SetShowCursor(screen.m_CursorVisible);
+        screen.SetLockCursor(false);
+        screen.m_AllowCursorLock = false;
+        screen.SetLockCursor(false);
+    }
+    return shouldQuit;
+}
+
+bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
+{
+    // 1. Paused without messages.
+    gPlayerPause = true;
+    // 2. Scripts may cancel a quit that is not forced.
+    if (!NotifyPlayerQuit() && !forceQuit)
+    {
+        gPlayerPause = false;
+        return false;
+    }
+    // 3. The preferences go to disk.
+    PlayerPrefs::Sync();
+    // 4. Engine teardown only when asked.
+    if (cleanupEverything)
+    {
+        CleanupEngine();
+        ScriptRuntimeStages const& stages = GetScriptRuntimeStages();
+        if (stages.cleanup != nullptr)
+            stages.cleanup();
+    }
+    // 5. Input, downloads still finishing, the persistent manager.
+    CALL_SUBSYSTEM_HOOK(inputShutdown);
+    WWW::CleanupAbortedDownloads(true);
+    delete GetPersistentManager();
+    return true;
+}

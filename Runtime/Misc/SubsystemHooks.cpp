@@ -1,0 +1,7 @@
+#include "Runtime/Misc/SubsystemHooks.h"
+
+SubsystemHooks& GetSubsystemHooks()
+{
+    static SubsystemHooks hooks;
+    return hooks;
+}

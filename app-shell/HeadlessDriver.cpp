@@ -1,0 +1,58 @@
+#include "app-shell/HeadlessDriver.h"
+
+#include "Runtime/Input/TimeManager.h"
+
+#include <cstdio>
+
+namespace
+{
+long gTicks = 0;
+double VirtualClock()
+{
+    return static_cast<double>(gTicks) / 60.0;
+}
+} // namespace
+
+bool HeadlessDriver::OpenSurface(int* width, int* height)
+{
+    if (!m_Context.Create(m_Line.width, m_Line.height))
+    {
+        printf("Failed to create the drawing surface: %s\n", m_Context.GetError().c_str());
+        return false;
+    }
+    // An error left by the surface's creation means it cannot be drawn into.
+    if (ReportGLError("CreateWindowSurface"))
+    {
+        m_Context.Destroy();
+        return false;
+    }
+    *width = m_Context.GetWidth();
+    *height = m_Context.GetHeight();
+    return true;
+}
+
+void HeadlessDriver::PresentSurface()
+{
+    ReportGLError("PresentSurface");
+    WriteShot(m_Context.GetWidth(), m_Context.GetHeight());
+    ClearSurface();
+}
+
+int HeadlessDriver::Run()
+{
+    long frames = m_Line.frames < 0 ? 300 : m_Line.frames;
+    gTicks = 0;
+    TimeManager::SetRealtimeFunction(&VirtualClock);
+    InstallShellCallbacks();
+    m_Delegate.DidFinishLaunching(m_Line.bundle);
+    for (long frame = 0; frame < frames; frame++)
+    {
+        if (!DeliverScript(frame, VirtualClock()))
+            break;
+        gTicks++;
+        m_Delegate.Repaint();
+    }
+    m_Delegate.WillTerminate();
+    TimeManager::SetRealtimeFunction(nullptr);
+    return 0;
+}

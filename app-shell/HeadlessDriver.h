@@ -1,0 +1,22 @@
+#pragma once
+
+// The driver without a display: a surfaceless EGL context whose offscreen framebuffer (RGB565 colour,
+// 16-bit depth) is the drawing surface, and a virtual clock that advances exactly 1/60 s per repaint,
+// so a run with the same data and input gives the same frames and log.
+
+#include "Platform/EGLHeadless/HeadlessGLContext.h"
+#include "app-shell/ShellDriver.h"
+
+class HeadlessDriver : public ShellDriver
+{
+public:
+    using ShellDriver::ShellDriver;
+    int Run() override;
+
+protected:
+    bool OpenSurface(int* width, int* height) override;
+    void PresentSurface() override;
+
+private:
+    HeadlessGLContext m_Context;
+};

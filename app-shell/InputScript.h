@@ -1,0 +1,41 @@
+#pragma once
+
+// Scripted input of the player: a text file of one event a line, the frame number first ("#" starts a
+// comment): "F touch ID PHASE X Y" (PHASE began, moved, stationary, ended or cancelled; X, Y in view
+// points from the top left), "F tilt X Y Z" (accelerometer, in g), "F pause", "F resume", "F quit".
+// Events of frame F are delivered before that frame's repaint.
+
+#include <string>
+#include <vector>
+
+struct ScriptedEvent
+{
+    enum Kind
+    {
+        kTouch,
+        kTilt,
+        kPause,
+        kResume,
+        kQuit
+    };
+    long frame = 0;
+    Kind kind = kTouch;
+    long touchID = 0;
+    int phase = 0; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+class InputScript
+{
+public:
+    // False with a message naming the line ("input.txt:3: ...") on the first malformed line.
+    bool Parse(std::string const& text, std::string const& name, std::string* error);
+    bool Load(std::string const& path, std::string* error);
+
+    // The events of a frame, in file order.
+    std::vector<ScriptedEvent> EventsOfFrame(long frame) const;
+    std::vector<ScriptedEvent> const& GetEvents() const { return m_Events; }
+
+private:
+    std::vector<ScriptedEvent> m_Events; // sorted by frame, stable
+};

@@ -1,0 +1,71 @@
+#include "app-shell/ShellDriver.h"
+
+#include "app-shell/FrameWriter.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/Misc/Player/Player.h"
+
+#include <cstdio>
+
+ShellDriver* ShellDriver::s_Active = nullptr;
+
+bool ReportGLError(char const* where)
+{
+    if (g_GL == nullptr)
+        return false;
+    GLenum error = g_GL->GetError();
+    if (error == GL_NO_ERROR)
+        return false;
+    printf("OpenGLES error 0x%04X in %s\n", static_cast<unsigned>(error), where);
+    return true;
+}
+
+ShellDriver::ShellDriver(CommandLine const& line, InputScript const& script) : m_Line(line), m_Script(script) {}
+
+void ShellDriver::InstallShellCallbacks()
+{
+    s_Active = this;
+    ShellCallbacks callbacks;
+    callbacks.openSurface = [](int* width, int* height) { return s_Active->OpenSurface(width, height); };
+    callbacks.presentContext = [](KreloFrameStats const*) { s_Active->PresentSurface(); };
+    SetShellCallbacks(callbacks);
+}
+
+void ShellDriver::WriteShot(int width, int height)
+{
+    long frame = m_PresentedFrames++;
+    if (!m_Line.shotsFolder.empty() && frame % m_Line.every == 0)
+    {
+        std::string error;
+        if (!WriteFramePNG(FramePath(m_Line.shotsFolder, frame), width, height, ReadFramebuffer(width, height), &error))
+        {
+            if (!m_ShotFailed)
+                fprintf(stderr, "krelo-player: %s\n", error.c_str());
+            m_ShotFailed = true;
+        }
+    }
+}
+
+void ShellDriver::ClearSurface()
+{
+    if (g_GL != nullptr)
+    {
+        g_GL->ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        g_GL->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+bool ShellDriver::DeliverScript(long frame, double timestamp)
+{
+    for (ScriptedEvent const& event : m_Script.EventsOfFrame(frame))
+    {
+        switch (event.kind)
+        {
+        case ScriptedEvent::kTouch: m_Delegate.Touch(event.touchID, event.phase, event.x, event.y, timestamp); break;
+        case ScriptedEvent::kTilt: m_Delegate.DidAccelerate(event.x, event.y, event.z, timestamp); break;
+        case ScriptedEvent::kPause: m_Delegate.WillResignActive(); break;
+        case ScriptedEvent::kResume: m_Delegate.DidBecomeActive(); break;
+        case ScriptedEvent::kQuit: return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,189 @@
+#include "app-shell/WindowedDriver.h"
+
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+double const kFrameInterval = 1.0 / 60.0;
+float const kArrowTilt = 0.5f;
+float const kWheelTilt = 0.1f;
+
+double Seconds()
+{
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool MirrorKeyHeld()
+{
+    return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL)) != 0;
+}
+} // namespace
+
+WindowedDriver::~WindowedDriver()
+{
+    if (m_GLContext != nullptr)
+        SDL_GL_DeleteContext(m_GLContext);
+    if (m_Window != nullptr)
+        SDL_DestroyWindow(m_Window);
+    SDL_Quit();
+}
+
+bool WindowedDriver::OpenSurface(int* width, int* height)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m_Window = SDL_CreateWindow("Krelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_Line.width, m_Line.height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (m_Window == nullptr)
+    {
+        printf("Failed to create the window: %s\n", SDL_GetError());
+        return false;
+    }
+    m_GLContext = SDL_GL_CreateContext(m_Window);
+    if (m_GLContext == nullptr || SDL_GL_MakeCurrent(m_Window, m_GLContext) != 0)
+    {
+        printf("Failed to create the OpenGL ES 1.1 context: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!LoadGLESFunctions())
+    {
+        printf("Failed to load the OpenGL ES entry points\n");
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    SDL_GL_GetDrawableSize(m_Window, &m_Width, &m_Height);
+    if (ReportGLError("CreateWindowSurface"))
+        return false;
+    g_GL->Viewport(0, 0, m_Width, m_Height);
+    *width = m_Width;
+    *height = m_Height;
+    return true;
+}
+
+void WindowedDriver::PresentSurface()
+{
+    ReportGLError("PresentSurface");
+    // The shot reads the back buffer before the swap.
+    WriteShot(m_Width, m_Height);
+    SDL_GL_SwapWindow(m_Window);
+    ClearSurface();
+}
+
+void WindowedDriver::MouseTouches(int x, int y, int phase, double now)
+{
+    float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    m_Delegate.Touch(0, phase, fx, fy, now);
+    bool mirror = phase == 0 ? MirrorKeyHeld() : m_Mirrored;
+    if (phase == 0)
+        m_Mirrored = mirror;
+    if (mirror)
+        m_Delegate.Touch(1, phase, static_cast<float>(m_Width) - fx, static_cast<float>(m_Height) - fy, now);
+    if (phase >= 3)
+        m_Mirrored = false;
+}
+
+bool WindowedDriver::HandleEvent(SDL_Event const& event, double now)
+{
+    switch (event.type)
+    {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            m_Delegate.WillResignActive();
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            m_Delegate.DidBecomeActive();
+        else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            return false;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && !m_MouseDown)
+        {
+            m_MouseDown = true;
+            MouseTouches(event.button.x, event.button.y, 0, now);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_MouseDown)
+            MouseTouches(event.motion.x, event.motion.y, 1, now);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
+        {
+            m_MouseDown = false;
+            MouseTouches(event.button.x, event.button.y, 3, now);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        m_TiltY = std::max(-1.0f, std::min(1.0f, m_TiltY + kWheelTilt * static_cast<float>(event.wheel.y)));
+        m_Tilted = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        bool down = event.type == SDL_KEYDOWN;
+        float amount = down ? kArrowTilt : 0.0f;
+        switch (event.key.keysym.sym)
+        {
+        case SDLK_LEFT: m_TiltX = -amount; break;
+        case SDLK_RIGHT: m_TiltX = amount; break;
+        case SDLK_UP: m_TiltY = amount; break;
+        case SDLK_DOWN: m_TiltY = -amount; break;
+        default: return true;
+        }
+        m_Tilted = true;
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+int WindowedDriver::Run()
+{
+    // An OpenGL ES context through EGL, so the extension entry points load as on the headless path.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        fprintf(stderr, "krelo-player: SDL could not start: %s\n", SDL_GetError());
+        return 1;
+    }
+    InstallShellCallbacks();
+    m_Delegate.DidFinishLaunching(m_Line.bundle);
+    double next = Seconds() + kFrameInterval;
+    bool running = true;
+    for (long frame = 0; running && (m_Line.frames < 0 || frame < m_Line.frames);)
+    {
+        double now = Seconds();
+        int timeout = static_cast<int>(std::max(0.0, (next - now) * 1000.0));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout) != 0)
+        {
+            running = HandleEvent(event, now);
+            continue;
+        }
+        if (Seconds() < next)
+            continue;
+        next += kFrameInterval;
+        if (next < Seconds())
+            next = Seconds() + kFrameInterval; // fell behind: no burst of catch-up frames
+        if (!DeliverScript(frame, now))
+            break;
+        // The tilt keys stand in for the accelerometer: one sample per frame once used.
+        if (m_Tilted)
+            m_Delegate.DidAccelerate(m_TiltX, m_TiltY, -1.0f, now);
+        m_Delegate.Repaint();
+        frame++;
+    }
+    m_Delegate.WillTerminate();
+    return 0;
+}

@@ -1,0 +1,180 @@
+// The player loop's cost per pass (empty world, and 1,000 game objects with one native behaviour
+// each), heap allocations per steady-state pass counted by a malloc hook, and level loads of scenes
+// built with kdata.
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "tools/kdata/Kdata.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstdio>
+#include <unistd.h>
+
+// Counting malloc hook: every allocation of the process goes through here.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace
+{
+std::atomic<long> gAllocations{0};
+}
+extern "C" void* malloc(size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+
+namespace bench
+{
+// A native behaviour whose update touches its memory (under the AudioSource class ID).
+class AudioSource : public Behaviour
+{
+public:
+    REGISTER_DERIVED_CLASS(AudioSource, Behaviour)
+    explicit AudioSource(ObjectCreationMode mode) : Behaviour(mode) {}
+    void Update() override
+    {
+        counter++;
+        benchmark::ClobberMemory();
+    }
+    int counter = 0;
+};
+IMPLEMENT_CLASS(AudioSource)
+} // namespace bench
+
+namespace
+{
+double gClock = 0.0;
+double VirtualClock()
+{
+    return gClock;
+}
+
+void StartUp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterEngineClasses();
+    InitializeEngineNoGraphics();
+    InitializeEngineGraphics(false);
+    SetPlayerDevice(PlayerDevice());
+    TimeManager::SetRealtimeFunction(&VirtualClock);
+}
+
+// The managers a pass reads, made fresh.
+void MakeManagers()
+{
+    static int const slots[] = {ManagerContext::kTimeManager,      ManagerContext::kInputManager,
+                                ManagerContext::kDelayedCallManager, ManagerContext::kBehaviourManager,
+                                ManagerContext::kFixedBehaviourManager, ManagerContext::kLateBehaviourManager,
+                                ManagerContext::kUpdateManager};
+    ManagerContext& context = GetManagerContext();
+    for (int slot : slots)
+        context.m_Managers[slot] = CreateManager(context.m_ManagerClassIDs[slot]);
+}
+
+void BM_PlayerLoopPass(benchmark::State& state)
+{
+    StartUp();
+    MakeManagers();
+    int const behaviours = static_cast<int>(state.range(0));
+    std::vector<Krelo::GameObject*> gameObjects;
+    for (int i = 0; i < behaviours; i++)
+    {
+        Krelo::GameObject* gameObject = static_cast<Krelo::GameObject*>(CreateManager(ClassID(GameObject)));
+        gameObject->AddComponent(static_cast<Krelo::Component*>(Object::Produce(ClassID(AudioSource))));
+        gameObjects.push_back(gameObject);
+    }
+    // Warm up: the first passes apply the queued behaviours and settle the clocks.
+    for (int i = 0; i < 5; i++)
+    {
+        gClock += 1.0 / 60.0;
+        PlayerLoop(false);
+    }
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        gClock += 1.0 / 60.0;
+        long before = gAllocations.load(std::memory_order_relaxed);
+        PlayerLoop(false);
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+    if (behaviours > 0)
+        state.counters["ns_per_behaviour"] =
+            benchmark::Counter(static_cast<double>(behaviours) * state.iterations(),
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (Krelo::GameObject* gameObject : gameObjects)
+        DestroyObject(gameObject);
+    CleanupAllObjects(false);
+}
+BENCHMARK(BM_PlayerLoopPass)->Arg(0)->Arg(1000);
+
+// A scene of count objects (half game objects, half their transforms), loaded and released into
+// play; the world is destroyed between loads outside the timing.
+void BM_LevelLoad(benchmark::State& state)
+{
+    StartUp();
+    int const count = static_cast<int>(state.range(0));
+    char folder[] = "/tmp/krelo-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::string path = std::string(folder) + "/scene";
+    kdata::Json objects = kdata::Json::array();
+    for (int i = 1; i + 1 <= count; i += 2)
+    {
+        objects.push_back({{"id", i},
+                           {"class", "GameObject"},
+                           {"fields",
+                            {{"m_Name", "Object"},
+                             {"m_Component", kdata::Json::array({{{"first", 4}, {"second", {{"id", i + 1}}}}})}}}});
+        objects.push_back({{"id", i + 1}, {"class", "Transform"}, {"fields", {{"m_GameObject", {{"id", i}}}}}});
+    }
+    kdata::WriteBinaryFile(path, kdata::BuildDataFile(kdata::Json{{"objects", objects}}));
+    PersistentManager* persistent = new PathNamePersistentManager(0, 2);
+    size_t loaded = 0;
+    for (auto _ : state)
+    {
+        std::set<int> ids;
+        GameReleaseLoadLevel(path, &ids, false);
+        state.PauseTiming();
+        loaded = static_cast<size_t>(Object::FindAllDerivedObjects(ClassID(EditorExtension), nullptr));
+        DestroyWorld();
+        persistent->UnloadStream(path);
+        state.ResumeTiming();
+    }
+    state.counters["objects_loaded"] = static_cast<double>(loaded);
+    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CleanupAllObjects(false);
+    delete persistent;
+    unlink(path.c_str());
+    rmdir(folder);
+}
+BENCHMARK(BM_LevelLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+} // namespace

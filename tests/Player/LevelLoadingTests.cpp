@@ -1,0 +1,185 @@
+#include "tests/Player/PlayerTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Misc/Player/LevelLoading.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <memory>
+
+using kdata::Json;
+
+namespace
+{
+struct LogLine
+{
+    std::string message;
+    std::string file;
+};
+std::vector<LogLine> gLog;
+void CaptureLog(std::string const& message, int, char const* file, int, int, Object const*, int)
+{
+    gLog.push_back(LogLine{message, file != nullptr ? file : ""});
+}
+
+class LevelLoadingTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        Json description = TwoLevels();
+        description["levels"].push_back(Json{{"name", "Extra.scene"}, {"objects", ListenerObjects("Extra", 1)}});
+        BuildBundle(description);
+        ASSERT_EQ(-1, Start());
+        Tick();
+        gTrace.clear();
+        gLog.clear();
+        RegisterLogToConsole(&CaptureLog);
+    }
+    void TearDown() override
+    {
+        RegisterLogToConsole(nullptr);
+        PlayerTest::TearDown();
+    }
+    size_t Count(std::string const& line) const { return std::count(gTrace.begin(), gTrace.end(), line); }
+};
+
+TEST_F(LevelLoadingTest, OnlyTheLastRequestOfAFrameIsLoaded)
+{
+    PlayerLoadLevel(1, false);
+    EXPECT_TRUE(IsLoadingLevel());
+    PlayerLoadLevel("extra", false);
+    Tick();
+    EXPECT_FALSE(IsLoadingLevel());
+    EXPECT_EQ(2, PlayerGetLoadedLevel());
+    EXPECT_EQ("Extra", PlayerGetLoadedLevelName());
+    EXPECT_EQ(nullptr, Find("Course"));
+    EXPECT_EQ(nullptr, Find("Menu")) << "the old world is destroyed";
+    ASSERT_NE(nullptr, Find("Extra"));
+    EXPECT_EQ(1u, Count("OnLevelWasLoaded 2"));
+    EXPECT_EQ(1u, Count("physicsRecreateScene"));
+    EXPECT_EQ(1u, Count("invalidateDeviceState")) << "the device forgets its state after a load";
+    EXPECT_EQ(1u, Count("collectManagedGarbage"));
+    EXPECT_TRUE(gLog.empty());
+}
+
+TEST_F(LevelLoadingTest, KeptObjectsSurviveInactiveDuringTheLoad)
+{
+    Krelo::GameObject* menu = Find("Menu");
+    ASSERT_NE(nullptr, menu);
+    Object* transform = menu->GetComponentAtIndex(0);
+    SInt32 menuID = menu->GetInstanceID();
+    DontDestroyOnLoad(*menu);
+    // While the world is destroyed the kept game object is out of play.
+    static bool activeDuringLoad;
+    static SInt32 watched;
+    activeDuringLoad = true;
+    watched = menuID;
+    GetSubsystemHooks().physicsRecreateScene = [] {
+        Krelo::GameObject* kept = dynamic_instanceID_cast<Krelo::GameObject*>(watched);
+        activeDuringLoad = kept != nullptr && kept->IsActive();
+    };
+    PlayerLoadLevel(1, false);
+    Tick();
+    ASSERT_EQ(menu, Object::IDToPointer(menuID)) << "the kept object and what it references survive";
+    EXPECT_FALSE(activeDuringLoad);
+    EXPECT_TRUE(menu->IsActive());
+    EXPECT_FALSE(IsKeptObject(*menu));
+    EXPECT_FALSE(IsKeptObject(*transform)) << "the flag is only held during the load";
+    EXPECT_NE(nullptr, Find("Course"));
+    EXPECT_EQ(2u, Count("OnLevelWasLoaded 1")) << "the kept object is active again when the message arrives";
+
+    // Kept across every later load too.
+    PlayerLoadLevel(2, false);
+    Tick();
+    EXPECT_EQ(menu, Object::IDToPointer(menuID));
+    EXPECT_EQ(nullptr, Find("Course"));
+}
+
+TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheWorld)
+{
+    Object* behaviours = GetManagerFromContext(ManagerContext::kBehaviourManager);
+    PlayerLoadLevel(2, true);
+    Tick();
+    EXPECT_NE(nullptr, Find("Menu"));
+    Krelo::GameObject* extra = Find("Extra");
+    ASSERT_NE(nullptr, extra);
+    EXPECT_FALSE(extra->IsPersistent());
+    EXPECT_EQ(0, PlayerGetLoadedLevel());
+    EXPECT_EQ(0u, Count("OnLevelWasLoaded 2"));
+    EXPECT_EQ(behaviours, GetManagerFromContext(ManagerContext::kBehaviourManager)) << "the scene's managers stay";
+}
+
+TEST_F(LevelLoadingTest, RequestsForMissingLevelsAreRefused)
+{
+    remove(bundle.File("Data/level0").c_str()); // the data file of "Course"
+    struct Case
+    {
+        void (*request)();
+        char const* message;
+    };
+    Case const cases[] = {
+        {[] { PlayerLoadLevel(7, false); }, "Level 7 couldn't be loaded"},
+        {[] { PlayerLoadLevel(-1, false); }, "Level -1 couldn't be loaded"},
+        {[] { PlayerLoadLevel(1, false); }, "Level 1 couldn't be loaded"},
+        {[] { PlayerLoadLevel("Nowhere", false); }, "Level Nowhere couldn't be loaded"},
+        {[] { PlayerLoadLevel("Course", false); }, "Level Course couldn't be loaded"},
+    };
+    PlayerLoadLevel(2, false);
+    for (Case const& c : cases)
+    {
+        gLog.clear();
+        c.request();
+        ASSERT_EQ(1u, gLog.size()) << c.message;
+        EXPECT_EQ(0u, gLog[0].message.find(c.message)) << gLog[0].message;
+        EXPECT_NE(std::string::npos, gLog[0].message.find("not added to the build settings.\nTo add a level"));
+        EXPECT_EQ("Runtime/Misc/Player", gLog[0].file);
+        EXPECT_TRUE(IsLoadingLevel()) << "the pending request stays";
+    }
+    Tick();
+    EXPECT_EQ(2, PlayerGetLoadedLevel());
+}
+
+TEST_F(LevelLoadingTest, LateBoundLevelsComeOnlyFromKnownFiles)
+{
+    auto bytes = std::make_shared<std::vector<UInt8>>(
+        kdata::BuildDataFile(Json{{"objects", ListenerObjects("Bonus", 1)}}));
+    MemoryStreamOptions options;
+    options.keepAlive = bytes;
+    ASSERT_TRUE(GetPersistentManager()->LoadMemoryStream("BuildPlayer-Bonus", bytes->data(), bytes->size(), options));
+    // A file on disk that nothing registered is not a late-bound level.
+    kdata::WriteBinaryFile(bundle.File("Data/BuildPlayer-Disk"), *bytes);
+
+    EXPECT_TRUE(GetHasDelayLoadLateBoundLevel("Bonus"));
+    EXPECT_FALSE(GetHasDelayLoadLateBoundLevel("Disk"));
+    EXPECT_FALSE(GetHasDelayLoadLateBoundLevel("Nothing"));
+    EXPECT_TRUE(gLog.empty());
+
+    static char const* const refused[] = {"../Bonus", "a/b", "a\\b", "..", "x..y"};
+    for (char const* name : refused)
+    {
+        gLog.clear();
+        EXPECT_FALSE(GetHasDelayLoadLateBoundLevel(name)) << name;
+        ASSERT_EQ(1u, gLog.size()) << name;
+        EXPECT_NE(std::string::npos, gLog[0].message.find("is refused")) << gLog[0].message;
+    }
+    gLog.clear();
+    EXPECT_FALSE(GetHasDelayLoadLateBoundLevel(std::string("Bo\0nus", 6)));
+    EXPECT_EQ(1u, gLog.size());
+
+    gLog.clear();
+    PlayerLoadLevel("Bonus", false);
+    EXPECT_FALSE(IsLoadingLevel()) << "a late-bound request is not one by index";
+    Tick();
+    EXPECT_NE(nullptr, Find("Bonus"));
+    EXPECT_EQ(nullptr, Find("Menu"));
+    EXPECT_EQ(-1, PlayerGetLoadedLevel());
+    EXPECT_EQ("", PlayerGetLoadedLevelName());
+    EXPECT_EQ(1u, Count("OnLevelWasLoaded -1"));
+    GetPersistentManager()->UnloadStream("BuildPlayer-Bonus");
+}
+} // namespace

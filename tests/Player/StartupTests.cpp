@@ -1,0 +1,145 @@
+#include "tests/Player/PlayerTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/PlayerSettings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/Player/LevelLoading.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/BuildSettings.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include <algorithm>
+
+using kdata::Json;
+
+namespace
+{
+TEST_F(PlayerTest, ABundleWithoutMainDataEndsStartUp)
+{
+    std::string data = bundle.File("Data");
+    mkdir(data.c_str(), 0755);
+    std::string console;
+    EXPECT_EQ(1, Start(&console));
+    EXPECT_NE(std::string::npos,
+              console.find("No mainData file was found, quitting player!\n   engine intialization failed\n"))
+        << console;
+    EXPECT_EQ(0, deviceInitializations);
+}
+
+// A main data file whose slot-0 entry is missing or holds another class than the player settings.
+TEST_F(PlayerTest, AMissingOrWrongPlayerSettingsEndsStartUp)
+{
+    struct Case
+    {
+        char const* what;
+        Json objects;
+    };
+    Case const cases[] = {
+        {"nothing at file ID 1", Json::array({Json{{"id", 2}, {"class", "InputManager"}}})},
+        {"a time manager at file ID 1", Json::array({Json{{"id", 1}, {"class", "TimeManager"}}})},
+        {"a game object at file ID 1", Json::array({Json{{"id", 1}, {"class", "GameObject"}}})},
+    };
+    for (Case const& c : cases)
+    {
+        std::string data = bundle.File("Data");
+        mkdir(data.c_str(), 0755);
+        kdata::WriteBinaryFile(bundle.File("Data/mainData"), kdata::BuildDataFile(Json{{"objects", c.objects}}));
+        std::string console;
+        EXPECT_EQ(1, Start(&console)) << c.what;
+        EXPECT_NE(std::string::npos, console.find("PlayerInitEngineNoGraphics settings: Could not preload global game "
+                                                  "manager #0\n   engine intialization failed\n"))
+            << c.what << ": " << console;
+        EXPECT_EQ(0, deviceInitializations) << c.what;
+        EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kPlayerSettings)) << c.what;
+        delete GetPersistentManager();
+        CleanupAllObjects(false);
+    }
+    started = false;
+}
+
+TEST_F(PlayerTest, StartsOnAKdataBundle)
+{
+    Json description = TwoLevels();
+    description["globals"] = Json{{"PlayerSettings", {{"productName", "KreloPlayer"}, {"companyName", ""}}},
+                                  {"TimeManager", {{"Fixed Timestep", 0.01}}}};
+    BuildBundle(description);
+    std::string console;
+    ASSERT_EQ(-1, Start(&console)) << console;
+    EXPECT_NE(std::string::npos, console.find("No managed runtime is installed")) << console;
+    EXPECT_EQ(1, deviceInitializations);
+
+    PlayerSettings* settings = GetPlayerSettings();
+    ASSERT_NE(nullptr, settings);
+    EXPECT_EQ("YourCompanyName", settings->companyName);
+    EXPECT_EQ("Data", settings->productName) << "repaired to the data folder's name";
+    ASSERT_NE(nullptr, GetTimeManager());
+    EXPECT_FLOAT_EQ(0.01f, GetTimeManager()->GetFixedDeltaTime());
+    ASSERT_NE(nullptr, GetBuildSettings());
+    EXPECT_EQ(2, PlayerGetLevelCount());
+    EXPECT_EQ(0, PlayerGetLoadedLevel());
+    EXPECT_EQ("Main", PlayerGetLoadedLevelName());
+
+    Krelo::GameObject* menu = Find("Menu");
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->IsPersistent()) << "released into play";
+    EXPECT_TRUE(GetPlayerSettings()->IsPersistent()) << "global managers stay tied to the file";
+    for (int slot = ManagerContext::kScene; slot < ManagerContext::kManagerCount; slot++)
+    {
+        bool registered = GetManagerContext().m_ManagerClassIDs[slot] != -1;
+        EXPECT_EQ(registered, GetManagerFromContext(slot) != nullptr) << "per-scene slot " << slot;
+    }
+
+    // Ticks run the loop; the first presents nothing.
+    gTrace.clear();
+    Tick();
+    Tick();
+    EXPECT_EQ(1, std::count(gTrace.begin(), gTrace.end(), "presentFrame"));
+    EXPECT_EQ(2, GetTimeManager()->GetFrameCount());
+}
+
+// A main data file that stores no time manager gets a default one.
+TEST_F(PlayerTest, AMissingTimeManagerIsMade)
+{
+    BuildBundle(TwoLevels());
+    // Rebuild the main data file without file ID 8 (the time manager's slot 7).
+    Json dumped = kdata::DumpDataFile(kdata::ReadBinaryFile(bundle.File("Data/mainData")), "mainData");
+    Json kept = Json::array();
+    for (auto const& object : dumped["objects"])
+        if (object["id"] != 8)
+            kept.push_back(object);
+    dumped["objects"] = kept;
+    kdata::WriteBinaryFile(bundle.File("Data/mainData"), kdata::BuildDataFile(dumped));
+    ASSERT_EQ(-1, Start());
+    TimeManager* time = GetTimeManager();
+    ASSERT_NE(nullptr, time);
+    EXPECT_EQ("TimeManager", time->GetName());
+    EXPECT_FALSE(time->IsPersistent());
+}
+
+TEST_F(PlayerTest, ShutdownAsksTheScriptsAndTheShellForcesIt)
+{
+    BuildBundle(TwoLevels());
+    ASSERT_EQ(-1, Start());
+    AudioListener::cancelQuit = true;
+    gTrace.clear();
+    EXPECT_FALSE(PlayerCleanup(false, false));
+    EXPECT_FALSE(GetPlayerPause()) << "a cancelled quit leaves the player running";
+    EXPECT_EQ(std::vector<std::string>{"OnApplicationQuit"}, gTrace);
+    ASSERT_NE(nullptr, GetPersistentManager());
+
+    gTrace.clear();
+    KreloCleanup();
+    EXPECT_EQ(std::vector<std::string>{"OnApplicationQuit"}, gTrace);
+    EXPECT_TRUE(GetPlayerPause());
+    EXPECT_EQ(nullptr, GetPersistentManager()) << "the forced quit completes";
+    // Nothing is sent while paused; nothing was loaded before start-up.
+    gTrace.clear();
+    Tick();
+    EXPECT_TRUE(gTrace.empty());
+    CleanupAllObjects(false);
+    started = false;
+    EXPECT_TRUE(NotifyPlayerQuit()) << "no player settings: nothing to ask";
+}
+} // namespace
