@@ -209,10 +209,10 @@ UInt32 MortonIndex(UInt32 x, UInt32 y, UInt32 blocksAcross, UInt32 blocksDown)
 } // namespace PVRTC
 
 bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int width, int height, bool wrap,
-                     UInt8* destination)
+                     UInt8* destination, int destinationPitch)
 {
     size_t needed = PVRTC::DataSize(twoBitMode, width, height);
-    if (needed == 0 || data == nullptr || destination == nullptr || dataSize < needed)
+    if (needed == 0 || data == nullptr || destination == nullptr || dataSize < needed || destinationPitch < width)
         return false;
 
     Level level;
@@ -255,7 +255,7 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
                     continue;
                 if (y >= height)
                     break;
-                UInt8* row = destination + size_t(y) * size_t(width) * 4;
+                UInt8* row = destination + size_t(y) * size_t(destinationPitch) * 4;
                 for (int fx = 0; fx < bw; ++fx)
                 {
                     int x = x0 + fx;

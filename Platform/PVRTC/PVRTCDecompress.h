@@ -34,9 +34,10 @@ UInt32 MortonIndex(UInt32 x, UInt32 y, UInt32 blocksAcross, UInt32 blocksDown);
 } // namespace PVRTC
 
 // Decode one level of width x height texels from dataSize bytes into destination
-// (width x height pixels of 4 bytes red, green, blue, alpha; rows as stored). With wrap the
+// (width x height pixels of 4 bytes red, green, blue, alpha, rows as stored, destinationPitch
+// pixels apart, at least width). With wrap the
 // low-resolution images wrap around at the edges (the format's tiling); without it their
 // edge blocks repeat. Returns false and writes nothing when the size is not a power of two or
 // the data is shorter than the level needs.
 bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int width, int height, bool wrap,
-                     UInt8* destination);
+                     UInt8* destination, int destinationPitch);

@@ -25,7 +25,7 @@ std::vector<UInt8> MakeLevel(bool twoBit, int w, int h, std::function<UInt32(int
 std::vector<UInt8> Decode(std::vector<UInt8> const& data, bool twoBit, int w, int h)
 {
     std::vector<UInt8> out(size_t(w) * h * 4, 0xCD);
-    EXPECT_TRUE(DecompressPVRTC(data.data(), data.size(), twoBit, w, h, true, out.data()));
+    EXPECT_TRUE(DecompressPVRTC(data.data(), data.size(), twoBit, w, h, true, out.data(), w));
     return out;
 }
 
@@ -216,8 +216,10 @@ TEST(PVRTC, RefusesBadSizesAndShortData)
     struct Case { bool twoBit; int w, h; size_t bytes; };
     Case const cases[] = {{false, 12, 8, 64}, {false, 16, 8, 63}, {true, 32, 8, 56}, {false, 0, 0, 64}, {true, -16, 8, 64}};
     for (Case const& c : cases)
-        EXPECT_FALSE(DecompressPVRTC(data.data(), c.bytes, c.twoBit, c.w, c.h, true, out.data())) << c.w << "x" << c.h;
-    EXPECT_FALSE(DecompressPVRTC(nullptr, 64, false, 8, 8, true, out.data()));
+        EXPECT_FALSE(DecompressPVRTC(data.data(), c.bytes, c.twoBit, c.w, c.h, true, out.data(), 16)) << c.w << "x" << c.h;
+    EXPECT_FALSE(DecompressPVRTC(nullptr, 64, false, 8, 8, true, out.data(), 8));
+    // A row pitch below the width.
+    EXPECT_FALSE(DecompressPVRTC(data.data(), 64, false, 16, 8, true, out.data(), 8));
     for (UInt8 v : out)
         ASSERT_EQ(0xAB, v);
 }
@@ -234,8 +236,8 @@ TEST(PVRTC, ClampedEdgesDoNotBlendWithTheFarSide)
         for (int bx = 0; bx < across; ++bx)
             PutPVRTCBlock(data, bx, by, across, down, 0, bx < across / 2 ? white : black);
     std::vector<UInt8> clamped(size_t(w) * h * 4), wrapped(size_t(w) * h * 4);
-    ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, false, clamped.data()));
-    ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, true, wrapped.data()));
+    ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, false, clamped.data(), w));
+    ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, true, wrapped.data(), w));
     EXPECT_EQ(255, clamped[0]);
     EXPECT_EQ(0, clamped[(w - 1) * 4]);
     EXPECT_LT(wrapped[0], 255);
