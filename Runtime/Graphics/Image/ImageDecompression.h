@@ -4,7 +4,7 @@
 // pixels, for the device upload of formats GL cannot take and for pixel access on compressed
 // textures. Rows are bottom first like every image.
 
-#include "Runtime/Utilities/Types.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <cstddef>
 
@@ -35,5 +35,5 @@ void DecompressDXT5(int blocksAcross, int blocksDown, int destinationWidth, UInt
 // destinationHeight pixels. Only pixels inside the destination are written: blocks reaching past
 // it are clipped. Refuses (false, an error logged, nothing written) a source shorter than the
 // level needs or a destination smaller than the level.
-bool DecompressNativeTextureFormat(UInt32 format, int width, int height, UInt8 const* source, size_t sourceSize,
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, UInt8 const* source, size_t sourceSize,
                                    int destinationWidth, int destinationHeight, UInt8* destination);

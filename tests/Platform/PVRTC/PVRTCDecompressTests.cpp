@@ -1,7 +1,7 @@
 // PVRTC decoding: block order, colour layouts, modulation modes, images made by the test encoder.
 
 #include "Platform/PVRTC/PVRTCDecompress.h"
-#include "tests/PVRTC/PVRTCTestEncoder.h"
+#include "tests/Platform/PVRTC/PVRTCTestEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Compressed level decoding: DXT colour and alpha blocks made by hand, edge blocks, size checks.
 
-#include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/Image/ImageDecompression.h"
 #include "Platform/PVRTC/PVRTCDecompress.h"
 #include "tests/Utilities/LogCapture.h"
 

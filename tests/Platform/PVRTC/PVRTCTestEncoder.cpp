@@ -1,6 +1,6 @@
 // Test-only PVRTC encoder: min/max block colours, nearest modulation value per texel.
 
-#include "tests/PVRTC/PVRTCTestEncoder.h"
+#include "tests/Platform/PVRTC/PVRTCTestEncoder.h"
 
 #include "Platform/PVRTC/PVRTCDecompress.h"
 

@@ -1,8 +1,9 @@
 // DXT block decoding and the entry that sends each compressed format to its decoder.
 
-#include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/Image/ImageDecompression.h"
 
 #include "Platform/PVRTC/PVRTCDecompress.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -10,17 +11,6 @@
 
 namespace
 {
-enum
-{
-    kFormatDXT1 = 10,
-    kFormatDXT3 = 11,
-    kFormatDXT5 = 12,
-    kFormatPVRTCRGB2 = 30,
-    kFormatPVRTCRGBA2 = 31,
-    kFormatPVRTCRGB4 = 32,
-    kFormatPVRTCRGBA4 = 33,
-};
-
 UInt16 ReadLE16(UInt8 const* p) { return UInt16(p[0] | (p[1] << 8)); }
 
 void Expand565(UInt16 c, UInt8 out[4])
@@ -67,12 +57,6 @@ void DecompressBlocks(int blocksAcross, int blocksDown, int destinationWidth, in
         }
 }
 
-// Bytes a level of a block format needs, computed in 64 bits.
-UInt64 DXTLevelBytes(UInt32 format, int width, int height)
-{
-    UInt64 blocks = UInt64((width + 3) / 4) * UInt64((height + 3) / 4);
-    return blocks * (format == kFormatDXT1 ? 8 : 16);
-}
 } // namespace
 
 void GetColorBlockColors(UInt8 const* block, bool dxt1, UInt8 colors[4][4])
@@ -159,11 +143,11 @@ void DecompressDXT5(int blocksAcross, int blocksDown, int destinationWidth, UInt
     DecompressBlocks(blocksAcross, blocksDown, destinationWidth, blocksDown * 4, source, destination, 16, 2);
 }
 
-bool DecompressNativeTextureFormat(UInt32 format, int width, int height, UInt8 const* source, size_t sourceSize,
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, UInt8 const* source, size_t sourceSize,
                                    int destinationWidth, int destinationHeight, UInt8* destination)
 {
-    bool dxt = format >= kFormatDXT1 && format <= kFormatDXT5;
-    bool pvrtc = format >= kFormatPVRTCRGB2 && format <= kFormatPVRTCRGBA4;
+    bool dxt = format >= kTexFormatDXT1 && format <= kTexFormatDXT5;
+    bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
     if (!dxt && !pvrtc)
         return true;
     if (width <= 0 || height <= 0 || destinationWidth < width || destinationHeight < height || source == nullptr ||
@@ -175,7 +159,7 @@ bool DecompressNativeTextureFormat(UInt32 format, int width, int height, UInt8 c
     }
     if (pvrtc)
     {
-        bool twoBit = format <= kFormatPVRTCRGBA2;
+        bool twoBit = format <= kTexFormatPVRTC_RGBA2;
         if (PVRTC::DataSize(twoBit, width, height) == 0)
         {
             ErrorString(Format("PVRTC level size %dx%d is not a power of two", width, height));
@@ -188,7 +172,7 @@ bool DecompressNativeTextureFormat(UInt32 format, int width, int height, UInt8 c
         }
         return true;
     }
-    UInt64 needed = DXTLevelBytes(format, width, height);
+    UInt64 needed = UInt64(CalculateImageSize(width, height, format));
     if (UInt64(sourceSize) < needed)
     {
         ErrorString(Format("Compressed level data is shorter than its %dx%d size needs (%llu of %llu bytes)", width,
@@ -196,8 +180,8 @@ bool DecompressNativeTextureFormat(UInt32 format, int width, int height, UInt8 c
         return false;
     }
     int blocksAcross = (width + 3) / 4, blocksDown = (height + 3) / 4;
-    int blockBytes = format == kFormatDXT1 ? 8 : 16;
-    int alphaKind = format == kFormatDXT1 ? 0 : (format == kFormatDXT3 ? 1 : 2);
+    int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    int alphaKind = format == kTexFormatDXT1 ? 0 : (format == kTexFormatDXT3 ? 1 : 2);
     DecompressBlocks(blocksAcross, blocksDown, destinationWidth, destinationHeight, source, destination, blockBytes,
                      alphaKind);
     return true;
