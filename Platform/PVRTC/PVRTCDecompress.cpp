@@ -121,9 +121,13 @@ struct Level
     int StoredWeight(int x, int y, bool& punchThrough) const
     {
         int bx = x / blockW, by = y / blockH;
-        int tx = x - bx * blockW, ty = y - by * blockH;
-        UInt32 mod = ModulationWord(bx, by);
-        bool modeFlag = (ColorWord(bx, by) & 1) != 0;
+        return StoredWeightIn(ModulationWord(bx, by), (ColorWord(bx, by) & 1) != 0, x - bx * blockW, y - by * blockH,
+                              punchThrough);
+    }
+
+    // The same for texel (tx, ty) of a block with the given modulation word and mode flag.
+    int StoredWeightIn(UInt32 mod, bool modeFlag, int tx, int ty, bool& punchThrough) const
+    {
         punchThrough = false;
         if (!twoBit)
         {
@@ -150,14 +154,12 @@ struct Level
         return kWeights[v];
     }
 
-    int Weight(int x, int y, bool& punchThrough) const
+    // Weight of texel (x, y), which lies in a block with the given modulation word and mode flag.
+    int Weight(int x, int y, UInt32 mod, bool modeFlag, bool& punchThrough) const
     {
-        if (!twoBit || ((x + y) & 1) == 0)
-            return StoredWeight(x, y, punchThrough);
-        int bx = x / blockW, by = y / blockH;
-        UInt32 mod = ModulationWord(bx, by);
-        if ((ColorWord(bx, by) & 1) == 0)
-            return StoredWeight(x, y, punchThrough);
+        int tx = x & (blockW - 1), ty = y & (blockH - 1);
+        if (!twoBit || !modeFlag || ((x + y) & 1) == 0)
+            return StoredWeightIn(mod, modeFlag, tx, ty, punchThrough);
         punchThrough = false;
         bool pt;
         auto at = [&](int nx, int ny) {
@@ -224,7 +226,9 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
     level.blockW = PVRTC::BlockWidth(twoBitMode);
     level.blockH = PVRTC::BlockHeight(twoBitMode);
     int const bw = level.blockW, bh = level.blockH;
-    int const totalWeight = bw * bh;
+    // Bilinear weights sum to bw x bh and modulation weights to 8, both powers of two.
+    int const shift = Log2(UInt32(bw * bh * 8));
+    int const round = 1 << (shift - 1);
 
     // Each cell lies between the centres of four blocks, whose colours it interpolates; cell
     // (cx, cy) starts half a block before block (cx, cy).
@@ -242,6 +246,8 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
             int bx0 = level.WrapBlockX(cx - 1), bx1 = level.WrapBlockX(cx);
             UInt32 words[4] = {level.ColorWord(bx0, by0), level.ColorWord(bx1, by0), level.ColorWord(bx0, by1),
                                level.ColorWord(bx1, by1)};
+            UInt32 mods[4] = {level.ModulationWord(bx0, by0), level.ModulationWord(bx1, by0),
+                              level.ModulationWord(bx0, by1), level.ModulationWord(bx1, by1)};
             Color a[4], b[4];
             for (int i = 0; i < 4; ++i)
             {
@@ -271,11 +277,12 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
                         cb[0] += b[i].r * w[i]; cb[1] += b[i].g * w[i]; cb[2] += b[i].b * w[i]; cb[3] += b[i].a * w[i];
                     }
                     bool punchThrough = false;
-                    int m = level.Weight(x, y, punchThrough);
-                    int const denominator = 8 * totalWeight;
+                    // The texel's own block is the cell's left or right, lower or upper corner.
+                    int corner = (fx < bw / 2 ? 0 : 1) + (fy < bh / 2 ? 0 : 2);
+                    int m = level.Weight(x, y, mods[corner], (words[corner] & 1) != 0, punchThrough);
                     UInt8* px = row + size_t(x) * 4;
                     for (int ch = 0; ch < 4; ++ch)
-                        px[ch] = UInt8((ca[ch] * (8 - m) + cb[ch] * m + denominator / 2) / denominator);
+                        px[ch] = UInt8((ca[ch] * (8 - m) + cb[ch] * m + round) >> shift);
                     if (punchThrough)
                         px[3] = 0;
                 }
