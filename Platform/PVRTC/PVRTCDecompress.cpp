@@ -3,17 +3,21 @@
 
 #include "Platform/PVRTC/PVRTCDecompress.h"
 
+#include "Runtime/Utilities/BitUtility.h"
+
 #include <cstring>
 
 namespace
 {
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+int Log2(UInt32 v) { return v == 0 ? 0 : HighestBit(v); }
 
-int Log2(UInt32 v)
+// Blocks along one side: at least 2; 0 when the side is not a positive power of two.
+int BlocksAlong(int texels, int blockSide)
 {
-    int n = 0;
-    while (v > 1) { v >>= 1; ++n; }
-    return n;
+    if (texels <= 0 || !IsPowerOfTwo(UInt32(texels)))
+        return 0;
+    int blocks = texels / blockSide;
+    return blocks < 2 ? 2 : blocks;
 }
 
 int Expand4To5(int v) { return (v << 1) | (v >> 3); }
@@ -177,21 +181,9 @@ struct Level
 
 namespace PVRTC
 {
-int BlocksAcross(bool twoBitMode, int width)
-{
-    if (!IsPowerOfTwo(width))
-        return 0;
-    int blocks = width / BlockWidth(twoBitMode);
-    return blocks < 2 ? 2 : blocks;
-}
+int BlocksAcross(bool twoBitMode, int width) { return BlocksAlong(width, BlockWidth(twoBitMode)); }
 
-int BlocksDown(bool twoBitMode, int height)
-{
-    if (!IsPowerOfTwo(height))
-        return 0;
-    int blocks = height / BlockHeight(twoBitMode);
-    return blocks < 2 ? 2 : blocks;
-}
+int BlocksDown(bool twoBitMode, int height) { return BlocksAlong(height, BlockHeight(twoBitMode)); }
 
 size_t DataSize(bool twoBitMode, int width, int height)
 {
