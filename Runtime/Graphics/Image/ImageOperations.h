@@ -22,3 +22,8 @@ void BlitCopyCompressedImage(TextureFormat format, UInt8 const* source, int sour
 // Each DXT1 block becomes a DXT5 block with an opaque alpha block (eight 0xFF bytes) in front of its colours.
 void BlitCopyCompressedDXT1ToDXT5(UInt8 const* source, int sourceWidth, int sourceHeight, UInt8* destination,
                                   int destinationWidth, int destinationHeight);
+
+// Decodes one compressed level of width × height into RGBA32 pixels of a destination destinationWidth
+// pixels wide (sides rounded up to 4); false, with a message, for a format without a decoder here.
+bool DecompressNativeTextureFormat(TextureFormat format, int width, int height, UInt8 const* source,
+                                   int destinationWidth, int destinationHeight, UInt8* destination);
