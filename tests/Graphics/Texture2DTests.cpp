@@ -2,12 +2,67 @@
 // access, resizing, and the stored form with its checks of malformed image data.
 
 #include "tests/Graphics/GraphicsTestSupport.h"
-#include "tests/Serialize/SerializeTestUtility.h"
+#include "Runtime/Serialize/TransferFunctions/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/MemoryCacherRead.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+typedef std::vector<UInt8> Bytes;
+
+Bytes WriteStreamed(Texture2D& texture)
+{
+    Bytes bytes;
+    MemoryCacher cache(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.GetCachedWriter().InitWrite(cache, 0);
+    texture.VirtualRedirectTransfer(writer);
+    writer.GetCachedWriter().End();
+    return bytes;
+}
+
+template<bool kSwap>
+void ReadStreamed(Bytes& bytes, Texture2D& texture)
+{
+    MemoryCacherRead cache(bytes.data(), static_cast<int>(bytes.size()));
+    StreamedBinaryRead<kSwap> reader;
+    reader.GetCachedReader().InitRead(cache, 0, static_cast<int>(bytes.size()));
+    texture.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
+TypeTree BuildTypeTree(Texture2D& texture)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &texture, static_cast<int>(sizeof(Texture2D)));
+    texture.VirtualRedirectTransfer(proxy);
+    return tree;
+}
+
+void ReadSafe(TypeTree const& stored, Bytes& bytes, Texture2D& texture, int flags = 0)
+{
+    MemoryCacherRead cache(bytes.data(), static_cast<int>(bytes.size()));
+    SafeBinaryRead reader;
+    reader.Init(stored, 0, static_cast<int>(bytes.size()), nullptr, flags);
+    reader.GetCachedReader().InitRead(cache, 0, static_cast<int>(bytes.size()));
+    texture.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
+// The stream of a texture with an empty name in the other byte order: every 4-byte field reversed (the mip
+// flag and its padding, and the pixel bytes, stay).
+Bytes SwapTextureStream(Bytes bytes)
+{
+    for (size_t offset : {0, 4, 8, 12, 16, 24, 28, 32, 36, 40, 44, 48})
+        std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 4);
+    return bytes;
+}
+
 int Count(LogRecorder& log, std::string const& text)
 {
     int n = 0;
@@ -239,7 +294,7 @@ TEST(Texture2D, StoredFormRoundTrips)
 
         // The same file in the other byte order: RGB565 words are swapped back after reading.
         TypeTree tree = BuildTypeTree(*texture.get());
-        Bytes swapped = SwapStreamedBytes(tree, bytes);
+        Bytes swapped = SwapTextureStream(bytes);
         TextureHolder fromSwapped;
         ReadStreamed<true>(swapped, *fromSwapped.get());
         ASSERT_NE(nullptr, fromSwapped->GetRawImageData());
