@@ -84,6 +84,12 @@ void PngRead(png_structp png, png_bytep out, png_size_t count)
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// Errors end the decode through the loader's jump; the loader reports failure by its result.
+void PngFail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 struct PngState
 {
     png_structp png;
@@ -159,7 +165,7 @@ namespace
 // The decoding proper: plain data only between setjmp and the library's jumps.
 bool DecodePng(Texture2D& texture, PngSource* source, PngState* state)
 {
-    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngWarning);
     if (state->png == nullptr)
         return false;
     state->info = png_create_info_struct(state->png);
