@@ -22,3 +22,4 @@ void BlitCopyCompressedImage(TextureFormat format, UInt8 const* source, int sour
 // Each DXT1 block becomes a DXT5 block with an opaque alpha block (eight 0xFF bytes) in front of its colours.
 void BlitCopyCompressedDXT1ToDXT5(UInt8 const* source, int sourceWidth, int sourceHeight, UInt8* destination,
                                   int destinationWidth, int destinationHeight);
+

@@ -27,10 +27,16 @@ void FlushNothing(png_structp) {}
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// Errors end the encode through its jump; failure is reported by the result.
+void FailEncode(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 // The encoder proper; separate so no object with a destructor lives across setjmp.
 bool Encode(ImageReference const& pixels, bool hasAlpha, std::vector<UInt8>& out)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailEncode, IgnoreWarning);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);

@@ -1,0 +1,72 @@
+// The GL state cache: invalid values and GL defaults.
+
+#include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
+
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+
+namespace
+{
+void SetInvalid4(float* v)
+{
+    v[0] = v[1] = v[2] = v[3] = -1.0f;
+}
+} // namespace
+
+void TextureUnitStateGLES::Invalidate()
+{
+    texID = static_cast<unsigned int>(-1);
+    rgbCombiner = static_cast<unsigned int>(-1);
+    alphaCombiner = static_cast<unsigned int>(-1);
+    SetInvalid4(constantColor);
+    texGen = -1;
+    matrix.SetIdentity();
+    bias = 1000000.0f;
+    enabled = 0;
+}
+
+void DeviceStateGL::Invalidate()
+{
+    // Invalid values.
+    depthFunc = -1;
+    depthWrite = -1;
+    blending = -1;
+    srcBlend = destBlend = -1;
+    alphaFunc = -1;
+    alphaValue = -1.0f;
+    alphaToMask = -1;
+    culling = -1;
+    normalization = -1;
+    scissor = -1;
+    lighting = -1;
+    SetInvalid4(matDiffuse);
+    SetInvalid4(matAmbient);
+    SetInvalid4(matSpecular);
+    SetInvalid4(matEmissive);
+    SetInvalid4(ambient);
+    matShininess = -1.0f;
+    colorMaterial = -1;
+    fogMode = -1;
+    SetInvalid4(fogColor);
+    fogStart = fogEnd = -1.0f;
+    fogDensity = -1.0f;
+    colorWriteMask = -1;
+    for (TextureUnitStateGLES& unit : textures)
+        unit.Invalidate();
+    for (LightStateGLES& light : lights)
+        light = {-1, -1.0f, -1000.0f};
+
+    // GL defaults.
+    g_GL->Hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    g_GL->LightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    g_GL->Fogf(GL_FOG_DENSITY, 0.0f);
+    g_GL->Disable(GL_FOG);
+    fogMode = 0;
+    fogDensity = 0.0f;
+    ApplyFrontFace();
+}
+
+void DeviceStateGL::ApplyFrontFace() const
+{
+    bool flipped = (appBackfacing != 0) ^ (userBackfacing != 0) ^ (invertProjMatrix != 0);
+    g_GL->FrontFace(flipped ? GL_CCW : GL_CW);
+}

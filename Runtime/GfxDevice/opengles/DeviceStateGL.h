@@ -1,0 +1,73 @@
+#pragma once
+
+// The device's cache of GL state: every setter compares with it and calls GL only on a change.
+// Invalidate stores values no caller passes, so the next request of each kind reaches GL.
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/Types.h"
+
+// One texture unit's cached state.
+struct TextureUnitStateGLES
+{
+    unsigned int texID;
+    unsigned int rgbCombiner;
+    unsigned int alphaCombiner;
+    float constantColor[4];
+    int texGen;
+    Matrix4x4f matrix;
+    float bias;
+    UInt8 enabled; // GL_TEXTURE_2D enabled on the unit
+
+    void Invalidate();
+};
+
+struct LightStateGLES
+{
+    int enabled;
+    float attenQuad;
+    float spotAngle;
+};
+
+enum
+{
+    kMaxSupportedTextureUnitsGLES = 16,
+    kMaxSupportedVertexLightsGLES = 8
+};
+
+struct DeviceStateGL
+{
+    int depthFunc;
+    int depthWrite;
+    int blending;
+    int srcBlend, destBlend;
+    int alphaFunc;
+    float alphaValue;
+    int alphaToMask;
+    int culling;
+    UInt8 appBackfacing = 0;
+    UInt8 userBackfacing = 0;
+    UInt8 invertProjMatrix = 0;
+    int normalization;
+    int scissor;
+    int lighting;
+    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
+    float ambient[4];
+    float matShininess;
+    int colorMaterial;
+    int fogMode;
+    float fogColor[4];
+    float fogStart, fogEnd;
+    float fogDensity;
+    int colorWriteMask;
+    TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
+    LightStateGLES lights[kMaxSupportedVertexLightsGLES];
+    int viewport[4] = {0, 0, 0, 0};
+    int scissorRect[4] = {0, 0, 0, 0};
+
+    // Stores the invalid values (the winding bytes, viewport and scissor rectangle are kept), then
+    // sets GL's defaults that the cache relies on: perspective hint, one-sided lighting, fog off and
+    // the front-face winding.
+    void Invalidate();
+    // glFrontFace from the three winding bytes: counter-clockwise when an odd number is set.
+    void ApplyFrontFace() const;
+};

@@ -1,0 +1,199 @@
+// The shared per-frame geometry buffer.
+
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+unsigned StrideOfMask(unsigned mask)
+{
+    unsigned stride = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (mask & (1u << i))
+            stride += kChannelVertexSize[i];
+    }
+    return stride;
+}
+} // namespace
+
+DynamicGLESVBO::DynamicGLESVBO()
+    : m_QuadsIB(nullptr), m_VB(nullptr), m_IB(nullptr), m_LastRenderMode(kDrawIndexedTriangles),
+      m_VertexCapacity(0), m_IndexCapacity(0)
+{
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        m_ChunkChannels[i] = nullptr;
+        m_ChunkStrides[i] = 0;
+    }
+}
+
+DynamicGLESVBO::~DynamicGLESVBO()
+{
+    std::free(m_VB);
+    std::free(m_IB);
+    std::free(m_QuadsIB);
+}
+
+bool DynamicGLESVBO::GetChunk(unsigned channelMask, unsigned maxVertices, unsigned maxIndices, RenderMode mode,
+                              void** outVB, void** outIB)
+{
+    // Only the six channels exist.
+    channelMask &= (1u << kShaderChannelCount) - 1;
+    m_LendedChunk = true;
+    m_LastRenderMode = mode;
+    unsigned capacity = maxVertices != 0 ? maxVertices : 8;
+    m_LastChunkChannels = channelMask;
+    m_LastChunkStride = StrideOfMask(channelMask);
+    m_LastChunkVertices = m_LastChunkIndices = 0;
+
+    // A new vertex block; the old one may still be read by GL until the frame is presented.
+    GfxDevice& device = GetGfxDevice();
+    if (m_VB != nullptr)
+        device.AddDeferredFree(m_VB);
+    m_VB = nullptr;
+    m_VertexCapacity = 0;
+    size_t vbSize = size_t(m_LastChunkStride) * capacity;
+    m_VB = static_cast<UInt8*>(std::malloc(vbSize != 0 ? vbSize : 1));
+    if (m_VB == nullptr)
+    {
+        m_LastChunkChannels = 0;
+        return false;
+    }
+    m_VertexCapacity = capacity;
+    *outVB = m_VB;
+
+    // The index block, only when indices are asked for.
+    if (maxIndices != 0)
+    {
+        if (m_IB != nullptr)
+            device.AddDeferredFree(m_IB);
+        m_IB = static_cast<UInt16*>(std::malloc(size_t(maxIndices) * sizeof(UInt16)));
+        m_IndexCapacity = 0;
+        if (m_IB == nullptr)
+        {
+            m_LastChunkChannels = 0;
+            return false;
+        }
+        m_IndexCapacity = maxIndices;
+        if (outIB != nullptr)
+            *outIB = m_IB;
+    }
+    return true;
+}
+
+void DynamicGLESVBO::ReleaseChunk(unsigned actualVertices, unsigned actualIndices)
+{
+    m_LendedChunk = false;
+    // More than was lent would make GL read past the blocks.
+    if (actualVertices > m_VertexCapacity || (m_LastRenderMode == kDrawIndexedTriangles && actualIndices > m_IndexCapacity))
+    {
+        ErrorString("Dynamic vertex buffer chunk released with more vertices or indices than were requested.");
+        actualVertices = 0;
+        actualIndices = 0;
+    }
+    m_LastChunkVertices = actualVertices;
+    m_LastChunkIndices = actualIndices;
+    if (actualVertices == 0 || (m_LastRenderMode == kDrawIndexedTriangles && actualIndices == 0))
+    {
+        m_LastChunkChannels = 0;
+        return;
+    }
+    // Channel pointers into the block; channels not in the chunk have no data (earlier chunks' blocks
+    // are released after the present).
+    unsigned offset = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        m_ChunkStrides[i] = UInt16(m_LastChunkStride);
+        if (m_LastChunkChannels & (1u << i))
+        {
+            m_ChunkChannels[i] = m_VB + offset;
+            offset += kChannelVertexSize[i];
+        }
+        else
+            m_ChunkChannels[i] = nullptr;
+    }
+}
+
+void DynamicGLESVBO::DrawChunk(const Glazewerk::ChannelAssigns& channels)
+{
+    if (m_LastChunkChannels == 0 || m_LendedChunk)
+        return;
+    if (m_LastRenderMode == kDrawQuads)
+    {
+        DrawQuads(channels);
+        return;
+    }
+    if (m_LastRenderMode != kDrawIndexedTriangles && m_LastRenderMode != kDrawTriangleStrip)
+        return;
+
+    // Inputs, texture matrices, then the draw.
+    SetupVertexInput(channels, m_ChunkChannels, m_ChunkStrides, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.BeforeDrawCall();
+    UInt64 t0 = GfxDeviceStats::GetDrawTicks();
+    int triangles;
+    if (m_LastRenderMode == kDrawIndexedTriangles)
+    {
+        g_GL->DrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IB);
+        triangles = int(m_LastChunkIndices / 3);
+    }
+    else
+    {
+        g_GL->DrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices));
+        triangles = m_LastChunkVertices >= 2 ? int(m_LastChunkVertices - 2) : 0;
+    }
+    UInt64 t1 = GfxDeviceStats::GetDrawTicks();
+    device.GetStats().AddDraw(triangles, int(m_LastChunkVertices), t1 - t0);
+}
+
+void DynamicGLESVBO::DrawQuads(const Glazewerk::ChannelAssigns& channels)
+{
+    // The shared quad indices: (v+1, v+2, v), (v+2, v+3, v) for the quad starting at vertex v.
+    if (m_QuadsIB == nullptr)
+    {
+        m_QuadsIB = static_cast<UInt16*>(std::malloc(kQuadIndexCount * sizeof(UInt16)));
+        if (m_QuadsIB == nullptr)
+        {
+            ErrorString("Out of memory while building the quad index buffer.");
+            return;
+        }
+        UInt16* ib = m_QuadsIB;
+        for (unsigned q = 0; q < kMaxQuads; ++q)
+        {
+            UInt16 v = UInt16(q * 4);
+            *ib++ = UInt16(v + 1);
+            *ib++ = UInt16(v + 2);
+            *ib++ = v;
+            *ib++ = UInt16(v + 2);
+            *ib++ = UInt16(v + 3);
+            *ib++ = v;
+        }
+    }
+
+    // Whole quads only; a chunk larger than the index buffer is drawn in pieces of at most kMaxQuads.
+    unsigned quads = m_LastChunkVertices / 4;
+    GfxDevice& device = GetGfxDevice();
+    for (unsigned first = 0; first < quads; first += kMaxQuads)
+    {
+        unsigned count = quads - first < unsigned(kMaxQuads) ? quads - first : unsigned(kMaxQuads);
+        void* pieceChannels[kShaderChannelCount];
+        size_t pieceOffset = size_t(first) * 4 * m_LastChunkStride;
+        for (int i = 0; i < kShaderChannelCount; ++i)
+            pieceChannels[i] = m_ChunkChannels[i] != nullptr ? static_cast<UInt8*>(m_ChunkChannels[i]) + pieceOffset
+                                                             : nullptr;
+        SetupVertexInput(channels, pieceChannels, m_ChunkStrides, 0);
+        device.BeforeDrawCall();
+        UInt64 t0 = GfxDeviceStats::GetDrawTicks();
+        g_GL->DrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, m_QuadsIB);
+        UInt64 t1 = GfxDeviceStats::GetDrawTicks();
+        device.GetStats().AddDraw(int(count * 2), int(count * 4), t1 - t0);
+    }
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+// The graphics device: the one object every draw reaches GL through. A single concrete class over
+// OpenGL ES 1.1 fixed function; its state cache keeps redundant GL calls off the pipeline, features
+// the API lacks are refused with an error line naming them, and memory GL may still read is freed
+// only after the frame was presented.
+
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceTypes.h"
+#include "Runtime/Utilities/Types.h"
+
+class ImageReference;
+class VBO;
+class DynamicVBO;
+class DynamicGLESVBO;
+namespace Glazewerk
+{
+class TextureBinding;
+}
+
+// Calls the device makes into the layers above it, installed at start-up. Unset entries fall back to
+// what a headless run without a shell or screen manager needs.
+struct GfxDeviceHooks
+{
+    // Hands the frame statistics to the shell and presents the surface (null: nothing to present).
+    void (*presentContext)() = nullptr;
+    // The screen manager's orientation (null: portrait).
+    bool (*isPortraitOrientation)() = nullptr;
+};
+void SetGfxDeviceHooks(const GfxDeviceHooks& hooks);
+const GfxDeviceHooks& GetGfxDeviceHooks();
+
+// What the device needs of the shader system's texture stages, installed by it at start-up. The
+// device never looks inside a binding itself.
+struct TextureStageGLES
+{
+    UInt32 rgbCombiner;
+    UInt32 alphaCombiner;
+    float constantColor[4];
+};
+struct TextureBindingHooks
+{
+    // The binding at an index of a pass's array.
+    const Glazewerk::TextureBinding* (*bindingAt)(const Glazewerk::TextureBinding* bindings, int index) = nullptr;
+    // Its combiner words and constant colour.
+    void (*describe)(const Glazewerk::TextureBinding& binding, TextureStageGLES* out) = nullptr;
+    // Whether the texture property's dimension and coordinate generation can run on this device.
+    bool (*isSupported)(const Glazewerk::TextureBinding& binding) = nullptr;
+    // Applies the property's texture environment to a unit (binds, activates, transform, bias).
+    void (*applyTexEnv)(const Glazewerk::TextureBinding& binding, int unit) = nullptr;
+};
+void SetTextureBindingHooks(const TextureBindingHooks& hooks);
+const TextureBindingHooks& GetTextureBindingHooks();
+
+class GfxDevice
+{
+public:
+    struct AppliedRecord
+    {
+        int id;
+        int version;
+    };
+
+    // Needs a current GL ES context with the entry points loaded.
+    GfxDevice();
+    ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // Forgets the cached state so that state changed behind the device is sent again.
+    void InvalidateState();
+
+    // Pass state.
+    void SetDepthParams(int write, int func); // DepthWriteMode, CompareFunction
+    void SetAppDepthWriteMode(bool on);
+    void SetAlphaTest(int func, float value, bool alphaToMask);
+    void SetCulling(int mode); // CullMode
+    void SetBlending(int src, int dst); // BlendMode
+    void SetAppBlendModes(int src, int dst);
+    void SetColorWriteMask(int mask); // 8 red, 4 green, 2 blue, 1 alpha
+    void Clear(bool color, bool depth, const float* rgba, float depthValue);
+    void SetNormalization(int mode);
+    void SetLighting(bool on, bool separateSpecular);
+    void SetColorMaterial(int mode);
+    void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive,
+                     float shininess);
+    void SetColor(const float* rgba);
+    void EnableFog(int mode, float start, float end, float density, const float* color);
+    void DisableFog();
+    void SetPolygonOffset(float, float) {}
+    void SetBlendColor(const float*) {}
+    void SetShaders(int vertexType, unsigned vertexID, int fragmentType, unsigned fragmentID);
+    bool IsShaderActive(int) const { return false; }
+
+    // Textures.
+    void SetTexture(int unit, unsigned texID, int dimension, bool);
+    void ClearTexture(int unit);
+    void ActivateTextureUnit(int unit);
+    void SetTextureParams(unsigned texID, int dimension, int filter, int wrap, int aniso, bool hasMipMap);
+    void SetTextureBias(int unit, float bias);
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float* matrix);
+    void SetTextureBorder(unsigned texID, int dimension, const float* color);
+    bool IsPositionRequiredForTexGen(int unit) const;
+    bool IsNormalRequiredForTexGen(int unit) const;
+    ObjectHandle<SetTextures_Tag> CreateSetTextures(int count, const Glazewerk::TextureBinding* bindings, bool,
+                                                    bool);
+    void DeleteSetTextures(ObjectHandle<SetTextures_Tag>& handle);
+    void ApplySetTextures(ObjectHandle<SetTextures_Tag> handle, int firstUnit);
+    void UploadTextureRect() {}
+    void UploadTextureCube();
+    void UploadTexture3D();
+    void DeleteTexture(unsigned texID);
+    bool IsTextureCreated(unsigned texID) const;
+    // Texture upload (TexturesGLES.cpp).
+    void UploadTexture2D(unsigned texID, int dimension, const UInt8* data, int width, int height, UInt32 format,
+                         int mipCount, bool reload, int masterTextureLimit);
+    // Copies the framebuffer rectangle (left, bottom, width, height) into image at (destX, destY),
+    // clipped to the image (TexturesGLES.cpp).
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
+
+    // Matrices, viewport and scissor.
+    void SetProjectionMatrix(const float* m, bool);
+    void SetMatrix(const float* m);
+    void GetMatrix(float* out) const;
+    void MultMatrix(const float* m);
+    void PushMatrix();
+    void PopMatrix();
+    void PushMVPMatrices();
+    void PopMVPMatrices();
+    void SetIdentityMatrix();
+    void SetInvertProjectionMatrix(bool invert);
+    bool GetInvertProjectionMatrix() const;
+    void SetAppBackfaceMode(bool on);
+    void SetUserBackfaceMode(bool on);
+    void SetViewport(int x, int y, int width, int height);
+    void GetViewport(int* out) const;
+    void SetScissor(bool on);
+    void SetScissorRect(int x, int y, int width, int height);
+    void GetScissorRect(int* out) const;
+
+    // Lights.
+    void SetLight(int light, const GfxVertexLight& l, bool);
+    void EnableLight(int light);
+    void DisableLight(int light);
+    void SetAmbient(const float* rgba);
+
+    // Geometry and frames.
+    VBO* CreateVBO();
+    void DeleteVBO(VBO* vbo);
+    DynamicVBO& GetDynamicVBO();
+    void BeforeDrawCall();
+    bool BeginFrame() { return true; }
+    void EndFrame() {}
+    void PresentFrame();
+    // A block GL may read until the frame is presented; freed (with free) after the next present.
+    void AddDeferredFree(void* block);
+    size_t GetDeferredFreeCount() const { return m_DeferredFrees.size(); }
+
+    // Unsupported on this device.
+    int CreateRenderTexture() { return 0; }
+    void DestroyRenderTexture() {}
+    void SetActiveRenderTexture() {}
+    int GetActiveRenderTexture() const { return 0; }
+    int GetActiveRenderFace() const { return -1; }
+    bool CaptureScreenshot() { return false; }
+    bool ReadbackImage() { return false; }
+    void ImmediateBegin(int) {}
+    void ImmediateVertex(float, float, float) {}
+    void ImmediateColor(float, float, float, float) {}
+    void ImmediateTexCoordAll(float, float, float) {}
+    void ImmediateTexCoord(int, float, float, float) {}
+    void ImmediateEnd() {}
+
+    GfxDeviceStats& GetStats() { return m_Stats; }
+    const DeviceStateGL& GetState() const { return *m_State; }
+    AppliedRecord* GetAppliedTexEnvs() { return m_AppliedTexEnvs; }
+    AppliedRecord* GetAppliedLights() { return m_AppliedLights; }
+
+    int m_RendererType;
+    UInt8 m_UsesOpenGLTextureCoords;
+    UInt8 m_UsesHalfTexelOffset;
+    UInt8 m_RectRenderTextureUVs;
+
+private:
+    bool CheckTextureUnit(int unit) const;
+    bool CheckLight(int light) const;
+
+    DeviceStateGL* m_State;
+    std::vector<void*> m_DeferredFrees;
+    AppliedRecord m_AppliedTexEnvs[kMaxSupportedTextureUnitsGLES];
+    AppliedRecord m_AppliedLights[kMaxSupportedVertexLightsGLES];
+    GfxDeviceStats m_Stats;
+    DynamicGLESVBO* m_DynamicVBO;
+    // Entries 15 and 16 of the blend table (the app's source and destination factors), and the app
+    // entry of the depth-write table.
+    int m_AppSrcBlend;
+    int m_AppDstBlend;
+    int m_AppDepthWrite;
+};
+
+// Creates the device (through the installed creator, else on the current context) and makes it the
+// global one; false when none could be made.
+bool InitializeGfxDevice();
+GfxDevice& GetGfxDevice();
+bool IsGfxDeviceCreated();
+// Replaces the global device (tests and the shell); the caller keeps ownership.
+void SetGfxDevice(GfxDevice* device);
+// The shell's creator; null restores the default (CreateGfxDeviceOnCurrentContext).
+typedef GfxDevice* (*GfxDeviceCreateFunc)();
+void SetGfxDeviceCreateFunction(GfxDeviceCreateFunc create);
+// Fills the capabilities and builds a device on the current context; null without loaded GL.
+GfxDevice* CreateGfxDeviceOnCurrentContext();

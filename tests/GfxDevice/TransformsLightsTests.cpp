@@ -1,0 +1,190 @@
+// Matrices with the orientation pre-rotation, front-face winding, viewport and the lights.
+
+#include "tests/GfxDevice/GfxTestSupport.h"
+
+namespace
+{
+bool s_Portrait = true;
+bool IsPortrait()
+{
+    return s_Portrait;
+}
+
+void ReadMatrix(GLenum which, float* out)
+{
+    g_GL->GetFloatv(which, out);
+}
+} // namespace
+
+TEST_F(GfxDeviceTest, ProjectionByOrientationAndInversion)
+{
+    GfxDeviceHooks hooks;
+    hooks.isPortraitOrientation = &IsPortrait;
+    SetGfxDeviceHooks(hooks);
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m[16];
+    struct
+    {
+        bool portrait, invert;
+        float expected[16];
+    } cases[] = {
+        // Portrait: unchanged.
+        {true, false, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        // Landscape: turned by -90 degrees about z (x -> -y, y -> x).
+        {false, false, {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        // Inverted: y scale negated, no rotation whatever the orientation.
+        {false, true, {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+    };
+    for (auto& c : cases)
+    {
+        s_Portrait = c.portrait;
+        m_Device->SetInvertProjectionMatrix(c.invert);
+        m_Device->SetProjectionMatrix(identity, false);
+        ReadMatrix(GL_PROJECTION_MATRIX, m);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m[i], c.expected[i], 1e-6f) << "element " << i;
+    }
+    // Elements 5 and 13 of a general matrix are negated.
+    float proj[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1};
+    m_Device->SetProjectionMatrix(proj, false);
+    ReadMatrix(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[5], -3.0f);
+    EXPECT_FLOAT_EQ(m[13], -4.0f);
+    EXPECT_FLOAT_EQ(m[0], 2.0f);
+    // The device is back on the model-view stack.
+    float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    m_Device->SetMatrix(translate);
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 5.0f);
+    ReadMatrix(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 0.0f);
+}
+
+TEST_F(GfxDeviceTest, FrontFaceFollowsTheThreeFlags)
+{
+    struct
+    {
+        bool app, user, invert;
+        GLint face;
+    } cases[] = {
+        {false, false, false, GL_CW}, {false, true, false, GL_CCW}, {true, true, false, GL_CW},
+        {false, true, true, GL_CW},   {true, true, true, GL_CCW},
+    };
+    for (auto c : cases)
+    {
+        m_Device->SetAppBackfaceMode(c.app);
+        m_Device->SetUserBackfaceMode(c.user);
+        m_Device->SetInvertProjectionMatrix(c.invert);
+        GLint face = 0;
+        g_GL->GetIntegerv(GL_FRONT_FACE, &face);
+        EXPECT_EQ(face, c.face) << c.app << c.user << c.invert;
+    }
+    EXPECT_EQ(CountCalls([&] { m_Device->SetUserBackfaceMode(true); }), 0u);
+    // Invalidation keeps the flags and sends the winding again.
+    EXPECT_EQ(CountCalls([&] { m_Device->InvalidateState(); }), 5u);
+    EXPECT_EQ(Calls(kGL_FrontFace), 1u);
+    EXPECT_TRUE(m_Device->GetInvertProjectionMatrix());
+}
+
+TEST_F(GfxDeviceTest, ViewportAndScissorRectAreSentEveryTime)
+{
+    EXPECT_EQ(CountCalls([&] {
+                  m_Device->SetViewport(10, 20, 100, 200);
+                  m_Device->SetViewport(10, 20, 100, 200);
+                  m_Device->SetScissorRect(1, 2, 3, 4);
+                  m_Device->SetScissorRect(1, 2, 3, 4);
+              }),
+              4u);
+    int v[4];
+    m_Device->GetViewport(v);
+    EXPECT_EQ(v[2], 100);
+    GLint gl[4];
+    g_GL->GetIntegerv(GL_VIEWPORT, gl);
+    EXPECT_EQ(gl[3], 200);
+    m_Device->GetScissorRect(v);
+    EXPECT_EQ(v[0], 1);
+}
+
+TEST_F(GfxDeviceTest, MatrixStacksPushAndPop)
+{
+    float a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    float b[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    float m[16];
+    m_Device->SetProjectionMatrix(a, false);
+    m_Device->SetMatrix(a);
+    m_Device->PushMVPMatrices();
+    m_Device->SetProjectionMatrix(b, false);
+    m_Device->MultMatrix(b); // 1 + 2
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 3.0f);
+    m_Device->PopMVPMatrices();
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 1.0f);
+    ReadMatrix(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 1.0f);
+    m_Device->PushMatrix();
+    m_Device->SetIdentityMatrix();
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 0.0f);
+    m_Device->PopMatrix();
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 1.0f);
+}
+
+TEST_F(GfxDeviceTest, DirectionalLightIsSentAsTheNegatedDirection)
+{
+    GfxVertexLight l = {{0, -1, 0, 0}, {0, 0, 0, 0}, {1, 0.5f, 0.25f, 1}, 10, 0, -1};
+    m_Device->GetAppliedLights()[2] = {42, 3};
+    m_Device->SetLight(2, l, false);
+    EXPECT_EQ(m_Device->GetAppliedLights()[2].id, 0);
+    float p[4], d[4], a[4];
+    g_GL->GetLightfv(GL_LIGHT2, GL_POSITION, p);
+    g_GL->GetLightfv(GL_LIGHT2, GL_DIFFUSE, d);
+    g_GL->GetLightfv(GL_LIGHT2, GL_AMBIENT, a);
+    EXPECT_FLOAT_EQ(p[1], 1.0f);
+    EXPECT_FLOAT_EQ(p[3], 0.0f);
+    EXPECT_FLOAT_EQ(d[1], 0.5f);
+    EXPECT_FLOAT_EQ(a[3], 0.0f);
+}
+
+TEST_F(GfxDeviceTest, SpotConeAndAttenuationAreSentOnChangeOnly)
+{
+    GfxVertexLight l = {{1, 2, 3, 1}, {0, 0, -1, 0}, {1, 1, 1, 1}, 10, 0.5f, 60};
+    m_Device->SetLight(0, l, false);
+    float cutoff = 0, exponent = 0, quad = 0, constant = 0;
+    g_GL->GetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
+    g_GL->GetLightfv(GL_LIGHT0, GL_SPOT_EXPONENT, &exponent);
+    g_GL->GetLightfv(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, &quad);
+    g_GL->GetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &constant);
+    EXPECT_FLOAT_EQ(cutoff, 30.0f);
+    EXPECT_FLOAT_EQ(exponent, 12.0f);
+    EXPECT_FLOAT_EQ(quad, 0.5f);
+    EXPECT_FLOAT_EQ(constant, 1.0f);
+    // The same light again: position, spot direction and the three colours only.
+    EXPECT_EQ(CountCalls([&] { m_Device->SetLight(0, l, false); }), 5u);
+    EXPECT_EQ(Calls(kGL_Lightf), 0u);
+    // A point light now: no cone, the exponent stays.
+    l.spotAngle = -1;
+    m_Device->SetLight(0, l, false);
+    g_GL->GetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
+    g_GL->GetLightfv(GL_LIGHT0, GL_SPOT_EXPONENT, &exponent);
+    EXPECT_FLOAT_EQ(cutoff, 180.0f);
+    EXPECT_FLOAT_EQ(exponent, 12.0f);
+}
+
+TEST_F(GfxDeviceTest, EnableAndDisableLightTouchTheAppliedRecordOnChange)
+{
+    m_Device->EnableLight(3);
+    m_Device->GetAppliedLights()[3] = {9, 1};
+    EXPECT_EQ(CountCalls([&] { m_Device->EnableLight(3); }), 0u);
+    EXPECT_EQ(m_Device->GetAppliedLights()[3].id, 9);
+    CountCalls([&] { m_Device->DisableLight(3); });
+    EXPECT_EQ(Calls(kGL_Lightfv), 1u);
+    EXPECT_EQ(Calls(kGL_Disable), 1u);
+    EXPECT_EQ(m_Device->GetAppliedLights()[3].id, 0);
+    float d[4];
+    g_GL->GetLightfv(GL_LIGHT3, GL_DIFFUSE, d);
+    EXPECT_FLOAT_EQ(d[0], 0.0f);
+    EXPECT_FALSE(g_GL->IsEnabled(GL_LIGHT3));
+    EXPECT_EQ(CountCalls([&] { m_Device->DisableLight(3); }), 0u);
+}

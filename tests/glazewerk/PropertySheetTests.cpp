@@ -1,0 +1,358 @@
+// Property names, sheets, the global sheet and declared-property sheets.
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
+#include "External/glazewerk/Library/PropertyInfoSheet.h"
+#include "External/glazewerk/Library/ScaleOffsetShaderParams.h"
+#include "External/glazewerk/Library/TextureHooks.h"
+#include "GlazewerkTestUtility.h"
+
+using namespace Glazewerk;
+
+namespace
+{
+FastPropertyName N(const char* name)
+{
+    return FastPropertyName(name);
+}
+} // namespace
+
+TEST(FastPropertyName, InterningIsCaseSensitiveAndStable)
+{
+    FastPropertyName a("_Color"), b("_Color"), c("_color");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_STREQ(a.GetName(), "_Color");
+    EXPECT_STREQ(c.GetName(), "_color");
+    int before = GetFastPropertyNameCount();
+    FastPropertyName d("_NeverSeenBeforeName");
+    EXPECT_EQ(d.index, before);
+    EXPECT_STREQ(FastPropertyName().GetName(), "<noninit>");
+    FastPropertyName stale;
+    stale.index = 1 << 30;
+    EXPECT_STREQ(stale.GetName(), "<noninit>");
+}
+
+TEST(FastPropertyName, CommonNamesAreInterned)
+{
+    EXPECT_STREQ(kCommonMatrixProps[kSpotlightProjectionMatrixB0].GetName(), "_SpotlightProjectionMatrixB0");
+    EXPECT_STREQ(kCommonColorProps[13].GetName(), "_SpotlightProjectionMatrix0_1");
+    EXPECT_STREQ(kCommonColorProps[kMultiplyFog].GetName(), "_MultiplyFog");
+    EXPECT_STREQ(kCommonColorProps[kObjectSpaceCameraPos].GetName(), "_ObjectSpaceCameraPos");
+}
+
+TEST(PropertySheet, ScalarsVectorsAndMissingValues)
+{
+    PropertySheet sheet;
+    EXPECT_EQ(sheet.GetFloat(N("_F")), 0.0f);
+    EXPECT_EQ(sheet.FindFloat(N("_F")), nullptr);
+    sheet.SetFloat(N("_F"), 2.5f);
+    sheet.SetFloat(N("_F"), 3.5f);
+    ASSERT_NE(sheet.FindFloat(N("_F")), nullptr);
+    EXPECT_EQ(*sheet.FindFloat(N("_F")), 3.5f);
+
+    sheet.SetVectorIndexed(N("_V"), 2, 5.0f);
+    EXPECT_EQ(sheet.GetVector(N("_V")), Vector4f(0, 0, 5, 0));
+    sheet.SetVectorIndexed(N("_V"), 7, 9.0f); // out of range: nothing
+    EXPECT_EQ(sheet.GetVector(N("_V")), Vector4f(0, 0, 5, 0));
+    EXPECT_EQ(sheet.GetVector(N("_Missing")), Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(sheet.FindColor(N("_Missing")), nullptr);
+    sheet.SetVector(N("_C"), 0.1f, 0.2f, 0.3f, 0.4f);
+    ASSERT_NE(sheet.FindColor(N("_C")), nullptr);
+    EXPECT_EQ(sheet.FindColor(N("_C"))->b, 0.3f);
+    EXPECT_TRUE(sheet.HasProperty(N("_C")));
+    EXPECT_TRUE(sheet.HasProperty(N("_F")));
+    EXPECT_FALSE(sheet.HasProperty(N("_Missing")));
+}
+
+TEST(PropertySheet, MatrixAlsoSetsItsRows)
+{
+    PropertySheet sheet;
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = float(i);
+    sheet.SetMatrix(N("_M"), m);
+    ASSERT_NE(sheet.FindMatrix(N("_M")), nullptr);
+    EXPECT_EQ((*sheet.FindMatrix(N("_M")))[7], 7.0f);
+    EXPECT_EQ(sheet.GetVector(N("_M_0")), Vector4f(0, 4, 8, 12));
+    EXPECT_EQ(sheet.GetVector(N("_M_3")), Vector4f(3, 7, 11, 15));
+    m[0] = 100;
+    sheet.SetMatrix(N("_M"), m);
+    EXPECT_EQ(sheet.GetVector(N("_M_0")).x, 100.0f);
+    EXPECT_EQ(sheet.FindMatrix(N("_Other")), nullptr);
+}
+
+TEST(PropertySheet, RectangleTexturesLinkTheirTexelSize)
+{
+    FakeTextures textures;
+    textures.Add(10, kTexDimRect, 100, 50);
+    textures.Add(12, kTexDim2D, 64, 64);
+    PropertySheet sheet;
+    sheet.SetTexture(N("_R"), 10);
+    const PropertySheet::TexEnvProperty* property = sheet.FindTexEnvProperty(N("_R"));
+    ASSERT_NE(property, nullptr);
+    ASSERT_NE(property->texelSize, nullptr);
+    EXPECT_EQ(sheet.GetVector(N("_R_TexelSize")), Vector4f(0.01f, 0.02f, 100, 50));
+    EXPECT_EQ(property->texEnv->GetTextureInstanceID(), 10);
+    EXPECT_EQ(property->texEnv->GetUsedDimension(), kTexDimRect);
+    EXPECT_TRUE(property->texEnv->IsInTextureList());
+
+    sheet.SetTexture(N("_R"), 12);
+    EXPECT_EQ(sheet.FindTexEnvProperty(N("_R"))->texelSize, nullptr);
+    EXPECT_EQ(sheet.GetVector(N("_R_TexelSize")), Vector4f(0.01f, 0.02f, 100, 50));
+
+    sheet.SetTexture(N("_R"), 0);
+    EXPECT_EQ(sheet.GetTexEnv(N("_R"))->GetTextureInstanceID(), 0);
+    EXPECT_EQ(sheet.GetTexEnv(N("_R"))->GetUsedDimension(), kTexDimNone);
+    EXPECT_FALSE(sheet.GetTexEnv(N("_R"))->IsInTextureList());
+}
+
+TEST(PropertySheet, DimensionMismatchIsReportedAndStaysBound)
+{
+    FakeTextures textures;
+    textures.Add(20, kTexDimCube, 32, 32);
+    struct Case
+    {
+        int declared;
+        bool reported;
+    };
+    const Case cases[] = {{kTexDim2D, true}, {kTexDimAny, false}, {kTexDimCube, false}};
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        PropertySheet sheet;
+        TexEnvProperty declaration;
+        declaration.declaredDimension = c.declared;
+        declaration.usedDimension = c.declared;
+        sheet.SetTexEnv(N("_Cube"), new TexEnv(declaration));
+        sheet.SetTexture(N("_Cube"), 20);
+        EXPECT_EQ(sheet.GetTexEnv(N("_Cube"))->GetTextureInstanceID(), 20);
+        EXPECT_EQ(log.Contains("Error assigning cubemap texture to 2D texture property '_Cube': Dimensions must match"),
+                  c.reported)
+            << c.declared;
+    }
+}
+
+TEST(PropertySheet, PlacementAppliesOnlyWithATexture)
+{
+    FakeTextures textures;
+    textures.Add(30, kTexDim2D, 8, 8);
+    PropertySheet sheet;
+    sheet.SetTextureWithPlacement(N("_P"), 30, 2, 3, 0.5f, 0.25f);
+    const float* so = sheet.GetTexEnv(N("_P"))->GetScaleOffset();
+    EXPECT_EQ(so[0], 2);
+    EXPECT_EQ(so[1], 3);
+    EXPECT_EQ(so[2], 0.5f);
+    EXPECT_EQ(so[3], 0.25f);
+    sheet.SetTextureWithPlacement(N("_Q"), 0, 2, 3, 0.5f, 0.25f);
+    EXPECT_EQ(sheet.GetTexEnv(N("_Q"))->GetScaleOffset()[0], 1);
+    sheet.SetTextureScaleAndOffsetIndexed(N("_Q"), 3, 0.75f);
+    EXPECT_EQ(sheet.GetTexEnv(N("_Q"))->GetScaleOffset()[3], 0.75f);
+    EXPECT_EQ(sheet.GetTexEnv(N("_Q"))->GetMatrix().Get(1, 3), 0.75f);
+}
+
+TEST(PropertySheet, CopyAndAddSheetCopyEnvironmentsAndLinks)
+{
+    FakeTextures textures;
+    textures.Add(40, kTexDimRect, 10, 20);
+    PropertySheet source;
+    source.SetFloat(N("_A"), 1);
+    source.SetVector(N("_B"), 1, 2, 3, 4);
+    source.SetTexture(N("_T"), 40);
+    source.SetTextureScale(N("_T"), 2, 2);
+
+    PropertySheet copy(source);
+    ASSERT_NE(copy.GetTexEnv(N("_T")), nullptr);
+    EXPECT_NE(copy.GetTexEnv(N("_T")), source.GetTexEnv(N("_T")));
+    EXPECT_NE(copy.GetTexEnv(N("_T"))->GetCacheIdentity(), source.GetTexEnv(N("_T"))->GetCacheIdentity());
+    EXPECT_EQ(copy.GetTexEnv(N("_T"))->GetScaleOffset()[0], 2);
+    EXPECT_TRUE(copy.GetTexEnv(N("_T"))->IsInTextureList());
+    ASSERT_NE(copy.FindTexEnvProperty(N("_T"))->texelSize, nullptr);
+    EXPECT_EQ(copy.FindTexEnvProperty(N("_T"))->texelSize, copy.FindVector(N("_T_TexelSize")));
+    EXPECT_EQ(textures.ListSize(40), 2u);
+
+    PropertySheet kept;
+    kept.SetFloat(N("_A"), 5);
+    kept.SetTextureScale(N("_T"), 7, 7);
+    kept.AddSheet(source, false);
+    EXPECT_EQ(kept.GetFloat(N("_A")), 5);
+    EXPECT_EQ(kept.GetVector(N("_B")), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(kept.GetTexEnv(N("_T"))->GetScaleOffset()[0], 7);
+    kept.AddSheet(source, true);
+    EXPECT_EQ(kept.GetFloat(N("_A")), 1);
+    EXPECT_EQ(kept.GetTexEnv(N("_T"))->GetScaleOffset()[0], 2);
+    EXPECT_NE(kept.FindTexEnvProperty(N("_T"))->texelSize, nullptr);
+    EXPECT_EQ(textures.ListSize(40), 3u);
+}
+
+TEST(PropertySheet, LerpReadsMissingValuesOfBAsZero)
+{
+    PropertySheet a, b;
+    a.SetFloat(N("_X"), 2);
+    a.SetFloat(N("_OnlyA"), 4);
+    a.SetVector(N("_V"), 0, 0, 0, 0);
+    b.SetFloat(N("_X"), 6);
+    b.SetFloat(N("_OnlyB"), 1);
+    b.SetVector(N("_V"), 4, 8, 12, 16);
+    struct Case
+    {
+        float t, x, onlyA, vy;
+    };
+    const Case cases[] = {{0, 2, 4, 0}, {1, 6, 0, 8}, {0.5f, 4, 2, 4}};
+    for (const Case& c : cases)
+    {
+        PropertySheet out;
+        out.LerpProperties(a, b, c.t);
+        EXPECT_FLOAT_EQ(out.GetFloat(N("_X")), c.x) << c.t;
+        EXPECT_FLOAT_EQ(out.GetFloat(N("_OnlyA")), c.onlyA) << c.t;
+        EXPECT_FLOAT_EQ(out.GetVector(N("_V")).y, c.vy) << c.t;
+        EXPECT_FALSE(out.HasProperty(N("_OnlyB")));
+    }
+}
+
+TEST(GlobalPropertySheet, CommonSlots)
+{
+    GlobalPropertySheet sheet;
+    sheet.SetVector(kCommonColorProps[kSceneAmbient], 0.5f, 0.5f, 0.5f, 1);
+    sheet.AddCommonColor(kSceneAmbient);
+    sheet.AddCommonColor(kAddFog);
+    EXPECT_EQ(sheet.GetVector(kCommonColorProps[kSceneAmbient]), Vector4f(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(sheet.GetVector(kCommonColorProps[kAddFog]), Vector4f(1, 0, 0, 0));
+    sheet.SetCommonColor(kAddFog, Vector3f(0.25f, 0.5f, 0.75f));
+    EXPECT_EQ(sheet.GetVector(kCommonColorProps[kAddFog]), Vector4f(0.25f, 0.5f, 0.75f, 1));
+
+    sheet.AddCommonMatrix(kWorld2Object);
+    EXPECT_TRUE(sheet.HasCommonColor(CommonColorProperty(4)));
+    EXPECT_TRUE(sheet.HasCommonColor(CommonColorProperty(7)));
+    EXPECT_FALSE(sheet.HasCommonColor(CommonColorProperty(0)));
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = float(i + 1);
+    sheet.SetCommonMatrix(kWorld2Object, m);
+    EXPECT_EQ(sheet.GetVector(kCommonColorProps[5]), Vector4f(2, 6, 10, 14));
+    EXPECT_EQ((*sheet.FindMatrix(kCommonMatrixProps[kWorld2Object]))[15], 16.0f);
+
+    // A slot this sheet never added is refused rather than written through a null slot.
+    LogCapture log;
+    sheet.SetCommonColor(kLightColor0, 1, 1, 1, 1);
+    EXPECT_FALSE(sheet.HasProperty(kCommonColorProps[kLightColor0]));
+    sheet.SetCommonMatrix(kObject2Light0, m);
+    EXPECT_FALSE(sheet.HasProperty(kCommonMatrixProps[kObject2Light0]));
+}
+
+TEST(PropertyInfoSheet, MergeReportsTypeMismatchesAndKeepsTheFirst)
+{
+    struct Case
+    {
+        int otherType;
+        bool mismatch;
+    };
+    const Case cases[] = {{kPropFloat, true}, {kPropVector, false}, {kPropColor, false}};
+    for (const Case& c : cases)
+    {
+        PropertyInfoSheet mine, other;
+        mine.AddColorProperty(N("_X"), "X", Vector4f(1, 1, 1, 1));
+        if (c.otherType == kPropFloat)
+            other.AddFloatProperty(N("_X"), "other", 3);
+        else if (c.otherType == kPropVector)
+            other.AddVectorProperty(N("_X"), "other", Vector4f(2, 2, 2, 2));
+        else
+            other.AddColorProperty(N("_X"), "other", Vector4f(3, 3, 3, 3));
+        other.AddRangeProperty(N("_Y"), "Y", 0.5f, 0, 1);
+        StdoutCapture console;
+        mine.MergeProperties(&other);
+        EXPECT_EQ(console.Finish().find("Global type mismatch on _X\n") != std::string::npos, c.mismatch)
+            << c.otherType;
+        ASSERT_EQ(mine.size(), 2u);
+        EXPECT_EQ(mine[0].description, "X");
+        EXPECT_EQ(mine[1].type, kPropRange);
+    }
+    PropertyInfoSheet sheet;
+    sheet.MergeProperties(nullptr);
+    EXPECT_EQ(sheet.size(), 0u);
+}
+
+TEST(PropertyInfoSheet, MakeSheetKeepsTheLaterDuplicate)
+{
+    PropertyInfoSheet info;
+    info.AddFloatProperty(N("_F"), "", 1);
+    info.AddRangeProperty(N("_R"), "", 0.25f, 0, 1);
+    info.AddColorProperty(N("_C"), "", Vector4f(1, 0, 0, 1));
+    TexEnvProperty* first = new TexEnvProperty();
+    first->usedDimension = first->declaredDimension = kTexDim2D;
+    first->texGen = kTexGenSphereMap;
+    info.AddTexEnvProperty(N("_T"), "", first);
+    TexEnvProperty* second = new TexEnvProperty();
+    second->usedDimension = second->declaredDimension = kTexDimCube;
+    info.AddTexEnvProperty(N("_T"), "", second);
+    info.AddFloatProperty(N("_F"), "", 2);
+
+    std::unique_ptr<PropertySheet> sheet(info.MakeSheet());
+    EXPECT_EQ(sheet->GetFloat(N("_F")), 2);
+    EXPECT_EQ(sheet->GetFloat(N("_R")), 0.25f);
+    EXPECT_EQ(sheet->GetVector(N("_C")), Vector4f(1, 0, 0, 1));
+    ASSERT_NE(sheet->GetTexEnv(N("_T")), nullptr);
+    EXPECT_EQ(sheet->GetTexEnv(N("_T"))->GetUsedDimension(), kTexDimCube);
+    EXPECT_EQ(sheet->FindTexEnvProperty(N("_T"))->texelSize, nullptr);
+
+    PropertyInfo copy(info[3]);
+    ASSERT_NE(copy.texture, nullptr);
+    EXPECT_NE(copy.texture, info[3].texture);
+    EXPECT_EQ(copy.texture->texGen, kTexGenSphereMap);
+}
+
+TEST(GlazewerkRuntime, InitCreatesTheSharedSheetOnce)
+{
+    InitGlazewerk();
+    GlobalPropertySheet* sheet = GetGlobalProperties(kGlobalSheetShared);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetVector(N("_RGBAEncodeDot")), Vector4f(1, 255, 65025, 160581376));
+    EXPECT_TRUE(sheet->HasCommonColor(kMultiplyFog));
+    EXPECT_TRUE(sheet->HasCommonColor(CommonColorProperty(7)));
+    EXPECT_FALSE(sheet->HasCommonColor(kLightColor0));
+    EXPECT_TRUE(sheet->HasCommonMatrix(kObject2World));
+    InitGlazewerk();
+    EXPECT_EQ(GetGlobalProperties(kGlobalSheetShared), sheet);
+    EXPECT_EQ(g_GlobalMaximumShaderLOD, 2147483647);
+}
+
+TEST(GlazewerkRuntime, ParseErrorsAreDeduplicatedAndMarked)
+{
+    ClearParseErrors();
+    SetParseErrorMarker();
+    EXPECT_FALSE(HasParseErrorsSinceMarker());
+    LogCapture log;
+    AddParseError("same", 3, 0);
+    AddParseError("same", 3, 0);
+    AddParseError("same", 4, 0);
+    EXPECT_TRUE(HasParseErrorsSinceMarker());
+    EXPECT_EQ(GetParseErrors().size(), 2u);
+    EXPECT_EQ(log.Count("Glazewerk error: same"), 3);
+    SetParseErrorMarker();
+    EXPECT_FALSE(HasParseErrorsSinceMarker());
+}
+
+TEST(ScaleOffsetShaderParams, SetValueWritesMatchingEntries)
+{
+    ScaleOffsetShaderParams params;
+    params.count = 3;
+    const int indices[] = {2, 5, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        params.entries[i].paramIndex = indices[i];
+        for (int k = 0; k < 4; ++k)
+            params.entries[i].value[k] = 0;
+    }
+    const float v[4] = {1, 2, 3, 4};
+    params.SetValue(-1, v);
+    EXPECT_EQ(params.entries[0].value[0], 0);
+    params.SetValue(2, v);
+    EXPECT_EQ(params.entries[0].value[3], 4);
+    EXPECT_EQ(params.entries[1].value[3], 0);
+    EXPECT_EQ(params.entries[2].value[1], 2);
+}
