@@ -111,11 +111,6 @@ int StringToLayer(std::string const& name)
     return it != map.end() ? static_cast<int>(it->second) : -1;
 }
 
-int HighestBit(UInt32 x)
-{
-    return x == 0 ? -1 : 31 - __builtin_clz(x);
-}
-
 std::vector<std::string> TagManager::GetUserTagNames()
 {
     std::map<UInt32, std::string> const& map = GetTagTables().tagToString;

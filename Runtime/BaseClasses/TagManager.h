@@ -3,6 +3,7 @@
 // Tags and layers. Their names live in process-wide tables: start-up fills them with the built-in names,
 // and reading the TagManager (slot 2) adds the game's tags (numbers from 20000 on) and user layer names.
 
+#include "Runtime/Utilities/BitUtility.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/Types.h"
 
@@ -39,9 +40,6 @@ std::string const& LayerToString(UInt32 layer);
 // The layer number; -1 for an unknown name.
 int StringToLayer(std::string const& name);
 inline int GetDefaultLayer() { return kDefaultLayer; }
-
-// The highest set bit of x (0 to 31); -1 for 0.
-int HighestBit(UInt32 x);
 
 class TagManager : public GlobalGameManager
 {

@@ -1,5 +1,8 @@
 #include "tools/kdata/Kdata.h"
 
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdlib>
 #include <fstream>
 
 namespace kdata
@@ -11,7 +14,48 @@ char const kUsage[] =
     "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)\n"
     "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
     "       kdata bundle DESCRIPTION.json -o BUNDLE\n"
-    "       kdata shader FILE.shader\n";
+    "       kdata shader FILE.shader\n"
+    "       kdata font FONT.ttf -o FILE [--size PIXELS] [--chars TEXT] [--name NAME] [--max PIXELS]\n";
+
+// Printable ASCII, the default character list of a built font.
+std::string DefaultFontCharacters()
+{
+    std::string text;
+    for (char c = ' '; c <= '~'; c++)
+        text += c;
+    return text;
+}
+
+// Splits off "--NAME VALUE" options; false when one has no value or is unknown.
+bool TakeFontOptions(std::vector<std::string>& arguments, FontBuildOptions& options)
+{
+    std::string characters = DefaultFontCharacters();
+    for (size_t i = 0; i < arguments.size();)
+    {
+        std::string const& key = arguments[i];
+        if (key.compare(0, 2, "--") != 0)
+        {
+            i++;
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return false;
+        std::string value = arguments[i + 1];
+        if (key == "--size")
+            options.pixelSize = std::atoi(value.c_str());
+        else if (key == "--max")
+            options.maximumTextureSize = std::atoi(value.c_str());
+        else if (key == "--chars")
+            characters = value;
+        else if (key == "--name")
+            options.name = value;
+        else
+            return false;
+        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
+    }
+    options.characters = ParseCharacterList(characters);
+    return true;
+}
 
 // Splits off "-o PATH"; false when it is given twice or without a path.
 bool TakeOutput(std::vector<std::string>& arguments, std::string& output)
@@ -70,6 +114,18 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         {
             BuildBundle(arguments[0], output);
             return 0;
+        }
+        if (command == "font" && !output.empty())
+        {
+            FontBuildOptions options;
+            if (TakeFontOptions(arguments, options) && arguments.size() == 1)
+            {
+                options.fontPath = arguments[0];
+                if (options.name.empty())
+                    options.name = GetLastPathNameComponent(DeletePathNameExtension(arguments[0]));
+                WriteBinaryFile(output, BuildDataFile(BuildFontDescription(options)));
+                return 0;
+            }
         }
         if (command == "web" && !arguments.empty() && !output.empty())
         {

@@ -64,6 +64,20 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
                                                                          std::string const& baseFolder);
 void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder);
 
+// A per-character font from a TrueType file: its glyphs rendered at pixelSize into an Alpha8 atlas.
+struct FontBuildOptions
+{
+    std::string fontPath;
+    std::string name;
+    int pixelSize = 16;
+    int maximumTextureSize = 1024;
+    std::vector<int> characters; // character codes
+};
+// The codes of a UTF-8 text.
+std::vector<int> ParseCharacterList(std::string const& text);
+// Description of a data file holding the font's texture (file ID 1) and the font (file ID 2).
+Json BuildFontDescription(FontBuildOptions const& options);
+
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
 Json ReadJsonFile(std::string const& path);

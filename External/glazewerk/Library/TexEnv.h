@@ -76,6 +76,18 @@ public:
     void SetMatrixName(FastPropertyName name);
     // Leaves the list of the texture that shows this environment.
     void RemoveFromTexture() { m_TextureNode.RemoveFromList(); }
+    // The bound texture's later mip bias and UV scale changes (the texture walks its list).
+    void SetMipBias(float bias)
+    {
+        m_MipBias = bias;
+        Changed();
+    }
+    void SetUVScale(float x, float y)
+    {
+        m_UVScale[0] = x;
+        m_UVScale[1] = y;
+        Changed();
+    }
 
     int GetUsedDimension() const { return m_UsedDimension; }
     int GetDefaultDimension() const { return m_DefaultDimension; }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceTypes.h"
 #include "Runtime/Utilities/Types.h"
 
+class ImageReference;
 class VBO;
 class DynamicVBO;
 class DynamicGLESVBO;
@@ -113,6 +114,12 @@ public:
     void UploadTexture3D();
     void DeleteTexture(unsigned texID);
     bool IsTextureCreated(unsigned texID) const;
+    // Texture upload (TexturesGLES.cpp).
+    void UploadTexture2D(unsigned texID, int dimension, const UInt8* data, int width, int height, UInt32 format,
+                         int mipCount, bool reload, int masterTextureLimit);
+    // Copies the framebuffer rectangle (left, bottom, width, height) into image at (destX, destY),
+    // clipped to the image (TexturesGLES.cpp).
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
 
     // Matrices, viewport and scissor.
     void SetProjectionMatrix(const float* m, bool);

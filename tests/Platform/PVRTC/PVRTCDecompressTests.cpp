@@ -1,0 +1,245 @@
+// PVRTC decoding: block order, colour layouts, modulation modes, images made by the test encoder.
+
+#include "Platform/PVRTC/PVRTCDecompress.h"
+#include "tests/Platform/PVRTC/PVRTCTestEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace
+{
+// A level whose every block has the same colours, modulation from a function of the block.
+std::vector<UInt8> MakeLevel(bool twoBit, int w, int h, std::function<UInt32(int, int)> modulation, UInt32 colorWord)
+{
+    int across = PVRTC::BlocksAcross(twoBit, w), down = PVRTC::BlocksDown(twoBit, h);
+    std::vector<UInt8> data(PVRTC::DataSize(twoBit, w, h));
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < across; ++bx)
+            PutPVRTCBlock(data, bx, by, across, down, modulation(bx, by), colorWord);
+    return data;
+}
+
+std::vector<UInt8> Decode(std::vector<UInt8> const& data, bool twoBit, int w, int h)
+{
+    std::vector<UInt8> out(size_t(w) * h * 4, 0xCD);
+    EXPECT_TRUE(DecompressPVRTC(data.data(), data.size(), twoBit, w, h, true, out.data(), w));
+    return out;
+}
+
+// Colour word with A opaque black, B opaque white.
+UInt32 const kBlackWhite = 0x8000u | (0xFFFFu << 16);
+} // namespace
+
+TEST(PVRTC, SizesFollowTheBlockGrid)
+{
+    struct Case { bool twoBit; int w, h; size_t bytes; };
+    Case const cases[] = {
+        {false, 4, 4, 32}, {false, 8, 8, 32}, {false, 16, 8, 64}, {false, 1024, 1024, 524288},
+        {true, 4, 4, 32},  {true, 16, 8, 32}, {true, 32, 8, 64},  {true, 8, 32, 128},
+        {false, 12, 8, 0}, {false, 0, 8, 0},  {true, 16, -4, 0},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.bytes, PVRTC::DataSize(c.twoBit, c.w, c.h)) << c.twoBit << " " << c.w << "x" << c.h;
+}
+
+TEST(PVRTC, MortonIndexInterleavesYIntoTheLowBit)
+{
+    // 4 x 4 grid, rows y = 0..3, columns x = 0..3.
+    UInt32 const square[4][4] = {{0, 2, 8, 10}, {1, 3, 9, 11}, {4, 6, 12, 14}, {5, 7, 13, 15}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(square[y][x], PVRTC::MortonIndex(x, y, 4, 4)) << x << "," << y;
+    // 4 across x 2 down: one interleaved bit, then the rest of x.
+    UInt32 const wide[2][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(wide[y][x], PVRTC::MortonIndex(x, y, 4, 2)) << x << "," << y;
+    // 2 across x 4 down: the rest of y.
+    UInt32 const tall[4][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(tall[y][x], PVRTC::MortonIndex(x, y, 2, 4)) << x << "," << y;
+}
+
+// Every block of a 16 x 16 level carries its own position in its modulation bits; with
+// black and white colours everywhere the decoded texels read the position back exactly, which
+// checks that the decoder finds each block at its Morton place.
+TEST(PVRTC, DecodedBlocksComeFromTheirMortonPlaces)
+{
+    // Row 0 of a block: x in texel 0, y in texel 1 (values 0..3 give 0, 96, 159, 255).
+    auto mod = [](int bx, int by) { return UInt32(bx) | (UInt32(by) << 2); };
+    std::vector<UInt8> out = Decode(MakeLevel(false, 16, 16, mod, kBlackWhite), false, 16, 16);
+    int const grey[4] = {0, 96, 159, 255};
+    for (int by = 0; by < 4; ++by)
+        for (int bx = 0; bx < 4; ++bx)
+        {
+            UInt8 const* t0 = &out[(size_t(by * 4) * 16 + bx * 4) * 4];
+            EXPECT_EQ(grey[bx], t0[0]) << bx << "," << by;
+            EXPECT_EQ(grey[by], t0[4]) << bx << "," << by;
+            EXPECT_EQ(255, t0[3]);
+        }
+}
+
+TEST(PVRTC, FourBitModulationValues)
+{
+    struct Case { bool punchThrough; int value; UInt8 grey; UInt8 alpha; };
+    Case const cases[] = {
+        {false, 0, 0, 255}, {false, 1, 96, 255}, {false, 2, 159, 255}, {false, 3, 255, 255},
+        {true, 0, 0, 255},  {true, 1, 128, 255}, {true, 2, 128, 0},    {true, 3, 255, 255},
+    };
+    for (Case const& c : cases)
+    {
+        UInt32 mod = 0;
+        for (int i = 0; i < 16; ++i)
+            mod |= UInt32(c.value) << (2 * i);
+        std::vector<UInt8> out =
+            Decode(MakeLevel(false, 8, 8, [&](int, int) { return mod; }, kBlackWhite | (c.punchThrough ? 1 : 0)),
+                   false, 8, 8);
+        for (size_t i = 0; i < out.size(); i += 4)
+        {
+            ASSERT_EQ(c.grey, out[i]) << c.punchThrough << " " << c.value;
+            ASSERT_EQ(c.grey, out[i + 2]);
+            ASSERT_EQ(c.alpha, out[i + 3]) << c.punchThrough << " " << c.value;
+        }
+    }
+}
+
+// 2-bit interpolated mode: stored values at even x + y, rows 0 and 2 white, rows 1 and 3
+// black; the texels between take the average of four neighbours, of the two in their row or
+// of the two in their column, as the flag bits of stored values 0 and 10 say.
+TEST(PVRTC, TwoBitInterpolatedModulation)
+{
+    struct Case { char const* name; UInt32 mod; UInt8 evenRowGap; UInt8 oddRowGap; };
+    Case const cases[] = {
+        {"both", 0x00FF00FEu, 128, 128},
+        {"horizontal", 0x00EF00FFu, 255, 0},
+        {"vertical", 0x00FF00FFu, 0, 255},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<UInt8> out = Decode(MakeLevel(true, 16, 8, [&](int, int) { return c.mod; }, kBlackWhite | 1), true, 16, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                UInt8 v = out[(size_t(y) * 16 + x) * 4];
+                bool stored = ((x + y) & 1) == 0;
+                UInt8 expected = stored ? ((y & 1) ? 0 : 255) : ((y & 1) ? c.oddRowGap : c.evenRowGap);
+                ASSERT_EQ(expected, v) << c.name << " at " << x << "," << y;
+            }
+    }
+    // Direct mode: one bit per texel.
+    std::vector<UInt8> out = Decode(MakeLevel(true, 16, 8, [](int, int) { return 0x0000FF0Fu; }, kBlackWhite), true, 16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            int bit = (y % 4) * 8 + (x % 8);
+            ASSERT_EQ(((0x0000FF0Fu >> bit) & 1) ? 255 : 0, out[(size_t(y) * 16 + x) * 4]) << x << "," << y;
+        }
+}
+
+TEST(PVRTC, ColourLayouts)
+{
+    struct Case { UInt32 colorWord; UInt8 a[4]; UInt8 b[4]; };
+    Case const cases[] = {
+        // A opaque 31,0,15 (4-bit blue); B opaque 0,31,0.
+        {0x8000u | (31u << 10) | (15u << 1) | ((0x8000u | (31u << 5)) << 16), {255, 0, 255, 255}, {0, 255, 0, 255}},
+        // A translucent alpha 7, 0,15,7 (3-bit blue); B translucent alpha 3, 15,0,0.
+        {(7u << 12) | (15u << 4) | (7u << 1) | (((3u << 12) | (15u << 8)) << 16), {0, 255, 255, 238}, {255, 0, 0, 102}},
+        // Translucent 4-bit 1 expands through 5 bits: 1 -> 2 -> 16.
+        {(1u << 8) | (((1u << 4)) << 16), {16, 0, 0, 0}, {0, 16, 0, 0}},
+    };
+    for (Case const& c : cases)
+        for (int side = 0; side < 2; ++side)
+        {
+            UInt32 mod = side ? 0xFFFFFFFFu : 0;
+            std::vector<UInt8> out = Decode(MakeLevel(false, 8, 8, [&](int, int) { return mod; }, c.colorWord), false, 8, 8);
+            UInt8 const* want = side ? c.b : c.a;
+            for (size_t i = 0; i < out.size(); i += 4)
+                for (int ch = 0; ch < 4; ++ch)
+                    ASSERT_EQ(want[ch], out[i + ch]) << std::hex << c.colorWord << " side " << side << " ch " << ch;
+        }
+}
+
+TEST(PVRTC, EncodedImagesDecodeWithinTolerance)
+{
+    enum Pattern { kFlat, kTranslucentFlat, kGradient, kAlphaGradient };
+    struct Case { bool twoBit; int w, h; Pattern pattern; int maxError; double meanError; };
+    Case const cases[] = {
+        {false, 8, 8, kFlat, 4, 4},         {false, 32, 16, kFlat, 4, 4},     {false, 4, 4, kFlat, 4, 4},
+        {true, 16, 8, kFlat, 4, 4},         {true, 8, 32, kFlat, 4, 4},       {false, 16, 16, kTranslucentFlat, 17, 17},
+        {true, 32, 32, kTranslucentFlat, 17, 17}, {false, 64, 64, kGradient, 24, 6}, {true, 64, 64, kGradient, 40, 10},
+        {false, 64, 32, kAlphaGradient, 32, 8},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<UInt8> image(size_t(c.w) * c.h * 4);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+            {
+                UInt8* p = &image[(size_t(y) * c.w + x) * 4];
+                switch (c.pattern)
+                {
+                case kFlat: p[0] = 200; p[1] = 64; p[2] = 16; p[3] = 255; break;
+                case kTranslucentFlat: p[0] = 40; p[1] = 180; p[2] = 90; p[3] = 120; break;
+                case kGradient: p[0] = UInt8(x * 255 / (c.w - 1)); p[1] = UInt8(y * 255 / (c.h - 1)); p[2] = 128; p[3] = 255; break;
+                case kAlphaGradient: p[0] = 255; p[1] = 255; p[2] = 255; p[3] = UInt8(x * 200 / (c.w - 1)); break;
+                }
+            }
+        std::vector<UInt8> out = Decode(EncodePVRTC(image, c.w, c.h, c.twoBit), c.twoBit, c.w, c.h);
+        // Edge texels interpolate with the wrapped-around far side; measure the interior of gradients.
+        int margin = (c.pattern == kGradient || c.pattern == kAlphaGradient) ? (c.twoBit ? 8 : 4) : 0;
+        int worst = 0;
+        double sum = 0;
+        int count = 0;
+        for (int y = margin; y < c.h - margin; ++y)
+            for (int x = margin; x < c.w - margin; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    size_t i = (size_t(y) * c.w + x) * 4 + ch;
+                    int e = std::abs(int(out[i]) - int(image[i]));
+                    worst = std::max(worst, e);
+                    sum += e;
+                    ++count;
+                }
+        EXPECT_LE(worst, c.maxError) << c.twoBit << " " << c.w << "x" << c.h << " pattern " << c.pattern;
+        EXPECT_LE(sum / count, c.meanError) << c.twoBit << " " << c.w << "x" << c.h << " pattern " << c.pattern;
+    }
+}
+
+TEST(PVRTC, RefusesBadSizesAndShortData)
+{
+    std::vector<UInt8> data(64, 0);
+    std::vector<UInt8> out(16 * 16 * 4, 0xAB);
+    struct Case { bool twoBit; int w, h; size_t bytes; };
+    Case const cases[] = {{false, 12, 8, 64}, {false, 16, 8, 63}, {true, 32, 8, 56}, {false, 0, 0, 64}, {true, -16, 8, 64}};
+    for (Case const& c : cases)
+        EXPECT_FALSE(DecompressPVRTC(data.data(), c.bytes, c.twoBit, c.w, c.h, true, out.data(), 16)) << c.w << "x" << c.h;
+    EXPECT_FALSE(DecompressPVRTC(nullptr, 64, false, 8, 8, true, out.data(), 8));
+    // A row pitch below the width.
+    EXPECT_FALSE(DecompressPVRTC(data.data(), 64, false, 16, 8, true, out.data(), 8));
+    for (UInt8 v : out)
+        ASSERT_EQ(0xAB, v);
+}
+
+// Without wrapping the edge blocks repeat, so a flat left half and a flat right half keep
+// their colours at the outer edges.
+TEST(PVRTC, ClampedEdgesDoNotBlendWithTheFarSide)
+{
+    int const w = 16, h = 8;
+    UInt32 white = 0x8000u | 0x7FFFu | (0xFFFFu << 16), black = 0x8000u | (0x8000u << 16);
+    int across = PVRTC::BlocksAcross(false, w), down = PVRTC::BlocksDown(false, h);
+    std::vector<UInt8> data(PVRTC::DataSize(false, w, h));
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < across; ++bx)
+            PutPVRTCBlock(data, bx, by, across, down, 0, bx < across / 2 ? white : black);
+    std::vector<UInt8> clamped(size_t(w) * h * 4), wrapped(size_t(w) * h * 4);
+    ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, false, clamped.data(), w));
+    ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, true, wrapped.data(), w));
+    EXPECT_EQ(255, clamped[0]);
+    EXPECT_EQ(0, clamped[(w - 1) * 4]);
+    EXPECT_LT(wrapped[0], 255);
+    EXPECT_GT(wrapped[(w - 1) * 4], 0);
+}
