@@ -27,7 +27,10 @@ enum VertexComponent
     kVertexCompNormal = 3,
     kVertexCompTexCoord = 4,
     kVertexCompTexCoord0 = 5, // to 12: units 0 to 7
+    kVertexCompTexCoord1 = 6,
+    kVertexCompTexCoord7 = 12,
     kVertexCompAttrib0 = 13,  // to 28: generic attributes 0 to 15
+    kVertexCompAttrib15 = 28,
     kVertexCompCount = 29
 };
 

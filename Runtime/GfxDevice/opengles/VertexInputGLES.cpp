@@ -55,7 +55,7 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
             printf_console("Unsupported vertex component\n");
             continue;
         }
-        int src = channels.GetBoundChannel(c);
+        int src = channels.GetChannel(c);
         const void* pointer = (src >= 0 && src < kShaderChannelCount) ? channelData[src] : nullptr;
         if (pointer == nullptr)
         {
@@ -96,7 +96,7 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
     {
         if ((active & (1u << c)) == 0)
             continue;
-        int src = channels.GetBoundChannel(c);
+        int src = channels.GetChannel(c);
         if (src < 0 || src >= kShaderChannelCount || channelData[src] == nullptr)
             continue;
         GLsizei stride = strides[src] != 0 ? strides[src] : kChannelVertexSize[src];
