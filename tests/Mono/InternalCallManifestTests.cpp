@@ -56,6 +56,9 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
     std::vector<std::pair<std::string, int>> const tables = {
         {"BaseClass", 282}, {"Animations", 86}, {"Graphics", 498}, {"GUI", 4},   {"GUIUtility", 44},   {"Handles", 14},
         {"Math", 26},       {"Networking", 107}, {"NewDynamics", 281}, {"ScriptAssets", 2}, {"Utils", 18}, {"iPhoneInput", 17}};
+    // Tables that list every one of their names
+    std::set<std::string> const complete = {"GUI",        "GUIUtility",   "Handles", "Math",
+                                            "Networking", "ScriptAssets", "Utils",   "iPhoneInput"};
     EXPECT_EQ(manifest.expected, tables);
     int total = 0;
     for (auto const& table : tables)
@@ -63,6 +66,8 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
         total += table.second;
         // No table holds more names than its size; the names not listed yet are still to come
         EXPECT_LE(manifest.rows[table.first].size(), static_cast<size_t>(table.second)) << table.first;
+        if (complete.count(table.first))
+            EXPECT_EQ(manifest.rows[table.first].size(), static_cast<size_t>(table.second)) << table.first;
     }
     EXPECT_EQ(total, 1379);
     for (auto const& entry : manifest.rows)
