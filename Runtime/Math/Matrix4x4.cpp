@@ -142,6 +142,14 @@ Matrix4x4f& Matrix4x4f::Transpose()
     return *this;
 }
 
+bool Matrix4x4f::IsFinite() const
+{
+    for (float v : m_Data)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 bool Matrix4x4f::IsIdentity(float epsilon) const
 {
     for (int r = 0; r < 4; ++r)

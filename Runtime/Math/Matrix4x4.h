@@ -52,6 +52,8 @@ public:
 
     // Every element differs from the identity's by strictly less than epsilon.
     bool IsIdentity(float epsilon) const;
+    // No element is infinite or NaN.
+    bool IsFinite() const;
 
     Vector3f GetAxisZ() const { return Vector3f(m_Data[8], m_Data[9], m_Data[10]); }
     Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }

@@ -28,7 +28,10 @@ int CountTrianglesInStrip(const UInt32* strip, int count)
     return CountTriangles(strip, count);
 }
 
-void Destripify(const UInt16* strip, int count, std::vector<UInt32>* out)
+namespace
+{
+template <class Index>
+void DestripifyImpl(const Index* strip, int count, std::vector<UInt32>* out)
 {
     if (count > 0)
         out->reserve(out->size() + std::size_t(count) * 3);
@@ -49,6 +52,17 @@ void Destripify(const UInt16* strip, int count, std::vector<UInt32>* out)
         }
         out->push_back(c);
     }
+}
+} // namespace
+
+void Destripify(const UInt16* strip, int count, std::vector<UInt32>* out)
+{
+    DestripifyImpl(strip, count, out);
+}
+
+void Destripify(const UInt32* strip, int count, std::vector<UInt32>* out)
+{
+    DestripifyImpl(strip, count, out);
 }
 
 bool Stripify(const UInt32* triangles, int count, std::vector<UInt32>* out)

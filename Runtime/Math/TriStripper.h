@@ -13,6 +13,7 @@ int CountTrianglesInStrip(const UInt32* strip, int count);
 
 // Appends the strip's non-degenerate triangles to out, after its previous contents.
 void Destripify(const UInt16* strip, int count, std::vector<UInt32>* out);
+void Destripify(const UInt32* strip, int count, std::vector<UInt32>* out);
 
 // Builds one strip, joined by degenerate triangles, out of count / 3 triangles. False, out unchanged,
 // when the mesh has an edge shared by three or more triangles.

@@ -1,0 +1,45 @@
+#pragma once
+
+// A camera's culler: asks the scene what lies in the frustum, keeps the visible slots from cull to
+// cull and sends the visibility messages ("OnBecameVisible" from the first camera that finds a
+// renderer, "OnWillRenderObject" from every camera, "OnBecameInvisible" when the last one loses it).
+
+#include <set>
+#include <vector>
+
+#include "Runtime/Camera/Scene.h"
+
+namespace Krelo
+{
+class Culler
+{
+public:
+    Culler();
+    ~Culler();
+    Culler(const Culler&) = delete;
+    Culler& operator=(const Culler&) = delete;
+
+    // layerDistances: 32 entries of the layer's cull distance minus the camera's far plane (0: none);
+    // changed in place.
+    void Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip, UInt32 cullingMask,
+              float* layerDistances, const IntermediateRenderers* intermediates, std::vector<SceneSlot*>* output,
+              bool useVisibility);
+    void Flush();
+    static void FlushAll();
+    static void SetLocked(bool locked);
+
+    const std::set<SceneSlot*>& GetVisibleSet() const { return m_Previous; }
+
+private:
+    static void MarkVisibleFunc(void* context, RendererNode* node, const Plane* planes, UInt32 planeMask,
+                                bool isIntermediate);
+
+    std::set<SceneSlot*> m_Current;
+    std::set<SceneSlot*> m_Previous;
+    std::vector<SceneSlot*>* m_Output;
+    bool m_Culling;
+};
+
+extern std::vector<Culler*> gCullers;
+extern int gDebugLocked;
+} // namespace Krelo

@@ -1,0 +1,66 @@
+// The bounds hooks of the scene graph and the primitive hooks, answered by renderers and filters.
+
+#include "Runtime/Camera/RenderHooks.h"
+
+#include "Runtime/BaseClasses/GameObjectBounds.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace
+{
+class RendererBoundsHooks : public GameObjectBoundsHooks
+{
+public:
+    bool IsRendererEnabled(Krelo::Component& renderer) override
+    {
+        return static_cast<Renderer&>(renderer).GetEnabled();
+    }
+    void GetRendererLocalAABB(Krelo::Component& renderer, AABB& out) override
+    {
+        static_cast<Renderer&>(renderer).GetLocalAABB(out);
+    }
+    void GetRendererWorldAABB(Krelo::Component& renderer, AABB& out) override
+    {
+        static_cast<Renderer&>(renderer).GetWorldAABB(out);
+    }
+    bool GetMeshFilterBounds(Krelo::Component& meshFilter, AABB& out) override
+    {
+        Mesh* mesh = static_cast<MeshFilter&>(meshFilter).GetSharedMesh();
+        if (mesh == nullptr)
+            return false;
+        out = mesh->GetBounds();
+        return true;
+    }
+};
+
+RendererBoundsHooks gBoundsHooks;
+
+void SetPrimitiveMesh(Krelo::Component& meshFilter, PPtr<Object> mesh)
+{
+    Object* object = mesh;
+    static_cast<MeshFilter&>(meshFilter)
+        .SetSharedMesh(object != nullptr && object->IsDerivedFrom(ClassID(Mesh)) ? static_cast<Mesh*>(object)
+                                                                                  : nullptr);
+}
+
+void SetPrimitiveMaterial(Krelo::Component& renderer, PPtr<Object> material, int index)
+{
+    static_cast<Renderer&>(renderer).SetMaterial(material, index);
+}
+} // namespace
+
+void InstallRenderHooks()
+{
+    SetGameObjectBoundsHooks(&gBoundsHooks);
+    PrimitiveHooks hooks;
+    hooks.setSharedMesh = &SetPrimitiveMesh;
+    hooks.setMaterial = &SetPrimitiveMaterial;
+    SetPrimitiveHooks(hooks);
+}
+
+void UninstallRenderHooks()
+{
+    SetGameObjectBoundsHooks(nullptr);
+    SetPrimitiveHooks(PrimitiveHooks());
+}

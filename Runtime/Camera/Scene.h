@@ -1,0 +1,70 @@
+#pragma once
+
+// The level's culling scene: every registered renderer as a node in the KD tree that comes with the
+// level (optionally narrowed by precomputed visibility), plus the frame's one-frame renderers.
+
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/SceneNodes.h"
+#include "Runtime/Math/Plane.h"
+
+class IntermediateRenderer;
+
+namespace Krelo
+{
+typedef std::vector<IntermediateRenderer*> IntermediateRenderers;
+
+class Scene : public LevelGameManager
+{
+public:
+    REGISTER_DERIVED_CLASS(Scene, LevelGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+
+    explicit Scene(ObjectCreationMode mode);
+    ~Scene() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode) override {}
+
+    typedef void (*CullCallback)(void* context, RendererNode* node, const Plane* planes, UInt32 planeMask,
+                                 bool isIntermediate);
+
+    RendererNode* AddIntoSpatialIndex(BaseRenderer* renderer);
+    void RemoveFromSpatialIndex(RendererNode* node);
+    // False while a cull runs: the node stays where it is with its new box.
+    bool BoundingVolumeChanged(RendererNode* node);
+    void LayerChanged(RendererNode* node);
+    int FindNode(const AABB& box, int start) const;
+    // layerFarDistances: 32 entries; the far plane (planes[5]) is set per layer while testing renderers.
+    void Cull(const Vector3f& cameraPosition, CullCallback callback, void* context, Plane* planes,
+              UInt32 cullingMask, const float* layerFarDistances, const IntermediateRenderers* extra,
+              bool useVisibility);
+
+    void AddIntermediateRenderer(IntermediateRenderer* renderer) { m_IntermediateRenderers.push_back(renderer); }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers();
+    bool CheckForMaterialUsed(SInt32 materialInstanceID);
+    bool IsCulling() const { return m_CullInProgress != 0; }
+
+    // Replaces the tree (the tools' data; tests). An unusable tree is replaced by a single root.
+    void SetKDTree(const std::vector<KDTreeNode>& tree);
+    void SetVisibility(const std::vector<KDTreeVisibilityNode>& nodes, const std::vector<SInt32>& data);
+    const std::vector<KDTreeNode>& GetKDTree() const { return m_KDTree; }
+
+private:
+    void CullRecurse(CullCallback callback, void* context, Plane* planes, UInt32 cullingMask,
+                     const float* layerFarDistances, int nodeIndex, const std::vector<UInt8>& visible,
+                     int depth);
+    bool ExtractVisibilityRecurse(const Vector3f& position, int index, std::vector<UInt8>& visible, int depth);
+    void CullIntermediates(const IntermediateRenderers& list, CullCallback callback, void* context, Plane* planes,
+                           UInt32 cullingMask, const float* layerFarDistances);
+    void MakeTreeSound();
+    bool IsChild(int index) const { return index > 0 && size_t(index) < m_KDTree.size(); }
+
+    IntermediateRenderers m_IntermediateRenderers;
+    std::vector<KDTreeNode> m_KDTree;
+    std::vector<KDTreeVisibilityNode> m_VisibilityKDTree;
+    std::vector<SInt32> m_VisibleData;
+    int m_CullInProgress;
+};
+} // namespace Krelo

@@ -1,0 +1,110 @@
+// Engine start-up of the rendering tests and their fixture.
+
+#include "tests/Render/RenderTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/RenderHooks.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "tools/kdata/Kdata.h"
+
+TextMesh::TextMesh(ObjectCreationMode mode) : Component(mode) {}
+
+void TextMesh::InitializeClass()
+{
+    REGISTER_MESSAGE_VOID(TextMesh, Krelo::kBecameVisible, OnBecameVisible);
+    REGISTER_MESSAGE_VOID(TextMesh, Krelo::kBecameInvisible, OnBecameInvisible);
+    REGISTER_MESSAGE_VOID(TextMesh, kOnWillRenderObject, OnWillRenderObject);
+}
+
+IMPLEMENT_CLASS_INIT_ONLY(TextMesh)
+
+void ForceInclude_Mesh();
+void ForceInclude_MeshFilter();
+void ForceInclude_MeshRenderer();
+void ForceInclude_Renderer();
+namespace Krelo
+{
+void ForceInclude_Scene();
+}
+
+namespace
+{
+class RenderEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        kdata::EnsureEngineClasses();
+        ForceInclude_Mesh();
+        ForceInclude_MeshFilter();
+        ForceInclude_MeshRenderer();
+        ForceInclude_Renderer();
+        Krelo::ForceInclude_Scene();
+        ForceInclude_TextMesh();
+        Object::InitializeAllClasses();
+        Krelo::GameObject::InitializeMessageIdentifiers();
+        ManagerContext::InitializeClasses();
+        RegisterDefaultTagsAndLayerMasks();
+        Object::CallInitializeClass();
+        Krelo::GameObject::InitializeMessageHandlers();
+        InstallRenderHooks();
+    }
+};
+
+::testing::Environment* const gRenderEnvironment = ::testing::AddGlobalTestEnvironment(new RenderEnvironment);
+} // namespace
+
+void RenderTest::SetUp()
+{
+    m_Log.reset(new LogRecorder());
+    m_Scene = static_cast<Krelo::Scene*>(Object::Produce(ClassID(Scene)));
+    GetManagerContext().m_Managers[ManagerContext::kScene] = m_Scene;
+}
+
+void RenderTest::TearDown()
+{
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        DestroyObject(*it);
+    Renderer::UpdateAllRenderers();
+    GetManagerContext().m_Managers[ManagerContext::kScene] = nullptr;
+    DestroyObject(m_Scene);
+    m_Log.reset();
+}
+
+std::vector<std::string> RenderTest::Errors()
+{
+    std::vector<std::string> errors;
+    for (const LoggedMessage& m : m_Log->Messages())
+        if (m.mode & kModeError)
+            errors.push_back(m.message);
+    return errors;
+}
+
+Krelo::GameObject* RenderTest::MakeRendered(Mesh* mesh, const Vector3f& position)
+{
+    Krelo::GameObject* go = CreateGameObject("rendered", "Transform", "MeshFilter", "MeshRenderer", "TextMesh", nullptr);
+    go->Activate();
+    go->QueryComponent<Transform>()->SetPosition(position);
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+    m_Objects.push_back(go);
+    return go;
+}
+
+Mesh* MakeCube(float h)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    const Vector3f v[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                           {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+    const UInt32 t[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                          3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+    mesh->SetVertices(v, 8);
+    mesh->SetTriangles(t, 36, 0, false);
+    return mesh;
+}

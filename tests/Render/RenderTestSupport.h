@@ -1,0 +1,46 @@
+#pragma once
+
+// Engine start-up for the rendering tests, a scene in its manager slot, and a recorder component that
+// logs the visibility messages it receives.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "tests/Utilities/LogCapture.h"
+
+// Registered as TextMesh (102): records "visible", "invisible" and "willrender" with its label.
+class TextMesh : public Krelo::Component
+{
+public:
+    REGISTER_DERIVED_CLASS(TextMesh, Krelo::Component)
+    explicit TextMesh(ObjectCreationMode mode);
+    static void InitializeClass();
+    int CalculateSupportedMessages() override { return 16; }
+    void OnBecameVisible() { events.push_back("visible"); }
+    void OnBecameInvisible() { events.push_back("invisible"); }
+    void OnWillRenderObject() { events.push_back("willrender"); }
+    std::vector<std::string> events;
+};
+
+class RenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::vector<std::string> Errors();
+    // A game object with a transform, a mesh filter and a mesh renderer showing the mesh.
+    Krelo::GameObject* MakeRendered(Mesh* mesh, const Vector3f& position);
+
+    std::unique_ptr<LogRecorder> m_Log;
+    Krelo::Scene* m_Scene = nullptr;
+    std::vector<Object*> m_Objects;
+};
+
+// A unit cube (8 vertices, 12 triangles) centred on the origin.
+Mesh* MakeCube(float half = 0.5f);
