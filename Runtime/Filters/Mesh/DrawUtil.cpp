@@ -45,7 +45,7 @@ void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, unsigned subMesh, unsigned unavailable
     unsigned excluded = 0;
     for (int c = 0; c < kVertexCompCount; ++c)
     {
-        const int source = channels.GetBoundChannel(c);
+        const int source = channels.GetChannel(c);
         if (source >= 0 && source < kShaderChannelCount && (unavailable & (1u << source)) != 0)
             excluded |= 1u << c;
     }
