@@ -2,6 +2,8 @@
 
 #include "Runtime/Filters/Misc/Font.h"
 
+#include <climits>
+
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -97,7 +99,9 @@ int Font::GetGlyphNo(int character) const
         code = SInt8(ToUpper(char(SInt8(character & 0xFF))));
     else if (m_ConvertCase == kLowerCase)
         code = SInt8(ToLower(char(SInt8(character & 0xFF))));
-    return code - m_AsciiStartOffset;
+    // A stored start offset can be any 32-bit value: out of range is no glyph.
+    long long const glyph = static_cast<long long>(code) - m_AsciiStartOffset;
+    return glyph < INT_MIN || glyph > INT_MAX ? -1 : static_cast<int>(glyph);
 }
 
 Font::CharacterInfo const* Font::FindGlyph(int glyph) const
