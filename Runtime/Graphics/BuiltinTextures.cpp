@@ -131,10 +131,10 @@ void GenerateBuiltinTextures()
     Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
 
     // The device has no cube maps, 3D or rectangle textures: only the unconditional textures are made.
-    Texture2D* spec = BuildTexture(128, 64, kTexFormatAlpha8, SpecFalloff);
-    spec->SetWrapMode(1);
-    Publish(sheet, "_SpecFalloff", spec);
-    gSpecFalloff = spec->GetInstanceID();
+    Texture2D* specular = BuildTexture(128, 64, kTexFormatAlpha8, SpecFalloff);
+    specular->SetWrapMode(1);
+    Publish(sheet, "_SpecFalloff", specular);
+    gSpecFalloff = specular->GetInstanceID();
 
     Publish(sheet, "bump", BuildTexture(4, 4, kTexFormatRGBA32, EmptyDot3));
     Texture2D* white = BuildTexture(4, 4, kTexFormatRGBA32, White);

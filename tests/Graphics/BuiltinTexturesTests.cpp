@@ -88,12 +88,12 @@ TEST(BuiltinTextures, GeneratedOnceAndPublished)
     EXPECT_EQ(0, Alpha(falloff2D, 0, 32));       // r² = 1
     EXPECT_EQ(191, Alpha(falloff2D, 48, 32));    // r² = 0.25 → 191.25
 
-    Texture2D* spec = builtintex::GetSpecularFalloffTexture();
-    EXPECT_EQ(kTexFormatAlpha8, spec->GetTextureFormat());
+    Texture2D* specular = builtintex::GetSpecularFalloffTexture();
+    EXPECT_EQ(kTexFormatAlpha8, specular->GetTextureFormat());
     for (int x : {0, 1, 32, 100, 127})
-        EXPECT_EQ(std::lround(255.0 * std::sqrt(x / 127.0)), Alpha(spec, x, 0)) << x;
+        EXPECT_EQ(std::lround(255.0 * std::sqrt(x / 127.0)), Alpha(specular, x, 0)) << x;
     for (int y = 0; y < 64; y++)
-        EXPECT_EQ(255, Alpha(spec, 127, y));
+        EXPECT_EQ(255, Alpha(specular, 127, y));
 
     // On this device: no cube, 3D or rectangle defaults, no 3D falloff.
     EXPECT_EQ(0, builtintex::GetDefaultTexture(4));
