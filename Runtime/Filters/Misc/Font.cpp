@@ -159,7 +159,7 @@ bool Font::HasCharacter(int character) const
     if (g < 0)
         return false;
     if (m_GridFont)
-        return g < CountX() * CountY();
+        return static_cast<long long>(g) < static_cast<long long>(CountX()) * CountY();
     if (g < 256)
         return m_AsciiRects.size() == 256 && m_AsciiRects[g].width != 0.0f;
     return FindGlyph(g) != nullptr;
