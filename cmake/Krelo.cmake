@@ -38,6 +38,9 @@ function(krelo_test name folder)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KRELO_FIXTURES="${KRELO_ROOT}/tests/fixtures")
+  # Test code is built unoptimised: with the sanitizers, -O2 makes it compile about four times slower,
+  # and the libraries under test keep their own optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   # The managed runtime's own allocations are not leaks of ours (scripts/lsan.supp).
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")

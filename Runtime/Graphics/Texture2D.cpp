@@ -199,7 +199,11 @@ bool Texture2D::CheckStoredImageData(SInt64 byteCount)
 {
     bool empty = m_TexData.width == 0 && m_TexData.height == 0 && byteCount == 0;
     if (empty && m_TexData.imageSize == 0)
+    {
+        // No sides and no bytes: no images either, whatever count was stored.
+        m_ImageCount = 0;
         return true;
+    }
     bool sizesValid = m_TexData.width > 0 && m_TexData.height > 0 && m_ImageCount >= 0 &&
                       IsValidTextureFormat(m_TexData.format);
     SInt64 complete = sizesValid ? CalculateCompleteImageSize() : -1;
@@ -342,7 +346,9 @@ void Texture2D::ComputeTextureRepresentations()
 
 void Texture2D::ExtractImageInternal(ImageReference* destination, bool scale, int imageIndex) const
 {
-    if (m_TexData.data == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount)
+    // An empty texture (no sides) holds no pixels whatever its stored image count says.
+    if (m_TexData.data == nullptr || m_TexData.width <= 0 || m_TexData.height <= 0 || imageIndex < 0 ||
+        imageIndex >= m_ImageCount)
         return;
     int level = std::min(SourceMipLevelForBlit(m_TexData.width, m_TexData.height, destination->GetWidth(),
                                                destination->GetHeight()),
