@@ -1,6 +1,7 @@
 # Entry points: `make test` (what CI runs), `make bench`, `make build`.
 JOBS   ?= $(shell nproc)
-# Tests are built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests are built with AddressSanitizer and UndefinedBehaviorSanitizer, at -O1 (the usual level for
+# sanitizer builds: it halves their compile time against -O2).
 TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 
@@ -10,7 +11,8 @@ deps:
 	scripts/install-deps
 
 $(TEST_BUILD)/build.ninja: | deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_SANITIZE=ON -DKRELO_BENCH=OFF
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_SANITIZE=ON -DKRELO_BENCH=OFF \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
 
 test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
