@@ -33,13 +33,13 @@ build: deps $(BENCH_BUILD)/build.ninja
 bench: build
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The game: the player and the bundle built from game/content, in a window when there is a display,
+# The game: the player, the assemblies and the bundle built from game/content, in a window when there is a display,
 # else headless for 300 frames with every 60th frame written to out/.
 PLAY_BUNDLE ?= build/bundle
 play: deps $(BENCH_BUILD)/build.ninja
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
 	rm -rf $(PLAY_BUNDLE)
-	$(BENCH_BUILD)/tools/kdata/kdata bundle game/content/bundle.json -o $(PLAY_BUNDLE)
+	$(BENCH_BUILD)/tools/kdata/kdata bundle game/content/bundle.json -o $(PLAY_BUNDLE) --assemblies $(BENCH_BUILD)/managed
 	@if [ -n "$$DISPLAY" ]; then \
 	  $(BENCH_BUILD)/app-shell/krelo-player $(PLAY_BUNDLE); \
 	else \

@@ -1,10 +1,12 @@
-// The player's process: registers the engine classes, reads the command line and the input script,
-// and runs the windowed driver when a display is there (headless otherwise, or when asked).
+// The player's process: registers the engine classes, installs the script runtime, reads the command
+// line and the input script, and runs the windowed driver when a display is there (headless
+// otherwise, or when asked).
 
 #include "app-shell/CommandLine.h"
 #include "app-shell/HeadlessDriver.h"
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
     // Every engine class registers before anything else runs.
     RegisterEngineClasses();
     puts("-> registered krelo classes");
+    // The script host and its bindings, before the start-up stages run.
+    InstallScriptRuntime();
 
     CommandLine line;
     std::string error;

@@ -61,6 +61,8 @@ struct SubsystemHooks
     void (*guiRepaint)() = nullptr;
     // The managed heap: a collection across all generations.
     void (*collectManagedGarbage)() = nullptr;
+    // Clean-up that the managed runtime's finalizer thread queued for the main thread.
+    void (*runQueuedFinalizerWork)() = nullptr;
     // Touch and accelerometer input.
     void (*inputInit)() = nullptr;
     void (*inputProcess)() = nullptr;

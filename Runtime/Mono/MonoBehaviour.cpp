@@ -452,6 +452,19 @@ void MonoBehaviour::PostRender()
     CallUpdateMethod(MonoScript::kPostRender);
 }
 
+int MonoBehaviour::GetImageFilterSortIndex() const
+{
+    Krelo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return -1;
+    for (int i = 0; i < gameObject->GetComponentCount(); i++)
+    {
+        if (gameObject->GetComponentAtIndex(i) == this)
+            return i;
+    }
+    return -1;
+}
+
 void MonoBehaviour::RenderRenderable(int queue, bool replacementShader)
 {
     if (replacementShader || m_Instance == nullptr)

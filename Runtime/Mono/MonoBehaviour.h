@@ -42,6 +42,8 @@ public:
     void PreCull();
     void PreRender();
     void PostRender();
+    // The behaviour's index among its game object's components (image filters sort by it); -1 without one.
+    int GetImageFilterSortIndex() const;
 
     // (Re)creates the managed object; instance may be an existing managed object to adopt.
     void RebuildMonoInstance(MonoObject* instance);

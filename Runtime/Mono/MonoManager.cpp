@@ -9,7 +9,9 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoRefCounted.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -299,6 +301,7 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
             image = nullptr;
         RebuildClassIDToMonoClass(nullptr, nullptr);
         m_CommonClasses = CommonMonoClasses();
+        SetupRefCountedLayout(nullptr);
         return kEngineAssemblyFailed;
     }
 
@@ -389,6 +392,7 @@ void MonoManager::RebuildCommonMonoClasses()
     c.raycastHit = GetBuiltinMonoClass("RaycastHit");
     c.animationState = GetBuiltinMonoClass("AnimationState");
     c.refCounted = GetBuiltinMonoClass("RefCounted");
+    SetupRefCountedLayout(c.refCounted);
     c.collider = GetBuiltinMonoClass("Collider");
     c.camera = GetBuiltinMonoClass("Camera");
     c.renderTexture = GetBuiltinMonoClass("RenderTexture");
@@ -463,9 +467,12 @@ void MonoManager::RebuildCommonMonoClasses()
                                mono_class_value_size(type.klass, nullptr), static_cast<int>(type.size)));
     }
 
-    // Traces show paths under the data folder relative to it
+    // Traces show paths under the data folder relative to it (looked up here: while the manager
+    // loads it is not in its slot yet)
+    MonoClass* traces = GetMonoClass("StackTraceUtility", kEngineNameSpace);
     void* arguments[] = {MonoStringNew(File::GetCurrentDirectory())};
-    CallStaticMonoMethod("StackTraceUtility", "SetProjectFolder", arguments);
+    CallStaticMonoMethod(traces != nullptr ? mono_class_get_method_from_name(traces, "SetProjectFolder", -1) : nullptr,
+                         arguments);
 }
 
 std::string MonoManager::GetAssemblyPath(int index) const
@@ -640,6 +647,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     if (domain == nullptr)
         return false;
     gRuntimeState = kStarted;
+    GetMainThreadQueue().SetMainThread();
 
     // The domain loader's internal call, then every binding group once, in the fixed order
     mono_add_internal_call("KreloEngine.KreloDomainLoad::RegisterDomainAndLoadAssemblies",

@@ -2,6 +2,8 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/SubsystemHooks.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -63,10 +65,11 @@ void MonoScriptHost::InitScript(Object& script, std::string const& text, std::st
     MonoScript* asset = AsScript(script);
     if (asset == nullptr)
         return;
+    // The built-in scripts name their assembly by its identifier where a namespace would stand.
     std::string identifier;
-    if (nameSpace == kEngineNameSpace)
+    if (nameSpace == kEngineNameSpace || nameSpace == kEngineAssemblyIdentifier)
         identifier = kEngineAssemblyIdentifier;
-    else if (nameSpace == kEditorNameSpace)
+    else if (nameSpace == kEditorNameSpace || nameSpace == kEditorAssemblyIdentifier)
         identifier = kEditorAssemblyIdentifier;
     asset->Init(text, className, identifier, isEditorScript);
 }
@@ -178,4 +181,5 @@ void InstallMonoScriptHost()
     stages.initializeFromMain = &InitializeMonoFromMain;
     stages.cleanup = &CleanupMono;
     SetScriptRuntimeStages(stages);
+    GetSubsystemHooks().runQueuedFinalizerWork = [] { GetMainThreadQueue().RunPending(); };
 }

@@ -77,6 +77,21 @@ TEST_F(ScriptHostTest, InactiveGameObjectWaitsForActivationForAwake)
                                         "Sleeper:Update", "Sleeper:LateUpdate"}));
 }
 
+// Image filters sort by the behaviour's place among its game object's components.
+TEST_F(ScriptHostTest, ImageFilterSortIndexIsThePlaceAmongTheComponents)
+{
+    MonoBehaviour* first = Behaviour("Filters", "OrderProbe");
+    std::string error;
+    MonoBehaviour* second = static_cast<MonoBehaviour*>(
+        AddComponent(first->GetGameObject(), ClassID(MonoBehaviour), Script("OrderProbe"), &error));
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_EQ(first->GetImageFilterSortIndex(), 1);
+    EXPECT_EQ(second->GetImageFilterSortIndex(), 2);
+    MonoBehaviour* alone = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    m_Objects.push_back(alone);
+    EXPECT_EQ(alone->GetImageFilterSortIndex(), -1);
+}
+
 TEST_F(ScriptHostTest, DestroyedInItsOwnUpdate)
 {
     ScriptLog log;

@@ -105,8 +105,8 @@ TEST_F(AssemblyLoadTest, BehavioursAreReboundAfterAReload)
 TEST(ScriptRuntime, MissingClassesAndMethodsAreReportedByName)
 {
     ScriptLog log;
-    EXPECT_EQ(GetMonoManager()->GetBuiltinMonoClass("Terrain"), nullptr);
-    EXPECT_EQ(log.Find("Mono Class Terrain couldn't be found! This might lead to random crashes later on!").size(), 1u);
+    EXPECT_EQ(GetMonoManager()->GetBuiltinMonoClass("NoSuchEngineClass"), nullptr);
+    EXPECT_EQ(log.Find("Mono Class NoSuchEngineClass couldn't be found! This might lead to random crashes later on!").size(), 1u);
     EXPECT_EQ(GetMonoManager()->GetStaticMonoMethodRequire("StackTraceUtility", "NoSuchMethod"), nullptr);
     EXPECT_EQ(log.Find("Mono Class StackTraceUtility and method NoSuchMethod couldn't be found!").size(), 1u);
     EXPECT_EQ(CallStaticMonoMethod("NoSuchClass", "Run", nullptr), nullptr);

@@ -2,6 +2,7 @@
 // windowed.
 
 #include "app-shell/ShellDelegate.h"
+#include "tests/Shell/PlayerRunner.h"
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tools/kdata/Kdata.h"
 
@@ -17,27 +18,6 @@ using kdata::Json;
 
 namespace
 {
-struct PlayerRun
-{
-    int status = -1;
-    std::string output;
-};
-
-PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix = std::string())
-{
-    std::string command = prefix + " '" KRELO_PLAYER_PATH "' " + arguments + " 2>&1";
-    PlayerRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 // RGB pixels of a PNG file; empty when it can't be read.
 std::vector<UInt8> ReadPNG(std::string const& path, int* width, int* height)
 {

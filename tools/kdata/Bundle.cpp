@@ -1,14 +1,17 @@
 // A whole player bundle from one description: "mainData" with the global managers at file ID
-// slot + 1 followed by the first scene's objects, "level0", "level1", ... for the further scenes, and
-// the build settings listing them.
+// slot + 1 followed by the first scene's objects, "level0", "level1", ... for the further scenes, the
+// build settings listing them, and the script manager naming the assemblies that the data folder
+// receives next to the data files.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/kdata/Kdata.h"
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 
 namespace kdata
@@ -55,6 +58,60 @@ void ShiftFileIDs(Json& value, int offset)
             ShiftFileIDs(child, offset);
 }
 
+// The engine's assemblies every data folder with scripts holds, in the folder the player loads from.
+char const* const kEngineAssemblies[] = {"KreloEngine.dll", "KreloDomainLoad.exe", "KreloScript.Lang.dll"};
+
+// The player opens assemblies by plain file name inside its data folder only.
+bool IsPlainFileName(std::string const& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The game's assemblies of "scripts": {"assemblies": [...]}.
+std::vector<std::string> GameAssemblies(Json const& description)
+{
+    std::vector<std::string> names;
+    if (!description.contains("scripts"))
+        return names;
+    Json const& scripts = description["scripts"];
+    if (!scripts.is_object() || (scripts.contains("assemblies") && !scripts["assemblies"].is_array()))
+        throw Error("bundle.scripts: an object with \"assemblies\", an array of file names");
+    for (size_t i = 0; i < scripts.value("assemblies", Json::array()).size(); i++)
+    {
+        Json const& name = scripts["assemblies"][i];
+        if (!name.is_string() || !IsPlainFileName(name.get<std::string>()))
+            throw Error("bundle.scripts.assemblies[" + std::to_string(i) + "]: a plain file name");
+        names.push_back(name.get<std::string>());
+    }
+    return names;
+}
+
+// The script manager's defaults: the engine assembly at index 0, index 1 unused, the game's
+// assemblies from index 2 (each identified by its file name), and the first scene's script assets.
+void AddScriptManagerDefaults(Json& fields, std::vector<std::string> const& assemblies, Json const& firstScene)
+{
+    Json names = Json::array({"KreloEngine.dll", ""});
+    Json identifiers = Json::array({"Krelo Engine Special", ""});
+    for (std::string const& name : assemblies)
+    {
+        names.push_back(name);
+        identifiers.push_back(name);
+    }
+    Json scripts = Json::array();
+    for (Json const& object : firstScene)
+    {
+        if (object.is_object() && object.value("class", Json()) == "MonoScript" && object.contains("id") &&
+            object["id"].is_number_integer())
+            scripts.push_back(Json{{"id", object["id"].get<int>() + ManagerContext::kGlobalManagerCount}});
+    }
+    if (!fields.contains("m_AssemblyNames"))
+        fields["m_AssemblyNames"] = names;
+    if (!fields.contains("m_AssemblyIdentifiers"))
+        fields["m_AssemblyIdentifiers"] = identifiers;
+    if (!fields.contains("m_Scripts"))
+        fields["m_Scripts"] = scripts;
+}
+
 void MakeFolder(std::string const& path)
 {
     if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
@@ -73,6 +130,10 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
     Json globals = description.value("globals", Json::object());
     if (!globals.is_object())
         throw Error("bundle.globals: an object of class names and fields");
+    std::vector<std::string> assemblies = GameAssemblies(description);
+    ManagerContext const& context = GetManagerContext();
+    if (description.contains("scripts") && context.m_ManagerClassIDs[ManagerContext::kMonoManager] == -1)
+        throw Error("bundle.scripts: this program does not link the script host's classes");
 
     // The global managers at file ID slot + 1, the build settings listing the levels.
     Json levelNames = Json::array();
@@ -83,8 +144,8 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
             throw Error(where + ": needs \"name\"");
         levelNames.push_back(levels[i]["name"].get<std::string>());
     }
+    Json firstScene = SceneObjects(levels[0], baseFolder, "bundle.levels[0]");
     Json mainObjects = Json::array();
-    ManagerContext const& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
     {
         int classID = context.m_ManagerClassIDs[slot];
@@ -94,6 +155,8 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         Json fields = globals.contains(className) ? globals[className] : Json::object();
         if (slot == ManagerContext::kBuildSettings)
             fields["levels"] = levelNames;
+        if (slot == ManagerContext::kMonoManager)
+            AddScriptManagerDefaults(fields, assemblies, firstScene);
         Json object = Json::object({{"id", slot + 1}, {"class", className}});
         if (!fields.empty())
             object["fields"] = fields;
@@ -134,10 +197,33 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
     return files;
 }
 
-void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder)
+void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder, std::string const& assemblyFolder)
 {
     Json description = ReadJsonFile(descriptionPath);
     auto files = BuildBundleFiles(description, DeleteLastPathNameComponent(descriptionPath));
+    std::vector<std::string> assemblies = GameAssemblies(description);
+    if (!assemblies.empty() && assemblyFolder.empty())
+        throw Error("bundle.scripts.assemblies: the assemblies' folder is needed (--assemblies FOLDER)");
+    if (!assemblyFolder.empty())
+        assemblies.insert(assemblies.begin(), std::begin(kEngineAssemblies), std::end(kEngineAssemblies));
+    // No assembly may stand in for a data file or another assembly.
+    std::set<std::string> names;
+    for (auto const& file : files)
+        names.insert(file.first);
+    for (std::string const& name : assemblies)
+    {
+        if (!names.insert(name).second || !names.insert(name + ".mdb").second)
+            throw Error("bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
+    }
+    // Every file is read before anything is written.
+    for (std::string const& name : assemblies)
+    {
+        std::string path = AppendPathName(assemblyFolder, name);
+        files.push_back(std::make_pair(name, ReadBinaryFile(path)));
+        // The debug file gives scripts' stack frames their file and line.
+        if (IsFileCreated(path + ".mdb"))
+            files.push_back(std::make_pair(name + ".mdb", ReadBinaryFile(path + ".mdb")));
+    }
     MakeFolder(bundleFolder);
     std::string data = AppendPathName(bundleFolder, "Data");
     MakeFolder(data);

@@ -13,7 +13,7 @@ char const kUsage[] =
     "usage: kdata build DESCRIPTION.json -o FILE\n"
     "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)\n"
     "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
-    "       kdata bundle DESCRIPTION.json -o BUNDLE\n"
+    "       kdata bundle DESCRIPTION.json -o BUNDLE [--assemblies FOLDER]\n"
     "       kdata shader FILE.shader\n"
     "       kdata font FONT.ttf -o FILE [--size PIXELS] [--chars TEXT] [--name NAME] [--max PIXELS]\n";
 
@@ -110,10 +110,16 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         }
         if (command == "shader" && arguments.size() == 1 && output.empty())
             return CheckShaderFile(arguments[0], out);
-        if (command == "bundle" && arguments.size() == 1 && !output.empty())
+        if (command == "bundle" && !output.empty())
         {
-            BuildBundle(arguments[0], output);
-            return 0;
+            std::string assemblies;
+            if (arguments.size() == 3 && arguments[1] == "--assemblies")
+                assemblies = arguments[2];
+            if (arguments.size() == 1 || !assemblies.empty())
+            {
+                BuildBundle(arguments[0], output, assemblies);
+                return 0;
+            }
         }
         if (command == "font" && !output.empty())
         {

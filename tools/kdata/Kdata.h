@@ -53,16 +53,23 @@ Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 // A player bundle (the folder that holds "Data/"):
 //     {
 //       "globals": {"PlayerSettings": {"productName": "Ball"}, ...},   // fields of global managers
+//       "scripts": {"assemblies": ["KreloGame.dll"]},                  // the game's assemblies
 //       "levels": [{"name": "Menu.scene", "objects": [...]},          // or {"name": ..., "file": "menu.json"}
 //                  {"name": "Course.scene", "file": "course.json"}]
 //     }
 // Every global manager class is written at file ID slot + 1 of "mainData" (defaults where "globals"
 // names none), the build settings list the level names, the first level's objects follow in
 // "mainData" (their file IDs, and same-file references to them, moved up by 17) and further levels
-// become "level0", "level1", ... Scene files of "file" are read relative to baseFolder.
+// become "level0", "level1", ... Scene files of "file" are read relative to baseFolder. Where the
+// script classes are linked, the script manager names the engine assembly (index 0) and the game's
+// assemblies (index 2 on, identified by file name) and lists the first level's script assets.
 std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
                                                                          std::string const& baseFolder);
-void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder);
+// Writes the bundle; with an assembly folder, the engine's assemblies (KreloEngine.dll,
+// KreloDomainLoad.exe, KreloScript.Lang.dll) and the game's, each with its debug file when there is
+// one, are copied from it into "Data/".
+void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder,
+                 std::string const& assemblyFolder = std::string());
 
 // A per-character font from a TrueType file: its glyphs rendered at pixelSize into an Alpha8 atlas.
 struct FontBuildOptions
@@ -88,7 +95,7 @@ int CheckShaderFile(std::string const& path, std::ostream& out);
 
 // The command line: kdata build DESCRIPTION.json -o FILE | kdata dump FILE [-o OUT.json] (a data
 // file or a web stream container) | kdata web MEMBER... -o FILE.krelo | kdata bundle
-// DESCRIPTION.json -o BUNDLE | kdata shader FILE.shader. Returns the exit status (0 success,
+// DESCRIPTION.json -o BUNDLE [--assemblies FOLDER] | kdata shader FILE.shader. Returns the exit status (0 success,
 // 1 failure, 2 usage).
 int RunKdata(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);
 } // namespace kdata

@@ -40,6 +40,18 @@ void SendTouches(KreloTouch const* changed, int changedCount, KreloTouch const* 
 {
     CALL_SUBSYSTEM_HOOK(touchEvents, changed, changedCount, all, allCount);
 }
+
+// The managed runtime's start-up stage, through the stage the script host installed.
+bool StartScriptRuntime(char const* monoPath, char const* dataPath, int argc, char const** argv)
+{
+    ScriptRuntimeStages const& stages = GetScriptRuntimeStages();
+    if (stages.initializeFromMain == nullptr)
+    {
+        printf_console("No managed runtime is installed: the player runs without scripts.\n");
+        return true;
+    }
+    return stages.initializeFromMain(monoPath, dataPath, argc, argv);
+}
 } // namespace
 
 void SetShellCallbacks(ShellCallbacks const& callbacks)
@@ -50,17 +62,6 @@ void SetShellCallbacks(ShellCallbacks const& callbacks)
 ShellCallbacks const& GetShellCallbacks()
 {
     return gShell;
-}
-
-bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int argc, char const** argv)
-{
-    ScriptRuntimeStages const& stages = GetScriptRuntimeStages();
-    if (stages.initializeFromMain == nullptr)
-    {
-        printf_console("No managed runtime is installed: the player runs without scripts.\n");
-        return true;
-    }
-    return stages.initializeFromMain(monoPath, dataPath, argc, argv);
 }
 
 bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFolder)
@@ -177,7 +178,7 @@ void KreloInitApplication(char const* bundlePath)
     std::string contentsFolder = bundlePath;
     // 2. The managed runtime.
     char const* arguments[] = {""};
-    if (!InitializeMonoFromMain(dataFolder.c_str(), dataFolder.c_str(), 0, arguments))
+    if (!StartScriptRuntime(dataFolder.c_str(), dataFolder.c_str(), 0, arguments))
     {
         printf_console("   mono intialization failed\n");
         return ExitProcess(1);

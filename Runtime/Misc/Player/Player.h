@@ -48,7 +48,6 @@ void KreloSendTouchesCancelled(KreloTouch const* changed, int changedCount, Krel
 void KreloDidAccelerate(float x, float y, float z, double timestamp);
 
 // Start-up stages.
-bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int argc, char const** argv);
 bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFolder);
 bool PlayerInitEngineGraphics(bool unused);
 void InputInit();

@@ -137,9 +137,10 @@ bool PlayerLoop(bool batchMode)
     // 7. A requested level.
     if (playing)
         gLoadLevel.LoadLevelIfWanted();
-    // 8. Temporary render buffers and text meshes that went idle.
+    // 8. Temporary render buffers and text meshes that went idle, finalizers' queued clean-up.
     CALL_SUBSYSTEM_HOOK(renderBufferGarbageCollect);
     CALL_SUBSYSTEM_HOOK(textMeshGarbageCollect);
+    CALL_SUBSYSTEM_HOOK(runQueuedFinalizerWork);
     // 9. Input.
     InputManager* input = GetInputManager();
     if (playing && input != nullptr)

@@ -1,0 +1,209 @@
+// The player with its script host: bundles whose data folder carries the engine's assemblies and a
+// game assembly, built by kdata, run headless; their C# behaviours log through the player's output.
+
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tests/Shell/PlayerRunner.h"
+#include "tools/kdata/Kdata.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using kdata::Json;
+
+namespace
+{
+// Positions of every occurrence of text in output.
+std::vector<size_t> FindAll(std::string const& output, std::string const& text)
+{
+    std::vector<size_t> at;
+    for (size_t found = output.find(text); found != std::string::npos; found = output.find(text, found + 1))
+        at.push_back(found);
+    return at;
+}
+
+bool Exists(std::string const& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+class ScriptedPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The bundle's script manager exists only where the script classes are linked.
+        kdata::LinkScriptClasses();
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+    }
+    // A bundle of one scene from the test scripts: "Bad" (its Update throws) before "Probe" (logs
+    // every message it gets).
+    void BuildProbeBundle()
+    {
+        Json scene = Json::parse(R"([
+            {"id": 1, "class": "MonoScript", "fields": {"m_Name": "Thrower", "m_ClassName": "Thrower",
+             "m_AssemblyIdentifier": "TestScripts.dll"}},
+            {"id": 2, "class": "MonoScript", "fields": {"m_Name": "OrderProbe", "m_ClassName": "OrderProbe",
+             "m_AssemblyIdentifier": "TestScripts.dll"}},
+            {"id": 3, "class": "GameObject", "fields": {"m_Name": "Bad",
+             "m_Component": [{"first": 4, "second": {"id": 4}}, {"first": 114, "second": {"id": 5}}]}},
+            {"id": 4, "class": "Transform", "fields": {"m_GameObject": {"id": 3}}},
+            {"id": 5, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 3}, "m_Enabled": true, "m_Script": {"id": 1}}},
+            {"id": 6, "class": "GameObject", "fields": {"m_Name": "Probe",
+             "m_Component": [{"first": 4, "second": {"id": 7}}, {"first": 114, "second": {"id": 8}}]}},
+            {"id": 7, "class": "Transform", "fields": {"m_GameObject": {"id": 6}}},
+            {"id": 8, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 6}, "m_Enabled": true, "m_Script": {"id": 2}}}
+        ])");
+        Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                            {"levels", Json::array({Json{{"name", "Probe.scene"}, {"objects", scene}}})}};
+        std::string path = folder.File("probe.json");
+        std::string text = description.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        kdata::BuildBundle(path, Bundle(), KRELO_MANAGED_DIR);
+    }
+    std::string Bundle() const { return folder.File("bundle"); }
+
+    TempFolder folder;
+    TempFolder prefs;
+    std::string environment;
+};
+
+TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedWhileTheLoopGoesOn)
+{
+    BuildProbeBundle();
+    PlayerRun run = RunPlayer("--headless --frames 5 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    std::string const& out = run.output;
+    EXPECT_EQ(std::string::npos, out.find("failed")) << out;
+    EXPECT_EQ(std::string::npos, out.find("No managed runtime")) << out;
+
+    // Awake, OnEnable and Start once each, in that order, Start deferred to the first Update.
+    std::vector<size_t> awake = FindAll(out, "Probe:Awake "), enable = FindAll(out, "Probe:OnEnable "),
+                        start = FindAll(out, "Probe:Start "), update = FindAll(out, "Probe:Update ");
+    ASSERT_EQ(1u, awake.size()) << out;
+    ASSERT_EQ(1u, enable.size()) << out;
+    ASSERT_EQ(1u, start.size()) << out;
+    ASSERT_GE(update.size(), 3u) << out;
+    EXPECT_LT(awake[0], enable[0]);
+    EXPECT_LT(enable[0], start[0]);
+    EXPECT_LT(start[0], update[0]);
+    EXPECT_EQ(FindAll(out, "Probe:LateUpdate ").size(), update.size()) << out;
+
+    // Every frame "Bad" throws first; the exception is logged with the script's file and line and
+    // "Probe" still gets its Update after it.
+    std::vector<size_t> thrown = FindAll(out, "InvalidOperationException: boom");
+    ASSERT_EQ(update.size(), thrown.size()) << out;
+    for (size_t i = 0; i < thrown.size(); i++)
+    {
+        EXPECT_LT(thrown[i], update[i]) << i;
+        if (i + 1 < thrown.size())
+        {
+            EXPECT_LT(update[i], thrown[i + 1]) << i;
+        }
+    }
+    size_t lineEnd = out.find("Line: 28)", thrown[0]);
+    ASSERT_NE(std::string::npos, lineEnd) << out;
+    EXPECT_NE(std::string::npos, out.substr(thrown[0], lineEnd - thrown[0]).find("TestScripts.cs:28)")) << out;
+}
+
+// The bundle that `make play` runs: the game's own assembly and its scene.
+TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
+{
+    kdata::BuildBundle(KRELO_SOURCE_ROOT "/game/content/bundle.json", Bundle(), KRELO_MANAGED_DIR);
+    for (char const* name : {"mainData", "KreloEngine.dll", "KreloEngine.dll.mdb", "KreloDomainLoad.exe",
+                             "KreloScript.Lang.dll", "KreloGame.dll", "KreloGame.dll.mdb"})
+        EXPECT_TRUE(Exists(Bundle() + "/Data/" + name)) << name;
+    PlayerRun run = RunPlayer("--headless --frames 65 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    size_t started = run.output.find("Ball: started");
+    size_t first = run.output.find("Ball: update, frame 0 ");
+    size_t second = run.output.find("Ball: update, frame 60 ");
+    ASSERT_NE(std::string::npos, started) << run.output;
+    ASSERT_NE(std::string::npos, first) << run.output;
+    ASSERT_NE(std::string::npos, second) << run.output;
+    EXPECT_LT(started, first);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(std::string::npos, run.output.find("failed")) << run.output;
+    // The built-in script assets bind to the engine assembly's classes, the trace helper is found.
+    EXPECT_EQ(std::string::npos, run.output.find("Couldn't")) << run.output;
+}
+
+TEST_F(ScriptedPlayerTest, BundleScriptsAreCheckedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        char const* what;
+        Json scripts;
+        char const* assemblyFolder;
+        char const* error;
+    };
+    Case const cases[] = {
+        {"not an object", Json::array(), KRELO_MANAGED_DIR, "bundle.scripts: an object"},
+        {"assemblies not an array", Json{{"assemblies", "KreloGame.dll"}}, KRELO_MANAGED_DIR, "bundle.scripts: an object"},
+        {"a path", Json{{"assemblies", {"../KreloGame.dll"}}}, KRELO_MANAGED_DIR, "assemblies[0]: a plain file name"},
+        {"an absolute path", Json{{"assemblies", {"KreloGame.dll", "/tmp/x.dll"}}}, KRELO_MANAGED_DIR,
+         "assemblies[1]: a plain file name"},
+        {"a back-slash", Json{{"assemblies", {"a\\b.dll"}}}, KRELO_MANAGED_DIR, "assemblies[0]: a plain file name"},
+        {"a NUL", Json{{"assemblies", {std::string("a\0b.dll", 7)}}}, KRELO_MANAGED_DIR, "assemblies[0]: a plain file name"},
+        {"dot-dot", Json{{"assemblies", {".."}}}, KRELO_MANAGED_DIR, "assemblies[0]: a plain file name"},
+        {"no folder", Json{{"assemblies", {"KreloGame.dll"}}}, "", "the assemblies' folder is needed"},
+        {"a missing assembly", Json{{"assemblies", {"Missing.dll"}}}, KRELO_MANAGED_DIR, "can't read"},
+        {"a data file's name", Json{{"assemblies", {"mainData"}}}, KRELO_MANAGED_DIR, "'mainData' names a file"},
+        {"an engine assembly", Json{{"assemblies", {"KreloEngine.dll"}}}, KRELO_MANAGED_DIR,
+         "'KreloEngine.dll' names a file"},
+        {"listed twice", Json{{"assemblies", {"KreloGame.dll", "KreloGame.dll"}}}, KRELO_MANAGED_DIR,
+         "'KreloGame.dll' names a file"},
+    };
+    for (Case const& c : cases)
+    {
+        Json description = {{"scripts", c.scripts},
+                            {"levels", Json::array({Json{{"name", "A.scene"}, {"objects", Json::array()}}})}};
+        std::string path = folder.File("bad.json");
+        std::string text = description.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        try
+        {
+            kdata::BuildBundle(path, Bundle(), c.assemblyFolder);
+            ADD_FAILURE() << c.what << ": no error";
+        }
+        catch (kdata::Error const& error)
+        {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.error)) << c.what << ": " << error.what();
+        }
+        EXPECT_FALSE(Exists(Bundle())) << c.what;
+    }
+}
+
+// The script manager of a bundle names the engine assembly, then the game's from index 2, and lists
+// the first scene's script assets; fields given in "globals" win.
+TEST_F(ScriptedPlayerTest, TheBundlesScriptManagerNamesTheAssembliesAndScripts)
+{
+    Json scene = Json::parse(R"([{"id": 1, "class": "GameObject"},
+        {"id": 2, "class": "MonoScript", "fields": {"m_ClassName": "A"}},
+        {"id": 3, "class": "MonoScript", "fields": {"m_ClassName": "B"}}])");
+    Json description = {{"scripts", {{"assemblies", {"One.dll", "Two.dll"}}}},
+                        {"levels", Json::array({Json{{"name", "A.scene"}, {"objects", scene}}})}};
+    auto files = kdata::BuildBundleFiles(description, folder.Path());
+    Json dump = kdata::DumpDataFile(files.at(0).second, "mainData");
+    Json manager;
+    for (Json const& object : dump["objects"])
+    {
+        if (object["class"] == "MonoManager")
+            manager = object["fields"];
+    }
+    EXPECT_EQ(manager["m_AssemblyNames"], Json::parse(R"(["KreloEngine.dll", "", "One.dll", "Two.dll"])"));
+    EXPECT_EQ(manager["m_AssemblyIdentifiers"], Json::parse(R"(["Krelo Engine Special", "", "One.dll", "Two.dll"])"));
+    EXPECT_EQ(manager["m_Scripts"], Json::parse(R"([{"file": 0, "id": 19}, {"file": 0, "id": 20}])"));
+
+    description["globals"] = {{"MonoManager", {{"m_AssemblyNames", {"KreloEngine.dll", "", "Own.dll"}}}}};
+    dump = kdata::DumpDataFile(kdata::BuildBundleFiles(description, folder.Path()).at(0).second, "mainData");
+    for (Json const& object : dump["objects"])
+    {
+        if (object["class"] == "MonoManager")
+        {
+            EXPECT_EQ(object["fields"]["m_AssemblyNames"], Json::parse(R"(["KreloEngine.dll", "", "Own.dll"])"));
+        }
+    }
+}
+} // namespace
