@@ -5,6 +5,7 @@
 #include "app-shell/HeadlessDriver.h"
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
+#include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     // Every engine class registers before anything else runs.
     RegisterEngineClasses();
     puts("-> registered krelo classes");
+    InstallRenderHooks();
 
     CommandLine line;
     std::string error;
