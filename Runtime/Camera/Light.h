@@ -97,6 +97,10 @@ public:
     UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(UInt32 mask);
     ShadowSettings const& GetShadows() const { return m_Shadows; }
+    int GetShadowType() const { return m_Shadows.m_Type; }
+    float GetShadowStrength() const { return m_Shadows.m_Strength; }
+    float GetShadowConstantBias() const { return m_Shadows.m_ConstantBias; }
+    float GetShadowObjectSizeBias() const { return m_Shadows.m_ObjectSizeBias; }
     void SetShadowType(int type);
     void SetShadowStrength(float v);
     void SetShadowConstantBias(float v);

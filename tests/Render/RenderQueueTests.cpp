@@ -1,8 +1,15 @@
 // The render queue through the camera pipeline: order by queue, depth and material, renderables at
 // their queue positions, pass light modes, objects without materials, and real frames on the driver.
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
+
+#include "External/glazewerk/Library/ChannelAssigns.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/DrawUtil.h"
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Light.h"
@@ -22,6 +29,8 @@ struct FakeMaterial
     int queue = 2000;
     int lightMode = 9;
     ColorRGBAf color{1, 0, 0, 1};
+    // Fixed-function lighting with a white material instead of a flat colour.
+    bool lit = false;
 };
 std::map<Object*, FakeMaterial> gMaterials;
 std::vector<std::string> gDraws;
@@ -42,9 +51,14 @@ bool SetPass(Object* material, Shader*, int, int)
 {
     const FakeMaterial& m = gMaterials[material];
     GfxDevice& device = GetGfxDevice();
-    device.SetLighting(false, false);
+    device.SetLighting(m.lit, false);
     const float rgba[4] = {m.color.r, m.color.g, m.color.b, m.color.a};
     device.SetColor(rgba);
+    if (m.lit)
+    {
+        const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+        device.SetMaterial(white, white, black, black, 0.0f);
+    }
     device.SetDepthParams(kDepthWriteOn, kFuncLEqual);
     gDraws.push_back(material->GetName());
     return true;
@@ -237,4 +251,93 @@ TEST_F(RenderQueueTest, FrameClearsToBackgroundAndDrawsTheCube)
     RenderFrame();
     EXPECT_NEAR(Pixel(5, 5)[0], 255, 8);
     EXPECT_NEAR(Pixel(315, 5)[0], 0, 8);
+}
+
+namespace
+{
+// The frame sampled every 4th pixel in x and y, RGB.
+std::vector<UInt8> SampleFrame(const std::vector<UInt8>& rgba, int width, int height)
+{
+    std::vector<UInt8> out;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]);
+    return out;
+}
+
+// A binary PPM image: "P6 w h 255" and the RGB bytes.
+bool ReadPPM(const std::string& path, int& w, int& h, std::vector<UInt8>& rgb)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return false;
+    in.get();
+    rgb.resize(size_t(w) * size_t(h) * 3);
+    return bool(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
+}
+
+void WritePPM(const std::string& path, int w, int h, const std::vector<UInt8>& rgb)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+}
+} // namespace
+
+TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
+{
+    // A cube turned 45 degrees, lit from the left by a directional light, with ambient light.
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.2f, 1));
+    m_RenderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+    Krelo::GameObject* sunObject = CreateGameObject("sun", "Transform", "Light", nullptr);
+    m_Objects.push_back(sunObject);
+    sunObject->QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+    sunObject->Activate();
+    Light* sun = sunObject->QueryComponent<Light>();
+    sun->SetType(kLightDirectional);
+    m_Cube->RecalculateNormals();
+    Object* material = MakeMaterial("lit", 2000, 9);
+    gMaterials[material].lit = true;
+    Renderer* renderer = MakeObject(material, Vector3f(0, 0, 0));
+    renderer->QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.38268343f, 0, 0.92387953f));
+    Glazewerk::ChannelAssigns channels;
+    channels.Bind(Glazewerk::kShaderChannelVertex, Glazewerk::kVertexCompVertex);
+    channels.Bind(Glazewerk::kShaderChannelNormal, Glazewerk::kVertexCompNormal);
+    DrawUtil::SetCurrentChannels(&channels);
+    RenderFrame();
+    DrawUtil::SetCurrentChannels(nullptr);
+    EXPECT_TRUE(Errors().empty());
+
+    // Independent of the reference: the lit left side is brighter than the right, the background shows.
+    const std::vector<int> left = Pixel(135, 240), right = Pixel(185, 240), background = Pixel(5, 5);
+    EXPECT_GT(left[0], right[0] + 40) << "lit side";
+    EXPECT_GT(right[0], background[0]) << "ambient on the dark side";
+    EXPECT_NEAR(background[2], 51, 8);
+
+    // Against the reference, sampled: a unit or two per channel may differ between CPUs.
+    const std::vector<UInt8> frame = SampleFrame(m_Context.ReadPixels(), 320, 480);
+    const std::string path = std::string(KRELO_FIXTURES) + "/Render/lit_cube.ppm";
+    if (std::getenv("KRELO_WRITE_REFERENCE_FRAMES") != nullptr)
+        WritePPM(path, 80, 120, frame);
+    int w = 0, h = 0;
+    std::vector<UInt8> reference;
+    ASSERT_TRUE(ReadPPM(path, w, h, reference)) << path;
+    ASSERT_EQ(w * h * 3, int(frame.size()));
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); i += 3)
+    {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c)
+            differs = differs || std::abs(int(frame[i + c]) - int(reference[i + c])) > 6;
+        differing += differs ? 1 : 0;
+    }
+    EXPECT_LE(differing, 40) << "pixels beyond the tolerance, of " << w * h;
+    // The reference shows the same: lit left, dark right.
+    const auto at = [&](int x, int y) { return int(reference[(size_t(y / 4) * 80 + size_t(x / 4)) * 3]); };
+    EXPECT_GT(at(135, 240), at(185, 240) + 40);
 }
