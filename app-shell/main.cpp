@@ -6,6 +6,7 @@
 #include "app-shell/HeadlessDriver.h"
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
+#include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     puts("-> registered krelo classes");
     // The script host and its bindings, before the start-up stages run.
     InstallScriptRuntime();
+    // Renderer updates, camera rendering and the culling hooks of the loop.
+    InstallRenderHooks();
 
     CommandLine line;
     std::string error;

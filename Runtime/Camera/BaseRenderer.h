@@ -48,6 +48,7 @@ public:
     bool GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    int GetLightmapIndex() const { return m_LightmapIndex; }
 
 protected:
     RendererNode* m_SceneNode;

@@ -1,11 +1,17 @@
-// The bounds hooks of the scene graph and the primitive hooks, answered by renderers and filters.
+// The bounds hooks of the scene graph and the primitive hooks, answered by renderers and filters, and the
+// player loop's rendering steps.
 
 #include "Runtime/Camera/RenderHooks.h"
 
 #include "Runtime/BaseClasses/GameObjectBounds.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SubsystemHooks.h"
 
 namespace
 {
@@ -36,6 +42,18 @@ public:
 
 RendererBoundsHooks gBoundsHooks;
 
+void RenderCameras()
+{
+    if (RenderManager* manager = GetRenderManager())
+        manager->RenderCameras();
+}
+
+void ClearIntermediateRenderers()
+{
+    if (Krelo::Scene* scene = Krelo::GetScene())
+        scene->ClearIntermediateRenderers();
+}
+
 void SetPrimitiveMesh(Krelo::Component& meshFilter, PPtr<Object> mesh)
 {
     Object* object = mesh;
@@ -57,10 +75,20 @@ void InstallRenderHooks()
     hooks.setSharedMesh = &SetPrimitiveMesh;
     hooks.setMaterial = &SetPrimitiveMaterial;
     SetPrimitiveHooks(hooks);
+    SubsystemHooks& loop = GetSubsystemHooks();
+    loop.updateAllRenderers = &Renderer::UpdateAllRenderers;
+    loop.renderCameras = &RenderCameras;
+    loop.clearIntermediateRenderers = &ClearIntermediateRenderers;
+    loop.flushCullers = &Krelo::Culler::FlushAll;
 }
 
 void UninstallRenderHooks()
 {
     SetGameObjectBoundsHooks(nullptr);
     SetPrimitiveHooks(PrimitiveHooks());
+    SubsystemHooks& loop = GetSubsystemHooks();
+    loop.updateAllRenderers = nullptr;
+    loop.renderCameras = nullptr;
+    loop.clearIntermediateRenderers = nullptr;
+    loop.flushCullers = nullptr;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-// The global manager of rendering: the window rectangle that cameras divide among themselves, the
-// device rectangle, and the renderables every camera draws at a fixed render-queue position. Nothing of
-// it is stored beyond its base.
+// The global manager of rendering: the cameras in the order in which they render, the window rectangle
+// that cameras divide among themselves, the device rectangle, the renderables every camera draws at a
+// fixed render-queue position and the camera rendering now. Nothing of it is stored beyond its base.
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Rect.h"
 
+#include <list>
 #include <map>
 #include <string>
 
+#include "Runtime/BaseClasses/PPtr.h"
+
+class Camera;
 class Shader;
 
 // Something every camera draws at a render-queue position.
@@ -52,11 +56,30 @@ public:
     void RemoveCameraRenderable(Renderable* renderable);
     Renderables const& GetRenderables() const { return m_Renderables; }
 
+    // Cameras.
+    typedef std::list<PPtr<Camera>> CameraContainer;
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+    void AddRemoveCamerasDelayed();
+    void RenderCameras();
+    Camera* GetCurrentCameraPtr() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    CameraContainer const& GetOnscreenCameras() const { return m_Cameras; }
+    CameraContainer const& GetOffscreenCameras() const { return m_OffScreenCameras; }
+    bool IsInsideRendering() const { return m_InsideRenderOrCull; }
+
 private:
+    void InsertCamera(CameraContainer& list, Camera* camera);
     Rectf m_WindowRect;
     Rectf m_DeviceRect;
     int m_CurrentViewport[4];
     Renderables m_Renderables;
+    Camera* m_CurrentCamera;
+    CameraContainer m_Cameras;
+    CameraContainer m_OffScreenCameras;
+    CameraContainer m_CamerasToAdd;
+    CameraContainer m_CamerasToRemove;
+    bool m_InsideRenderOrCull;
 };
 
 RenderManager* GetRenderManager();

@@ -89,7 +89,7 @@ namespace KreloEngine
 
     // Components and assets that the host looks up by name; their API grows with their subsystems.
     public class Collider : Component { }
-    public class Camera : Behaviour { }
+    public partial class Camera : Behaviour { }
     public class Texture : Object { }
     public class RenderTexture : Texture { }
     public class Mesh : Object { }

@@ -326,28 +326,29 @@ TEST_F(GameObjectUtilityTest, InactiveGameObjectsAreNeitherFoundNorMessaged)
 }
 } // namespace
 
-// A component whose quit handler records its game object and runs what the test asks of it.
+// A component whose quit handler records its game object and runs what the test asks of it (registered
+// under a class this build does not make).
 namespace probe
 {
-class Light : public Behaviour
+class HaloLayer : public Behaviour
 {
 public:
-    REGISTER_DERIVED_CLASS(Light, Behaviour)
-    explicit Light(ObjectCreationMode mode) : Behaviour(mode) {}
+    REGISTER_DERIVED_CLASS(HaloLayer, Behaviour)
+    explicit HaloLayer(ObjectCreationMode mode) : Behaviour(mode) {}
     void Quit()
     {
         received.push_back(GetGameObject().GetName());
         if (onQuit)
             onQuit(*this);
     }
-    static void InitializeClass() { REGISTER_MESSAGE_VOID(Light, kPlayerQuit, Quit); }
+    static void InitializeClass() { REGISTER_MESSAGE_VOID(HaloLayer, kPlayerQuit, Quit); }
 
     static std::vector<std::string> received;
-    static std::function<void(Light&)> onQuit;
+    static std::function<void(HaloLayer&)> onQuit;
 };
-std::vector<std::string> Light::received;
-std::function<void(Light&)> Light::onQuit;
-IMPLEMENT_CLASS_INIT_ONLY(Light)
+std::vector<std::string> HaloLayer::received;
+std::function<void(HaloLayer&)> HaloLayer::onQuit;
+IMPLEMENT_CLASS_INIT_ONLY(HaloLayer)
 } // namespace probe
 
 namespace
@@ -357,19 +358,19 @@ class MessageEveryoneTest : public GameObjectUtilityTest
 protected:
     void SetUp() override
     {
-        probe::Light::received.clear();
-        probe::Light::onQuit = nullptr;
+        probe::HaloLayer::received.clear();
+        probe::HaloLayer::onQuit = nullptr;
     }
     void TearDown() override
     {
-        probe::Light::onQuit = nullptr;
+        probe::HaloLayer::onQuit = nullptr;
         GameObjectUtilityTest::TearDown();
     }
     GameObject& Listener(std::string const& name)
     {
         GameObject& gameObject = Make(name);
         std::string error;
-        EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(Light), nullptr, &error)) << error;
+        EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(HaloLayer), nullptr, &error)) << error;
         return gameObject;
     }
     static void Quit() { SendMessageToEveryone(kPlayerQuit, MessageData()); }
@@ -387,7 +388,7 @@ TEST_F(MessageEveryoneTest, ActiveGameObjectsAreMessaged)
     Listener("Off").Deactivate(Krelo::kDeactivateNormal);
     Make("Silent");
     Quit();
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::Light::received));
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::HaloLayer::received));
 }
 
 TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
@@ -396,7 +397,7 @@ TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
     std::vector<SInt32> listeners;
     for (char const* name : {"A", "B", "C", "D"})
         listeners.push_back(Listener(name).GetInstanceID());
-    probe::Light::onQuit = [&](probe::Light& light) {
+    probe::HaloLayer::onQuit = [&](probe::HaloLayer& light) {
         for (SInt32 id : listeners)
         {
             Object* other = Object::IDToPointer(id);
@@ -405,7 +406,7 @@ TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
         }
     };
     Quit();
-    EXPECT_EQ(1u, probe::Light::received.size());
+    EXPECT_EQ(1u, probe::HaloLayer::received.size());
     int alive = 0;
     for (SInt32 id : listeners)
         alive += Object::IDToPointer(id) != nullptr;
@@ -420,9 +421,9 @@ TEST_F(MessageEveryoneTest, HandlerDestroyingItsOwnGameObjectLater)
     GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
     SInt32 a = Listener("A").GetInstanceID();
     SInt32 b = Listener("B").GetInstanceID();
-    probe::Light::onQuit = [](probe::Light& light) { DestroyObjectDelayed(light.GetGameObjectPtr(), 0.0f); };
+    probe::HaloLayer::onQuit = [](probe::HaloLayer& light) { DestroyObjectDelayed(light.GetGameObjectPtr(), 0.0f); };
     Quit();
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::Light::received));
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::HaloLayer::received));
     EXPECT_NE(nullptr, Object::IDToPointer(a)) << "destroyed by the delayed call, not at once";
     time->Update();
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);

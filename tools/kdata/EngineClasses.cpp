@@ -26,6 +26,12 @@ void ForceInclude_RenderManager();
 void ForceInclude_Pipeline();
 void ForceInclude_PipelineManager();
 void ForceInclude_UpdateManager();
+void ForceInclude_Camera();
+void ForceInclude_Light();
+void ForceInclude_RenderSettings();
+void ForceInclude_LightmapSettings();
+void ForceInclude_RenderLayer();
+void ForceInclude_Skybox();
 namespace Krelo
 {
 void ForceInclude_GameObject();
@@ -60,6 +66,12 @@ void EnsureEngineClasses()
         ForceInclude_Pipeline();
         ForceInclude_PipelineManager();
         ForceInclude_UpdateManager();
+        ForceInclude_Camera();
+        ForceInclude_Light();
+        ForceInclude_RenderSettings();
+        ForceInclude_LightmapSettings();
+        ForceInclude_RenderLayer();
+        ForceInclude_Skybox();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();
         Object::InitializeAllClasses();

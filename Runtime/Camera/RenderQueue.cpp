@@ -1,0 +1,407 @@
+// The retained render queue: records, light classification, pass selection, sorting and drawing.
+
+#include "Runtime/Camera/RenderQueue.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
+#include "External/glazewerk/Library/ShaderKeywords.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderMaterialHooks.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneNodes.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/Input/QualitySettings.h"
+#include "Runtime/Math/TransformType.h"
+
+namespace
+{
+RenderMaterialHooks gMaterialHooks;
+Glazewerk::FastPropertyName gFirstPass;
+int gShadowKeywords[5] = {-1, -1, -1, -1, -1};
+
+void InitQueueGlobals()
+{
+    if (gShadowKeywords[0] >= 0)
+        return;
+    gFirstPass.SetName("_FirstPass");
+    const char* names[5] = {"SHADOWS_OFF", "SHADOWS_NATIVE", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_PCF4"};
+    for (int i = 0; i < 5; ++i)
+        gShadowKeywords[i] = Glazewerk::keywords::Create(names[i]);
+}
+
+ColorRGBAf FindColorOrWhite(Object* material, const char* name)
+{
+    ColorRGBAf c(1, 1, 1, 1);
+    if (gMaterialHooks.findColor == nullptr || !gMaterialHooks.findColor(material, name, c))
+        return ColorRGBAf(1, 1, 1, 1);
+    return c;
+}
+
+// Renderables of the render manager with a queue index in (from, to], or every one above from.
+void DrawRenderables(int from, int to, bool all, Shader* shader, const std::string& tag)
+{
+    RenderManager* manager = GetRenderManager();
+    if (manager == nullptr)
+        return;
+    for (const auto& entry : manager->GetRenderables())
+        if (all ? entry.first > from : (entry.first > from && entry.first <= to))
+            entry.second->RenderRenderable(entry.first, shader, tag);
+}
+} // namespace
+
+void SetRenderMaterialHooks(RenderMaterialHooks const& hooks)
+{
+    gMaterialHooks = hooks;
+}
+
+RenderMaterialHooks const& GetRenderMaterialHooks()
+{
+    return gMaterialHooks;
+}
+
+RetainedRenderQueue* CreateRetainedQueue()
+{
+    return new RetainedRenderQueue();
+}
+
+void DeleteRetainedQueue(RetainedRenderQueue* queue)
+{
+    delete queue;
+}
+
+int PassLightHandling(int mode, int p, int v)
+{
+    switch (mode)
+    {
+    case 0: return v > 0 ? kPassLightsVertex : 0;
+    case 1: return p == 0 ? kPassLightsVertex : 0;
+    case 2: return p == 0 && v > 0 ? kPassLightsVertex : 0;
+    case 3: return p > 0 && v == 0 ? kPassLightsPixel : 0;
+    case 4: return p > 0 ? kPassLightsPixel : 0;
+    case 5: return p > 0 || v > 0 ? kPassLightsVertex : 0;
+    case 6: return p > 0 && v > 0 ? kPassLightsVertex : 0;
+    case 7: return v == 0 ? kPassNoLights : 0;
+    case 8: return p == 0 && v == 0 ? kPassNoLights : 0;
+    case 9: return kPassLightsVertex;
+    default: return 0;
+    }
+}
+
+void RetainedRenderQueue::EvaluateObjectDepth(const SceneSlot* slot, float& depth, float& viewZ) const
+{
+    const Vector3f centre = slot->node != nullptr ? slot->node->bounds.m_Center : slot->matrix.GetPosition();
+    viewZ = m_ViewMatrix.MultiplyPoint3(centre).z;
+    if (m_Orthographic)
+        depth = viewZ;
+    else
+    {
+        const Vector3f d = centre - m_CameraPosition;
+        depth = -(d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+}
+
+bool RetainedRenderQueue::RenderObjectSorter(const RenderPassData& a, const RenderPassData& b) const
+{
+    if (&a == &b || (a.objectIndex == b.objectIndex && a.passWord == b.passWord))
+        return false;
+    const RenderObjectDataHot& ha = m_Hot[a.objectIndex];
+    const RenderObjectDataHot& hb = m_Hot[b.objectIndex];
+    if (ha.queue != hb.queue)
+        return ha.queue < hb.queue;
+    if ((ha.queue < 1500 || ha.queue > 2500) && ha.depth != hb.depth)
+        return ha.depth < hb.depth;
+    const UInt32 fa = a.passWord & kPassFirstPassBit, fb = b.passWord & kPassFirstPassBit;
+    if (fa != fb)
+        return fa > fb;
+    if (ha.subsetIndex != hb.subsetIndex)
+        return ha.subsetIndex < hb.subsetIndex;
+    const SInt32 ma = ha.material != nullptr ? ha.material->GetInstanceID() : 0;
+    const SInt32 mb = hb.material != nullptr ? hb.material->GetInstanceID() : 0;
+    if (ma != mb)
+        return ma < mb;
+    const UInt32 pa = a.passWord & 0xFF, pb = b.passWord & 0xFF;
+    if (pa != pb)
+        return pa < pb;
+    return a.objectIndex < b.objectIndex;
+}
+
+void RetainedRenderQueue::SortRenderPassData()
+{
+    std::sort(m_Passes.begin(), m_Passes.end(),
+              [this](const RenderPassData& a, const RenderPassData& b) { return RenderObjectSorter(a, b); });
+}
+
+void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacementShader, const std::string& tag)
+{
+    InitQueueGlobals();
+    // Records from last frame are cleared, their storage kept.
+    m_Hot.clear();
+    m_Cold.clear();
+    m_Passes.clear();
+    m_LightData.Clear();
+    m_LightScratch.Clear();
+    m_ReplacementShader = replacementShader;
+    m_ReplacementTag = tag;
+    RenderManager* manager = GetRenderManager();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr)
+    {
+        const Matrix4x4f cameraToWorld = camera->GetCameraToWorldMatrix();
+        m_CameraPosition = cameraToWorld.GetPosition();
+        m_ViewMatrix = camera->GetWorldToCameraMatrix();
+        m_Orthographic = camera->GetOrthographic();
+    }
+    else
+    {
+        m_CameraPosition = Vector3f(0, 0, 0);
+        m_ViewMatrix.SetIdentity();
+        m_Orthographic = false;
+    }
+    // Quality and lighting budget.
+    QualitySettings* quality = GetQualitySettings();
+    const UInt32 renderOptions = quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u;
+    RenderSettings* settings = GetRenderSettings();
+    const int budget = settings != nullptr ? settings->GetPixelLightCount() : 0;
+    const RenderMaterialHooks& hooks = gMaterialHooks;
+    if (hooks.resolveShader == nullptr)
+        return;
+
+    for (SceneSlot* slot : slots)
+    {
+        // Renderers that left the scene are skipped.
+        if (slot == nullptr || slot->node == nullptr || slot->node->renderer == nullptr)
+            continue;
+        BaseRenderer& renderer = *slot->node->renderer;
+        float depth, viewZ;
+        EvaluateObjectDepth(slot, depth, viewZ);
+        const int materialCount = renderer.GetMaterialCount();
+        for (int m = 0; m < materialCount; ++m)
+        {
+            // A null slot draws with the default material; none at all draws nothing.
+            Object* material = renderer.GetMaterial(m);
+            if (material == nullptr && hooks.defaultMaterial != nullptr)
+                material = hooks.defaultMaterial();
+            if (material == nullptr)
+                continue;
+            int subShader = 0;
+            Shader* shader = hooks.resolveShader(material, replacementShader, tag, subShader);
+            if (shader == nullptr)
+                continue;
+            const int objectIndex = int(m_Hot.size());
+            RenderObjectDataHot hot;
+            hot.material = material;
+            hot.queue = hooks.renderQueue != nullptr ? (hooks.renderQueue(material) & 0x7FFFFFFF) : 2000;
+            hot.subsetIndex = m;
+            hot.depth = depth;
+            m_Hot.push_back(hot);
+            RenderObjectDataCold cold;
+            renderer.GetRenderData(cold.objectToWorld, cold.worldToObject);
+            cold.cameraPosObjectSpace = cold.worldToObject.MultiplyPoint3(m_CameraPosition);
+            cold.color = FindColorOrWhite(material, "_Color");
+            cold.specularColor = FindColorOrWhite(material, "_SpecColor");
+            cold.slot = slot;
+            cold.shader = shader;
+            cold.subShaderIndex = subShader;
+            cold.lightRecordOffset = m_LightData.GetUsed();
+            // Lights of the object.
+            const bool lighting = hooks.usesLighting == nullptr || hooks.usesLighting(shader);
+            if (settings != nullptr)
+                settings->ClassifyLights(*slot->node, budget, lighting, m_LightData, m_LightScratch);
+            else
+            {
+                SortableLights* none = static_cast<SortableLights*>(m_LightData.Allocate(sizeof(SortableLights)));
+                *none = SortableLights{{0, 0, 0, 0}, 0, 0};
+            }
+            m_Cold.push_back(cold);
+            const SortableLights& lights = *m_LightData.At<SortableLights>(cold.lightRecordOffset);
+            // The passes that run, with their light handling.
+            const int passCount = hooks.passCount != nullptr ? hooks.passCount(shader, subShader) : 1;
+            bool first = true;
+            for (int j = 0; j < passCount && j < 256; ++j)
+            {
+                const UInt32 flags = hooks.passFlags != nullptr ? hooks.passFlags(shader, subShader, j) : (1u << 16);
+                if ((PassRenderOptions(flags) & ~renderOptions) != 0)
+                    continue;
+                const int handling = PassLightHandling(PassLightMode(flags), lights.pixelCount, lights.vertexCount);
+                if (handling == 0)
+                    continue;
+                RenderPassData pass;
+                pass.objectIndex = objectIndex;
+                pass.passWord = UInt32(j) | (UInt32(handling) << 8) | (UInt32(PassLightTextureMask(flags)) << 16) |
+                                (first ? UInt32(kPassFirstPassBit) : 0u);
+                first = false;
+                m_Passes.push_back(pass);
+            }
+        }
+    }
+}
+
+void HandleFirstPass(bool firstPass, const ColorRGBAf& color)
+{
+    InitQueueGlobals();
+    GfxDevice& device = GetGfxDevice();
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    RenderSettings* settings = GetRenderSettings();
+    using namespace Glazewerk;
+    if (firstPass)
+    {
+        // Replaces what is behind, with ambient and fog.
+        device.SetAppBlendModes(1, 0);
+        device.SetAppDepthWriteMode(true);
+        if (sheet != nullptr)
+        {
+            const ColorRGBAf a = settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.2f, 0.2f, 0.2f, 1);
+            const ColorRGBAf f = settings != nullptr ? settings->GetFogColor() : ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+            sheet->SetCommonColor(kMultiAmbient, a.r, a.g, a.b, a.a);
+            sheet->SetCommonColor(kModelAmbient, a.r * color.r, a.g * color.g, a.b * color.b, a.a * color.a);
+            sheet->SetCommonColor(kAddFog, f.r, f.g, f.b, f.a);
+            sheet->SetCommonColor(kMultiplyFog, f.r, f.g, f.b, f.a);
+            sheet->SetFloat(gFirstPass, 1.0f);
+        }
+    }
+    else
+    {
+        // Adds light on top, without depth writes or fog.
+        device.SetAppBlendModes(1, 1);
+        device.SetAppDepthWriteMode(false);
+        if (sheet != nullptr)
+        {
+            sheet->SetCommonColor(kPPLAmbient, 0, 0, 0, 0);
+            sheet->SetCommonColor(kMultiAmbient, 0, 0, 0, 0);
+            sheet->SetCommonColor(kMultiModelAmbient, 0, 0, 0, 0);
+            sheet->SetCommonColor(kAddFog, 0, 0, 0, 0);
+            sheet->SetCommonColor(kMultiplyFog, 1, 1, 1, 1);
+            sheet->SetFloat(gFirstPass, 0.0f);
+        }
+    }
+}
+
+void GLSetupMatrix(const Matrix4x4f& matrix, int kind)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.MultMatrix(matrix.GetPtr());
+    if ((kind & kUniformScaleTransform) != 0)
+        device.SetNormalization(1);
+    else if ((kind & kNonUniformScaleTransform) != 0)
+        device.SetNormalization(2);
+    else
+        device.SetNormalization(0);
+    device.SetAppBackfaceMode((kind & kNegativeScaleTransform) != 0);
+}
+
+void RetainedRenderQueue::PerformRendering(Camera&)
+{
+    GfxDevice& device = GetGfxDevice();
+    const RenderMaterialHooks& hooks = gMaterialHooks;
+    RenderSettings* settings = GetRenderSettings();
+    LightmapSettings* lightmaps = GetLightmapSettings();
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    int lastQueue = INT_MIN;
+    for (const RenderPassData& pass : m_Passes)
+    {
+        const RenderObjectDataHot& hot = m_Hot[pass.objectIndex];
+        const RenderObjectDataCold& cold = m_Cold[pass.objectIndex];
+        // Renderables up to this object's queue.
+        if (hot.queue > lastQueue)
+        {
+            renderqueue::g_CurrentSlot = nullptr;
+            device.SetMatrix(m_ViewMatrix.GetPtr());
+            DrawRenderables(lastQueue, hot.queue, false, m_ReplacementShader, m_ReplacementTag);
+            lastQueue = hot.queue;
+        }
+        // A renderer destroyed while drawing (by a renderable) is skipped.
+        SceneSlot* slot = cold.slot;
+        if (slot->node == nullptr || slot->node->renderer == nullptr)
+            continue;
+        BaseRenderer& renderer = *slot->node->renderer;
+        renderqueue::g_CurrentSlot = slot;
+        const SortableLights& lights = *m_LightData.At<SortableLights>(cold.lightRecordOffset);
+        // Ambient, object matrices and lightmap for the object.
+        if (settings != nullptr)
+            settings->SetupAmbient(*slot->node, lights, cold.color);
+        if (sheet != nullptr)
+        {
+            sheet->SetCommonMatrix(Glazewerk::kObject2World, cold.objectToWorld);
+            sheet->SetCommonMatrix(Glazewerk::kWorld2Object, cold.worldToObject);
+            const Vector3f& p = cold.cameraPosObjectSpace;
+            sheet->SetCommonColor(Glazewerk::kObjectSpaceCameraPos, p.x, p.y, p.z, 1.0f);
+        }
+        const SInt32 lightmap = lightmaps != nullptr ? lightmaps->GetLightmapTexture(renderer.GetLightmapIndex()) : 0;
+        Glazewerk::SetCurrentLightmap(renderer.GetLightmapTilingOffset().GetPtr(), lightmap);
+        renderer.BeforeRender(hot.subsetIndex);
+        device.SetMatrix(m_ViewMatrix.GetPtr());
+        const int passIndex = int(pass.passWord & 0xFF);
+        const int handling = int((pass.passWord >> 8) & 0xFF);
+        const bool first = (pass.passWord & kPassFirstPassBit) != 0;
+        const int textureMask = int((pass.passWord >> 16) & 7);
+        switch (handling)
+        {
+        case kPassLightsVertex:
+        case kPassNoLights:
+            if (handling == kPassLightsVertex && settings != nullptr)
+                settings->SetupVertexLights(lights, cold.color);
+            else
+                RenderSettings::ClearLights();
+            HandleFirstPass(first, cold.color);
+            if (hooks.setPass != nullptr && hooks.setPass(hot.material, cold.shader, cold.subShaderIndex, passIndex))
+            {
+                GLSetupMatrix(slot->matrix, slot->transformKind);
+                renderer.Render(hot.subsetIndex);
+            }
+            break;
+        case kPassLightsPixel:
+        {
+            RenderSettings::ClearLights();
+            const SortableLight* entries = lights.Entries();
+            for (int k = 0; k < lights.pixelCount; ++k)
+            {
+                Light* light = entries[k].light;
+                if (light == nullptr || (entries[k].vertex & 0x100) != 0)
+                    continue;
+                if ((textureMask & (1 << light->GetTextureCount())) == 0)
+                    continue;
+                device.SetMatrix(m_ViewMatrix.GetPtr());
+                light->SetupPixelLight(*slot->node, cold.color, cold.specularColor, entries[k].weight);
+                HandleFirstPass(first, cold.color);
+                if (hooks.setPass != nullptr &&
+                    hooks.setPass(hot.material, cold.shader, cold.subShaderIndex, passIndex))
+                {
+                    GLSetupMatrix(slot->matrix, slot->transformKind);
+                    renderer.Render(hot.subsetIndex);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // The renderables after the last object (all of them when nothing was drawn).
+    device.SetMatrix(m_ViewMatrix.GetPtr());
+    renderqueue::g_CurrentSlot = nullptr;
+    DrawRenderables(lastQueue, INT_MAX, true, m_ReplacementShader, m_ReplacementTag);
+}
+
+void RenderRetained(RetainedRenderQueue& queue, std::vector<SceneSlot*>& slots, Shader* replacementShader,
+                    const std::string& tag)
+{
+    // Records, lights and passes.
+    queue.Build(slots, replacementShader, tag);
+    // Queue, depth and state order.
+    queue.SortRenderPassData();
+    // No shadows on this device.
+    Glazewerk::keywords::Enable(gShadowKeywords[0]);
+    for (int i = 1; i < 5; ++i)
+        Glazewerk::keywords::Disable(gShadowKeywords[i]);
+    // Draw.
+    RenderManager* manager = GetRenderManager();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr)
+        queue.PerformRendering(*camera);
+    Glazewerk::ClearCurrentLightmap();
+}

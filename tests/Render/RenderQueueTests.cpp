@@ -1,0 +1,343 @@
+// The render queue through the camera pipeline: order by queue, depth and material, renderables at
+// their queue positions, pass light modes, objects without materials, and real frames on the driver.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "External/glazewerk/Library/ChannelAssigns.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/DrawUtil.h"
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderMaterialHooks.h"
+#include "Runtime/Camera/RenderQueue.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/Render/CameraTestSupport.h"
+
+namespace
+{
+// Stand-ins for materials: any engine object, with a queue, one pass of a light mode and a colour.
+struct FakeMaterial
+{
+    int queue = 2000;
+    int lightMode = 9;
+    ColorRGBAf color{1, 0, 0, 1};
+    // Fixed-function lighting with a white material instead of a flat colour.
+    bool lit = false;
+};
+std::map<Object*, FakeMaterial> gMaterials;
+std::vector<std::string> gDraws;
+Object* gDefault = nullptr;
+
+Shader* ResolveShader(Object* material, Shader*, std::string const&, int& subShader)
+{
+    subShader = 0;
+    return gMaterials.count(material) != 0 ? reinterpret_cast<Shader*>(material) : nullptr;
+}
+int Queue(Object* material) { return gMaterials[material].queue; }
+int PassCount(Shader*, int) { return 1; }
+UInt32 PassFlags(Shader* shader, int, int)
+{
+    return UInt32(gMaterials[reinterpret_cast<Object*>(shader)].lightMode) << 16 | (7u << 24);
+}
+bool SetPass(Object* material, Shader*, int, int)
+{
+    const FakeMaterial& m = gMaterials[material];
+    GfxDevice& device = GetGfxDevice();
+    device.SetLighting(m.lit, false);
+    const float rgba[4] = {m.color.r, m.color.g, m.color.b, m.color.a};
+    device.SetColor(rgba);
+    if (m.lit)
+    {
+        const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+        device.SetMaterial(white, white, black, black, 0.0f);
+    }
+    device.SetDepthParams(kDepthWriteOn, kFuncLEqual);
+    gDraws.push_back(material->GetName());
+    return true;
+}
+Object* DefaultMaterial() { return gDefault; }
+
+class RenderQueueTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        gMaterials.clear();
+        gDraws.clear();
+        gDefault = nullptr;
+        RenderMaterialHooks hooks;
+        hooks.resolveShader = &ResolveShader;
+        hooks.renderQueue = &Queue;
+        hooks.passCount = &PassCount;
+        hooks.passFlags = &PassFlags;
+        hooks.setPass = &SetPass;
+        hooks.defaultMaterial = &DefaultMaterial;
+        SetRenderMaterialHooks(hooks);
+        m_Cube = MakeCube(0.5f);
+        m_Objects.push_back(m_Cube);
+    }
+    void TearDown() override
+    {
+        SetRenderMaterialHooks(RenderMaterialHooks());
+        CameraTest::TearDown();
+    }
+    Object* MakeMaterial(const char* name, int queue, int lightMode = 9)
+    {
+        Texture2D* object = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        object->SetName(name);
+        m_Objects.push_back(object);
+        FakeMaterial m;
+        m.queue = queue;
+        m.lightMode = lightMode;
+        gMaterials[object] = m;
+        return object;
+    }
+    Renderer* MakeObject(Object* material, const Vector3f& position)
+    {
+        Krelo::GameObject* go = MakeRendered(m_Cube, position);
+        Renderer* renderer = go->QueryComponent<Renderer>();
+        renderer->SetMaterial(material, 0);
+        return renderer;
+    }
+    void RenderFrame()
+    {
+        Renderer::UpdateAllRenderers();
+        GetRenderManager()->RenderCameras();
+    }
+    Mesh* m_Cube = nullptr;
+};
+
+// Draws itself into the draw log at its queue position.
+class LoggingRenderable : public Renderable
+{
+public:
+    void RenderRenderable(int queue, Shader*, std::string const&) override
+    {
+        gDraws.push_back("renderable " + std::to_string(queue));
+        if (onRender)
+            onRender();
+    }
+    std::function<void()> onRender;
+};
+} // namespace
+
+TEST_F(RenderQueueTest, DrawOrderByQueueDepthAndMaterial)
+{
+    MakeCamera(Vector3f(0, 0, 0), 0);
+    Object* glassNear = MakeMaterial("glass near", 3000);
+    Object* glassFar = MakeMaterial("glass far", 3000);
+    Object* opaqueB = MakeMaterial("opaque b", 2000);
+    Object* opaqueA = MakeMaterial("opaque a", 2000);
+    Object* background = MakeMaterial("background", 1000);
+    MakeObject(glassNear, Vector3f(0, 0, 4));
+    MakeObject(glassFar, Vector3f(0.5f, 0, 12));
+    // Opaque objects go by material instance ID whatever the distance: a has the smaller one.
+    if (opaqueA->GetInstanceID() > opaqueB->GetInstanceID())
+        std::swap(gMaterials[opaqueA], gMaterials[opaqueB]), std::swap(opaqueA, opaqueB);
+    opaqueA->SetName("opaque a");
+    opaqueB->SetName("opaque b");
+    MakeObject(opaqueA, Vector3f(0, 0, 3));
+    MakeObject(opaqueB, Vector3f(0, 0.5f, 20));
+    MakeObject(background, Vector3f(0, 0, 2));
+    LoggingRenderable renderable;
+    GetRenderManager()->AddCameraRenderable(&renderable, 2501);
+    RenderFrame();
+    EXPECT_EQ(gDraws, (std::vector<std::string>{"background", "opaque a", "opaque b", "renderable 2501", "glass far",
+                                                "glass near"}));
+    GetRenderManager()->RemoveCameraRenderable(&renderable);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(RenderQueueTest, RenderablesDrawWithoutObjects)
+{
+    MakeCamera(Vector3f(0, 0, 0), 0);
+    LoggingRenderable renderable;
+    GetRenderManager()->AddCameraRenderable(&renderable, 2501);
+    GetRenderManager()->AddCameraRenderable(&renderable, 3000);
+    RenderFrame();
+    EXPECT_EQ(gDraws, (std::vector<std::string>{"renderable 2501", "renderable 3000"}));
+    GetRenderManager()->RemoveCameraRenderable(&renderable);
+}
+
+TEST_F(RenderQueueTest, PassLightModes)
+{
+    // (mode, P, V) -> handling; 0: the pass does not run.
+    const struct
+    {
+        int mode, p, v, handling;
+    } cases[] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 0}, {2, 0, 1, 1}, {2, 1, 1, 0},
+                 {3, 1, 0, 3}, {3, 1, 1, 0}, {4, 0, 3, 0}, {4, 2, 0, 3}, {5, 0, 0, 0}, {5, 0, 1, 1},
+                 {6, 1, 0, 0}, {6, 1, 1, 1}, {7, 1, 0, 2}, {7, 0, 1, 0}, {8, 0, 0, 2}, {8, 1, 0, 0},
+                 {9, 0, 0, 1}, {10, 1, 1, 0}, {11, 1, 1, 0}, {12, 1, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PassLightHandling(c.mode, c.p, c.v), c.handling) << c.mode << " " << c.p << " " << c.v;
+    // Through the queue: a PIXEL pass on an object no pixel light reaches is not drawn, VERTEXORNONE is.
+    MakeCamera(Vector3f(0, 0, 0), 0);
+    MakeObject(MakeMaterial("pixel", 2000, 4), Vector3f(0, 0, 5));
+    MakeObject(MakeMaterial("vertex or none", 2000, 1), Vector3f(0, 0, 6));
+    RenderFrame();
+    EXPECT_EQ(gDraws, (std::vector<std::string>{"vertex or none"}));
+}
+
+TEST_F(RenderQueueTest, MissingMaterialsAndRenderersLeavingMidFrame)
+{
+    MakeCamera(Vector3f(0, 0, 0), 0);
+    // A null material without a default and one the material layer does not know draw nothing.
+    Renderer* unset = MakeObject(nullptr, Vector3f(0, 0, 5));
+    Texture2D* unknown = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    m_Objects.push_back(unknown);
+    MakeObject(unknown, Vector3f(0, 0, 6));
+    Renderer* late = MakeObject(MakeMaterial("late", 3000), Vector3f(0, 0, 7));
+    // A renderable that destroys a renderer before it is drawn.
+    LoggingRenderable renderable;
+    Krelo::GameObject* lateObject = late->GetGameObjectPtr();
+    renderable.onRender = [&] {
+        if (lateObject != nullptr)
+        {
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), lateObject));
+            DestroyObject(lateObject);
+            lateObject = nullptr;
+        }
+    };
+    GetRenderManager()->AddCameraRenderable(&renderable, 2500);
+    RenderFrame();
+    EXPECT_EQ(gDraws, (std::vector<std::string>{"renderable 2500"}));
+    // The default material stands in for a null slot.
+    gDefault = MakeMaterial("default", 2000);
+    gDraws.clear();
+    RenderFrame();
+    EXPECT_EQ(gDraws, (std::vector<std::string>{"default", "renderable 2500"}));
+    (void)unset;
+    GetRenderManager()->RemoveCameraRenderable(&renderable);
+    // Without a material layer nothing is drawn at all.
+    SetRenderMaterialHooks(RenderMaterialHooks());
+    gDraws.clear();
+    RenderFrame();
+    EXPECT_TRUE(gDraws.empty());
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(RenderQueueTest, FrameClearsToBackgroundAndDrawsTheCube)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    MakeObject(MakeMaterial("red", 2000), Vector3f(0, 0, 0));
+    RenderFrame();
+    const std::vector<int> centre = Pixel(160, 240);
+    EXPECT_NEAR(centre[0], 255, 8);
+    EXPECT_NEAR(centre[2], 0, 8);
+    const std::vector<int> corner = Pixel(5, 5);
+    EXPECT_NEAR(corner[0], 0, 8);
+    EXPECT_NEAR(corner[2], 255, 8);
+    // Skybox mode without any skybox material clears to the background colour too.
+    camera->SetClearFlags(Camera::kSkybox);
+    camera->SetBackgroundColor(ColorRGBAf(0, 1, 0, 1));
+    RenderFrame();
+    EXPECT_NEAR(Pixel(5, 5)[1], 255, 8);
+    // A camera covering the left half leaves the right half alone.
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    camera->SetBackgroundColor(ColorRGBAf(1, 1, 1, 1));
+    camera->SetClearFlags(Camera::kSolidColor);
+    RenderFrame();
+    EXPECT_NEAR(Pixel(5, 5)[0], 255, 8);
+    EXPECT_NEAR(Pixel(315, 5)[0], 0, 8);
+}
+
+namespace
+{
+// The frame sampled every 4th pixel in x and y, RGB.
+std::vector<UInt8> SampleFrame(const std::vector<UInt8>& rgba, int width, int height)
+{
+    std::vector<UInt8> out;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]);
+    return out;
+}
+
+// A binary PPM image: "P6 w h 255" and the RGB bytes.
+bool ReadPPM(const std::string& path, int& w, int& h, std::vector<UInt8>& rgb)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return false;
+    in.get();
+    rgb.resize(size_t(w) * size_t(h) * 3);
+    return bool(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
+}
+
+void WritePPM(const std::string& path, int w, int h, const std::vector<UInt8>& rgb)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+}
+} // namespace
+
+TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
+{
+    // A cube turned 45 degrees, lit from the left by a directional light, with ambient light.
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.2f, 1));
+    m_RenderSettings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+    Krelo::GameObject* sunObject = CreateGameObject("sun", "Transform", "Light", nullptr);
+    m_Objects.push_back(sunObject);
+    sunObject->QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+    sunObject->Activate();
+    Light* sun = sunObject->QueryComponent<Light>();
+    sun->SetType(kLightDirectional);
+    m_Cube->RecalculateNormals();
+    Object* material = MakeMaterial("lit", 2000, 9);
+    gMaterials[material].lit = true;
+    Renderer* renderer = MakeObject(material, Vector3f(0, 0, 0));
+    renderer->QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.38268343f, 0, 0.92387953f));
+    Glazewerk::ChannelAssigns channels;
+    channels.Bind(Glazewerk::kShaderChannelVertex, Glazewerk::kVertexCompVertex);
+    channels.Bind(Glazewerk::kShaderChannelNormal, Glazewerk::kVertexCompNormal);
+    DrawUtil::SetCurrentChannels(&channels);
+    RenderFrame();
+    DrawUtil::SetCurrentChannels(nullptr);
+    EXPECT_TRUE(Errors().empty());
+
+    // Independent of the reference: the lit left side is brighter than the right, the background shows.
+    const std::vector<int> left = Pixel(135, 240), right = Pixel(185, 240), background = Pixel(5, 5);
+    EXPECT_GT(left[0], right[0] + 40) << "lit side";
+    EXPECT_GT(right[0], background[0]) << "ambient on the dark side";
+    EXPECT_NEAR(background[2], 51, 8);
+
+    // Against the reference, sampled: a unit or two per channel may differ between CPUs.
+    const std::vector<UInt8> frame = SampleFrame(m_Context.ReadPixels(), 320, 480);
+    const std::string path = std::string(KRELO_FIXTURES) + "/Render/lit_cube.ppm";
+    if (std::getenv("KRELO_WRITE_REFERENCE_FRAMES") != nullptr)
+        WritePPM(path, 80, 120, frame);
+    int w = 0, h = 0;
+    std::vector<UInt8> reference;
+    ASSERT_TRUE(ReadPPM(path, w, h, reference)) << path;
+    ASSERT_EQ(w * h * 3, int(frame.size()));
+    int differing = 0;
+    for (size_t i = 0; i < frame.size(); i += 3)
+    {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c)
+            differs = differs || std::abs(int(frame[i + c]) - int(reference[i + c])) > 6;
+        differing += differs ? 1 : 0;
+    }
+    EXPECT_LE(differing, 40) << "pixels beyond the tolerance, of " << w * h;
+    // The reference shows the same: lit left, dark right.
+    const auto at = [&](int x, int y) { return int(reference[(size_t(y / 4) * 80 + size_t(x / 4)) * 3]); };
+    EXPECT_GT(at(135, 240), at(185, 240) + 40);
+}
