@@ -159,10 +159,13 @@ void InputAxis::DoGravity(float dt)
 
 void InputAxis::Update()
 {
-    InputManager* input = GetInputManager();
-    if (input == nullptr)
-        return;
-    float dt = DeltaTime();
+    if (InputManager* input = GetInputManager())
+        Step(*input, DeltaTime());
+}
+
+void InputAxis::Step(InputManager const& manager, float dt)
+{
+    InputManager const* input = &manager;
     if (invert)
         m_Value = -m_Value;
     switch (type)

@@ -26,6 +26,8 @@ int StringToKey(std::string const& name);
 std::string KeyToString(int code);
 void SetupKeyNameMapping();
 
+class InputManager;
+
 class InputAxis
 {
 public:
@@ -39,7 +41,9 @@ public:
 
     explicit InputAxis(std::string const& name = std::string());
     virtual ~InputAxis() {}
+    // Advances the value by one frame of the time manager's delta time.
     virtual void Update();
+    void Step(InputManager const& input, float dt);
 
     void MakeAnalogKey(int positive, int negative, int altPositive, int altNegative);
     void MakeButton(int positive, int altPositive);
