@@ -351,6 +351,27 @@ void InputManager::SetKeyState(int code, bool down)
     m_CurrentKeyState.set(code, down);
 }
 
+namespace
+{
+bool AnyBit(dynamic_bitset const& bits)
+{
+    for (dynamic_bitset::size_type i = 0; i < bits.num_blocks(); i++)
+        if (bits.blocks()[i] != 0)
+            return true;
+    return false;
+}
+} // namespace
+
+bool InputManager::GetAnyKey() const
+{
+    return AnyBit(m_CurrentKeyState) || AnyBit(m_ThisFrameKeyDown);
+}
+
+bool InputManager::GetAnyKeyDown() const
+{
+    return AnyBit(m_ThisFrameKeyDown);
+}
+
 bool InputManager::GetButton(std::string const& name) const
 {
     for (InputAxis const& axis : m_Axes)

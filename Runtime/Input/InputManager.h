@@ -96,6 +96,9 @@ public:
     bool GetKeyDown(int code) const;
     bool GetKeyUp(int code) const;
     void SetKeyState(int code, bool down);
+    // Any key held or gone down this frame; any key gone down this frame.
+    bool GetAnyKey() const;
+    bool GetAnyKeyDown() const;
     bool GetButton(std::string const& name) const;
     bool GetButtonDown(std::string const& name) const;
     bool GetButtonUp(std::string const& name) const;

@@ -159,9 +159,15 @@ TEST(InputKeys, StatesAcrossFramesAndRanges)
         EXPECT_FALSE(input->GetKeyDown(code)) << code;
         EXPECT_FALSE(input->GetKeyUp(code)) << code;
     }
-    EXPECT_TRUE(input->GetKey(529) == false);
+    input->ResetInputAxes();
+    EXPECT_FALSE(input->GetAnyKey());
+    EXPECT_FALSE(input->GetKey(529));
     input->SetKeyState(529, true);
     EXPECT_TRUE(input->GetKeyDown(529));
+    EXPECT_TRUE(input->GetAnyKeyDown());
+    input->InputEndFrame();
+    EXPECT_TRUE(input->GetAnyKey());
+    EXPECT_FALSE(input->GetAnyKeyDown());
     // Joystick positions outside 0..9 / 0..19 read 0.
     input->m_JoystickPos[0][0] = 0.5f;
     for (auto p : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {10, 0}, {0, 20}, {-100000, -1}})

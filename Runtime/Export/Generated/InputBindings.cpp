@@ -1,5 +1,6 @@
 // Keys, buttons, axes and the touch-driven mouse for scripts, and the time manager's clocks.
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -105,12 +106,12 @@ KRELO_BINDING Vector3f Input_Get_Custom_PropMousePosition()
 
 KRELO_BINDING MonoBoolean Input_Get_Custom_PropAnyKey()
 {
-    return Flag([&] { return Input().m_CurrentKeyState.any() || Input().m_ThisFrameKeyDown.any(); });
+    return Flag([&] { return Input().GetAnyKey(); });
 }
 
 KRELO_BINDING MonoBoolean Input_Get_Custom_PropAnyKeyDown()
 {
-    return Flag([&] { return Input().m_ThisFrameKeyDown.any(); });
+    return Flag([&] { return Input().GetAnyKeyDown(); });
 }
 
 KRELO_BINDING MonoString* Input_Get_Custom_PropInputString()
