@@ -5,6 +5,8 @@
 #include "app-shell/HeadlessDriver.h"
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>
@@ -16,6 +18,9 @@ int main(int argc, char** argv)
     // Every engine class registers before anything else runs.
     RegisterEngineClasses();
     puts("-> registered krelo classes");
+    // Touches and tilt, and the collection of unreferenced assets after level loads.
+    InstallTouchInput();
+    InstallAssetCollection();
 
     CommandLine line;
     std::string error;
