@@ -1,5 +1,6 @@
 #include "app-shell/HeadlessDriver.h"
 
+#include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/Input/TimeManager.h"
 
 #include <cstdio>
@@ -10,6 +11,13 @@ long gTicks = 0;
 double VirtualClock()
 {
     return static_cast<double>(gTicks) / 60.0;
+}
+
+// Nothing is opened without a desktop: the address goes to the log.
+bool RecordURL(std::string const& url)
+{
+    printf("-> OpenURL(%s)\n", url.c_str());
+    return true;
 }
 } // namespace
 
@@ -43,6 +51,7 @@ int HeadlessDriver::Run()
     long frames = m_Line.frames < 0 ? 300 : m_Line.frames;
     gTicks = 0;
     TimeManager::SetRealtimeFunction(&VirtualClock);
+    SetURLOpenFunction(&RecordURL);
     InstallShellCallbacks();
     m_Delegate.DidFinishLaunching(m_Line.bundle);
     for (long frame = 0; frame < frames; frame++)
@@ -54,5 +63,6 @@ int HeadlessDriver::Run()
     }
     m_Delegate.WillTerminate();
     TimeManager::SetRealtimeFunction(nullptr);
+    SetURLOpenFunction(nullptr);
     return 0;
 }

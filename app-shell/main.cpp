@@ -6,6 +6,8 @@
 #include "app-shell/HeadlessDriver.h"
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
     InstallScriptRuntime();
     // Renderer updates, camera rendering and the culling hooks of the loop.
     InstallRenderHooks();
+    // Touches and tilt, and the collection of unreferenced assets after level loads.
+    InstallTouchInput();
+    InstallAssetCollection();
 
     CommandLine line;
     std::string error;

@@ -2,6 +2,7 @@
 // each), heap allocations per steady-state pass counted by a malloc hook, and level loads of scenes
 // built with kdata.
 
+#include "bench/BenchSupport.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -19,30 +20,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <unistd.h>
-
-// Counting malloc hook: every allocation of the process goes through here.
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-namespace
-{
-std::atomic<long> gAllocations{0};
-}
-extern "C" void* malloc(size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(block, size);
-}
 
 namespace bench
 {
@@ -72,14 +49,7 @@ double VirtualClock()
 
 void StartUp()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterEngineClasses();
-    InitializeEngineNoGraphics();
-    InitializeEngineGraphics(false);
-    SetPlayerDevice(PlayerDevice());
+    StartEngineOnce();
     TimeManager::SetRealtimeFunction(&VirtualClock);
 }
 
@@ -117,9 +87,9 @@ void BM_PlayerLoopPass(benchmark::State& state)
     for (auto _ : state)
     {
         gClock += 1.0 / 60.0;
-        long before = gAllocations.load(std::memory_order_relaxed);
+        long before = AllocationCount();
         PlayerLoop(false);
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += AllocationCount() - before;
     }
     state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
     if (behaviours > 0)

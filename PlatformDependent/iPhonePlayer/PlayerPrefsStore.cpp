@@ -4,6 +4,8 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
 
+#include "PlatformDependent/iPhonePlayer/PrivateFile.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
@@ -19,7 +21,7 @@ namespace
 {
 char const kHeader[] = "KreloPrefs 1\n";
 // A store file larger than this is not a preferences file.
-off_t const kMaximumFileSize = 64 * 1024 * 1024;
+size_t const kMaximumFileSize = 64 * 1024 * 1024;
 
 void Escape(std::string const& in, std::string& out)
 {
@@ -91,20 +93,6 @@ bool Unescape(char const* begin, char const* end, std::string& out)
     return true;
 }
 
-bool WriteAll(int fd, std::string const& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
 } // namespace
 
 PlayerPrefsStore::PlayerPrefsStore(std::string const& path) : m_Path(path), m_Loaded(false), m_Dirty(false) {}
@@ -157,28 +145,11 @@ void PlayerPrefsStore::Load()
     if (m_Loaded)
         return;
     m_Loaded = true;
-    int fd = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info;
     std::string text;
-    bool readable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaximumFileSize;
-    if (readable)
-    {
-        text.resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < text.size())
-        {
-            ssize_t got = read(fd, &text[done], text.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        text.resize(done);
-    }
-    close(fd);
+    bool exists = access(m_Path.c_str(), F_OK) == 0;
+    if (!exists)
+        return;
+    bool readable = ReadPrivateFile(m_Path, kMaximumFileSize, &text);
     if (!readable || !Parse(text, &m_Values))
         WarningString(Format("The preferences file %s is damaged; the values after the damage are ignored.", m_Path.c_str()));
 }
@@ -232,39 +203,11 @@ bool PlayerPrefsStore::Sync()
     Load();
     if (!m_Dirty)
         return true;
-    std::string folder = DeleteLastPathNameComponent(m_Path);
-    if (!folder.empty())
+    std::string error;
+    if (!WritePrivateFile(m_Path, Serialize(m_Values), m_BeforeReplace, &error))
     {
-        // Create the folder chain (0700) when it is missing.
-        for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
-        {
-            mkdir(folder.substr(0, slash).c_str(), 0700);
-            if (slash == std::string::npos)
-                break;
-        }
-    }
-    std::string temporary = m_Path + Format(".tmp%d", static_cast<int>(getpid()));
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-    {
-        ErrorString(Format("Could not write the preferences file %s: %s", temporary.c_str(), strerror(errno)));
+        ErrorString("Could not write the preferences file " + error);
         return false;
-    }
-    bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, Serialize(m_Values)) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (written && m_BeforeReplace)
-        m_BeforeReplace();
-    if (!written || rename(temporary.c_str(), m_Path.c_str()) != 0)
-    {
-        ErrorString(Format("Could not write the preferences file %s: %s", m_Path.c_str(), strerror(errno)));
-        unlink(temporary.c_str());
-        return false;
-    }
-    int directory = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0)
-    {
-        fsync(directory);
-        close(directory);
     }
     m_Dirty = false;
     return true;

@@ -159,10 +159,13 @@ void InputAxis::DoGravity(float dt)
 
 void InputAxis::Update()
 {
-    InputManager* input = GetInputManager();
-    if (input == nullptr)
-        return;
-    float dt = DeltaTime();
+    if (InputManager* input = GetInputManager())
+        Step(*input, DeltaTime());
+}
+
+void InputAxis::Step(InputManager const& manager, float dt)
+{
+    InputManager const* input = &manager;
     if (invert)
         m_Value = -m_Value;
     switch (type)
@@ -346,6 +349,27 @@ void InputManager::SetKeyState(int code, bool down)
     if (!down && held)
         m_ThisFrameKeyUp.set(code);
     m_CurrentKeyState.set(code, down);
+}
+
+namespace
+{
+bool AnyBit(dynamic_bitset const& bits)
+{
+    for (dynamic_bitset::size_type i = 0; i < bits.num_blocks(); i++)
+        if (bits.blocks()[i] != 0)
+            return true;
+    return false;
+}
+} // namespace
+
+bool InputManager::GetAnyKey() const
+{
+    return AnyBit(m_CurrentKeyState) || AnyBit(m_ThisFrameKeyDown);
+}
+
+bool InputManager::GetAnyKeyDown() const
+{
+    return AnyBit(m_ThisFrameKeyDown);
 }
 
 bool InputManager::GetButton(std::string const& name) const

@@ -26,6 +26,8 @@ int StringToKey(std::string const& name);
 std::string KeyToString(int code);
 void SetupKeyNameMapping();
 
+class InputManager;
+
 class InputAxis
 {
 public:
@@ -39,7 +41,9 @@ public:
 
     explicit InputAxis(std::string const& name = std::string());
     virtual ~InputAxis() {}
+    // Advances the value by one frame of the time manager's delta time.
     virtual void Update();
+    void Step(InputManager const& input, float dt);
 
     void MakeAnalogKey(int positive, int negative, int altPositive, int altNegative);
     void MakeButton(int positive, int altPositive);
@@ -92,6 +96,9 @@ public:
     bool GetKeyDown(int code) const;
     bool GetKeyUp(int code) const;
     void SetKeyState(int code, bool down);
+    // Any key held or gone down this frame; any key gone down this frame.
+    bool GetAnyKey() const;
+    bool GetAnyKeyDown() const;
     bool GetButton(std::string const& name) const;
     bool GetButtonDown(std::string const& name) const;
     bool GetButtonUp(std::string const& name) const;

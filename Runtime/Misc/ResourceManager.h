@@ -68,6 +68,7 @@ public:
     // and the persistent-manager paths of those files.
     void SetStream(std::shared_ptr<void const> stream, std::vector<std::string> const& memberPaths);
     bool HasStream() const { return m_Stream != nullptr; }
+    std::vector<std::string> const& GetMemberPaths() const { return m_MemberPaths; }
 
     std::vector<PPtr<Object>> m_PreloadTable;
     AssetInfo m_MainAsset;

@@ -8,6 +8,14 @@ namespace KreloEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_Log(int level, string message, Object context);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Break();
+
+        public static void DrawLine(Vector3 start, Vector3 end, Color color) { INTERNAL_CALL_DrawLine(ref start, ref end, ref color); }
+        public static void Break() { INTERNAL_CALL_Break(); }
+
         private static string Text(object message) { return message == null ? "Null" : message.ToString(); }
 
         public static void Log(object message) { INTERNAL_CALL_Internal_Log(0, Text(message), null); }

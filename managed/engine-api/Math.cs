@@ -19,7 +19,6 @@ namespace KreloEngine
     {
         public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
     }
-    [StructLayout(LayoutKind.Sequential)] public struct LayerMask { public int m_Mask; }
     [StructLayout(LayoutKind.Sequential)] public struct Resolution { public int width, height, refreshRate; }
     [StructLayout(LayoutKind.Sequential)]
     public struct Keyframe { public float time, value, inTangent, outTangent; }

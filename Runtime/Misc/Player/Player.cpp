@@ -15,6 +15,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/ApplicationPath.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -176,6 +177,7 @@ void KreloInitApplication(char const* bundlePath)
     // 1. The data folder inside the bundle; the contents folder is the bundle.
     std::string dataFolder = AppendPathName(bundlePath, "Data");
     std::string contentsFolder = bundlePath;
+    SetApplicationPath(bundlePath);
     // 2. The managed runtime.
     char const* arguments[] = {""};
     if (!StartScriptRuntime(dataFolder.c_str(), dataFolder.c_str(), 0, arguments))

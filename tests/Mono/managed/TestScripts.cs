@@ -94,7 +94,7 @@ public static class Probes
     }
     public static string CallPending()
     {
-        try { return KreloEngine.Time.deltaTime.ToString(); }
+        try { return KreloEngine.AudioListener.volume.ToString(); }
         catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
     }
     public static bool Same(KreloEngine.Object a, KreloEngine.Object b) { return (object)a == (object)b; }
@@ -104,9 +104,9 @@ public static class Probes
 namespace KreloEngine
 {
     // A declaration whose native function is not built yet.
-    public sealed class Time
+    public sealed class AudioListener
     {
-        public static extern float deltaTime { [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)] get; }
+        public static extern float volume { [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)] get; }
     }
 }
 
