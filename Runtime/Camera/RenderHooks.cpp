@@ -3,7 +3,11 @@
 #include "Runtime/Camera/RenderHooks.h"
 
 #include "Runtime/BaseClasses/GameObjectBounds.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -46,7 +50,12 @@ void SetPrimitiveMesh(Krelo::Component& meshFilter, PPtr<Object> mesh)
 
 void SetPrimitiveMaterial(Krelo::Component& renderer, PPtr<Object> material, int index)
 {
-    static_cast<Renderer&>(renderer).SetMaterial(material, index);
+    static_cast<Renderer&>(renderer).SetMaterial(PPtr<Krelo::Material>(material.GetInstanceID()), index);
+}
+bool IsMaterialUsed(SInt32 materialInstanceID)
+{
+    Krelo::Scene* scene = Krelo::GetScene();
+    return scene != nullptr && scene->CheckForMaterialUsed(materialInstanceID);
 }
 } // namespace
 
@@ -57,10 +66,15 @@ void InstallRenderHooks()
     hooks.setSharedMesh = &SetPrimitiveMesh;
     hooks.setMaterial = &SetPrimitiveMaterial;
     SetPrimitiveHooks(hooks);
+    MaterialRenderHooks materialHooks;
+    materialHooks.isMaterialUsed = &IsMaterialUsed;
+    materialHooks.flushCullers = &Krelo::Culler::FlushAll;
+    SetMaterialRenderHooks(materialHooks);
 }
 
 void UninstallRenderHooks()
 {
     SetGameObjectBoundsHooks(nullptr);
     SetPrimitiveHooks(PrimitiveHooks());
+    SetMaterialRenderHooks(MaterialRenderHooks());
 }

@@ -94,6 +94,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
     {
         if (command == "build" && arguments.size() == 1 && !output.empty())
         {
+            InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
             WriteBinaryFile(output, BuildDataFile(ReadJsonFile(arguments[0])));
             return 0;
         }
@@ -112,6 +113,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
             return CheckShaderFile(arguments[0], out);
         if (command == "bundle" && arguments.size() == 1 && !output.empty())
         {
+            InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
             BuildBundle(arguments[0], output);
             return 0;
         }
