@@ -8,6 +8,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Material.h"
 
 struct RendererNode;
 struct SceneSlot;
@@ -38,7 +39,7 @@ public:
     virtual int GetLayer() const = 0;
     virtual int GetRendererType() const = 0;
     virtual int GetMaterialCount() const = 0;
-    virtual PPtr<Object> GetMaterial(int index) const = 0;
+    virtual PPtr<Krelo::Material> GetMaterial(int index) const = 0;
 
     // Leaves the culling scene; "OnBecameInvisible" when a camera had the renderer visible.
     void RemoveFromScene();

@@ -26,7 +26,7 @@ void IntermediateRenderer::operator delete(void* p)
     Pool().Deallocate(p);
 }
 
-IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Object> material, int layer,
+IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Krelo::Material> material, int layer,
                                            bool castShadows, bool receiveShadows, int subMeshIndex)
     : m_Matrix(matrix), m_TransformType(0), m_Material(material), m_Mesh(mesh), m_MeshNode(this), m_Layer(layer),
       m_SubMeshIndex(subMeshIndex)

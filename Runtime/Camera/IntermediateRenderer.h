@@ -14,7 +14,7 @@ class Mesh;
 class IntermediateRenderer : public BaseRenderer
 {
 public:
-    IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Object> material, int layer, bool castShadows,
+    IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Krelo::Material> material, int layer, bool castShadows,
                          bool receiveShadows, int subMeshIndex);
     ~IntermediateRenderer() override;
 
@@ -32,7 +32,7 @@ public:
     int GetLayer() const override { return m_Layer; }
     int GetRendererType() const override { return 1; }
     int GetMaterialCount() const override { return 1; }
-    PPtr<Object> GetMaterial(int) const override { return m_Material; }
+    PPtr<Krelo::Material> GetMaterial(int) const override { return m_Material; }
 
     void OnMeshDeleted();
     void OnMeshBoundsChanged() {}
@@ -44,7 +44,7 @@ public:
 private:
     Matrix4x4f m_Matrix;
     int m_TransformType;
-    PPtr<Object> m_Material;
+    PPtr<Krelo::Material> m_Material;
     Mesh* m_Mesh;
     ListNode<IntermediateRenderer*> m_MeshNode;
     int m_Layer;

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SubsystemHooks.h"
@@ -64,7 +65,12 @@ void SetPrimitiveMesh(Krelo::Component& meshFilter, PPtr<Object> mesh)
 
 void SetPrimitiveMaterial(Krelo::Component& renderer, PPtr<Object> material, int index)
 {
-    static_cast<Renderer&>(renderer).SetMaterial(material, index);
+    static_cast<Renderer&>(renderer).SetMaterial(PPtr<Krelo::Material>(material.GetInstanceID()), index);
+}
+bool IsMaterialUsed(SInt32 materialInstanceID)
+{
+    Krelo::Scene* scene = Krelo::GetScene();
+    return scene != nullptr && scene->CheckForMaterialUsed(materialInstanceID);
 }
 } // namespace
 
@@ -80,6 +86,10 @@ void InstallRenderHooks()
     loop.renderCameras = &RenderCameras;
     loop.clearIntermediateRenderers = &ClearIntermediateRenderers;
     loop.flushCullers = &Krelo::Culler::FlushAll;
+    MaterialRenderHooks materialHooks;
+    materialHooks.isMaterialUsed = &IsMaterialUsed;
+    materialHooks.flushCullers = &Krelo::Culler::FlushAll;
+    SetMaterialRenderHooks(materialHooks);
 }
 
 void UninstallRenderHooks()
@@ -91,4 +101,5 @@ void UninstallRenderHooks()
     loop.renderCameras = nullptr;
     loop.clearIntermediateRenderers = nullptr;
     loop.flushCullers = nullptr;
+    SetMaterialRenderHooks(MaterialRenderHooks());
 }

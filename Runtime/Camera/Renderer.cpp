@@ -286,7 +286,7 @@ int Renderer::GetLayer() const
 
 // ---- Materials and lightmaps ----
 
-void Renderer::SetMaterial(PPtr<Object> material, int index)
+void Renderer::SetMaterial(PPtr<Krelo::Material> material, int index)
 {
     if (index < 0 || size_t(index) >= m_Materials.size())
     {
@@ -297,7 +297,7 @@ void Renderer::SetMaterial(PPtr<Object> material, int index)
     SetDirty();
 }
 
-void Renderer::SetMaterialArray(const std::vector<PPtr<Object>>& materials)
+void Renderer::SetMaterialArray(const std::vector<PPtr<Krelo::Material>>& materials)
 {
     m_Materials = materials;
     SetDirty();

@@ -33,7 +33,7 @@ public:
     int GetLayer() const override;
     int GetRendererType() const override { return 0; }
     int GetMaterialCount() const override { return int(m_Materials.size()); }
-    PPtr<Object> GetMaterial(int index) const override { return m_Materials[index]; }
+    PPtr<Krelo::Material> GetMaterial(int index) const override { return m_Materials[index]; }
     virtual void UpdateRenderer();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -55,10 +55,10 @@ public:
     void LayerChanged();
 
     // Materials.
-    void SetMaterial(PPtr<Object> material, int index);
-    void SetMaterialArray(const std::vector<PPtr<Object>>& materials);
+    void SetMaterial(PPtr<Krelo::Material> material, int index);
+    void SetMaterialArray(const std::vector<PPtr<Krelo::Material>>& materials);
     void SetMaterialCount(int count);
-    const std::vector<PPtr<Object>>& GetMaterialArray() const { return m_Materials; }
+    const std::vector<PPtr<Krelo::Material>>& GetMaterialArray() const { return m_Materials; }
 
     int GetLightmapIndexInt() const { return m_LightmapIndex == 255 ? -1 : int(m_LightmapIndex); }
     void SetLightmapIndexInt(int index);
@@ -70,7 +70,7 @@ private:
     bool ShouldBeInScene(bool visible) const;
 
     ListNode<Renderer*> m_UpdateNode;
-    std::vector<PPtr<Object>> m_Materials;
+    std::vector<PPtr<Krelo::Material>> m_Materials;
     UInt8 m_BoundsDirty;
     UInt8 m_LayerDirty;
     bool m_Enabled;

@@ -139,10 +139,14 @@ TEST_F(GfxDeviceTest, ApplySetTexturesProgramsEachUnitAndClearsTheRest)
     g_GL->GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     EXPECT_EQ(active, GL_TEXTURE0);
 
-    // Again: texture environments and the constant colours are sent, the combiners are cached.
+    // Again: the combiners and the unchanged constant colours are cached.
     CountCalls([&] { m_Device->ApplySetTextures(both, 0); });
     EXPECT_EQ(Calls(kGL_TexEnvi), 0u);
-    EXPECT_EQ(Calls(kGL_TexEnvfv), 2u);
+    EXPECT_EQ(Calls(kGL_TexEnvfv), 0u);
+    // A changed constant colour is sent for its unit only.
+    two[0].color[0] = 0.25f;
+    CountCalls([&] { m_Device->ApplySetTextures(both, 0); });
+    EXPECT_EQ(Calls(kGL_TexEnvfv), 1u);
 
     // A one-stage set switches unit 1 off.
     m_Device->ApplySetTextures(first, 0);

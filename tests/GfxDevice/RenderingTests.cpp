@@ -17,19 +17,6 @@ struct ColoredVertex
     UInt8 r, g, b, a;
 };
 
-// One level of a 5- or 6-bit channel (plus one for the expansion to 8 bits): llvmpipe may round a
-// value that sits near a level boundary to the neighbouring level.
-const int kTol5 = 9;
-const int kTol6 = 5;
-
-#define EXPECT_565(pixel, er, eg, eb)                              \
-    do {                                                           \
-        RGBA8 q_ = (pixel);                                        \
-        EXPECT_NEAR(q_.r, Expect565((er), 5), kTol5) << "red";     \
-        EXPECT_NEAR(q_.g, Expect565((eg), 6), kTol6) << "green";   \
-        EXPECT_NEAR(q_.b, Expect565((eb), 5), kTol5) << "blue";    \
-    } while (0)
-
 class RenderingTest : public GfxDeviceTest
 {
 protected:

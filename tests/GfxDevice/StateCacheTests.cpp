@@ -164,7 +164,8 @@ TEST_F(GfxDeviceTest, TextureBindSkipsWhenBoundAndRebindsAfterClear)
     m_Device->ClearTexture(1);
     EXPECT_EQ(m_Device->GetAppliedTexEnvs()[1].id, 0);
     EXPECT_EQ(m_Device->GetState().textures[1].texID, tex); // kept
-    EXPECT_EQ(CountCalls([&] { m_Device->SetTexture(1, tex, kTexDim2D, false); }), 3u);
+    // Unit 1 is still the active unit: enable and bind.
+    EXPECT_EQ(CountCalls([&] { m_Device->SetTexture(1, tex, kTexDim2D, false); }), 2u);
     EXPECT_EQ(Calls(kGL_BindTexture), 1u);
     // Deleting it resets the unit's whole record.
     const_cast<DeviceStateGL&>(m_Device->GetState()).textures[1].rgbCombiner = 0x01010000;

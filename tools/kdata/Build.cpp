@@ -13,6 +13,8 @@ namespace kdata
 {
 namespace
 {
+ObjectPreparer s_Preparer = nullptr;
+
 struct Layout
 {
     TypeTree tree;
@@ -106,6 +108,20 @@ FileIdentifier ParseExternal(Json const& json, std::string const& where)
 }
 } // namespace
 
+Json ObjectFields(Object& object)
+{
+    TypeTree tree;
+    GenerateTypeTree(object, &tree, kNoTransferFlags);
+    std::vector<UInt8> bytes;
+    WriteObjectToVector(object, &bytes, kNoTransferFlags);
+    return DecodeValue(tree, bytes.data(), bytes.size(), 0, false, nullptr);
+}
+
+void SetObjectPreparer(ObjectPreparer preparer)
+{
+    s_Preparer = preparer;
+}
+
 std::vector<UInt8> BuildDataFile(Json const& description)
 {
     EnsureEngineClasses();
@@ -187,7 +203,10 @@ std::vector<UInt8> BuildDataFile(Json const& description)
     for (size_t i = 0; i < objects.size(); i++)
     {
         std::string where = "objects[" + std::to_string(i) + "]";
-        Json const& description = objects[i];
+        Json prepared = objects[i];
+        if (s_Preparer != nullptr && prepared.is_object())
+            s_Preparer(prepared, "objects[" + std::to_string(i) + "]");
+        Json const& description = prepared;
         if (!description.is_object() || !description.contains("id"))
             throw Error(where + ": needs \"id\"");
         DataFileObject object;

@@ -94,6 +94,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
     {
         if (command == "build" && arguments.size() == 1 && !output.empty())
         {
+            InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
             WriteBinaryFile(output, BuildDataFile(ReadJsonFile(arguments[0])));
             return 0;
         }
@@ -117,6 +118,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
                 assemblies = arguments[2];
             if (arguments.size() == 1 || !assemblies.empty())
             {
+                InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
                 BuildBundle(arguments[0], output, assemblies);
                 return 0;
             }

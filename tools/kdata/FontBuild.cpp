@@ -80,16 +80,6 @@ std::vector<RenderedGlyph> RenderGlyphs(FontBuildOptions const& options, float& 
     return glyphs;
 }
 
-// The object's fields as the description of a data file gives them, through its own transfer.
-Json ObjectFields(Object& object)
-{
-    TypeTree tree;
-    GenerateTypeTree(object, &tree, kNoTransferFlags);
-    std::vector<UInt8> bytes;
-    WriteObjectToVector(object, &bytes, kNoTransferFlags);
-    return DecodeValue(tree, bytes.data(), bytes.size(), 0, false, nullptr);
-}
-
 struct ObjectDeleter
 {
     void operator()(Object* object) const { DestroyObject(object); }

@@ -20,6 +20,8 @@
 
 #include "tools/kdata/TypeTreeCodec.h"
 
+class Object;
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +34,16 @@ void EnsureEngineClasses();
 void LinkScriptClasses();
 
 std::vector<UInt8> BuildDataFile(Json const& description);
+// An object's fields as a description gives them, through its own transfer.
+Json ObjectFields(Object& object);
+// Rewrites an object description's own keys into fields before it is encoded; null: none.
+typedef void (*ObjectPreparer)(Json& object, std::string const& where);
+void SetObjectPreparer(ObjectPreparer preparer);
+// Shader objects may give "shaderFile" (a shader file, relative to sourceFolder, parsed at build time:
+// a parse error fails the build with its line), Material objects "material": {"shader": reference,
+// "colors": {"_Color": [r, g, b, a]}, "floats": {"_Shininess": 0.5}, "textures": {"_MainTex":
+// {"texture": reference, "scale": [x, y], "offset": [x, y]}}}.
+void InstallShaderBuild(std::string const& sourceFolder);
 // name labels messages. Throws when the header or metadata is rejected.
 Json DumpDataFile(std::vector<UInt8> const& bytes, std::string const& name);
 

@@ -27,6 +27,7 @@ public:
     bool operator!=(const FastPropertyName& o) const { return index != o.index; }
     bool operator<(const FastPropertyName& o) const { return index < o.index; }
 
+    static const char* GetTypeString() { return "FastPropertyName"; }
     // Stored as the name's text; reading interns it, and a missing field keeps the current name.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

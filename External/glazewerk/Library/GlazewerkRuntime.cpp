@@ -12,6 +12,7 @@ namespace Glazewerk
 {
 
 int g_GlobalMaximumShaderLOD = 2147483647;
+PassCleanupFunction g_CleanupFunction = nullptr;
 
 namespace
 {

@@ -51,6 +51,11 @@ void ClearCurrentLightmap();
 const float* GetCurrentLightmapST();
 SInt32 GetCurrentLightmapTexture();
 
+// Called before the next pass is applied (an off-screen or script pass finishing its work); the
+// caller clears it after calling.
+typedef void (*PassCleanupFunction)();
+extern PassCleanupFunction g_CleanupFunction;
+
 // Bit 0 lets passes apply fog, bit 1 the colour mask.
 UInt32 GetControlFlags();
 

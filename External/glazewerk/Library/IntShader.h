@@ -63,6 +63,9 @@ public:
     bool WantsVisibilityEvents() const { return m_WantsVisibilityEvents; }
     int GetShadowSupport() const { return m_ShadowSupport; }
     const PropertySheet& GetProperties() const { return *m_Properties; }
+    // The sheet property look-ups read first (a material's runtime sheet); null: the shader's own.
+    void SetCurrentSheet(PropertySheet* sheet) { m_CurrentSheet = sheet ? sheet : m_Properties.get(); }
+    PropertySheet* GetCurrentSheet() const { return m_CurrentSheet; }
     const PropertySheet& GetStaticProperties() const { return *m_StaticProperties; }
     const PropertyInfoSheet* GetPropertyInfo() const { return m_PropertyInfo.get(); }
     const PropertyInfoSheet* GetStaticPropertyInfo() const { return m_StaticPropertyInfo.get(); }

@@ -24,6 +24,28 @@ namespace
 Pass* s_CurrentPass = nullptr;
 }
 
+Pass* GetCurrentPass()
+{
+    return s_CurrentPass;
+}
+
+void SetCurrentPass(Pass* pass)
+{
+    s_CurrentPass = pass;
+}
+
+bool Pass::ApplyPass()
+{
+    s_CurrentPass = this;
+    const ShaderDevice& device = GetShaderDevice();
+    if (device.applyShaderState != nullptr)
+        device.applyShaderState(*this);
+    // No programmable stages here: the texture set starts at unit 0.
+    if (device.applySetTextures != nullptr)
+        device.applySetTextures(m_SetTextures, 0);
+    return true;
+}
+
 Pass::Pass(const Pass& other)
     : ShaderState(other), m_Stages(other.m_Stages), m_SetTextures(0), m_RefCount(1), m_Options(other.m_Options)
 {

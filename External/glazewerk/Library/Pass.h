@@ -38,7 +38,12 @@ public:
     void Ref() { ++m_RefCount; }
     void Release();
 
+    // Makes this the current pass and applies its state and texture stages; true when the caller is
+    // to draw with it.
+    virtual bool ApplyPass();
     virtual bool WantsVisibilityEvents() const { return false; }
+    virtual void BecameVisible() {}
+    virtual void BecameInvisible() {}
     virtual bool IsPassSupported();
     // Replaces a pass reference by the passes it stands for; false when this is no reference.
     virtual bool ResolveUsePasses(std::vector<Pass*>& out) { (void)out; return false; }
@@ -55,5 +60,9 @@ protected:
     int m_RefCount;
     UInt32 m_Options;
 };
+
+// The pass applied last; cleared when that pass is destroyed.
+Pass* GetCurrentPass();
+void SetCurrentPass(Pass* pass);
 
 } // namespace Glazewerk

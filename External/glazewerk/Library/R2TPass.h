@@ -25,6 +25,8 @@ class GrabPass : public R2TPass
 {
 public:
     explicit GrabPass(const ShaderState& state);
+    // Grabbing needs render textures, which this runtime does not have yet: nothing is drawn.
+    bool ApplyPass() override { return false; }
     bool IsPassSupported() override;
     Pass* Clone() const override;
     void CollectChannels(ChannelAssigns& assigns, bool& grabs) override;
@@ -35,6 +37,8 @@ class OffScreenPass : public R2TPass
 {
 public:
     explicit OffScreenPass(const ShaderState& state);
+    // Rendering off screen needs render textures, which this runtime does not have yet.
+    bool ApplyPass() override { return false; }
     bool IsPassSupported() override;
     Pass* Clone() const override;
     void SetClearColor(const vec4& c) { clearColor = c; clearColorFlag = true; }

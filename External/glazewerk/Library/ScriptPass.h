@@ -15,6 +15,8 @@ class ScriptPass : public Pass
 public:
     explicit ScriptPass(const ShaderState& state) : Pass(state) {}
     bool WantsVisibilityEvents() const override { return true; }
+    // The script's "OnApply" is not called yet: nothing is drawn.
+    bool ApplyPass() override { return false; }
     bool IsPassSupported() override;
     Pass* Clone() const override { return new ScriptPass(static_cast<const ShaderState&>(*this)); }
 
@@ -30,6 +32,7 @@ class UsePass : public Pass
 {
 public:
     explicit UsePass(const std::string& reference) : m_Reference(reference) {}
+    bool ApplyPass() override { return false; }
     bool IsPassSupported() override { return false; }
     bool ResolveUsePasses(std::vector<Pass*>& out) override;
     Pass* Clone() const override { return new UsePass(m_Reference); }
@@ -45,6 +48,7 @@ public:
         void CollectChannels(ChannelAssigns& assigns, bool& grabs) override { m_Pass->CollectChannels(assigns, grabs); }
         const ChannelAssigns& GetChannels() const override { return m_Pass->GetChannels(); }
         int GetSupportsShadows() const override { return m_Pass->GetSupportsShadows(); }
+        bool ApplyPass() override { return m_Pass->ApplyPass(); }
         bool IsPassSupported() override { return m_Pass->IsPassSupported(); }
         Pass* Clone() const override { return new PassReference(m_Pass); }
         void BuildDefaultChannels(ChannelAssigns& assigns) const override { m_Pass->BuildDefaultChannels(assigns); }

@@ -14,7 +14,7 @@ SInt32 DefaultCreateSetTextures(int, const TextureBinding*, bool, bool)
 void DefaultDeleteSetTextures(SInt32) {}
 
 const ShaderDevice kDefaultDevice = {3, false, true, false, false, false, true, true, 0.0f,
-                                     DefaultCreateSetTextures, DefaultDeleteSetTextures, nullptr};
+                                     DefaultCreateSetTextures, DefaultDeleteSetTextures, nullptr, nullptr, nullptr};
 const ShaderDevice* s_Device = &kDefaultDevice;
 } // namespace
 

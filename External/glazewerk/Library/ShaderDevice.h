@@ -10,6 +10,7 @@ namespace Glazewerk
 {
 
 class TextureBinding;
+class ShaderState;
 
 struct ShaderDevice
 {
@@ -28,6 +29,10 @@ struct ShaderDevice
     // A device with programmable shading makes a program of a recognised text: its kind (0-5) and
     // handle; -1 when it makes none. Null: no programs (fixed function).
     int (*createGpuProgram)(const char* text, SInt32* handle);
+    // Sends a state's fixed-function values to the device (null: nothing is drawn here).
+    void (*applyShaderState)(const ShaderState& state);
+    // Binds a prepared texture set's environments and combiners from the first unit on.
+    void (*applySetTextures)(SInt32 handle, int firstUnit);
 };
 
 // Installs the device's answers (null: back to the defaults).

@@ -89,6 +89,15 @@ public:
         Changed();
     }
 
+    // Forces the next apply to set the unit up again.
+    void MarkChanged() { Changed(); }
+    const float* GetAppliedScaleOffset() const { return m_AppliedScaleOffset; }
+    void SetAppliedScaleOffset(const float* v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_AppliedScaleOffset[i] = v[i];
+    }
+
     int GetUsedDimension() const { return m_UsedDimension; }
     int GetDefaultDimension() const { return m_DefaultDimension; }
     SInt32 GetTextureInstanceID() const { return m_TextureID; }

@@ -10,10 +10,8 @@
 
 namespace
 {
-Font::MaterialTextureFunction gMaterialTexture = nullptr;
 Font::TextMeshRebuildFunction gRebuildTextMesh = nullptr;
 int const kTextMeshClassID = 102;
-int const kMaterialClassID = 21;
 int const kMaxGlyphNumber = 65535;
 } // namespace
 
@@ -23,7 +21,6 @@ Font::Font(ObjectCreationMode mode)
 {
 }
 
-void Font::SetMaterialTextureFunction(MaterialTextureFunction function) { gMaterialTexture = function; }
 void Font::SetTextMeshRebuildFunction(TextMeshRebuildFunction function) { gRebuildTextMesh = function; }
 
 void Font::Reset()
@@ -173,10 +170,9 @@ Texture* Font::GetTexture() const
 {
     if (Texture* texture = m_Texture)
         return texture;
-    Object* material = m_DefaultMaterial;
-    if (material != nullptr && material->IsDerivedFrom(kMaterialClassID) && gMaterialTexture != nullptr)
-        return gMaterialTexture(material);
-    return nullptr;
+    static Glazewerk::FastPropertyName const kMainTex("_MainTex");
+    Krelo::Material* material = m_DefaultMaterial;
+    return material != nullptr ? material->GetTexture(kMainTex) : nullptr;
 }
 
 float Font::GetPixelScale() const

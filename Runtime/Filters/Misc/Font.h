@@ -8,21 +8,12 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Serialize/NamedObject.h"
+#include "Runtime/Shaders/Material.h"
 
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
-
-// Reference to the font's default material, stored as "PPtr<Material>". The material class sits
-// in a library above the font, which reads the material's "_MainTex" through Font's installable
-// MaterialTextureFunction.
-struct FontMaterialPPtr : public PPtr<Object>
-{
-    FontMaterialPPtr() {}
-    explicit FontMaterialPPtr(int instanceID) : PPtr<Object>(instanceID) {}
-    static char const* GetTypeString() { return "PPtr<Material>"; }
-};
 
 class Font : public NamedObject
 {
@@ -79,9 +70,6 @@ public:
     // The font texture: m_Texture, else the default material's "_MainTex"; null when neither exists.
     Texture* GetTexture() const;
 
-    // Installed by the material layer: the "_MainTex" texture of a material, or null.
-    typedef Texture* (*MaterialTextureFunction)(Object* material);
-    static void SetMaterialTextureFunction(MaterialTextureFunction function);
     // Installed by the text mesh layer: rebuilds one text mesh (class 102) after a font changed.
     typedef void (*TextMeshRebuildFunction)(Object* textMesh);
     static void SetTextMeshRebuildFunction(TextMeshRebuildFunction function);
@@ -95,7 +83,7 @@ public:
     int m_FontCountX;
     int m_FontCountY;
     int m_ConvertCase;
-    FontMaterialPPtr m_DefaultMaterial;
+    PPtr<Krelo::Material> m_DefaultMaterial;
     PPtr<Texture> m_Texture;
     bool m_GridFont;
     std::vector<CharacterInfo> m_CharacterRects;

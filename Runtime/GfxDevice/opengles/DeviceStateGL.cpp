@@ -50,6 +50,8 @@ void DeviceStateGL::Invalidate()
     fogStart = fogEnd = -1.0f;
     fogDensity = -1.0f;
     colorWriteMask = -1;
+    SetInvalid4(color);
+    activeTextureUnit = -1;
     for (TextureUnitStateGLES& unit : textures)
         unit.Invalidate();
     for (LightStateGLES& light : lights)

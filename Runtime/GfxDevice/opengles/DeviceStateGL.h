@@ -59,6 +59,8 @@ struct DeviceStateGL
     float fogStart, fogEnd;
     float fogDensity;
     int colorWriteMask;
+    float color[4];            // the current colour (glColor4f); invalid once a colour array drew
+    int activeTextureUnit;     // glActiveTexture's unit, -1 unknown
     TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
     LightStateGLES lights[kMaxSupportedVertexLightsGLES];
     int viewport[4] = {0, 0, 0, 0};

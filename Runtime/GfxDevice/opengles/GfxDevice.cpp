@@ -410,7 +410,23 @@ void GfxDevice::SetMaterial(const float* ambient, const float* diffuse, const fl
 
 void GfxDevice::SetColor(const float* rgba)
 {
+    if (Equal4(rgba, m_State->color))
+        return;
     g_GL->Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    Copy4(m_State->color, rgba);
+}
+
+void GfxDevice::InvalidateColor()
+{
+    SetInvalid4(m_State->color);
+}
+
+void GfxDevice::ActivateUnitGL(int unit)
+{
+    if (m_State->activeTextureUnit == unit)
+        return;
+    g_GL->ActiveTexture(GL_TEXTURE0 + unit);
+    m_State->activeTextureUnit = unit;
 }
 
 void GfxDevice::EnableFog(int mode, float start, float end, float density, const float* color)
@@ -484,7 +500,7 @@ void GfxDevice::SetTexture(int unit, unsigned texID, int, bool)
     TextureUnitStateGLES& state = m_State->textures[unit];
     if (state.enabled && state.texID == texID)
         return;
-    g_GL->ActiveTexture(GL_TEXTURE0 + unit);
+    ActivateUnitGL(unit);
     g_GL->Enable(GL_TEXTURE_2D);
     g_GL->BindTexture(GL_TEXTURE_2D, texID);
     state.enabled = 1;
@@ -498,7 +514,7 @@ void GfxDevice::ClearTexture(int unit)
     TextureUnitStateGLES& state = m_State->textures[unit];
     if (!state.enabled)
         return;
-    g_GL->ActiveTexture(GL_TEXTURE0 + unit);
+    ActivateUnitGL(unit);
     g_GL->Disable(GL_TEXTURE_2D);
     m_AppliedTexEnvs[unit].id = 0;
     state.enabled = 0;
@@ -508,7 +524,7 @@ void GfxDevice::ActivateTextureUnit(int unit)
 {
     if (!CheckTextureUnit(unit))
         return;
-    g_GL->ActiveTexture(GL_TEXTURE0 + unit);
+    ActivateUnitGL(unit);
 }
 
 void GfxDevice::SetTextureParams(unsigned texID, int dimension, int filter, int wrap, int aniso, bool hasMipMap)
@@ -524,6 +540,7 @@ void GfxDevice::SetTextureParams(unsigned texID, int dimension, int filter, int 
         return;
     }
     SetTexture(0, texID, dimension, false);
+    ActivateUnitGL(0);
     if (gGraphicsCaps.hasAnisoFilter)
     {
         int level = aniso < gGraphicsCaps.maxAnisoLevel ? aniso : gGraphicsCaps.maxAnisoLevel;
@@ -550,6 +567,7 @@ void GfxDevice::SetTextureBias(int unit, float bias)
     TextureUnitStateGLES& state = m_State->textures[unit];
     if (bias == state.bias)
         return;
+    ActivateUnitGL(unit);
     g_GL->TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
     state.bias = bias;
 }
@@ -617,19 +635,24 @@ void GfxDevice::ApplySetTextures(ObjectHandle<SetTextures_Tag> handle, int first
         // The texture environment binds the texture and activates the unit.
         if (hooks.applyTexEnv != nullptr)
             hooks.applyTexEnv(*binding, unit);
-        else
-            g_GL->ActiveTexture(GL_TEXTURE0 + unit);
         TextureStageGLES stage;
         hooks.describe(*binding, &stage);
         TextureUnitStateGLES& state = m_State->textures[unit];
-        Copy4(state.constantColor, stage.constantColor);
-        g_GL->TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor);
+        // Constant colour and combiners, each only on change, on the active unit.
+        bool colorChanged = !Equal4(state.constantColor, stage.constantColor);
+        if (colorChanged || stage.rgbCombiner != state.rgbCombiner || stage.alphaCombiner != state.alphaCombiner)
+            ActivateUnitGL(unit);
+        if (colorChanged)
+        {
+            Copy4(state.constantColor, stage.constantColor);
+            g_GL->TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor);
+        }
         ApplyCombinerGLES(state.rgbCombiner, state.alphaCombiner, stage.rgbCombiner, stage.alphaCombiner);
     }
     // The remaining units are switched off.
     for (; unit < maxUnits; ++unit)
         ClearTexture(unit);
-    g_GL->ActiveTexture(GL_TEXTURE0);
+    ActivateUnitGL(0);
 }
 
 void GfxDevice::UploadTextureCube()
@@ -921,7 +944,7 @@ void GfxDevice::BeforeDrawCall()
             continue;
         // The model-view matrix, the unit and its texture matrix stack.
         g_GL->GetFloatv(GL_MODELVIEW_MATRIX, modelView);
-        g_GL->ActiveTexture(GL_TEXTURE0 + unit);
+        ActivateUnitGL(unit);
         g_GL->MatrixMode(GL_TEXTURE);
         touched = true;
         switch (state.texGen)

@@ -88,6 +88,8 @@ public:
     void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive,
                      float shininess);
     void SetColor(const float* rgba);
+    // The current colour is unknown (a colour array was drawn).
+    void InvalidateColor();
     void EnableFog(int mode, float start, float end, float density, const float* color);
     void DisableFog();
     void SetPolygonOffset(float, float) {}
@@ -186,6 +188,8 @@ public:
 
 private:
     bool CheckTextureUnit(int unit) const;
+    // glActiveTexture, skipped when the unit is already active.
+    void ActivateUnitGL(int unit);
     bool CheckLight(int light) const;
 
     DeviceStateGL* m_State;

@@ -74,6 +74,9 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
         case kVertexCompColor:
             g_GL->EnableClientState(GL_COLOR_ARRAY);
             g_GL->ColorPointer(size, type, stride, pointer);
+            // Drawing with a colour array leaves the current colour undefined.
+            if (IsGfxDeviceCreated())
+                GetGfxDevice().InvalidateColor();
             break;
         case kVertexCompNormal:
             g_GL->EnableClientState(GL_NORMAL_ARRAY);

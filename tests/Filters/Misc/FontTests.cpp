@@ -163,7 +163,7 @@ TEST(Font, StoredFormRoundTrips)
     font->m_LineSpacing = 0.25f;
     font->m_PerCharacterKerning = {{70, 0.5f}};
     font->m_ConvertCase = 2;
-    font->m_DefaultMaterial = FontMaterialPPtr(0);
+    font->m_DefaultMaterial = PPtr<Krelo::Material>(0);
     font->m_CharacterRects = {Glyph(65, 4, 0.1f), Glyph(300, 7, 0.5f)};
     font->m_KerningValues[std::make_pair(UInt16('A'), UInt16('V'))] = -0.25f;
     font->m_GridFont = false;

@@ -1,0 +1,286 @@
+// Passes on the OpenGL ES device: state, texture sets and texture environments.
+
+#include "Runtime/Shaders/PassDeviceGLES.h"
+
+#include <vector>
+
+#include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/IntShader.h"
+#include "External/glazewerk/Library/ShaderDevice.h"
+#include "External/glazewerk/Library/ShaderState.h"
+#include "External/glazewerk/Library/TexEnv.h"
+#include "External/glazewerk/Library/TextureBinding.h"
+#include "Runtime/GfxDevice/opengles/CombinerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+
+namespace
+{
+// A pass's texture set. The device's set is made when a device exists: a shader parsed before the
+// device (a tool, a test) gets it at its first apply.
+struct TextureSetEntry
+{
+    ObjectHandle<SetTextures_Tag> set;
+    int count = 0;
+    const Glazewerk::TextureBinding* bindings = nullptr;
+    bool primaryColor = false;
+    bool separateSpecular = false;
+    bool used = false;
+    bool failed = false;
+};
+// Never destroyed: passes of the built-in shaders hold their sets until the process ends.
+std::vector<TextureSetEntry>& s_Sets = *new std::vector<TextureSetEntry>();
+std::vector<SInt32>& s_FreeSets = *new std::vector<SInt32>();
+
+TextureSetEntry* FindSet(SInt32 handle)
+{
+    if (handle <= 0 || size_t(handle) > s_Sets.size() || !s_Sets[handle - 1].used)
+        return nullptr;
+    return &s_Sets[handle - 1];
+}
+
+// False when the device cannot draw the stages.
+bool CreateDeviceSet(TextureSetEntry& entry)
+{
+    if (entry.set.IsValid() || entry.failed)
+        return entry.set.IsValid();
+    entry.set = GetGfxDevice().CreateSetTextures(entry.count, entry.bindings, entry.primaryColor,
+                                                 entry.separateSpecular);
+    entry.failed = !entry.set.IsValid();
+    return !entry.failed;
+}
+
+SInt32 CreateSetTextures(int count, const Glazewerk::TextureBinding* stages, bool primaryColor, bool separateSpecular)
+{
+    TextureSetEntry entry;
+    entry.count = count;
+    entry.bindings = stages;
+    entry.primaryColor = primaryColor;
+    entry.separateSpecular = separateSpecular;
+    entry.used = true;
+    if (IsGfxDeviceCreated() && !CreateDeviceSet(entry))
+        return 0;
+    if (!s_FreeSets.empty())
+    {
+        SInt32 handle = s_FreeSets.back();
+        s_FreeSets.pop_back();
+        s_Sets[handle - 1] = entry;
+        return handle;
+    }
+    s_Sets.push_back(entry);
+    return SInt32(s_Sets.size());
+}
+
+void DeleteSetTextures(SInt32 handle)
+{
+    TextureSetEntry* entry = FindSet(handle);
+    if (entry == nullptr)
+        return;
+    // A texture set is device-side bookkeeping only, no GL object: freed with or without a device.
+    delete static_cast<TextureCombinersGLES*>(entry->set.object);
+    *entry = TextureSetEntry();
+    s_FreeSets.push_back(handle);
+}
+
+void ApplySetTextures(SInt32 handle, int firstUnit)
+{
+    TextureSetEntry* entry = FindSet(handle);
+    if (entry == nullptr || !IsGfxDeviceCreated() || !CreateDeviceSet(*entry))
+        return;
+    GetGfxDevice().ApplySetTextures(entry->set, firstUnit);
+}
+
+// The device's binding hooks: stages are the shader language's TextureBinding values.
+const Glazewerk::TextureBinding* BindingAt(const Glazewerk::TextureBinding* bindings, int index)
+{
+    return bindings + index;
+}
+
+void DescribeBinding(const Glazewerk::TextureBinding& binding, TextureStageGLES* out)
+{
+    out->rgbCombiner = binding.combColor;
+    out->alphaCombiner = binding.combAlpha;
+    binding.constantColor.get(out->constantColor);
+}
+
+bool IsBindingSupported(const Glazewerk::TextureBinding& binding)
+{
+    Glazewerk::FastPropertyName name;
+    name.index = binding.texEnvName;
+    int dimension = -1, texGen = -1;
+    Glazewerk::GetTexEnvInfoFromName(name, dimension, texGen);
+    return Glazewerk::IsTexEnvSupported(name, dimension, texGen);
+}
+
+void ApplyBinding(const Glazewerk::TextureBinding& binding, int unit)
+{
+    Glazewerk::TexEnv* env = Glazewerk::GetTexEnvForBinding(binding);
+    if (env != nullptr)
+    {
+        ApplyTexEnvGLES(*env, unit);
+        return;
+    }
+    // No current shader: the stage shows the 2D default texture.
+    GetGfxDevice().SetTexture(unit, unsigned(builtintex::GetDefaultTexture(Glazewerk::kTexDim2D)), Glazewerk::kTexDim2D,
+                              false);
+    GetGfxDevice().GetAppliedTexEnvs()[unit].id = 0;
+}
+
+void ApplyStateHook(const Glazewerk::ShaderState& state)
+{
+    if (IsGfxDeviceCreated())
+        ApplyShaderStateGLES(state);
+}
+} // namespace
+
+void InstallPassDevice()
+{
+    static Glazewerk::ShaderDevice device = Glazewerk::GetShaderDevice();
+    device.createSetTextures = &CreateSetTextures;
+    device.deleteSetTextures = &DeleteSetTextures;
+    device.applyShaderState = &ApplyStateHook;
+    device.applySetTextures = &ApplySetTextures;
+    // No render textures here: grab and off-screen passes are unsupported, so shaders fall back.
+    device.hasRenderTextures = false;
+    Glazewerk::SetShaderDevice(&device);
+    TextureBindingHooks hooks;
+    hooks.bindingAt = &BindingAt;
+    hooks.describe = &DescribeBinding;
+    hooks.isSupported = &IsBindingSupported;
+    hooks.applyTexEnv = &ApplyBinding;
+    SetTextureBindingHooks(hooks);
+}
+
+void ApplyShaderStateGLES(const Glazewerk::ShaderState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    // Programs: none on this device.
+    device.SetShaders(kShaderImplNone, 0, kShaderImplNone, 0);
+    // Fog, its mode from the property when asked.
+    if (Glazewerk::GetControlFlags() & 1)
+    {
+        int mode = state.fogMode;
+        if (mode == Glazewerk::kFogFromProperty)
+            mode = int(state.fogModeValue.ToFloat());
+        if (mode >= 1 && mode <= 3)
+        {
+            float color[4];
+            state.fogColor.get(color);
+            device.EnableFog(mode, state.fogStart.ToFloat(), state.fogEnd.ToFloat(), state.fogDensity.ToFloat(), color);
+        }
+        else
+            device.DisableFog();
+    }
+    // Depth, polygon offset, colour mask.
+    device.SetDepthParams(state.depthWrite, state.depthFunc);
+    device.SetPolygonOffset(state.offsetFactor.ToFloat(), state.offsetUnits.ToFloat());
+    if (Glazewerk::GetControlFlags() & 2)
+        device.SetColorWriteMask(state.colorMask);
+    // Alpha test, culling, blending.
+    device.SetAlphaTest(state.alphaFunc, state.alphaRef.ToFloat(), state.alphaToMask);
+    device.SetCulling(state.cullMode);
+    device.SetBlending(state.srcBlend, state.dstBlend);
+    // Lighting, colour material and the material colours when lit.
+    device.SetLighting(state.lighting, state.separateSpecular);
+    device.SetColorMaterial(state.colorMaterial);
+    if (state.lighting || state.vertexProgram != nullptr)
+    {
+        float ambient[4], diffuse[4], specular[4], emission[4];
+        state.ambient.get(ambient);
+        state.diffuse.get(diffuse);
+        state.specular.get(specular);
+        state.emission.get(emission);
+        device.SetMaterial(ambient, diffuse, specular, emission, state.shininess.ToFloat());
+    }
+    // Constant and blend colours.
+    float color[4];
+    state.color.get(color);
+    device.SetColor(color);
+    state.blendColor.get(color);
+    device.SetBlendColor(color);
+}
+
+void ApplyTexEnvGLES(Glazewerk::TexEnv& env, int unit)
+{
+    GfxDevice& device = GetGfxDevice();
+    // The texture, else the default texture of its dimension; "any" binds as 2D.
+    int dimension = env.GetUsedDimension();
+    unsigned texture = unsigned(env.GetDeviceTexture());
+    if (texture == 0)
+    {
+        texture = unsigned(builtintex::GetDefaultTexture(env.GetDefaultDimension()));
+        if (dimension == Glazewerk::kTexDimNone || dimension == Glazewerk::kTexDimAny)
+            dimension = Glazewerk::kTexDim2D;
+        env.MarkChanged();
+    }
+    bool lightmap = env.IsLightmapMode() && Glazewerk::GetCurrentLightmapTexture() != 0;
+    if (lightmap)
+        texture = unsigned(Glazewerk::GetCurrentLightmapTexture());
+    device.SetTexture(unit, texture, dimension, false);
+    if (unit < 0 || unit >= gGraphicsCaps.maxTextureUnits)
+        return;
+
+    // The unit still shows this environment unchanged: the transform is in place.
+    GfxDevice::AppliedRecord& record = device.GetAppliedTexEnvs()[unit];
+    if (record.id == env.GetCacheIdentity() && record.version == env.GetChangeCount())
+        return;
+    record.id = env.GetCacheIdentity();
+    record.version = env.GetChangeCount();
+
+    // The matrix: literal, or the current shader's named matrix (rebuilt on every apply).
+    Matrix4x4f matrix = env.GetMatrix();
+    bool identity = env.IsMatrixIdentity();
+    if (env.GetMatrixName().index >= 0)
+    {
+        Glazewerk::IntShader* shader = Glazewerk::GetCurrentShader();
+        if (shader != nullptr)
+            matrix = shader->GetMatrix(env.GetMatrixName());
+        else
+            matrix.SetIdentity();
+        identity = false;
+        env.MarkChanged();
+    }
+    float vector[4];
+    for (int i = 0; i < 4; ++i)
+        vector[i] = env.GetScaleOffset()[i];
+    // The texture's padding: u and v outputs scaled.
+    float us = env.GetUVScaleX(), vs = env.GetUVScaleY();
+    if (us != 1.0f || vs != 1.0f)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            matrix.Get(0, c) *= us;
+            matrix.Get(1, c) *= vs;
+        }
+        vector[0] *= us;
+        vector[1] *= vs;
+        identity = false;
+    }
+    // The current lightmap's placement.
+    if (env.IsLightmapMode())
+    {
+        const float* st = Glazewerk::GetCurrentLightmapST();
+        if (st != nullptr && (st[0] != 1.0f || st[1] != 1.0f || st[2] != 0.0f || st[3] != 0.0f))
+        {
+            float tx = matrix.Get(0, 3), ty = matrix.Get(1, 3);
+            for (int c = 0; c < 3; ++c)
+            {
+                matrix.Get(0, c) *= st[0];
+                matrix.Get(1, c) *= st[1];
+            }
+            matrix.Get(0, 3) = st[2] + st[0] * tx;
+            matrix.Get(1, 3) = st[3] + st[1] * ty;
+            vector[0] *= st[0];
+            vector[1] *= st[1];
+            vector[2] += st[2];
+            vector[3] += st[3];
+            identity = false;
+        }
+        env.MarkChanged();
+    }
+    device.ActivateTextureUnit(unit);
+    device.SetTextureTransform(unit, dimension, env.GetTexGen(), identity, matrix.GetPtr());
+    env.SetAppliedScaleOffset(vector);
+    device.SetTextureBias(unit, env.GetMipBias());
+}

@@ -1,0 +1,150 @@
+// Shader and material objects in data-file descriptions: a Shader object's "shaderFile" is read and
+// parsed by the engine's parser at build time (a parse error fails the build with its line), a
+// Material object's "material" gives its shader and saved colours, floats and textures.
+
+#include <memory>
+#include <sstream>
+
+#include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/IntShader.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "tools/kdata/Kdata.h"
+
+void ForceInclude_Shader();
+namespace Krelo
+{
+void ForceInclude_Material();
+}
+
+namespace kdata
+{
+namespace
+{
+std::string s_SourceFolder;
+
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { DestroyObject(object); }
+};
+
+float Number(Json const& value, std::string const& where)
+{
+    if (!value.is_number())
+        throw Error(where + ": expected a number");
+    return value.get<float>();
+}
+
+Json Pair(Json const& first, Json const& second)
+{
+    return Json{{"first", first}, {"second", second}};
+}
+
+Json Vector2(Json const& value, float x, float y, std::string const& where)
+{
+    if (value.is_null())
+        return Json{{"x", x}, {"y", y}};
+    if (!value.is_array() || value.size() != 2)
+        throw Error(where + ": expected [x, y]");
+    return Json{{"x", Number(value[0], where + "[0]")}, {"y", Number(value[1], where + "[1]")}};
+}
+
+void PrepareShader(Json& object, std::string const& where)
+{
+    std::string path = object["shaderFile"].get<std::string>();
+    std::string full = path.empty() || path[0] == '/' || s_SourceFolder.empty() ? path : s_SourceFolder + "/" + path;
+    std::vector<UInt8> bytes = ReadBinaryFile(full);
+    std::string text(bytes.begin(), bytes.end());
+    // The engine's parser decides: any error fails the build with its line.
+    Glazewerk::InitGlazewerk();
+    Glazewerk::ClearParseErrors();
+    std::unique_ptr<Glazewerk::IntShader> parsed(Glazewerk::ParseShader(text));
+    if (!parsed)
+    {
+        std::ostringstream message;
+        for (Glazewerk::ParseError const& error : Glazewerk::GetParseErrors())
+        {
+            message << (message.tellp() > 0 ? "\n" : "") << path;
+            if (error.line >= 0)
+                message << ":" << error.line;
+            message << ": " << error.message;
+        }
+        throw Error(where + ": " + (message.tellp() > 0 ? message.str() : path + ": the shader does not parse"));
+    }
+    std::string name = parsed->GetName();
+    parsed.reset();
+    std::unique_ptr<Shader, ObjectDeleter> shader(static_cast<Shader*>(Object::Produce(ClassID(Shader))));
+    shader->SetName(name);
+    shader->SetScript(text);
+    Json fields = ObjectFields(*shader);
+    if (object.contains("fields"))
+        fields.update(object["fields"]);
+    object["fields"] = fields;
+    object.erase("shaderFile");
+}
+
+void PrepareMaterial(Json& object, std::string const& where)
+{
+    Json const& material = object["material"];
+    std::string at = where + ".material";
+    if (!material.is_object())
+        throw Error(at + ": expected an object");
+    Json saved = {{"m_TexEnvs", Json::array()}, {"m_Floats", Json::array()}, {"m_Colors", Json::array()}};
+    if (material.contains("floats"))
+        for (auto const& entry : material["floats"].items())
+            saved["m_Floats"].push_back(Pair(Json{{"name", entry.key()}}, Number(entry.value(), at + ".floats." + entry.key())));
+    if (material.contains("colors"))
+        for (auto const& entry : material["colors"].items())
+        {
+            std::string colorAt = at + ".colors." + entry.key();
+            Json const& c = entry.value();
+            if (!c.is_array() || (c.size() != 3 && c.size() != 4))
+                throw Error(colorAt + ": expected [r, g, b] or [r, g, b, a]");
+            Json color = {{"r", Number(c[0], colorAt)}, {"g", Number(c[1], colorAt)}, {"b", Number(c[2], colorAt)},
+                          {"a", c.size() == 4 ? Number(c[3], colorAt) : 1.0f}};
+            saved["m_Colors"].push_back(Pair(Json{{"name", entry.key()}}, color));
+        }
+    if (material.contains("textures"))
+        for (auto const& entry : material["textures"].items())
+        {
+            std::string texAt = at + ".textures." + entry.key();
+            Json const& t = entry.value();
+            if (!t.is_object())
+                throw Error(texAt + ": expected {\"texture\": ..., \"scale\": [x, y], \"offset\": [x, y]}");
+            Json env = {{"m_Texture", t.contains("texture") ? t["texture"] : Json{{"file", 0}, {"id", 0}}},
+                        {"m_Scale", Vector2(t.contains("scale") ? t["scale"] : Json(), 1, 1, texAt + ".scale")},
+                        {"m_Offset", Vector2(t.contains("offset") ? t["offset"] : Json(), 0, 0, texAt + ".offset")}};
+            saved["m_TexEnvs"].push_back(Pair(Json{{"name", entry.key()}}, env));
+        }
+    Json fields = object.contains("fields") ? object["fields"] : Json::object();
+    if (material.contains("shader"))
+        fields["m_Shader"] = material["shader"];
+    fields["m_SavedProperties"] = saved;
+    object["fields"] = fields;
+    object.erase("material");
+}
+
+void PrepareObject(Json& object, std::string const& where)
+{
+    if (object.contains("shaderFile"))
+    {
+        if (!object["shaderFile"].is_string())
+            throw Error(where + ".shaderFile: expected a path");
+        PrepareShader(object, where);
+    }
+    if (object.contains("material"))
+        PrepareMaterial(object, where);
+}
+} // namespace
+
+void InstallShaderBuild(std::string const& sourceFolder)
+{
+    ForceInclude_Shader();
+    Krelo::ForceInclude_Material();
+    s_SourceFolder = sourceFolder;
+    SetObjectPreparer(&PrepareObject);
+}
+} // namespace kdata
