@@ -10,6 +10,9 @@
 #include "Runtime/Mono/MonoScript.h"
 
 #include <string>
+#include <vector>
+
+struct Coroutine;
 
 class MonoBehaviour : public Behaviour
 {
@@ -62,7 +65,20 @@ public:
     MonoObject* CallMethod(MonoMethod* method);
     bool CallMethodIfAvailable(char const* name);
     MonoMethod* FindMethod(char const* name) const;
-    MonoObject* InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument);
+    // The checked call of Start, Main, messages and coroutines started by name: the argument passed
+    // directly, converted, or by name in managed code; a returned enumerator starts a coroutine, whose
+    // record is the result while it is pending.
+    Coroutine* InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument);
+
+    // Coroutines.
+    Coroutine* HandleCoroutineReturnValue(MonoMethod* method, MonoObject* result);
+    Coroutine* StartCoroutine(char const* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged(char const* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged2(MonoObject* enumerator);
+    void StopCoroutine(char const* name);
+    void StopAllCoroutines();
+    void RemoveCoroutine(Coroutine* coroutine);
+    size_t GetCoroutineCount() const { return m_ActiveCoroutines.size(); }
     MonoMethod* GetMethod(int slot) const
     {
         return m_Methods != nullptr && static_cast<size_t>(slot) < m_Methods->size() ? (*m_Methods)[slot] : nullptr;
@@ -80,6 +96,10 @@ private:
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
     // Start, then the slot's method when filled.
     void CallUpdateMethod(int slot);
+    // A record for the enumerator appended to the list and run once; pending or null as
+    // HandleCoroutineReturnValue answers. Missing accessors are refused with the message.
+    Coroutine* CreateCoroutine(MonoObject* enumerator, MonoMethod* method);
+    MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
 
     PPtr<MonoScript> m_Script;
     MonoObject* m_Instance;
@@ -91,6 +111,7 @@ private:
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;
+    std::vector<Coroutine*> m_ActiveCoroutines;
 };
 
 // The behaviour fields, then the script reference and the behaviour's own name.
