@@ -6,6 +6,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptTransfer.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/BuildSettings.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -747,6 +748,52 @@ int MonoBehaviour::CalculateSupportedMessages()
     if (GetMethod(MonoScript::kMessageSlotBase + kOnWillRenderObject.messageID) != nullptr)
         mask |= kSupportsWillRenderObject;
     return mask;
+}
+
+void MonoBehaviour::SetScriptAfterTransfer(PPtr<MonoScript> reference)
+{
+    MonoScript* script = reference;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (script != nullptr && script->GetScriptType() == kScriptNotBuilt && manager != nullptr)
+        script->Rebuild(manager->GetMonoClassWithAssemblyIdentifier(script->GetScriptClassName(), script->GetNameSpace(),
+                                                                    script->GetAssemblyIdentifier()),
+                        mono_domain_get(), manager);
+    SetScript(script, nullptr);
+    // A script asset that is not loaded keeps its reference
+    if (script == nullptr)
+        m_Script = reference;
+}
+
+template <class TransferFunction> PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    return script;
+}
+
+template <class TransferFunction> void MonoBehaviour::TransferWithInstance(TransferFunction& transfer)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || m_Instance == nullptr)
+        return;
+    TransferScriptInstance data;
+    data.instance = m_Instance;
+    data.klass = mono_object_get_class(m_Instance);
+    data.common = &manager->GetCommonClasses();
+    data.transferPrivate = CalculateTransferPrivateVariables(data.klass, *data.common);
+    TransferScriptData(data, transfer);
+}
+
+// The engine fields; readers and the remapper then bind the script, whose instance's fields follow.
+template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    PPtr<MonoScript> script = TransferEngineData(transfer);
+    if (TransferFunction::ReadsData() || std::is_same<TransferFunction, RemapPPtrTransfer>::value)
+        SetScriptAfterTransfer(script);
+    if (m_Instance != nullptr)
+        TransferWithInstance(transfer);
 }
 
 IMPLEMENT_CLASS_HAS_INIT(MonoBehaviour)

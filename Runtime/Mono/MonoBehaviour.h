@@ -39,6 +39,12 @@ public:
     virtual bool ShouldDisplayEnabled() override;
     virtual void AddToManager() override;
     virtual void RemoveFromManager() override;
+    // The stored fields depend on the script: every record carries its own type tree.
+    virtual bool GetNeedsPerObjectTypeTree() const override { return true; }
+
+    // The stored record: the behaviour fields, m_Script and m_Name, then the script instance's fields.
+    template <class TransferFunction> PPtr<MonoScript> TransferEngineData(TransferFunction& transfer);
+    template <class TransferFunction> void TransferWithInstance(TransferFunction& transfer);
 
     // Render callbacks (the camera and the renderers call them).
     void RenderRenderable(int queue, bool replacementShader);
@@ -94,6 +100,8 @@ public:
 private:
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    // A script reference read or remapped: bound when it is not yet, then made this behaviour's script.
+    void SetScriptAfterTransfer(PPtr<MonoScript> script);
     // Start, then the slot's method when filled.
     void CallUpdateMethod(int slot);
     // A record for the enumerator appended to the list and run once; pending or null as
@@ -113,14 +121,6 @@ private:
     bool m_UseGUILayout;
     std::vector<Coroutine*> m_ActiveCoroutines;
 };
-
-// The behaviour fields, then the script reference and the behaviour's own name.
-template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
-}
 
 // Invokes a parameterless method by name up the class chain (no activity test); exceptions are logged.
 void CallMethodNoAwakeNecessary(MonoBehaviour& behaviour, char const* name);
