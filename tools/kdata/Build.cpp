@@ -1,4 +1,7 @@
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "tools/kdata/DataFileWriter.h"
@@ -60,6 +63,43 @@ std::unique_ptr<Layout> ClassLayout(int classID, int version, std::string const&
     WriteObjectToVector(*object, &bytes, kReadWriteFromSerializedFile);
     DestroyObject(object);
     layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
+    StripToStoredForm(layout->tree, version);
+    return layout;
+}
+
+// The layout of a behaviour of a script class: its own type tree, its stored fields with the values
+// a new managed instance holds (field initialisers and constructor), laid out by the engine's transfer.
+std::unique_ptr<Layout> ScriptLayout(Json const& script, int version, std::string const& where)
+{
+    if (!script.is_object() || !script.contains("class") || !script["class"].is_string())
+        throw Error(where + ".script: {\"class\": name, \"assembly\": file name}");
+    std::string const className = script["class"].get<std::string>();
+    std::string const assembly = Get<std::string>(script, "assembly", "Assembly - CSharp.dll", where + ".script");
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
+        throw Error(where + ".script: the assembly '" + assembly + "' is not loaded by the script host");
+
+    // A bound script asset and a behaviour with its managed instance, both dropped afterwards
+    MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+    asset->Init("", className, assembly, false);
+    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    behaviour->SetScript(asset, nullptr);
+    bool const bound = behaviour->GetInstance() != nullptr;
+    std::unique_ptr<Layout> layout(new Layout);
+    if (bound)
+    {
+        GenerateTypeTree(*behaviour, &layout->tree, kNoTransferFlags);
+        std::vector<UInt8> bytes;
+        WriteObjectToVector(*behaviour, &bytes, kNoTransferFlags);
+        layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
+    }
+    DestroyObject(behaviour);
+    DestroyObject(asset);
+    if (!bound)
+        throw Error(where + ".script: '" + className + "' is not a behaviour class of '" + assembly + "'");
+    // The description names the script asset; references start out null
+    layout->defaults["m_Script"] = Json::object({{"file", 0}, {"id", 0}});
     StripToStoredForm(layout->tree, version);
     return layout;
 }
@@ -181,6 +221,8 @@ std::vector<UInt8> BuildDataFile(Json const& description)
     if (!objects.is_array())
         throw Error("description.objects: an array");
     std::map<int, std::unique_ptr<Layout>> classLayouts;
+    // Behaviours with a script: one layout, and one negative type ID, per script class
+    std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;
     std::set<SInt32> fileIDs;
     std::set<SInt32> usedTypes;
     std::map<SInt32, Layout const*> typeLayouts;
@@ -203,7 +245,24 @@ std::vector<UInt8> BuildDataFile(Json const& description)
 
         Layout const* layout;
         auto stored = storedTypes.find(object.typeID);
-        if (stored != storedTypes.end())
+        if (description.contains("script"))
+        {
+            if (classID != ClassID(MonoBehaviour))
+                throw Error(where + ".script: only a MonoBehaviour has a script");
+            std::string const key = description["script"].dump();
+            auto& entry = scriptLayouts[key];
+            if (!entry.second)
+            {
+                entry.first = -static_cast<SInt32>(scriptLayouts.size());
+                entry.second = ScriptLayout(description["script"], content.version, where);
+            }
+            object.typeID = Get<SInt32>(description, "typeID", entry.first, where);
+            layout = entry.second.get();
+            auto known = typeLayouts.find(object.typeID);
+            if (known != typeLayouts.end() && known->second != layout)
+                throw Error(where + ": type " + std::to_string(object.typeID) + " already describes another layout");
+        }
+        else if (stored != storedTypes.end())
             layout = stored->second.get();
         else
         {
