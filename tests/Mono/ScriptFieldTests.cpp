@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/MemoryCacherRead.h"
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 
 namespace
@@ -28,6 +29,12 @@ protected:
         behaviour->SetScript(Script(className), nullptr);
         m_Objects.push_back(behaviour);
         return behaviour;
+    }
+    Krelo::GameObject* Holder()
+    {
+        Krelo::GameObject* holder = CreateGameObject("Holder", "Transform", nullptr);
+        m_Objects.push_back(holder);
+        return holder;
     }
     MonoBehaviour* Fresh()
     {
@@ -116,8 +123,7 @@ TEST_F(ScriptFieldTest, StreamedRoundTripWithReferencesArraysAndEmbeddedClasses)
     MonoBehaviour* probe = Standalone("FieldProbe");
     probe->SetName("Probe");
     MonoBehaviour* other = Behaviour("Other", "FieldProbe");
-    Krelo::GameObject* holder = CreateGameObject("Holder", "Transform", nullptr);
-    m_Objects.push_back(holder);
+    Krelo::GameObject* holder = Holder();
     SetValues(probe, holder->QueryComponent<Transform>(), other);
     std::string const written = Describe(probe);
     EXPECT_EQ(written, "True -42 3.25 0.33333333333333331 héllo 1,2,3 4,5,6,7 0.5,1 129 C Y Holder Other [1,2,3] "
@@ -149,8 +155,7 @@ TEST_F(ScriptFieldTest, StreamedRoundTripWithReferencesArraysAndEmbeddedClasses)
 TEST_F(ScriptFieldTest, ReferencesOfAnotherClassReadAsNull)
 {
     MonoBehaviour* probe = Standalone("FieldProbe");
-    Krelo::GameObject* holder = CreateGameObject("Holder", "Transform", nullptr);
-    m_Objects.push_back(holder);
+    Krelo::GameObject* holder = Holder();
     SetValues(probe, holder->QueryComponent<Transform>(), nullptr);
     Bytes bytes;
     WriteObjectToVector(*probe, &bytes);
@@ -247,6 +252,40 @@ TEST_F(ScriptFieldTest, CountsThatCannotFitAreRefused)
     ScriptLog log;
     MonoBehaviour* copy = Fresh();
     ReadObjectFromVector(copy, truncated);
+    EXPECT_FALSE(log.Messages().empty());
+}
+
+// Damaged records (bytes changed at random, cut short) through the streamed and the tolerant reader:
+// messages, never a crash or a read outside the record.
+TEST_F(ScriptFieldTest, DamagedRecordsAreReadWithoutHarm)
+{
+    MonoBehaviour* probe = Standalone("FieldProbe");
+    Krelo::GameObject* holder = Holder();
+    SetValues(probe, holder->QueryComponent<Transform>(), nullptr);
+    TypeTree tree;
+    GenerateTypeTree(*probe, &tree);
+    Bytes bytes;
+    WriteObjectToVector(*probe, &bytes);
+    std::mt19937 random(14);
+    ScriptLog log;
+    for (int round = 0; round < 200; ++round)
+    {
+        Bytes damaged = bytes;
+        int const changes = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < changes; ++i)
+            damaged[random() % damaged.size()] = static_cast<UInt8>(random());
+        if (round % 3 == 0)
+            damaged.resize(random() % damaged.size());
+        Bytes streamed = damaged;
+        MonoBehaviour* copy = Fresh();
+        ReadObjectFromVector(copy, streamed);
+        MonoBehaviour* tolerant = Fresh();
+        ReadSafe(tree, damaged, *tolerant);
+        m_Objects.pop_back();
+        m_Objects.pop_back();
+        DestroyObject(copy);
+        DestroyObject(tolerant);
+    }
     EXPECT_FALSE(log.Messages().empty());
 }
 } // namespace
