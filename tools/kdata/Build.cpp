@@ -1,7 +1,4 @@
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "tools/kdata/DataFileWriter.h"
@@ -16,6 +13,8 @@ namespace kdata
 {
 namespace
 {
+ScriptLayoutFunction* gScriptLayout = nullptr;
+
 struct Layout
 {
     TypeTree tree;
@@ -75,29 +74,12 @@ std::unique_ptr<Layout> ScriptLayout(Json const& script, int version, std::strin
         throw Error(where + ".script: {\"class\": name, \"assembly\": file name}");
     std::string const className = script["class"].get<std::string>();
     std::string const assembly = Get<std::string>(script, "assembly", "Assembly - CSharp.dll", where + ".script");
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
-        throw Error(where + ".script: the assembly '" + assembly + "' is not loaded by the script host");
-
-    // A bound script asset and a behaviour with its managed instance, both dropped afterwards
-    MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-    asset->Init("", className, assembly, false);
-    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
-    behaviour->SetScript(asset, nullptr);
-    bool const bound = behaviour->GetInstance() != nullptr;
+    if (gScriptLayout == nullptr)
+        throw Error(where + ".script: this program has no script host to lay out '" + className + "'");
     std::unique_ptr<Layout> layout(new Layout);
-    if (bound)
-    {
-        GenerateTypeTree(*behaviour, &layout->tree, kNoTransferFlags);
-        std::vector<UInt8> bytes;
-        WriteObjectToVector(*behaviour, &bytes, kNoTransferFlags);
-        layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
-    }
-    DestroyObject(behaviour);
-    DestroyObject(asset);
-    if (!bound)
-        throw Error(where + ".script: '" + className + "' is not a behaviour class of '" + assembly + "'");
+    std::vector<UInt8> bytes;
+    gScriptLayout(className, assembly, layout->tree, bytes, where + ".script");
+    layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
     // The description names the script asset; references start out null
     layout->defaults["m_Script"] = Json::object({{"file", 0}, {"id", 0}});
     StripToStoredForm(layout->tree, version);
@@ -145,6 +127,11 @@ FileIdentifier ParseExternal(Json const& json, std::string const& where)
     return external;
 }
 } // namespace
+
+void SetScriptLayoutFunction(ScriptLayoutFunction* function)
+{
+    gScriptLayout = function;
+}
 
 std::vector<UInt8> BuildDataFile(Json const& description)
 {
