@@ -1,5 +1,7 @@
 // The script host's per-frame dispatch: 10,000 behaviours with an empty Update through the behaviour
-// manager against a bare invoke of the same methods, and the native heap allocations of one frame.
+// manager against a bare invoke of the same methods, and the native heap allocations of one frame;
+// reading behaviour records with eight script fields, streamed and tolerantly; 1,000 coroutines that
+// yield every frame.
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -11,6 +13,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/MemoryCacherRead.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/kdata/Kdata.h"
 
@@ -26,15 +32,16 @@ namespace
 std::atomic<long> gAllocations{0};
 } // namespace
 
-void* operator new(std::size_t size)
+// Kept out of line: inlined, the compiler pairs malloc and free with the operators and warns.
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -127,4 +134,97 @@ void BM_BareInvokeUpdate(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareInvokeUpdate)->Unit(benchmark::kMicrosecond);
+
+MonoScript* BenchScript(char const* className)
+{
+    GetScene();
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+    script->Init("", className, "BenchScripts.dll", false);
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return script;
+}
+
+int const kRecords = 10000;
+
+// 10,000 behaviour records of eight fields read into a behaviour of the script (state.range(0): 0
+// streamed, 1 tolerant against the record's type tree).
+void BM_ReadScriptFields(benchmark::State& state)
+{
+    static MonoScript* script = BenchScript("EightFields");
+    MonoBehaviour* source = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    source->SetScript(script, nullptr);
+    TypeTree tree;
+    GenerateTypeTree(*source, &tree);
+    std::vector<UInt8> bytes;
+    WriteObjectToVector(*source, &bytes);
+    MonoBehaviour* target = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    target->SetScript(script, nullptr);
+    bool const tolerant = state.range(0) == 1;
+    int const size = static_cast<int>(bytes.size());
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRecords; i++)
+        {
+            MemoryCacherRead cache(bytes.data(), size);
+            if (tolerant)
+            {
+                SafeBinaryRead reader;
+                reader.Init(tree, 0, size, nullptr, 0);
+                reader.GetCachedReader().InitRead(cache, 0, size);
+                target->VirtualRedirectTransfer(reader);
+                reader.GetCachedReader().End();
+            }
+            else
+            {
+                StreamedBinaryRead<false> reader;
+                reader.Init(0);
+                reader.GetCachedReader().InitRead(cache, 0, size);
+                target->VirtualRedirectTransfer(reader);
+                reader.GetCachedReader().End();
+            }
+        }
+    }
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kRecords, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    DestroyObject(source);
+    DestroyObject(target);
+}
+BENCHMARK(BM_ReadScriptFields)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int const kCoroutines = 1000;
+
+// One frame of 1,000 coroutines resuming after `yield return null`.
+void BM_CoroutineYieldEveryFrame(benchmark::State& state)
+{
+    static MonoScript* script = BenchScript("YieldEveryFrame");
+    static bool started = [] {
+        for (int i = 0; i < kCoroutines; i++)
+        {
+            Krelo::GameObject* gameObject = CreateGameObject("Yield", "Transform", nullptr);
+            std::string error;
+            AddComponent(*gameObject, ClassID(MonoBehaviour), script, &error);
+        }
+        GetTimeManager()->SetCaptureFramerate(60);
+        return true;
+    }();
+    (void)started;
+    // Start runs (the first step), then one frame settles the continuations
+    for (int i = 0; i < 2; i++)
+    {
+        GetTimeManager()->Update();
+        GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
+    }
+    long allocations = 0;
+    for (auto _ : state)
+    {
+        GetTimeManager()->Update();
+        long const before = gAllocations.load();
+        GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
+        allocations += gAllocations.load() - before;
+    }
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCoroutines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["native_allocations_per_frame"] = static_cast<double>(allocations) / state.iterations();
+}
+BENCHMARK(BM_CoroutineYieldEveryFrame)->Unit(benchmark::kMicrosecond);
 } // namespace

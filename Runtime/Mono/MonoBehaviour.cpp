@@ -4,13 +4,16 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptTransfer.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/BuildSettings.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -89,6 +92,7 @@ MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
 MonoBehaviour::~MonoBehaviour()
 {
     ReleaseMonoInstance();
+    StopAllCoroutines();
 }
 
 void MonoBehaviour::InitializeClass()
@@ -137,8 +141,9 @@ void MonoBehaviour::SetInstanceNULLAndCreateBackup()
 
 void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
 {
-    // Release the old object
+    // Release the old object and its coroutines
     ReleaseMonoInstance();
+    StopAllCoroutines();
 
     // Only behaviour and scriptable-object scripts get an object
     MonoScript* script = m_Script;
@@ -276,7 +281,9 @@ void MonoBehaviour::Activate()
 
 void MonoBehaviour::Deactivate(Krelo::DeactivateOperation operation)
 {
-    // Coroutines stop here once they exist (unless the level loader deactivates)
+    // Coroutines stop, unless the level loader deactivates
+    if (operation != Krelo::kDeactivateForLevelLoad)
+        StopAllCoroutines();
     Super::Deactivate(operation);
 }
 
@@ -328,7 +335,7 @@ MonoMethod* MonoBehaviour::FindMethod(char const* name) const
     return found != m_MethodCache->end() ? found->second : nullptr;
 }
 
-MonoObject* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument)
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument)
 {
     if (method == nullptr || m_Instance == nullptr)
         return nullptr;
@@ -384,7 +391,146 @@ MonoObject* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, Mo
         LogException(reinterpret_cast<MonoException*>(exception), this);
         return nullptr;
     }
-    return result;
+    return result != nullptr ? HandleCoroutineReturnValue(method, result) : nullptr;
+}
+
+Coroutine* MonoBehaviour::HandleCoroutineReturnValue(MonoMethod* method, MonoObject* result)
+{
+    // Only a method declared to return IEnumerator starts a coroutine
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
+    if (result == nullptr || manager == nullptr || returnType == nullptr ||
+        mono_class_from_mono_type(returnType) != manager->GetCommonClasses().iEnumerator)
+        return nullptr;
+    return CreateCoroutine(result, method);
+}
+
+Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, MonoMethod* method)
+{
+    // The enumerator's accessors (explicit interface implementations included)
+    MonoClass* klass = mono_object_get_class(enumerator);
+    MonoMethod* moveNext = ::FindMethod(klass, "MoveNext", false);
+    MonoMethod* current = FindGetMethodSubstringEndsWith(klass, "get_Current");
+    if (moveNext == nullptr || current == nullptr)
+    {
+        if (method != nullptr)
+            LogStringObject(Format("Coroutine '%s' couldn't be started!", mono_method_get_name(method)), this);
+        else
+            LogStringObject("Coroutine couldn't be started!", this);
+        return nullptr;
+    }
+
+    // The record, held by its creator while it takes its first step
+    Coroutine::NoteMainThread();
+    Coroutine::ProcessQueuedReleases();
+    Coroutine* coroutine = new Coroutine();
+    coroutine->m_CoroutineEnumerator = enumerator;
+    coroutine->m_CoroutineEnumeratorGCHandle = mono_gchandle_new(enumerator, 1);
+    coroutine->m_CoroutineMethod = method;
+    coroutine->m_MoveNext = moveNext;
+    coroutine->m_Current = current;
+    coroutine->m_Behaviour = this;
+    coroutine->m_RefCount = 1;
+    m_ActiveCoroutines.push_back(coroutine);
+    Coroutine::Run(coroutine);
+
+    // Still pending: hand it back; else it is freed here
+    bool const pending = coroutine->m_RefCount > 1;
+    Coroutine::CleanupCoroutine(coroutine);
+    return pending ? coroutine : nullptr;
+}
+
+MonoObject* MonoBehaviour::CreateManagedCoroutine(Coroutine* coroutine)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().coroutine : nullptr;
+    MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, "m_Ptr") : nullptr;
+    if (coroutine == nullptr || field == nullptr)
+        return nullptr;
+    MonoObject* handle = mono_object_new(mono_domain_get(), klass);
+    if (handle == nullptr)
+        return nullptr;
+    coroutine->m_IsReferencedByMono = true;
+    mono_field_set_value(handle, field, &coroutine);
+    return handle;
+}
+
+Coroutine* MonoBehaviour::StartCoroutine(char const* name, MonoObject* argument)
+{
+    if (!IsActive())
+    {
+        ErrorStringObject(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                                 GetName().c_str()),
+                          this);
+        return nullptr;
+    }
+    MonoMethod* method = FindMethod(name);
+    if (method == nullptr)
+    {
+        ErrorStringObject(Format("Coroutine '%s' couldn't be started!", name), this);
+        return nullptr;
+    }
+    return InvokeMethodOrCoroutineChecked(method, argument);
+}
+
+MonoObject* MonoBehaviour::StartCoroutineManaged(char const* name, MonoObject* argument)
+{
+    return CreateManagedCoroutine(StartCoroutine(name, argument));
+}
+
+MonoObject* MonoBehaviour::StartCoroutineManaged2(MonoObject* enumerator)
+{
+    if (!IsActive())
+    {
+        ErrorStringObject(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName().c_str()),
+                          this);
+        return nullptr;
+    }
+    if (enumerator == nullptr)
+    {
+        LogStringObject("Coroutine couldn't be started!", this);
+        return nullptr;
+    }
+    return CreateManagedCoroutine(CreateCoroutine(enumerator, nullptr));
+}
+
+void MonoBehaviour::StopCoroutine(char const* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->CancelCallDelayed(this, &Coroutine::ContinueCoroutine, &Coroutine::CompareCoroutineMethodName,
+                                   const_cast<char*>(name));
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+    if (m_ActiveCoroutines.empty())
+        return;
+
+    // Cancel the pending continuations (their clean-ups release the records)
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->CancelCallDelayed2(this, &Coroutine::ContinueCoroutine, nullptr);
+
+    // The rest leave this behaviour; a wait on another coroutine is given up
+    std::vector<Coroutine*> remaining;
+    remaining.swap(m_ActiveCoroutines);
+    for (Coroutine* coroutine : remaining)
+        coroutine->m_Behaviour = nullptr;
+    for (Coroutine* coroutine : remaining)
+    {
+        if (Coroutine* other = coroutine->m_WaitingFor)
+        {
+            other->m_ContinueWhenFinished = nullptr;
+            coroutine->m_WaitingFor = nullptr;
+            Coroutine::CleanupCoroutine(coroutine);
+        }
+    }
+}
+
+void MonoBehaviour::RemoveCoroutine(Coroutine* coroutine)
+{
+    std::vector<Coroutine*>::iterator found = std::find(m_ActiveCoroutines.begin(), m_ActiveCoroutines.end(), coroutine);
+    if (found != m_ActiveCoroutines.end())
+        m_ActiveCoroutines.erase(found);
 }
 
 void MonoBehaviour::Start()
@@ -564,8 +710,10 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     MonoObject* exception = nullptr;
     if (mono_signature_get_param_count(signature) == 0)
     {
-        mono_runtime_invoke(method, behaviour->m_Instance, nullptr, &exception);
+        MonoObject* result = mono_runtime_invoke(method, behaviour->m_Instance, nullptr, &exception);
         LogIfThrown(exception, behaviour);
+        if (exception == nullptr && result != nullptr)
+            behaviour->HandleCoroutineReturnValue(method, result);
         return;
     }
 
@@ -594,8 +742,10 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     else
         argument = ObjectToMonoObjectImpl(reinterpret_cast<Object*>(data.data));
     void* arguments[] = {argument};
-    mono_runtime_invoke(method, behaviour->m_Instance, arguments, &exception);
+    MonoObject* result = mono_runtime_invoke(method, behaviour->m_Instance, arguments, &exception);
     LogIfThrown(exception, behaviour);
+    if (exception == nullptr && result != nullptr)
+        behaviour->HandleCoroutineReturnValue(method, result);
 }
 
 int MonoBehaviour::CalculateSupportedMessages()
@@ -611,6 +761,52 @@ int MonoBehaviour::CalculateSupportedMessages()
     if (GetMethod(MonoScript::kMessageSlotBase + kOnWillRenderObject.messageID) != nullptr)
         mask |= kSupportsWillRenderObject;
     return mask;
+}
+
+void MonoBehaviour::SetScriptAfterTransfer(PPtr<MonoScript> reference)
+{
+    MonoScript* script = reference;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (script != nullptr && script->GetScriptType() == kScriptNotBuilt && manager != nullptr)
+        script->Rebuild(manager->GetMonoClassWithAssemblyIdentifier(script->GetScriptClassName(), script->GetNameSpace(),
+                                                                    script->GetAssemblyIdentifier()),
+                        mono_domain_get(), manager);
+    SetScript(script, nullptr);
+    // A script asset that is not loaded keeps its reference
+    if (script == nullptr)
+        m_Script = reference;
+}
+
+template <class TransferFunction> PPtr<MonoScript> MonoBehaviour::TransferEngineData(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    return script;
+}
+
+template <class TransferFunction> void MonoBehaviour::TransferWithInstance(TransferFunction& transfer)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || m_Instance == nullptr)
+        return;
+    TransferScriptInstance data;
+    data.instance = m_Instance;
+    data.klass = mono_object_get_class(m_Instance);
+    data.common = &manager->GetCommonClasses();
+    data.transferPrivate = CalculateTransferPrivateVariables(data.klass, *data.common);
+    TransferScriptData(data, transfer);
+}
+
+// The engine fields; readers and the remapper then bind the script, whose instance's fields follow.
+template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    PPtr<MonoScript> script = TransferEngineData(transfer);
+    if (TransferFunction::ReadsData() || std::is_same<TransferFunction, RemapPPtrTransfer>::value)
+        SetScriptAfterTransfer(script);
+    if (m_Instance != nullptr)
+        TransferWithInstance(transfer);
 }
 
 IMPLEMENT_CLASS_HAS_INIT(MonoBehaviour)

@@ -10,6 +10,9 @@
 #include "Runtime/Mono/MonoScript.h"
 
 #include <string>
+#include <vector>
+
+struct Coroutine;
 
 class MonoBehaviour : public Behaviour
 {
@@ -36,6 +39,12 @@ public:
     virtual bool ShouldDisplayEnabled() override;
     virtual void AddToManager() override;
     virtual void RemoveFromManager() override;
+    // The stored fields depend on the script: every record carries its own type tree.
+    virtual bool GetNeedsPerObjectTypeTree() const override { return true; }
+
+    // The stored record: the behaviour fields, m_Script and m_Name, then the script instance's fields.
+    template <class TransferFunction> PPtr<MonoScript> TransferEngineData(TransferFunction& transfer);
+    template <class TransferFunction> void TransferWithInstance(TransferFunction& transfer);
 
     // Render callbacks (the camera and the renderers call them).
     void RenderRenderable(int queue, bool replacementShader);
@@ -64,7 +73,20 @@ public:
     MonoObject* CallMethod(MonoMethod* method);
     bool CallMethodIfAvailable(char const* name);
     MonoMethod* FindMethod(char const* name) const;
-    MonoObject* InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument);
+    // The checked call of Start, Main, messages and coroutines started by name: the argument passed
+    // directly, converted, or by name in managed code; a returned enumerator starts a coroutine, whose
+    // record is the result while it is pending.
+    Coroutine* InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument);
+
+    // Coroutines.
+    Coroutine* HandleCoroutineReturnValue(MonoMethod* method, MonoObject* result);
+    Coroutine* StartCoroutine(char const* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged(char const* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged2(MonoObject* enumerator);
+    void StopCoroutine(char const* name);
+    void StopAllCoroutines();
+    void RemoveCoroutine(Coroutine* coroutine);
+    size_t GetCoroutineCount() const { return m_ActiveCoroutines.size(); }
     MonoMethod* GetMethod(int slot) const
     {
         return m_Methods != nullptr && static_cast<size_t>(slot) < m_Methods->size() ? (*m_Methods)[slot] : nullptr;
@@ -80,8 +102,14 @@ public:
 private:
     static void HandleNotifications(void* receiver, int messageID, MessageData& data);
     static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    // A script reference read or remapped: bound when it is not yet, then made this behaviour's script.
+    void SetScriptAfterTransfer(PPtr<MonoScript> script);
     // Start, then the slot's method when filled.
     void CallUpdateMethod(int slot);
+    // A record for the enumerator appended to the list and run once; pending or null as
+    // HandleCoroutineReturnValue answers. Missing accessors are refused with the message.
+    Coroutine* CreateCoroutine(MonoObject* enumerator, MonoMethod* method);
+    MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
 
     PPtr<MonoScript> m_Script;
     MonoObject* m_Instance;
@@ -93,15 +121,8 @@ private:
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;
+    std::vector<Coroutine*> m_ActiveCoroutines;
 };
-
-// The behaviour fields, then the script reference and the behaviour's own name.
-template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
-}
 
 // Invokes a parameterless method by name up the class chain (no activity test); exceptions are logged.
 void CallMethodNoAwakeNecessary(MonoBehaviour& behaviour, char const* name);

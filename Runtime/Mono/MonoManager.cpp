@@ -102,7 +102,17 @@ MonoManager::MonoManager(ObjectCreationMode mode)
     m_AssemblyMask.resize(2, true);
     m_EditorAssemblyMask.resize(2, false);
     m_EditorAssemblyMask[1] = true;
+    // Empty tables of its own; a manager that has loaded its assemblies keeps the process-wide ones
+    MonoClass** const installedClasses = gClassIDToClass;
+    MonoVTable** const installedVTables = gClassIDToVTable;
+    int const installedSize = gClassIDTableSize;
     RebuildClassIDToMonoClass(nullptr, nullptr);
+    if (installedClasses != nullptr)
+    {
+        gClassIDToClass = installedClasses;
+        gClassIDToVTable = installedVTables;
+        gClassIDTableSize = installedSize;
+    }
 }
 
 MonoManager::~MonoManager()

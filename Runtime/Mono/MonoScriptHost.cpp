@@ -143,7 +143,9 @@ std::vector<MonoClass*> MonoScriptHost::GetRequiredComponents(MonoClass* scriptC
     for (uintptr_t i = 0; i < count; i++)
     {
         MonoReflectionType* type = *reinterpret_cast<MonoReflectionType**>(mono_array_addr_with_size(types, sizeof(void*), i));
-        result.push_back(GetClassFromReflectionType(type));
+        // Unset entries of a single attribute are null
+        if (MonoClass* required = GetClassFromReflectionType(type))
+            result.push_back(required);
     }
     return result;
 }

@@ -36,10 +36,14 @@ namespace KreloEngine
         public static Type[] GetRequiredComponents(Type klass)
         {
             System.Collections.Generic.List<Type> result = null;
-            for (Type t = klass; t != null && t != typeof(MonoBehaviour); t = t.BaseType)
+            for (; klass != null && klass != typeof(MonoBehaviour); klass = klass.BaseType)
             {
-                foreach (RequiresComponents a in t.GetCustomAttributes(typeof(RequiresComponents), false))
+                object[] attrs = klass.GetCustomAttributes(typeof(RequiresComponents), false);
+                foreach (RequiresComponents a in attrs)
                 {
+                    // A single attribute directly on a behaviour class: its three types as they are
+                    if (result == null && attrs.Length == 1 && klass.BaseType == typeof(MonoBehaviour))
+                        return new Type[] { a.m_Type0, a.m_Type1, a.m_Type2 };
                     if (result == null)
                         result = new System.Collections.Generic.List<Type>();
                     if (a.m_Type0 != null) result.Add(a.m_Type0);
@@ -50,6 +54,14 @@ namespace KreloEngine
             return result == null ? null : result.ToArray();
         }
 
-        public static bool CheckIsEditorScript(Type klass) { return false; }
+        public static bool CheckIsEditorScript(Type klass)
+        {
+            for (; klass != null && klass != typeof(MonoBehaviour); klass = klass.BaseType)
+            {
+                if (klass.GetCustomAttributes(typeof(RunsInEditor), false).Length > 0)
+                    return true;
+            }
+            return false;
+        }
     }
 }

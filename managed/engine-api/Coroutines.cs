@@ -2,6 +2,7 @@
 // Fields below are read and written by native code.
 #pragma warning disable 169, 414, 649
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KreloEngine
@@ -12,6 +13,15 @@ namespace KreloEngine
     public sealed class Coroutine : YieldInstruction
     {
         private IntPtr m_Ptr;
+
+        private Coroutine() { }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_CALL_ReleaseCoroutine();
+        private void ReleaseCoroutine() { INTERNAL_CALL_ReleaseCoroutine(); }
+
+        // The native record is released on the main thread; the base finaliser runs in any case.
+        ~Coroutine() { ReleaseCoroutine(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]

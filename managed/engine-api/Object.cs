@@ -10,7 +10,7 @@ using System.Runtime.InteropServices;
 namespace KreloEngine
 {
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
         private int m_InstanceID;
         private IntPtr m_CachedPtr;
@@ -46,7 +46,7 @@ namespace KreloEngine
         public override string ToString() { return name; }
     }
 
-    public class Component : Object
+    public partial class Component : Object
     {
         public extern GameObject gameObject { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Transform transform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -61,15 +61,11 @@ namespace KreloEngine
         }
     }
 
-    public class MonoBehaviour : Behaviour
-    {
-    }
-
     public class ScriptableObject : Object
     {
     }
 
-    public sealed class GameObject : Object
+    public sealed partial class GameObject : Object
     {
         public extern Transform transform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool active

@@ -14,6 +14,7 @@ namespace kdata
 namespace
 {
 ObjectPreparer s_Preparer = nullptr;
+ScriptLayoutFunction* gScriptLayout = nullptr;
 
 struct Layout
 {
@@ -62,6 +63,26 @@ std::unique_ptr<Layout> ClassLayout(int classID, int version, std::string const&
     WriteObjectToVector(*object, &bytes, kReadWriteFromSerializedFile);
     DestroyObject(object);
     layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
+    StripToStoredForm(layout->tree, version);
+    return layout;
+}
+
+// The layout of a behaviour of a script class: its own type tree, its stored fields with the values
+// a new managed instance holds (field initialisers and constructor), laid out by the engine's transfer.
+std::unique_ptr<Layout> ScriptLayout(Json const& script, int version, std::string const& where)
+{
+    if (!script.is_object() || !script.contains("class") || !script["class"].is_string())
+        throw Error(where + ".script: {\"class\": name, \"assembly\": file name}");
+    std::string const className = script["class"].get<std::string>();
+    std::string const assembly = Get<std::string>(script, "assembly", "Assembly - CSharp.dll", where + ".script");
+    if (gScriptLayout == nullptr)
+        throw Error(where + ".script: this program has no script host to lay out '" + className + "'");
+    std::unique_ptr<Layout> layout(new Layout);
+    std::vector<UInt8> bytes;
+    gScriptLayout(className, assembly, layout->tree, bytes, where + ".script");
+    layout->defaults = DecodeValue(layout->tree, bytes.data(), bytes.size(), 0, false, nullptr);
+    // The description names the script asset; references start out null
+    layout->defaults["m_Script"] = Json::object({{"file", 0}, {"id", 0}});
     StripToStoredForm(layout->tree, version);
     return layout;
 }
@@ -120,6 +141,11 @@ Json ObjectFields(Object& object)
 void SetObjectPreparer(ObjectPreparer preparer)
 {
     s_Preparer = preparer;
+}
+
+void SetScriptLayoutFunction(ScriptLayoutFunction* function)
+{
+    gScriptLayout = function;
 }
 
 std::vector<UInt8> BuildDataFile(Json const& description)
@@ -197,6 +223,8 @@ std::vector<UInt8> BuildDataFile(Json const& description)
     if (!objects.is_array())
         throw Error("description.objects: an array");
     std::map<int, std::unique_ptr<Layout>> classLayouts;
+    // Behaviours with a script: one layout, and one negative type ID, per script class
+    std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;
     std::set<SInt32> fileIDs;
     std::set<SInt32> usedTypes;
     std::map<SInt32, Layout const*> typeLayouts;
@@ -222,7 +250,24 @@ std::vector<UInt8> BuildDataFile(Json const& description)
 
         Layout const* layout;
         auto stored = storedTypes.find(object.typeID);
-        if (stored != storedTypes.end())
+        if (description.contains("script"))
+        {
+            if (classID != ClassID(MonoBehaviour))
+                throw Error(where + ".script: only a MonoBehaviour has a script");
+            std::string const key = description["script"].dump();
+            auto& entry = scriptLayouts[key];
+            if (!entry.second)
+            {
+                entry.first = -static_cast<SInt32>(scriptLayouts.size());
+                entry.second = ScriptLayout(description["script"], content.version, where);
+            }
+            object.typeID = Get<SInt32>(description, "typeID", entry.first, where);
+            layout = entry.second.get();
+            auto known = typeLayouts.find(object.typeID);
+            if (known != typeLayouts.end() && known->second != layout)
+                throw Error(where + ": type " + std::to_string(object.typeID) + " already describes another layout");
+        }
+        else if (stored != storedTypes.end())
             layout = stored->second.get();
         else
         {

@@ -32,6 +32,12 @@ namespace kdata
 void EnsureEngineClasses();
 // Links the script host's classes in; call before EnsureEngineClasses.
 void LinkScriptClasses();
+// Lays out a behaviour of a script class: its type tree and its stored bytes with a new instance's
+// values (written without file-relative references); throws Error when it can't. LinkScriptClasses
+// installs the script host's; without it descriptions with a "script" are refused.
+typedef void ScriptLayoutFunction(std::string const& className, std::string const& assembly, TypeTree& tree,
+                                  std::vector<UInt8>& bytes, std::string const& where);
+void SetScriptLayoutFunction(ScriptLayoutFunction* function);
 
 std::vector<UInt8> BuildDataFile(Json const& description);
 // An object's fields as a description gives them, through its own transfer.

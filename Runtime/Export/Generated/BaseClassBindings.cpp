@@ -5,43 +5,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
-#include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-bool IsAliveObject(MonoObject* managed)
-{
-    return managed != nullptr && GetOptionalReference<Object>(managed) != nullptr;
-}
-
-// Takes a component out of its game object; a refusal is logged and the component stays.
-bool RemoveComponentOrLog(Krelo::Component& component)
-{
-    std::string error;
-    if (component.GetGameObjectPtr() != nullptr && !RemoveComponent(component, &error))
-    {
-        DebugStringToFile("Can't remove component.\n" + error, 0, __FILE__, __LINE__, kModeLog, &component);
-        return false;
-    }
-    return true;
-}
-
-void DelayedRemoveComponent(Object* object, void*)
-{
-    if (RemoveComponentOrLog(*static_cast<Krelo::Component*>(object)))
-        DestroyObject(object);
-}
-} // namespace
 
 KRELO_BINDING MonoBoolean Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
 {
-    bool const lhsNull = !IsAliveObject(lhs);
-    bool const rhsNull = !IsAliveObject(rhs);
-    if (lhsNull || rhsNull)
-        return lhsNull && rhsNull;
-    return GetWrapperInstanceID(lhs) == GetWrapperInstanceID(rhs);
+    return CompareBaseObjects(lhs, rhs);
 }
 
 KRELO_BINDING MonoString* Object_Get_Custom_PropName(MonoObject* self)
@@ -59,31 +29,12 @@ KRELO_BINDING void Object_Set_Custom_PropName(MonoObject* self, MonoString* valu
 
 KRELO_BINDING void Object_CUSTOM_Destroy(MonoObject* object, float delay)
 {
-    Object* target = PPtr<Object>(object != nullptr ? GetWrapperInstanceID(object) : 0);
-    if (target == nullptr)
-        return;
-    if (target->IsDerivedFrom(ClassID(Component)))
-        CallDelayed(&DelayedRemoveComponent, target, delay, nullptr, 0.0f, nullptr,
-                    DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
-    else
-        DestroyObjectDelayed(target, delay);
+    DestroyObjectMono(PPtr<Object>(object != nullptr ? GetWrapperInstanceID(object) : 0), delay);
 }
 
-KRELO_BINDING void Object_CUSTOM_DestroyImmediate(MonoObject* object, MonoBoolean)
+KRELO_BINDING void Object_CUSTOM_DestroyImmediate(MonoObject* object, MonoBoolean allowAssets)
 {
-    Object* target = PPtr<Object>(object != nullptr ? GetWrapperInstanceID(object) : 0);
-    if (GetDisableImmediateDestruction())
-    {
-        ErrorStringObject("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
-                          "You must use Destroy instead.",
-                          target);
-        return;
-    }
-    if (target == nullptr)
-        return;
-    if (target->IsDerivedFrom(ClassID(Component)) && !RemoveComponentOrLog(*static_cast<Krelo::Component*>(target)))
-        return;
-    DestroyObject(target);
+    DestroyObjectMonoImmediate(PPtr<Object>(object != nullptr ? GetWrapperInstanceID(object) : 0), allowAssets != 0);
 }
 
 KRELO_BINDING MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self)

@@ -1,0 +1,297 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Resumption points: the frame points after Update and LateUpdate, not before the next frame.
+int const kResumeNextFrame = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
+int const kResumeFixedStep = DelayedCallManager::kRunFixedFrameRate;
+int const kResumeEndOfFrame = DelayedCallManager::kEndOfFrame;
+// Invoke and InvokeRepeating run at fixed steps and at the frame points.
+int const kInvokeMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
+
+std::thread::id g_MainThread;
+bool g_MainThreadKnown = false;
+int g_LiveRecords = 0;
+
+std::mutex g_QueueMutex;
+std::vector<Coroutine*> g_QueuedReleases;
+
+bool IsMainThread()
+{
+    return !g_MainThreadKnown || std::this_thread::get_id() == g_MainThread;
+}
+
+CommonMonoClasses const* Common()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+bool IsInstanceOf(MonoObject* object, MonoClass* klass)
+{
+    return klass != nullptr && mono_class_is_subclass_of(mono_object_get_class(object), klass, false);
+}
+
+// The record a managed Coroutine handle points at (its first field).
+Coroutine* RecordOfHandle(MonoObject* handle)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr");
+    if (field == nullptr)
+        return nullptr;
+    Coroutine* record = nullptr;
+    mono_field_get_value(handle, field, &record);
+    return record;
+}
+
+void ReleaseRecord(Coroutine* coroutine)
+{
+    if (coroutine->m_RefCount > 0)
+        coroutine->m_IsReferencedByMono = false;
+    else
+        delete coroutine;
+}
+
+void ForwardInvokeDelayed(Object* object, void* userData)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (behaviour->GetInstance() != nullptr)
+        behaviour->CallMethodIfAvailable(static_cast<char const*>(userData));
+}
+
+void ForwardInvokeDelayedCleanup(void* userData)
+{
+    std::free(userData);
+}
+
+bool ShouldCancelInvoke(void* callUserData, void* cancelUserData)
+{
+    return std::strcmp(static_cast<char const*>(callUserData), static_cast<char const*>(cancelUserData)) == 0;
+}
+} // namespace
+
+Coroutine::Coroutine()
+{
+    ++g_LiveRecords;
+}
+
+Coroutine::~Coroutine()
+{
+    if (m_CoroutineEnumeratorGCHandle != 0)
+        mono_gchandle_free(m_CoroutineEnumeratorGCHandle);
+    --g_LiveRecords;
+}
+
+void Coroutine::NoteMainThread()
+{
+    if (g_MainThreadKnown)
+        return;
+    g_MainThread = std::this_thread::get_id();
+    g_MainThreadKnown = true;
+}
+
+int Coroutine::GetLiveCount()
+{
+    return g_LiveRecords;
+}
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+    // Step the enumerator; an exception ends this coroutine
+    MonoObject* exception = nullptr;
+    MonoObject* moved = mono_runtime_invoke(coroutine->m_MoveNext, coroutine->m_CoroutineEnumerator, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), coroutine->m_Behaviour);
+        return;
+    }
+
+    // Finished: the one coroutine waiting for this one goes on
+    bool const more = moved != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(moved)) != 0;
+    if (!more)
+    {
+        Coroutine* waiter = coroutine->m_ContinueWhenFinished;
+        if (waiter != nullptr)
+        {
+            waiter->m_WaitingFor = nullptr;
+            coroutine->m_ContinueWhenFinished = nullptr;
+            if (waiter->m_Behaviour != nullptr)
+                Run(waiter);
+            CleanupCoroutine(waiter);
+        }
+        return;
+    }
+
+    // Stopped while it ran
+    MonoBehaviour* behaviour = coroutine->m_Behaviour;
+    if (behaviour == nullptr)
+        return;
+
+    // What was yielded
+    MonoObject* current = mono_runtime_invoke(coroutine->m_Current, coroutine->m_CoroutineEnumerator, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), behaviour);
+        return;
+    }
+    CommonMonoClasses const* common = Common();
+    float delay = 0.0f;
+    int mode = kResumeNextFrame;
+    if (current != nullptr && common != nullptr)
+    {
+        if (IsInstanceOf(current, common->waitForSeconds))
+        {
+            MonoClassField* seconds = mono_class_get_field_from_name(common->waitForSeconds, "m_Seconds");
+            if (seconds != nullptr)
+                mono_field_get_value(current, seconds, &delay);
+        }
+        else if (IsInstanceOf(current, common->waitForFixedUpdate))
+            mode = kResumeFixedStep;
+        else if (IsInstanceOf(current, common->waitForEndOfFrame))
+            mode = kResumeEndOfFrame;
+        else if (IsInstanceOf(current, common->coroutine))
+        {
+            // Wait for another coroutine; one that has already ended is treated as a plain yield
+            Coroutine* other = RecordOfHandle(current);
+            if (other != nullptr && other->m_RefCount > 0 && other != coroutine)
+            {
+                if (other->m_ContinueWhenFinished != nullptr)
+                {
+                    LogStringObject("Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                                    "coroutine can wait for another coroutine!",
+                                    behaviour);
+                    return;
+                }
+                other->m_ContinueWhenFinished = coroutine;
+                coroutine->m_WaitingFor = other;
+                ++coroutine->m_RefCount;
+                return;
+            }
+        }
+    }
+
+    // The continuation holds a reference until it has run or is cancelled
+    CallDelayed(&ContinueCoroutine, behaviour, delay, coroutine, 0.0f, &CleanupCoroutine, mode);
+    ++coroutine->m_RefCount;
+}
+
+void Coroutine::ContinueCoroutine(Object* object, void* userData)
+{
+    ProcessQueuedReleases();
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (object != nullptr && object == coroutine->m_Behaviour)
+        Run(coroutine);
+    else
+        ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::CleanupCoroutine(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (--coroutine->m_RefCount > 0)
+        return;
+
+    // Release the waiter, leave the one waited for, leave the behaviour
+    if (Coroutine* waiter = coroutine->m_ContinueWhenFinished)
+    {
+        coroutine->m_ContinueWhenFinished = nullptr;
+        waiter->m_WaitingFor = nullptr;
+        CleanupCoroutine(waiter);
+    }
+    if (coroutine->m_WaitingFor != nullptr)
+    {
+        coroutine->m_WaitingFor->m_ContinueWhenFinished = nullptr;
+        coroutine->m_WaitingFor = nullptr;
+    }
+    if (coroutine->m_Behaviour != nullptr)
+        coroutine->m_Behaviour->RemoveCoroutine(coroutine);
+    coroutine->m_Behaviour = nullptr;
+    if (!coroutine->m_IsReferencedByMono)
+        delete coroutine;
+}
+
+void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    if (!IsMainThread())
+    {
+        std::lock_guard<std::mutex> lock(g_QueueMutex);
+        g_QueuedReleases.push_back(coroutine);
+        return;
+    }
+    ProcessQueuedReleases();
+    if (coroutine->m_IsReferencedByMono)
+        ReleaseRecord(coroutine);
+}
+
+void Coroutine::ProcessQueuedReleases()
+{
+    std::vector<Coroutine*> queued;
+    {
+        std::lock_guard<std::mutex> lock(g_QueueMutex);
+        if (g_QueuedReleases.empty())
+            return;
+        queued.swap(g_QueuedReleases);
+    }
+    for (Coroutine* coroutine : queued)
+    {
+        if (coroutine->m_IsReferencedByMono)
+            ReleaseRecord(coroutine);
+    }
+}
+
+bool Coroutine::CompareCoroutineMethodName(void* callUserData, void* cancelUserData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(callUserData);
+    if (coroutine->m_CoroutineMethod == nullptr)
+        return false;
+    return std::strcmp(mono_method_get_name(coroutine->m_CoroutineMethod), static_cast<char const*>(cancelUserData)) == 0;
+}
+
+bool InvokeDelayed(MonoBehaviour& behaviour, char const* name, float time, float repeatRate)
+{
+    if (!(repeatRate == 0.0f || repeatRate > 0.00001f))
+        return false;
+    char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
+    std::strcpy(copy, name);
+    CallDelayed(&ForwardInvokeDelayed, &behaviour, time, copy, repeatRate, &ForwardInvokeDelayedCleanup, kInvokeMode);
+    return true;
+}
+
+void CancelInvoke(MonoBehaviour& behaviour)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->CancelCallDelayed(&behaviour, &ForwardInvokeDelayed, nullptr, nullptr);
+}
+
+void CancelInvoke(MonoBehaviour& behaviour, char const* name)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->CancelCallDelayed(&behaviour, &ForwardInvokeDelayed, &ShouldCancelInvoke, const_cast<char*>(name));
+}
+
+bool IsInvoking(MonoBehaviour& behaviour)
+{
+    DelayedCallManager* manager = GetDelayedCallManager();
+    return manager != nullptr && manager->HasDelayedCall(&behaviour, &ForwardInvokeDelayed, nullptr, nullptr);
+}
+
+bool IsInvoking(MonoBehaviour& behaviour, char const* name)
+{
+    DelayedCallManager* manager = GetDelayedCallManager();
+    return manager != nullptr &&
+           manager->HasDelayedCall(&behaviour, &ForwardInvokeDelayed, &ShouldCancelInvoke, const_cast<char*>(name));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The native record of one running coroutine: the managed enumerator a script method returned (kept
+// alive by a pinned handle), its MoveNext and Current accessors and the owning behaviour. Stepping asks
+// the enumerator for its next yield instruction and schedules the resumption as a delayed call whose
+// mode places it at a fixed point of the player loop. Records are reference counted: the creator, a
+// pending continuation and a waiting coroutine each hold one; a managed Coroutine handle keeps the
+// record (not the coroutine) alive until it is finalised.
+
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/Types.h"
+
+#include <string>
+
+class MonoBehaviour;
+class Object;
+
+struct Coroutine
+{
+    MonoObject* m_CoroutineEnumerator = nullptr;
+    UInt32 m_CoroutineEnumeratorGCHandle = 0;
+    MonoMethod* m_CoroutineMethod = nullptr;
+    MonoMethod* m_MoveNext = nullptr;
+    MonoMethod* m_Current = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+    SInt32 m_RefCount = 0;
+    bool m_IsReferencedByMono = false;
+    Coroutine* m_WaitingFor = nullptr;
+    Coroutine* m_ContinueWhenFinished = nullptr;
+
+    // Steps the enumerator once and schedules what its yield asks for.
+    static void Run(Coroutine* coroutine);
+    // The delayed call of a continuation: runs the record when the object is still its behaviour.
+    static void ContinueCoroutine(Object* object, void* userData);
+    // Drops one reference; at zero the record leaves its behaviour and, unless a managed handle refers
+    // to it, is freed.
+    static void CleanupCoroutine(void* userData);
+    // The managed handle went away. Off the main thread (the finaliser) the request is queued and
+    // carried out by ProcessQueuedReleases on the main thread.
+    static void CleanupCoroutineGC(Coroutine* coroutine);
+    // Carries out the releases queued by finalisers; main thread only.
+    static void ProcessQueuedReleases();
+    static bool CompareCoroutineMethodName(void* callUserData, void* cancelUserData);
+
+    // The main thread: the thread that first creates a record.
+    static void NoteMainThread();
+    // Records alive (for tests and leak checks).
+    static int GetLiveCount();
+
+    Coroutine();
+    ~Coroutine();
+    Coroutine(Coroutine const&) = delete;
+    Coroutine& operator=(Coroutine const&) = delete;
+};
+
+// The Invoke family of the script API: delayed calls of a parameterless script method by name.
+// The repeat rate must be 0 or above 0.00001; InvokeDelayed returns false (and schedules nothing) otherwise.
+bool InvokeDelayed(MonoBehaviour& behaviour, char const* name, float time, float repeatRate);
+void CancelInvoke(MonoBehaviour& behaviour);
+void CancelInvoke(MonoBehaviour& behaviour, char const* name);
+bool IsInvoking(MonoBehaviour& behaviour);
+bool IsInvoking(MonoBehaviour& behaviour, char const* name);

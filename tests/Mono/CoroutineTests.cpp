@@ -1,0 +1,265 @@
+// Coroutines and the Invoke family through the loop's delayed-call points, with virtual time.
+
+#include "tests/Mono/MonoTestSupport.h"
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/Coroutine.h"
+
+#include <thread>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+// One pass of the player loop's script steps: time (1/64 s per frame, one fixed step of 1/64 s),
+// input-phase calls, fixed steps with their calls, Update, frame calls, LateUpdate, frame calls,
+// end-of-frame calls.
+void LoopFrame()
+{
+    TimeManager* time = GetTimeManager();
+    DelayedCallManager* calls = GetDelayedCallManager();
+    time->Update();
+    calls->Update(DelayedCallManager::kRunAfterInput);
+    while (time->StepFixedTime())
+    {
+        GetFixedBehaviourManager()->Update();
+        calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    }
+    GetBehaviourManager()->Update();
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    GetLateBehaviourManager()->Update();
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    calls->Update(DelayedCallManager::kEndOfFrame);
+}
+
+// The record of a managed handle, taken out of it: its finaliser then finds nothing to release and the
+// test releases in its place.
+Coroutine* TakeRecord(MonoObject* handle)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr");
+    Coroutine* record = nullptr;
+    mono_field_get_value(handle, field, &record);
+    Coroutine* none = nullptr;
+    mono_field_set_value(handle, field, &none);
+    return record;
+}
+
+class CoroutineTest : public ScriptHostTest
+{
+protected:
+    void SetUp() override
+    {
+        TimeManager* time = GetTimeManager();
+        time->ResetTime();
+        time->SetCaptureFramerate(64);
+        time->SetFixedDeltaTime(1.0f / 64.0f);
+    }
+    void TearDown() override
+    {
+        ScriptHostTest::TearDown();
+        GetTimeManager()->SetCaptureFramerate(0);
+    }
+    void Call(MonoBehaviour* behaviour, char const* method, MonoObject* argument = nullptr)
+    {
+        CallMethodChecked(behaviour->GetInstance(), method, argument, behaviour);
+    }
+    std::string CallText(MonoBehaviour* behaviour, char const* method, MonoObject* argument = nullptr)
+    {
+        MonoObject* result = CallMethodChecked(behaviour->GetInstance(), method, argument, behaviour);
+        return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : "<null>";
+    }
+    // The script lines of the frame, without the per-frame callbacks' own lines.
+    static Lines CoroutineLines(ScriptLog& log)
+    {
+        Lines lines;
+        for (std::string const& line : log.ScriptLines())
+            if (line.compare(0, 3, "co ") == 0 || line.compare(0, 6, "Update") == 0 || line.compare(0, 5, "Fixed") == 0 ||
+                line.compare(0, 4, "Late") == 0)
+                lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(CoroutineTest, EachYieldResumesAtItsPointOfTheLoop)
+{
+    ScriptLog log;
+    MonoBehaviour* behaviour = Behaviour("Y", "YieldProbe");
+    for (int i = 0; i < 40; ++i)
+        LoopFrame();
+    Lines lines = log.ScriptLines();
+    auto index = [&](std::string const& text) {
+        return static_cast<int>(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    // Started from Start before the first Update; null resumes after the next frame's Update
+    EXPECT_LT(index("co begin 0"), index("Update 1"));
+    EXPECT_EQ(index("co after null 2"), index("Update 2") + 1);
+    // Two more nulls: after Update of frame 4
+    EXPECT_EQ(index("co after 3 frames 4"), index("Update 4") + 1);
+    // Half a second is 32 frames of 1/64 s: after Update of frame 36
+    EXPECT_EQ(index("co after 0.5 s 36"), index("Update 36") + 1);
+    // The next fixed step comes before frame 37's Update
+    EXPECT_EQ(index("co after fixed 36"), index("FixedUpdate 36") + 1);
+    EXPECT_LT(index("co after fixed 36"), index("Update 37"));
+    // End of frame: after LateUpdate of the same frame
+    EXPECT_EQ(index("co after end of frame 37"), index("LateUpdate 37") + 1);
+    EXPECT_EQ(behaviour->GetCoroutineCount(), 0u);
+}
+
+TEST_F(CoroutineTest, NestedCoroutineResumesItsWaiterAndASecondWaiterIsRefused)
+{
+    {
+        ScriptLog log;
+        MonoBehaviour* behaviour = Behaviour("N", "NestedProbe");
+        Call(behaviour, "StartNested");
+        for (int i = 0; i < 4; ++i)
+            LoopFrame();
+        EXPECT_EQ(log.ScriptLines(), (Lines{"inner begin", "outer begin", "inner end", "outer end"}));
+    }
+    {
+        ScriptLog log;
+        MonoBehaviour* behaviour = Behaviour("W", "NestedProbe");
+        Call(behaviour, "StartTwoWaiters");
+        for (int i = 0; i < 4; ++i)
+            LoopFrame();
+        EXPECT_EQ(log.ScriptLines(), (Lines{"inner begin", "outer begin", "second begin", "inner end", "outer end"}));
+        std::vector<LoggedMessage> refused = log.Find(
+            "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].mode & kModeLog, kModeLog);
+        EXPECT_EQ(refused[0].context, behaviour);
+    }
+}
+
+TEST_F(CoroutineTest, FinishedAtOnceGivesNullAndLeavesNothing)
+{
+    ScriptLog log;
+    MonoBehaviour* behaviour = Behaviour("F", "NestedProbe");
+    Call(behaviour, "StartFinished");
+    Call(behaviour, "StartMissing");
+    EXPECT_EQ(log.ScriptLines(), (Lines{"done", "handle null", "missing null"}));
+    EXPECT_EQ(log.Find("Coroutine 'NoSuchMethod' couldn't be started!").size(), 1u);
+    EXPECT_EQ(behaviour->GetCoroutineCount(), 0u);
+}
+
+TEST_F(CoroutineTest, StopByNameLeavesEnumeratorCoroutinesAndDeactivationStopsAll)
+{
+    ScriptLog log;
+    MonoBehaviour* behaviour = Behaviour("S", "NestedProbe");
+    Call(behaviour, "StartTickers");
+    LoopFrame();
+    Call(behaviour, "StopTickerByName");
+    LoopFrame();
+    EXPECT_EQ(log.ScriptLines(), (Lines{"by name", "by enumerator", "by name", "by enumerator", "by enumerator"}));
+    EXPECT_EQ(behaviour->GetCoroutineCount(), 1u);
+
+    // Deactivating the game object stops the rest; a start while inactive is refused
+    behaviour->GetGameObject().Deactivate(Krelo::kDeactivateNormal);
+    EXPECT_EQ(behaviour->GetCoroutineCount(), 0u);
+    LoopFrame();
+    EXPECT_EQ(log.ScriptLines().size(), 5u);
+    EXPECT_EQ(behaviour->StartCoroutine("Ticker", nullptr), nullptr);
+    EXPECT_EQ(log.Find("Coroutine 'Ticker' couldn't be started because the the game object 'S' is inactive!").size(), 1u);
+}
+
+TEST_F(CoroutineTest, DestroyingTheBehaviourFreesItsRecords)
+{
+    int const before = Coroutine::GetLiveCount();
+    MonoBehaviour* behaviour = Behaviour("D", "NestedProbe");
+    MonoObject* label = reinterpret_cast<MonoObject*>(MonoStringNew("native"));
+    ASSERT_NE(behaviour->StartCoroutine("Ticker", label), nullptr);
+    ASSERT_NE(behaviour->StartCoroutine("Ticker", label), nullptr);
+    EXPECT_EQ(Coroutine::GetLiveCount(), before + 2);
+    Krelo::GameObject* gameObject = behaviour->GetGameObjectPtr();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
+    DestroyObject(gameObject);
+    EXPECT_EQ(Coroutine::GetLiveCount(), before);
+    LoopFrame();
+}
+
+TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
+{
+    ScriptLog log;
+    MonoBehaviour* behaviour = Behaviour("G", "NestedProbe");
+    MonoObject* handle = behaviour->StartCoroutineManaged("Ticker", reinterpret_cast<MonoObject*>(MonoStringNew("t")));
+    ASSERT_NE(handle, nullptr);
+    Coroutine* record = TakeRecord(handle);
+    ASSERT_NE(record, nullptr);
+    int const live = Coroutine::GetLiveCount();
+
+    // Released by the handle while it runs: it keeps running
+    std::thread([record] { Coroutine::CleanupCoroutineGC(record); }).join();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+    LoopFrame();
+    EXPECT_EQ(log.ScriptLines(), (Lines{"t", "t"}));
+
+    // Stopped: freed at once, the handle's mark having been cleared on the main thread
+    behaviour->StopAllCoroutines();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
+}
+
+TEST_F(CoroutineTest, HandleReleasedAfterTheCoroutineEndedWaitsForTheMainThread)
+{
+    MonoBehaviour* behaviour = Behaviour("H", "NestedProbe");
+    MonoObject* handle = behaviour->StartCoroutineManaged("Ticker", reinterpret_cast<MonoObject*>(MonoStringNew("t")));
+    ASSERT_NE(handle, nullptr);
+    Coroutine* record = TakeRecord(handle);
+    behaviour->StopAllCoroutines();
+    int const live = Coroutine::GetLiveCount();
+    std::thread([record] { Coroutine::CleanupCoroutineGC(record); }).join();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+    Coroutine::ProcessQueuedReleases();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
+}
+
+TEST_F(CoroutineTest, InvokeRatesCancellationAndDisabledBehaviours)
+{
+    ScriptLog log;
+    MonoBehaviour* behaviour = Behaviour("I", "InvokeProbe");
+    MonoDomain* domain = mono_domain_get();
+    struct RateCase
+    {
+        float rate;
+        char const* result;
+    };
+    RateCase const rates[] = {
+        {0.000001f, "KreloException: Invoke repeat rate has to be larger than 0.00001F)"},
+        {0.00001f, "KreloException: Invoke repeat rate has to be larger than 0.00001F)"},
+        {-1.0f, "KreloException: Invoke repeat rate has to be larger than 0.00001F)"},
+        {0.0f, "scheduled"},
+    };
+    for (RateCase const& c : rates)
+    {
+        float rate = c.rate;
+        EXPECT_EQ(CallText(behaviour, "Repeat", mono_value_box(domain, mono_get_single_class(), &rate)), c.result) << c.rate;
+    }
+    // Rate 0 runs once
+    for (int i = 0; i < 3; ++i)
+        LoopFrame();
+    EXPECT_EQ(log.ScriptLines(), (Lines{"Ping"}));
+
+    // Exact, case-sensitive cancellation
+    Call(behaviour, "InvokeThree");
+    EXPECT_EQ(CallText(behaviour, "Pending"), "True True True True False");
+    Call(behaviour, "CancelA");
+    EXPECT_EQ(CallText(behaviour, "Pending"), "True False True True False");
+    LoopFrame();
+    EXPECT_EQ(log.ScriptLines(), (Lines{"Ping", "a", "AB"}));
+
+    // A repeating call runs on a disabled behaviour and goes on after exceptions, until cancelled
+    behaviour->SetEnabled(false);
+    Call(behaviour, "RepeatThrows");
+    LoopFrame();
+    LoopFrame();
+    Lines lines = log.ScriptLines();
+    int const throwsRuns = static_cast<int>(std::count(lines.begin(), lines.end(), "Throws"));
+    EXPECT_GE(throwsRuns, 2);
+    EXPECT_EQ(static_cast<int>(log.Find("invoke boom").size()), throwsRuns);
+    Call(behaviour, "CancelAll");
+    EXPECT_EQ(CallText(behaviour, "Pending"), "False False False False False");
+    LoopFrame();
+    lines = log.ScriptLines();
+    EXPECT_EQ(static_cast<int>(std::count(lines.begin(), lines.end(), "Throws")), throwsRuns);
+}
+} // namespace
