@@ -54,8 +54,13 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
 
     // Advance widths of a grid font by glyph number; the first entry for a glyph wins.
     m_CharacterAdvance.clear();
+    // A glyph number outside the int range can never be looked up (GetGlyphNo): the entry is left out.
     for (auto const& entry : m_PerCharacterKerning)
-        m_CharacterAdvance.insert(std::make_pair(entry.first - m_AsciiStartOffset, entry.second));
+    {
+        long long const glyph = static_cast<long long>(entry.first) - m_AsciiStartOffset;
+        if (glyph >= INT_MIN && glyph <= INT_MAX)
+            m_CharacterAdvance.insert(std::make_pair(static_cast<int>(glyph), entry.second));
+    }
 
     CacheRects();
 

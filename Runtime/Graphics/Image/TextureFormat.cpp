@@ -36,24 +36,33 @@ int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
 
 SInt64 CalculateImageSize(int width, int height, TextureFormat format)
 {
+    // Sides below 2^31 keep pixel and block counts below 2^62; they are capped before the bytes per unit
+    // multiply them.
     SInt64 w = std::max(width, 0), h = std::max(height, 0);
-    SInt64 blocks = ((w + 3) / 4) * ((h + 3) / 4);
+    SInt64 blocks = std::min(((w + 3) / 4) * ((h + 3) / 4), kImageSizeLimit);
+    SInt64 bytes;
     switch (format)
     {
     case kTexFormatDXT1:
-        return blocks * 8;
+        bytes = blocks * 8;
+        break;
     case kTexFormatDXT3:
     case kTexFormatDXT5:
-        return blocks * 16;
+        bytes = blocks * 16;
+        break;
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        return (std::max<SInt64>(w, 8) * std::max<SInt64>(h, 8) * 4 + 7) / 8;
+        bytes = (std::min(std::max<SInt64>(w, 8) * std::max<SInt64>(h, 8), kImageSizeLimit) * 4 + 7) / 8;
+        break;
     case kTexFormatPVRTC_RGB2:
     case kTexFormatPVRTC_RGBA2:
-        return (std::max<SInt64>(w, 16) * std::max<SInt64>(h, 8) * 2 + 7) / 8;
+        bytes = (std::min(std::max<SInt64>(w, 16) * std::max<SInt64>(h, 8), kImageSizeLimit) * 2 + 7) / 8;
+        break;
     default:
-        return w * GetBytesFromTextureFormat(format) * h;
+        bytes = std::min(w * h, kImageSizeLimit) * GetBytesFromTextureFormat(format);
+        break;
     }
+    return std::min(bytes, kImageSizeLimit);
 }
 
 SInt64 CalculateMipMapOffset(int width, int height, TextureFormat format, int levelCount)
@@ -63,6 +72,8 @@ SInt64 CalculateMipMapOffset(int width, int height, TextureFormat format, int le
     {
         int shift = std::min(i, 31);
         total += CalculateImageSize(std::max(width >> shift, 1), std::max(height >> shift, 1), format);
+        if (total >= kImageSizeLimit)
+            return kImageSizeLimit;
     }
     return total;
 }
