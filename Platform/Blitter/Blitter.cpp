@@ -435,6 +435,20 @@ bool Clear(Surface const& destination, UInt8 r, UInt8 g, UInt8 b, UInt8 a, int m
     UInt32 keep = codec.MaskOf(mask);
     UInt32 value = codec.Pack(r, g, b, a) & keep;
     int bytes = codec.Bytes();
+    UInt32 const everyBit = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+    if (keep == everyBit)
+    {
+        // Every bit is written: the first row is the pixel repeated by doubling copies, then every row
+        // a copy of it.
+        size_t rowBytes = static_cast<size_t>(destination.width) * static_cast<size_t>(bytes);
+        UInt8* first = Row(destination, 0);
+        StorePixel(first, bytes, value);
+        for (size_t filled = static_cast<size_t>(bytes); filled < rowBytes; filled *= 2)
+            std::memcpy(first + filled, first, std::min(filled, rowBytes - filled));
+        for (int y = 1; y < destination.height; y++)
+            std::memcpy(Row(destination, y), first, rowBytes);
+        return true;
+    }
     for (int y = 0; y < destination.height; y++)
     {
         UInt8* p = Row(destination, y);
