@@ -1,7 +1,7 @@
 #pragma once
 
-// Writes presented frames as PNG files: the RGBA bytes GL reads back (bottom row first) become an RGB
-// image top row first.
+// Writes presented frames as PNG files through the engine's PNG encoder: the RGBA bytes GL reads back
+// (bottom row first) become an RGB image top row first, written atomically over any older file.
 
 #include "Runtime/Utilities/Types.h"
 

@@ -3,6 +3,7 @@
 // source in 8-bit RGBA with centre-aligned coordinates (bilinear weights in 1/256 steps, rounded).
 
 #include "Platform/Blitter/Blitter.h"
+#include "Platform/Blitter/RowEncoders.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -188,33 +189,17 @@ public:
             }
             return;
         case kLayoutRGB24:
-            for (int i = 0; i < count; i++, dst += 3, rgba += 4)
-            {
-                dst[0] = rgba[0];
-                dst[1] = rgba[1];
-                dst[2] = rgba[2];
-            }
+            EncodeRGB24Row(rgba, dst, count);
             return;
         case kLayoutA8:
             for (int i = 0; i < count; i++, rgba += 4)
                 dst[i] = rgba[3];
             return;
         case kLayoutRGB565:
-            for (int i = 0; i < count; i++, dst += 2, rgba += 4)
-            {
-                UInt32 v = (Reduce(rgba[0], 31) << 11) | (Reduce(rgba[1], 63) << 5) | Reduce(rgba[2], 31);
-                dst[0] = static_cast<UInt8>(v);
-                dst[1] = static_cast<UInt8>(v >> 8);
-            }
+            EncodeRGB565Row(rgba, dst, count);
             return;
         case kLayoutARGB4444:
-            for (int i = 0; i < count; i++, dst += 2, rgba += 4)
-            {
-                UInt32 v = (Reduce(rgba[3], 15) << 12) | (Reduce(rgba[0], 15) << 8) | (Reduce(rgba[1], 15) << 4) |
-                           Reduce(rgba[2], 15);
-                dst[0] = static_cast<UInt8>(v);
-                dst[1] = static_cast<UInt8>(v >> 8);
-            }
+            EncodeARGB4444Row(rgba, dst, count);
             return;
         case kLayoutGeneric:
             for (int i = 0; i < count; i++, dst += m_Bytes, rgba += 4)
@@ -450,6 +435,20 @@ bool Clear(Surface const& destination, UInt8 r, UInt8 g, UInt8 b, UInt8 a, int m
     UInt32 keep = codec.MaskOf(mask);
     UInt32 value = codec.Pack(r, g, b, a) & keep;
     int bytes = codec.Bytes();
+    UInt32 const everyBit = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+    if (keep == everyBit)
+    {
+        // Every bit is written: the first row is the pixel repeated by doubling copies, then every row
+        // a copy of it.
+        size_t rowBytes = static_cast<size_t>(destination.width) * static_cast<size_t>(bytes);
+        UInt8* first = Row(destination, 0);
+        StorePixel(first, bytes, value);
+        for (size_t filled = static_cast<size_t>(bytes); filled < rowBytes; filled *= 2)
+            std::memcpy(first + filled, first, std::min(filled, rowBytes - filled));
+        for (int y = 1; y < destination.height; y++)
+            std::memcpy(Row(destination, y), first, rowBytes);
+        return true;
+    }
     for (int y = 0; y < destination.height; y++)
     {
         UInt8* p = Row(destination, y);

@@ -6,6 +6,11 @@
 #include "Runtime/Utilities/BitUtility.h"
 
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -25,7 +30,7 @@ int Expand3To5(int v) { return (v << 2) | (v >> 1); }
 int Expand5To8(int v) { return (v << 3) | (v >> 2); }
 
 // One colour of a block as 8-bit red, green, blue, alpha.
-struct Color { int r, g, b, a; };
+struct Color { int c[4]; };
 
 // Colour A sits in bits 1-15 of the colour word, colour B in bits 16-31; the top bit of each
 // half tells an opaque colour (5-5-5, A with 4-bit blue) from a translucent one (3-bit alpha
@@ -36,17 +41,17 @@ Color DecodeColorA(UInt32 colorWord)
     Color c;
     if (v & 0x8000)
     {
-        c.r = Expand5To8((v >> 10) & 31);
-        c.g = Expand5To8((v >> 5) & 31);
-        c.b = Expand5To8(Expand4To5((v >> 1) & 15));
-        c.a = 255;
+        c.c[0] = Expand5To8((v >> 10) & 31);
+        c.c[1] = Expand5To8((v >> 5) & 31);
+        c.c[2] = Expand5To8(Expand4To5((v >> 1) & 15));
+        c.c[3] = 255;
     }
     else
     {
-        c.r = Expand5To8(Expand4To5((v >> 8) & 15));
-        c.g = Expand5To8(Expand4To5((v >> 4) & 15));
-        c.b = Expand5To8(Expand3To5((v >> 1) & 7));
-        c.a = (((v >> 12) & 7) << 1) * 17;
+        c.c[0] = Expand5To8(Expand4To5((v >> 8) & 15));
+        c.c[1] = Expand5To8(Expand4To5((v >> 4) & 15));
+        c.c[2] = Expand5To8(Expand3To5((v >> 1) & 7));
+        c.c[3] = (((v >> 12) & 7) << 1) * 17;
     }
     return c;
 }
@@ -57,27 +62,107 @@ Color DecodeColorB(UInt32 colorWord)
     Color c;
     if (v & 0x8000)
     {
-        c.r = Expand5To8((v >> 10) & 31);
-        c.g = Expand5To8((v >> 5) & 31);
-        c.b = Expand5To8(v & 31);
-        c.a = 255;
+        c.c[0] = Expand5To8((v >> 10) & 31);
+        c.c[1] = Expand5To8((v >> 5) & 31);
+        c.c[2] = Expand5To8(v & 31);
+        c.c[3] = 255;
     }
     else
     {
-        c.r = Expand5To8(Expand4To5((v >> 8) & 15));
-        c.g = Expand5To8(Expand4To5((v >> 4) & 15));
-        c.b = Expand5To8(Expand4To5(v & 15));
-        c.a = (((v >> 12) & 7) << 1) * 17;
+        c.c[0] = Expand5To8(Expand4To5((v >> 8) & 15));
+        c.c[1] = Expand5To8(Expand4To5((v >> 4) & 15));
+        c.c[2] = Expand5To8(Expand4To5(v & 15));
+        c.c[3] = (((v >> 12) & 7) << 1) * 17;
     }
     return c;
 }
 
 UInt32 ReadLE32(UInt8 const* p) { return UInt32(p[0]) | (UInt32(p[1]) << 8) | (UInt32(p[2]) << 16) | (UInt32(p[3]) << 24); }
 
+// A block's colours decoded once (each serves the four cells around its centre), its modulation word
+// and its colour word (bit 0: the modulation mode).
+struct DecodedBlock
+{
+    alignas(16) SInt16 ab[8]; // a's red, green, blue, alpha, then b's
+    Color a, b;
+    UInt32 mod, word;
+};
+
+#if defined(__SSE2__)
+// 4-bit mode rows on 16-bit lanes: every sum stays below 2^15 (colour 255 x 16 bilinear weight x 8).
+struct ModulationTables
+{
+    // For two adjacent texels' 2-bit values (bits 0-1 and 2-3 of the index) and the mode flag: their
+    // weights, each in the four lanes of its texel, and the byte mask clearing punch-through alpha.
+    alignas(16) SInt16 weights[2][16][8];
+    UInt64 alphaKeep[16];
+    ModulationTables()
+    {
+        static int const kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+        for (int mode = 0; mode < 2; ++mode)
+            for (int bits = 0; bits < 16; ++bits)
+                for (int lane = 0; lane < 8; ++lane)
+                    weights[mode][bits][lane] = SInt16(kWeights[mode][(bits >> (lane < 4 ? 0 : 2)) & 3]);
+        for (int bits = 0; bits < 16; ++bits)
+        {
+            alphaKeep[bits] = ~UInt64(0);
+            for (int texel = 0; texel < 2; ++texel)
+                if (((bits >> (2 * texel)) & 3) == 2)
+                    alphaKeep[bits] &= ~(UInt64(0xFF) << (32 * texel + 24));
+        }
+    }
+};
+
+// One whole row (fy) of a 4-bit cell: two texels from each of the row's two own blocks.
+void DecodeCellRow4(DecodedBlock const* const* corners, int fy, int ty, UInt8* px)
+{
+    static ModulationTables const tables;
+    __m128i const wy0 = _mm_set1_epi16(SInt16(4 - fy)), wy1 = _mm_set1_epi16(SInt16(fy));
+    __m128i c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = _mm_load_si128(reinterpret_cast<__m128i const*>(corners[i]->ab));
+    // Left and right edge values of a and b, and the step per texel along the row.
+    __m128i left = _mm_add_epi16(_mm_mullo_epi16(c[0], wy0), _mm_mullo_epi16(c[2], wy1));
+    __m128i right = _mm_add_epi16(_mm_mullo_epi16(c[1], wy0), _mm_mullo_epi16(c[3], wy1));
+    __m128i step = _mm_sub_epi16(right, left);
+    __m128i base = _mm_slli_epi16(left, 2);
+    __m128i baseA = _mm_unpacklo_epi64(base, base), baseB = _mm_unpackhi_epi64(base, base);
+    __m128i stepA = _mm_unpacklo_epi64(step, step), stepB = _mm_unpackhi_epi64(step, step);
+    __m128i const eight = _mm_set1_epi16(8), round = _mm_set1_epi16(64);
+    int const cornerRow = fy < 2 ? 0 : 2;
+    for (int half = 0; half < 2; ++half)
+    {
+        int const fx = 2 * half;
+        __m128i const fxs = _mm_set_epi16(SInt16(fx + 1), SInt16(fx + 1), SInt16(fx + 1), SInt16(fx + 1), SInt16(fx),
+                                          SInt16(fx), SInt16(fx), SInt16(fx));
+        __m128i ca = _mm_add_epi16(baseA, _mm_mullo_epi16(stepA, fxs));
+        __m128i cb = _mm_add_epi16(baseB, _mm_mullo_epi16(stepB, fxs));
+        DecodedBlock const& own = *corners[cornerRow + half];
+        int const mode = int(own.word & 1);
+        // The cell starts half a block into its left blocks: texels 0, 1 are their 2, 3; texels 2, 3
+        // are 0, 1 of the right blocks.
+        int const bits = int((own.mod >> (2 * (ty * 4 + ((fx + 2) & 3)))) & 15);
+        __m128i m = _mm_load_si128(reinterpret_cast<__m128i const*>(tables.weights[mode][bits]));
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(ca, _mm_sub_epi16(eight, m)), _mm_mullo_epi16(cb, m));
+        __m128i out = _mm_srli_epi16(_mm_add_epi16(sum, round), 7);
+        __m128i bytes = _mm_packus_epi16(out, out);
+        if (mode)
+            bytes = _mm_and_si128(bytes, _mm_set_epi64x(0, SInt64(tables.alphaKeep[bits])));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8 * half), bytes);
+    }
+}
+#endif
+
 // The level being decoded: block grid geometry and block access with wrapping or clamping.
 struct Level
 {
     UInt8 const* data;
+    // Morton positions split into a part from x and one from y (their bits never overlap).
+    std::vector<UInt32> xPart, yPart;
+    // Two rows of decoded blocks, row by in slot by & 1: a cell row reads block rows cy - 1 and cy
+    // (wrapped or clamped), and its texels' neighbours lie in the same two rows.
+    mutable std::vector<DecodedBlock> rows;
+    mutable int rowInSlot[2];
     bool twoBit;
     bool wrap;
     int blocksAcross, blocksDown;
@@ -95,12 +180,44 @@ struct Level
             return by & (blocksDown - 1);
         return by < 0 ? 0 : (by >= blocksDown ? blocksDown - 1 : by);
     }
-    UInt8 const* Block(int bx, int by) const
+    void Prepare()
     {
-        return data + size_t(PVRTC::MortonIndex(UInt32(bx), UInt32(by), UInt32(blocksAcross), UInt32(blocksDown))) * 8;
+        UInt32 const across = UInt32(blocksAcross), down = UInt32(blocksDown);
+        xPart.resize(across);
+        yPart.resize(down);
+        for (UInt32 bx = 0; bx < across; ++bx)
+            xPart[bx] = PVRTC::MortonIndex(bx, 0, across, down);
+        for (UInt32 by = 0; by < down; ++by)
+            yPart[by] = PVRTC::MortonIndex(0, by, across, down);
+        rows.resize(2 * size_t(across));
+        rowInSlot[0] = rowInSlot[1] = -1;
     }
-    UInt32 ModulationWord(int bx, int by) const { return ReadLE32(Block(bx, by)); }
-    UInt32 ColorWord(int bx, int by) const { return ReadLE32(Block(bx, by) + 4); }
+    void DecodeRow(int by) const
+    {
+        DecodedBlock* block = &rows[size_t(by & 1) * size_t(blocksAcross)];
+        for (int bx = 0; bx < blocksAcross; ++bx, ++block)
+        {
+            UInt8 const* p = data + size_t(xPart[size_t(bx)] | yPart[size_t(by)]) * 8;
+            block->mod = ReadLE32(p);
+            block->word = ReadLE32(p + 4);
+            block->a = DecodeColorA(block->word);
+            block->b = DecodeColorB(block->word);
+            for (int ch = 0; ch < 4; ++ch)
+            {
+                block->ab[ch] = SInt16(block->a.c[ch]);
+                block->ab[4 + ch] = SInt16(block->b.c[ch]);
+            }
+        }
+        rowInSlot[by & 1] = by;
+    }
+    DecodedBlock const& Block(int bx, int by) const
+    {
+        if (rowInSlot[by & 1] != by)
+            DecodeRow(by);
+        return rows[size_t(by & 1) * size_t(blocksAcross) + size_t(bx)];
+    }
+    UInt32 ModulationWord(int bx, int by) const { return Block(bx, by).mod; }
+    UInt32 ColorWord(int bx, int by) const { return Block(bx, by).word; }
 
     // Texel coordinates outside the grid: wrapped, or mirrored at the edge (mirroring keeps the
     // checkerboard parity of the 2-bit interpolated mode).
@@ -210,7 +327,6 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
         return false;
 
     Level level;
-    level.data = data;
     level.twoBit = twoBitMode;
     level.wrap = wrap;
     level.blocksAcross = PVRTC::BlocksAcross(twoBitMode, width);
@@ -221,6 +337,9 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
     // Bilinear weights sum to bw x bh and modulation weights to 8, both powers of two.
     int const shift = Log2(UInt32(bw * bh * 8));
     int const round = 1 << (shift - 1);
+
+    level.data = data;
+    level.Prepare();
 
     // Each cell lies between the centres of four blocks, whose colours it interpolates; cell
     // (cx, cy) starts half a block before block (cx, cy).
@@ -236,45 +355,64 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
             if (x0 >= width)
                 break;
             int bx0 = level.WrapBlockX(cx - 1), bx1 = level.WrapBlockX(cx);
-            UInt32 words[4] = {level.ColorWord(bx0, by0), level.ColorWord(bx1, by0), level.ColorWord(bx0, by1),
-                               level.ColorWord(bx1, by1)};
-            UInt32 mods[4] = {level.ModulationWord(bx0, by0), level.ModulationWord(bx1, by0),
-                              level.ModulationWord(bx0, by1), level.ModulationWord(bx1, by1)};
-            Color a[4], b[4];
-            for (int i = 0; i < 4; ++i)
-            {
-                a[i] = DecodeColorA(words[i]);
-                b[i] = DecodeColorB(words[i]);
-            }
-            for (int fy = 0; fy < bh; ++fy)
+            DecodedBlock const* corners[4] = {&level.Block(bx0, by0), &level.Block(bx1, by0), &level.Block(bx0, by1),
+                                              &level.Block(bx1, by1)};
+            // The texels of the cell inside the level.
+            int fxBegin = x0 < 0 ? -x0 : 0, fxEnd = width - x0 < bw ? width - x0 : bw;
+            int fyBegin = y0 < 0 ? -y0 : 0, fyEnd = height - y0 < bh ? height - y0 : bh;
+            for (int fy = fyBegin; fy < fyEnd; ++fy)
             {
                 int y = y0 + fy;
-                if (y < 0)
-                    continue;
-                if (y >= height)
-                    break;
                 UInt8* row = destination + size_t(y) * size_t(destinationPitch) * 4;
-                for (int fx = 0; fx < bw; ++fx)
+#if defined(__SSE2__)
+                if (!twoBitMode && fxBegin == 0 && fxEnd == bw)
                 {
+                    DecodeCellRow4(corners, fy, y & (bh - 1), row + size_t(x0) * 4);
+                    continue;
+                }
+#endif
+                // Along the row both colours are linear in fx: bw x (the left edge's value) at fx = 0,
+                // then one step per texel; the same sums as the four bilinear weights give.
+                int const wy0 = bh - fy, wy1 = fy;
+                int ca[4], cb[4], da[4], db[4];
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    int leftA = corners[0]->a.c[ch] * wy0 + corners[2]->a.c[ch] * wy1;
+                    int rightA = corners[1]->a.c[ch] * wy0 + corners[3]->a.c[ch] * wy1;
+                    int leftB = corners[0]->b.c[ch] * wy0 + corners[2]->b.c[ch] * wy1;
+                    int rightB = corners[1]->b.c[ch] * wy0 + corners[3]->b.c[ch] * wy1;
+                    da[ch] = rightA - leftA;
+                    db[ch] = rightB - leftB;
+                    ca[ch] = leftA * bw + da[ch] * fxBegin;
+                    cb[ch] = leftB * bw + db[ch] * fxBegin;
+                }
+                // The texel's own block is the cell's left or right, lower or upper corner.
+                int const cornerRow = fy < bh / 2 ? 0 : 2;
+                int const ty = y & (bh - 1);
+                UInt8* px = row + size_t(x0 + fxBegin) * 4;
+                for (int fx = fxBegin; fx < fxEnd; ++fx, px += 4)
+                {
+                    DecodedBlock const& own = *corners[cornerRow + (fx < bw / 2 ? 0 : 1)];
+                    bool const modeFlag = (own.word & 1) != 0;
                     int x = x0 + fx;
-                    if (x < 0)
-                        continue;
-                    if (x >= width)
-                        break;
-                    int w[4] = {(bw - fx) * (bh - fy), fx * (bh - fy), (bw - fx) * fy, fx * fy};
-                    int ca[4] = {0, 0, 0, 0}, cb[4] = {0, 0, 0, 0};
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        ca[0] += a[i].r * w[i]; ca[1] += a[i].g * w[i]; ca[2] += a[i].b * w[i]; ca[3] += a[i].a * w[i];
-                        cb[0] += b[i].r * w[i]; cb[1] += b[i].g * w[i]; cb[2] += b[i].b * w[i]; cb[3] += b[i].a * w[i];
-                    }
                     bool punchThrough = false;
-                    // The texel's own block is the cell's left or right, lower or upper corner.
-                    int corner = (fx < bw / 2 ? 0 : 1) + (fy < bh / 2 ? 0 : 2);
-                    int m = level.Weight(x, y, mods[corner], (words[corner] & 1) != 0, punchThrough);
-                    UInt8* px = row + size_t(x) * 4;
+                    int m;
+                    if (!twoBitMode)
+                    {
+                        // 4-bit mode: two bits per texel in raster order of the block.
+                        static int const kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+                        int v = (own.mod >> (2 * (ty * 4 + (x & 3)))) & 3;
+                        m = kWeights[modeFlag][v];
+                        punchThrough = modeFlag && v == 2;
+                    }
+                    else
+                        m = level.Weight(x, y, own.mod, modeFlag, punchThrough);
                     for (int ch = 0; ch < 4; ++ch)
+                    {
                         px[ch] = UInt8((ca[ch] * (8 - m) + cb[ch] * m + round) >> shift);
+                        ca[ch] += da[ch];
+                        cb[ch] += db[ch];
+                    }
                     if (punchThrough)
                         px[3] = 0;
                 }

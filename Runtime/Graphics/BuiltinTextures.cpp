@@ -143,6 +143,10 @@ void GenerateBuiltinTextures()
     Texture2D* black = BuildTexture(4, 4, kTexFormatRGBA32, Black);
     Publish(sheet, "black", black);
     Publish(sheet, "lightmap", black);
+    // The "lightmap" stage shows the current lightmap; black stands in while there is none.
+    if (sheet != nullptr)
+        if (Glazewerk::TexEnv* lightmap = sheet->GetTexEnv(Glazewerk::FastPropertyName("lightmap")))
+            lightmap->SetLightmapMode(true);
     Publish(sheet, "red", BuildTexture(4, 4, kTexFormatRGBA32, Red));
     Texture2D* gray = BuildTexture(4, 4, kTexFormatRGBA32, Gray);
     Publish(sheet, "gray", gray);

@@ -163,6 +163,9 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int mip
     bool mipMap = (mipFlags & 1) != 0;
     SInt64 complete = mipMap ? CalculateMipMapOffset(width, height, format, CalculateMipMapCount3D(width, height, 1))
                              : CalculateImageSize(width, height, format);
+    // An empty texture holds at most one (empty) image.
+    if (complete == 0)
+        imageCount = std::min(imageCount, 1);
     int spare = IsAnyCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
     SInt64 total = complete * imageCount + spare;
     if (complete * imageCount > kMaxImageDataBytes)
@@ -200,8 +203,8 @@ bool Texture2D::CheckStoredImageData(SInt64 byteCount)
     bool empty = m_TexData.width == 0 && m_TexData.height == 0 && byteCount == 0;
     if (empty && m_TexData.imageSize == 0)
     {
-        // No sides and no bytes: no images either, whatever count was stored.
-        m_ImageCount = 0;
+        // Images of no bytes: any stored count beyond one would only make every per-image loop spin.
+        m_ImageCount = std::min(std::max(m_ImageCount, 0), 1);
         return true;
     }
     bool sizesValid = m_TexData.width > 0 && m_TexData.height > 0 && m_ImageCount >= 0 &&
@@ -346,7 +349,7 @@ void Texture2D::ComputeTextureRepresentations()
 
 void Texture2D::ExtractImageInternal(ImageReference* destination, bool scale, int imageIndex) const
 {
-    // An empty texture (no sides) holds no pixels whatever its stored image count says.
+    // An empty texture holds no level to read (its smallest level would still be one block).
     if (m_TexData.data == nullptr || m_TexData.width <= 0 || m_TexData.height <= 0 || imageIndex < 0 ||
         imageIndex >= m_ImageCount)
         return;

@@ -49,6 +49,13 @@ TEST(BuiltinTextures, GeneratedOnceAndPublished)
     EXPECT_EQ(Published("gray"), Published("grey"));
     EXPECT_EQ(Published("greyscaleRamp"), Published("grayscaleRamp"));
     EXPECT_EQ(Published("black"), Published("lightmap"));
+    // Only the "lightmap" stage is marked, and its change count moved on.
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    Glazewerk::TexEnv* lightmap = sheet->GetTexEnv(Glazewerk::FastPropertyName("lightmap"));
+    Glazewerk::TexEnv* black = sheet->GetTexEnv(Glazewerk::FastPropertyName("black"));
+    EXPECT_TRUE(lightmap->IsLightmapMode());
+    EXPECT_FALSE(black->IsLightmapMode());
+    EXPECT_GT(lightmap->GetChangeCount(), black->GetChangeCount());
     EXPECT_EQ(Published("white"), builtintex::GetWhiteTexture()->GetInstanceID());
     EXPECT_EQ(Published("_2DFalloff"), builtintex::GetFalloffTexture(builtintex::kFalloff2D)->GetInstanceID());
     EXPECT_EQ(13, PublishedTexture("white")->GetHideFlags());

@@ -2,6 +2,7 @@
 // access, resizing, and the stored form with its checks of malformed image data.
 
 #include "tests/Graphics/GraphicsTestSupport.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Serialize/TransferFunctions/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/MemoryCacherRead.h"
@@ -349,4 +350,36 @@ TEST(Texture2D, MalformedStoredImageDataIsRefused)
     ReadStreamed<false>(dimension, *copy.get());
     EXPECT_EQ(2, copy->GetDimension());
     EXPECT_NE(nullptr, copy->GetRawImageData());
+}
+
+TEST(Texture2D, EmptyTextureHoldsAtMostOneImage)
+{
+    // Stored: no pixels, no bytes, but a huge image count and mip maps on.
+    TextureHolder empty;
+    Bytes bytes = WriteStreamed(*empty.get());
+    SInt32 const imageCount = 352321536;
+    bytes[20] = 1;
+    std::memcpy(&bytes[24], &imageCount, 4);
+    TextureHolder copy;
+    ReadStreamed<false>(bytes, *copy.get());
+    EXPECT_EQ(1, copy->GetImageCount());
+    EXPECT_EQ(0, copy->GetDataWidth());
+    copy->UpdateImageData();
+
+    // Made empty: the count is cut to one as well.
+    TextureHolder made;
+    ASSERT_TRUE(made->InitTexture(0, 0, kTexFormatAlpha8, 0, 1 << 30));
+    EXPECT_EQ(1, made->GetImageCount());
+    made->UpdateImageData();
+
+    // An empty compressed texture has no block to decode: extracting leaves the destination as it was.
+    for (TextureFormat format : {kTexFormatDXT1, kTexFormatPVRTC_RGB2})
+    {
+        TextureHolder compressed;
+        ASSERT_TRUE(compressed->InitTexture(0, 0, format, 0, 1));
+        Image out(4, 4, kTexFormatRGBA32);
+        out.ClearImage(ColorRGBA32(1, 2, 3, 4));
+        compressed->ExtractImage(&out, 0);
+        EXPECT_EQ(1, out.GetImageData()[0]) << format;
+    }
 }

@@ -13,11 +13,15 @@
 
 namespace
 {
-std::vector<std::vector<UInt8>> Inputs(char const* target)
+// The seed corpus of a target, then (unless seedsOnly) the inputs kept from its findings.
+std::vector<std::vector<UInt8>> Inputs(char const* target, bool seedsOnly = false)
 {
     std::vector<std::vector<UInt8>> inputs;
     std::string root = KRELO_FIXTURES;
-    for (std::string folder : {root + "/../fuzz/corpus/" + target, root + "/Graphics/fuzz/" + target})
+    std::vector<std::string> folders = {root + "/../fuzz/corpus/" + target};
+    if (!seedsOnly)
+        folders.push_back(root + "/Graphics/fuzz/" + target);
+    for (std::string const& folder : folders)
     {
         if (!std::filesystem::is_directory(folder))
             continue;
@@ -38,13 +42,12 @@ TEST(TextureFuzzReplay, SeedsAndKeptInputsRunClean)
         FuzzImageLoaders(input.data(), input.size(), true), count++;
     for (auto const& input : Inputs("jpeg"))
         FuzzImageLoaders(input.data(), input.size(), false), count++;
-    std::vector<std::vector<UInt8>> textures = Inputs("texture2d");
-    for (auto const& input : textures)
+    for (auto const& input : Inputs("texture2d"))
         FuzzTexture2DReader(input.data(), input.size()), count++;
-    EXPECT_GE(count, 9u);
+    EXPECT_GE(count, 10u);
 
     // The texture seeds are valid stored textures.
-    std::vector<UInt8> seed = textures.front();
+    std::vector<UInt8> seed = Inputs("texture2d", true).front();
     TextureHolder texture;
     MemoryCacherRead cache(seed.data(), static_cast<int>(seed.size()));
     StreamedBinaryRead<false> reader;

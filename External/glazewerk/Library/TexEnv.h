@@ -82,6 +82,12 @@ public:
         m_MipBias = bias;
         Changed();
     }
+    // On: the unit shows the current lightmap, when one is set, in place of the texture.
+    void SetLightmapMode(bool on)
+    {
+        m_LightmapMode = on;
+        Changed();
+    }
     void SetUVScale(float x, float y)
     {
         m_UVScale[0] = x;

@@ -51,6 +51,7 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
 
     // Advance widths of a grid font by glyph number; the first entry for a glyph wins.
     m_CharacterAdvance.clear();
+    // A glyph number outside the int range can never be looked up (GetGlyphNo): the entry is left out.
     for (auto const& entry : m_PerCharacterKerning)
     {
         long long const glyph = static_cast<long long>(entry.first) - m_AsciiStartOffset;

@@ -34,51 +34,46 @@ int GetRowBytesFromWidthAndFormat(int width, TextureFormat format)
     return width * GetBytesFromTextureFormat(format);
 }
 
-namespace
-{
-// Sizes saturate here: far above anything a texture may hold (callers refuse sizes past 31 bits),
-// and low enough that a sum over every mip level cannot overflow.
-SInt64 const kImageSizeCap = SInt64(1) << 58;
-
-SInt64 Capped(unsigned __int128 bytes)
-{
-    return bytes > static_cast<unsigned __int128>(kImageSizeCap) ? kImageSizeCap : static_cast<SInt64>(bytes);
-}
-}
-
 SInt64 CalculateImageSize(int width, int height, TextureFormat format)
 {
-    typedef unsigned __int128 U128;
-    U128 w = U128(std::max(width, 0)), h = U128(std::max(height, 0));
-    U128 blocks = ((w + 3) / 4) * ((h + 3) / 4);
+    // Sides below 2^31 keep pixel and block counts below 2^62; they are capped before the bytes per unit
+    // multiply them.
+    SInt64 w = std::max(width, 0), h = std::max(height, 0);
+    SInt64 blocks = std::min(((w + 3) / 4) * ((h + 3) / 4), kImageSizeLimit);
+    SInt64 bytes;
     switch (format)
     {
     case kTexFormatDXT1:
-        return Capped(blocks * 8);
+        bytes = blocks * 8;
+        break;
     case kTexFormatDXT3:
     case kTexFormatDXT5:
-        return Capped(blocks * 16);
+        bytes = blocks * 16;
+        break;
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        return Capped((std::max<U128>(w, 8) * std::max<U128>(h, 8) * 4 + 7) / 8);
+        bytes = (std::min(std::max<SInt64>(w, 8) * std::max<SInt64>(h, 8), kImageSizeLimit) * 4 + 7) / 8;
+        break;
     case kTexFormatPVRTC_RGB2:
     case kTexFormatPVRTC_RGBA2:
-        return Capped((std::max<U128>(w, 16) * std::max<U128>(h, 8) * 2 + 7) / 8);
+        bytes = (std::min(std::max<SInt64>(w, 16) * std::max<SInt64>(h, 8), kImageSizeLimit) * 2 + 7) / 8;
+        break;
     default:
-        return Capped(w * U128(GetBytesFromTextureFormat(format)) * h);
+        bytes = std::min(w * h, kImageSizeLimit) * GetBytesFromTextureFormat(format);
+        break;
     }
+    return std::min(bytes, kImageSizeLimit);
 }
 
 SInt64 CalculateMipMapOffset(int width, int height, TextureFormat format, int levelCount)
 {
     SInt64 total = 0;
-    for (int i = 0; i < levelCount && total < kImageSizeCap; i++)
+    for (int i = 0; i < levelCount; i++)
     {
-        SInt64 level = CalculateImageSize(std::max(width >> std::min(i, 31), 1), std::max(height >> std::min(i, 31), 1), format);
-        // From level 31 on every level is 1 x 1: add the rest at once.
-        if (i >= 31)
-            return Capped(static_cast<unsigned __int128>(total) + static_cast<unsigned __int128>(level) * (levelCount - i));
-        total = Capped(static_cast<unsigned __int128>(total) + level);
+        int shift = std::min(i, 31);
+        total += CalculateImageSize(std::max(width >> shift, 1), std::max(height >> shift, 1), format);
+        if (total >= kImageSizeLimit)
+            return kImageSizeLimit;
     }
     return total;
 }

@@ -39,9 +39,11 @@ bool IsValidImageFormat(TextureFormat format);
 int GetBytesFromTextureFormat(TextureFormat format);
 int GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
 
-// Bytes of one level; negative sizes count as 0.
+// Sizes beyond any allocation (sides from a file) stop at this many bytes instead of overflowing.
+SInt64 const kImageSizeLimit = SInt64(1) << 48;
+// Bytes of one level, at most kImageSizeLimit; negative sizes count as 0.
 SInt64 CalculateImageSize(int width, int height, TextureFormat format);
-// Bytes of the first levelCount levels of a mip chain (shifts above 31 count as 31).
+// Bytes of the first levelCount levels of a mip chain, at most kImageSizeLimit (shifts above 31 count as 31).
 SInt64 CalculateMipMapOffset(int width, int height, TextureFormat format, int levelCount);
 // Levels of a full chain: 1 + the highest set bit of the largest side.
 int CalculateMipMapCount3D(int width, int height, int depth);

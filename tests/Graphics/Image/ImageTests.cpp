@@ -44,6 +44,9 @@ TEST(TextureFormat, ImageAndMipSizes)
         {5, 5, 10, 32},  {4, 4, 10, 8},  {1, 1, 11, 16},  {8, 4, 12, 32},   {4, 4, 30, 32},  {2, 2, 31, 32},
         {4, 4, 32, 32},  {16, 16, 33, 128}, {32, 8, 30, 64}, {3, 5, 3, 45},   {10, 10, 6, 1600}, {0, 7, 4, 0},
         {-3, 7, 4, 0},   {65536, 65536, 4, 17179869184LL},
+        // Sides from a file: the size stops at the limit instead of overflowing 64 bits.
+        {0x7FFFFFFF, 0x7FFFFFFF, 6, kImageSizeLimit}, {0x7FFFFFFF, 0x7FFFFFFF, 10, kImageSizeLimit},
+        {0x7FFFFFFF, 0x7FFFFFFF, 30, kImageSizeLimit / 4}, {0x7FFFFFFF, 0x7FFFFFFF, 33, kImageSizeLimit / 2},
     };
     for (auto const& c : sizes)
         EXPECT_EQ(c.bytes, CalculateImageSize(c.width, c.height, c.format)) << c.width << "x" << c.height << " " << c.format;
@@ -53,6 +56,7 @@ TEST(TextureFormat, ImageAndMipSizes)
     EXPECT_EQ(0, CalculateMipMapOffset(4, 4, kTexFormatARGB32, 0));
     EXPECT_EQ(32 + 8 + 8, CalculateMipMapOffset(8, 8, kTexFormatDXT1, 3));
     EXPECT_EQ(84 + 37 * 4, CalculateMipMapOffset(4, 4, kTexFormatARGB32, 40)); // shifts above 31 count as 31
+    EXPECT_EQ(kImageSizeLimit, CalculateMipMapOffset(0x7FFFFFFF, 0x40000000, kTexFormatARGBFloat, 32));
 
     EXPECT_EQ(9, CalculateMipMapCount3D(256, 64, 1));
     EXPECT_EQ(7, CalculateMipMapCount3D(100, 100, 1));

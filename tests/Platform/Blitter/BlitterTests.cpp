@@ -146,6 +146,25 @@ TEST(Blitter, ClearsTheChannelsOfTheMask)
         ASSERT_TRUE(Blitter::Clear(Make(c.before, 1, 1, c.format), 10, 20, 30, 40, c.mask));
         EXPECT_EQ(c.after, c.before) << c.format.bits << " " << c.mask;
     }
+
+    // Clears of every channel on wider surfaces with padded rows: every pixel, no byte of the padding.
+    struct Wide
+    {
+        PixelFormat format;
+        std::vector<UInt8> pixel;
+    } wide[] = {{kRGB24, {10, 20, 30}}, {k565, {0xA4, 0x08}}, {kARGB32, {40, 10, 20, 30}}, {kA8, {40}}};
+    for (Wide const& c : wide)
+    {
+        int bytes = c.format.bits / 8, width = 37, pitch = width * bytes + 3;
+        std::vector<UInt8> memory(static_cast<size_t>(pitch) * 5, 0xEE);
+        ASSERT_TRUE(Blitter::Clear({width, 5, pitch, c.format, memory.data()}, 10, 20, 30, 40, 3));
+        for (int y = 0; y < 5; y++)
+            for (int x = 0; x < pitch; x++)
+            {
+                UInt8 expected = x < width * bytes ? c.pixel[static_cast<size_t>(x % bytes)] : 0xEE;
+                ASSERT_EQ(expected, memory[static_cast<size_t>(y * pitch + x)]) << c.format.bits << " " << x << ", " << y;
+            }
+    }
 }
 
 TEST(Blitter, FlipsRowsInPlace)

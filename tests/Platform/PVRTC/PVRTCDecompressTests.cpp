@@ -243,3 +243,77 @@ TEST(PVRTC, ClampedEdgesDoNotBlendWithTheFarSide)
     EXPECT_LT(wrapped[0], 255);
     EXPECT_GT(wrapped[(w - 1) * 4], 0);
 }
+
+namespace
+{
+int Five(int v4) { return (v4 << 1) | (v4 >> 3); }
+int Eight(int v5) { return (v5 << 3) | (v5 >> 2); }
+
+// Colour A (b = false) or B of a colour word as 8-bit RGBA, from the layouts ColourLayouts checks.
+std::vector<int> BlockColour(UInt32 word, bool b)
+{
+    UInt32 v = b ? word >> 16 : word & 0xFFFF;
+    if (v & 0x8000)
+        return {Eight((v >> 10) & 31), Eight((v >> 5) & 31), Eight(b ? v & 31 : Five((v >> 1) & 15)), 255};
+    int blue = b ? Five(v & 15) : (((v >> 1) & 7) << 2) | (((v >> 1) & 7) >> 1);
+    return {Eight(Five((v >> 8) & 15)), Eight(Five((v >> 4) & 15)), Eight(blue), int(((v >> 12) & 7) << 1) * 17};
+}
+
+// One 4-bit texel straight from the description: the four blocks around it weighted bilinearly by
+// the texel's place between their centres, then its own block's modulation.
+std::vector<UInt8> ReferenceTexel4(std::vector<UInt8> const& data, int w, int h, bool wrap, int x, int y)
+{
+    int across = PVRTC::BlocksAcross(false, w), down = PVRTC::BlocksDown(false, h);
+    auto fold = [wrap](int v, int n) { return wrap ? (v + n) % n : std::min(std::max(v, 0), n - 1); };
+    auto word = [&](int bx, int by, int offset) {
+        UInt8 const* p = &data[size_t(PVRTC::MortonIndex(UInt32(bx), UInt32(by), UInt32(across), UInt32(down))) * 8 + offset];
+        return UInt32(p[0]) | (UInt32(p[1]) << 8) | (UInt32(p[2]) << 16) | (UInt32(p[3]) << 24);
+    };
+    int fx = (x + 2) % 4, fy = (y + 2) % 4;
+    int bx[2] = {fold((x + 2) / 4 - 1, across), fold((x + 2) / 4, across)};
+    int by[2] = {fold((y + 2) / 4 - 1, down), fold((y + 2) / 4, down)};
+    int weight[2][2] = {{(4 - fx) * (4 - fy), fx * (4 - fy)}, {(4 - fx) * fy, fx * fy}};
+    UInt32 own = word(bx[fx < 2 ? 0 : 1], by[fy < 2 ? 0 : 1], 4);
+    UInt32 mod = word(bx[fx < 2 ? 0 : 1], by[fy < 2 ? 0 : 1], 0);
+    int v = (mod >> (2 * ((y & 3) * 4 + (x & 3)))) & 3;
+    static int const kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
+    int m = kWeights[own & 1][v];
+    std::vector<UInt8> texel(4);
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        int a = 0, b = 0;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+            {
+                UInt32 colours = word(bx[i], by[j], 4);
+                a += BlockColour(colours, false)[ch] * weight[j][i];
+                b += BlockColour(colours, true)[ch] * weight[j][i];
+            }
+        texel[ch] = UInt8((a * (8 - m) + b * m + 64) >> 7);
+    }
+    if ((own & 1) && v == 2)
+        texel[3] = 0;
+    return texel;
+}
+} // namespace
+
+TEST(PVRTC, FourBitTexelsMatchTheDescriptionEverywhere)
+{
+    // Random blocks: every colour layout, both modes, every modulation value, at edges and inside.
+    std::srand(3);
+    for (bool wrap : {true, false})
+        for (auto size : {std::make_pair(32, 16), std::make_pair(8, 64), std::make_pair(4, 2)})
+        {
+            int w = size.first, h = size.second;
+            std::vector<UInt8> data(PVRTC::DataSize(false, w, h));
+            for (UInt8& b : data)
+                b = UInt8(std::rand());
+            std::vector<UInt8> out(size_t(w) * h * 4);
+            ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, wrap, out.data(), w));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(ReferenceTexel4(data, w, h, wrap, x, y),
+                              std::vector<UInt8>(&out[(size_t(y) * w + x) * 4], &out[(size_t(y) * w + x) * 4 + 4]))
+                        << w << "x" << h << " wrap " << wrap << " at " << x << ", " << y;
+        }
+}
