@@ -35,10 +35,19 @@ void PadImageBorder(ImageReference& image, int usedWidth, int usedHeight)
     usedHeight = std::min(usedHeight, height);
     for (int y = 0; y < usedHeight; y++)
     {
+        // The last used pixel repeats to the row's end: copy it once, then double the filled run.
         UInt8* row = image.GetRowPtr(y);
-        UInt8 const* last = row + (usedWidth - 1) * bpp;
-        for (int x = usedWidth; x < width; x++)
-            std::memcpy(row + x * bpp, last, static_cast<size_t>(bpp));
+        UInt8* fill = row + static_cast<size_t>(usedWidth) * bpp;
+        size_t const total = static_cast<size_t>(width - usedWidth) * bpp;
+        if (total == 0)
+            continue;
+        std::memcpy(fill, fill - bpp, static_cast<size_t>(bpp));
+        for (size_t done = bpp; done < total;)
+        {
+            size_t const step = std::min(done, total - done);
+            std::memcpy(fill + done, fill, step);
+            done += step;
+        }
     }
     UInt8 const* top = image.GetRowPtr(usedHeight - 1);
     for (int y = usedHeight; y < height; y++)
