@@ -3,9 +3,13 @@
 #include "Runtime/Camera/RenderHooks.h"
 
 #include "Runtime/BaseClasses/GameObjectBounds.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SubsystemHooks.h"
 
 namespace
 {
@@ -48,6 +52,12 @@ void SetPrimitiveMaterial(Krelo::Component& renderer, PPtr<Object> material, int
 {
     static_cast<Renderer&>(renderer).SetMaterial(material, index);
 }
+
+void ClearSceneIntermediateRenderers()
+{
+    if (Krelo::Scene* scene = Krelo::GetScene())
+        scene->ClearIntermediateRenderers();
+}
 } // namespace
 
 void InstallRenderHooks()
@@ -57,10 +67,19 @@ void InstallRenderHooks()
     hooks.setSharedMesh = &SetPrimitiveMesh;
     hooks.setMaterial = &SetPrimitiveMaterial;
     SetPrimitiveHooks(hooks);
+    // The loop's per-frame renderer updates, the end-of-frame one-frame renderers, level changes.
+    SubsystemHooks& loop = GetSubsystemHooks();
+    loop.updateAllRenderers = &Renderer::UpdateAllRenderers;
+    loop.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
+    loop.flushCullers = &Krelo::Culler::FlushAll;
 }
 
 void UninstallRenderHooks()
 {
     SetGameObjectBoundsHooks(nullptr);
     SetPrimitiveHooks(PrimitiveHooks());
+    SubsystemHooks& loop = GetSubsystemHooks();
+    loop.updateAllRenderers = nullptr;
+    loop.clearIntermediateRenderers = nullptr;
+    loop.flushCullers = nullptr;
 }

@@ -92,5 +92,4 @@ namespace KreloEngine
     public class Camera : Behaviour { }
     public class Texture : Object { }
     public class RenderTexture : Texture { }
-    public class Mesh : Object { }
 }

@@ -26,8 +26,13 @@ void ForceInclude_RenderManager();
 void ForceInclude_Pipeline();
 void ForceInclude_PipelineManager();
 void ForceInclude_UpdateManager();
+void ForceInclude_Mesh();
+void ForceInclude_MeshFilter();
+void ForceInclude_MeshRenderer();
+void ForceInclude_Renderer();
 namespace Krelo
 {
+void ForceInclude_Scene();
 void ForceInclude_GameObject();
 void ForceInclude_Component();
 } // namespace Krelo
@@ -60,6 +65,11 @@ void EnsureEngineClasses()
         ForceInclude_Pipeline();
         ForceInclude_PipelineManager();
         ForceInclude_UpdateManager();
+        ForceInclude_Mesh();
+        ForceInclude_MeshFilter();
+        ForceInclude_MeshRenderer();
+        ForceInclude_Renderer();
+        Krelo::ForceInclude_Scene();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();
         Object::InitializeAllClasses();

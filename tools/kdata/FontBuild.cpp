@@ -80,7 +80,12 @@ std::vector<RenderedGlyph> RenderGlyphs(FontBuildOptions const& options, float& 
     return glyphs;
 }
 
-// The object's fields as the description of a data file gives them, through its own transfer.
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { DestroyObject(object); }
+};
+} // namespace
+
 Json ObjectFields(Object& object)
 {
     TypeTree tree;
@@ -89,12 +94,6 @@ Json ObjectFields(Object& object)
     WriteObjectToVector(object, &bytes, kNoTransferFlags);
     return DecodeValue(tree, bytes.data(), bytes.size(), 0, false, nullptr);
 }
-
-struct ObjectDeleter
-{
-    void operator()(Object* object) const { DestroyObject(object); }
-};
-} // namespace
 
 std::vector<int> ParseCharacterList(std::string const& text)
 {

@@ -13,6 +13,7 @@
     X(AssetBundle)                                                                                           \
     /* Rendering */                                                                                          \
     X(PlayerSettings) X(QualitySettings) X(RenderManager) X(TextAsset)                                      \
+    X(Mesh) X(MeshFilter) X(MeshRenderer) X(Renderer)                                                        \
     /* Auxiliary */                                                                                          \
     X(BuildSettings) X(Pipeline) X(PipelineManager)
 
@@ -24,11 +25,13 @@ namespace Krelo
 {
 void ForceInclude_GameObject();
 void ForceInclude_Component();
+void ForceInclude_Scene();
 } // namespace Krelo
 
 void RegisterEngineClasses()
 {
     Krelo::ForceInclude_GameObject();
     Krelo::ForceInclude_Component();
+    Krelo::ForceInclude_Scene();
     KRELO_FORCE_INCLUDES(KRELO_CALL_FORCE_INCLUDE)
 }
