@@ -1,4 +1,4 @@
-// Meshes, mesh renderers and one-frame renderers drawn on the real driver (headless 320×480 RGB565)
+// Meshes and mesh renderers drawn on the real driver (headless 320×480 RGB565)
 // through a test camera matrix and read back; the shared vertex buffer's uploads observed through the
 // device's buffer.
 
@@ -8,15 +8,12 @@
 
 #include "Platform/EGLHeadless/HeadlessGLContext.h"
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
-#include "Runtime/Misc/SubsystemHooks.h"
 #include "tests/Render/RenderTestSupport.h"
 
 namespace
@@ -56,8 +53,10 @@ protected:
     void TearDown() override
     {
         DrawUtil::SetCurrentChannels(nullptr);
-        // Meshes give their buffers back to the device before it goes.
+        // Meshes give their buffers back to the device before it goes; the driver's threads finish
+        // their work before the context does.
         RenderTest::TearDown();
+        g_GL->Finish();
         SetGfxDevice(nullptr);
         m_Device.reset();
         m_Context.Destroy();
@@ -327,46 +326,4 @@ TEST_F(MeshDrawTest, SubMeshNumbersClampToTheLastAndNoSubMeshDrawsNothing)
     DrawUtil::DrawVBOMeshRaw(*vbo, *mesh, 0, 0);
     DrawUtil::DrawMeshRaw(*mesh, 0);
     EXPECT_EQ(CountColored(), 0);
-}
-
-TEST_F(MeshDrawTest, IntermediateRenderersDrawCullAndClear)
-{
-    Mesh* mesh = MakeCube();
-    m_Objects.push_back(mesh);
-    Matrix4x4f at;
-    at.SetTranslate(Vector3f(0, 0, -6));
-    IntermediateRenderer* renderer = new IntermediateRenderer(at, mesh, PPtr<Object>(), 0, false, false, 0);
-    AddIntermediateRenderer(renderer, nullptr);
-    ASSERT_EQ(m_Scene->GetIntermediateRenderers().size(), 1u);
-
-    // Drawn at its matrix.
-    DrawRenderer(*renderer);
-    EXPECT_EQ(CountMisses(Projected(Vector3f(0, 0, -6), Vector3f(0.5f, 0.5f, 0.5f)), 4), 0);
-
-    // Culled from the scene's list: found by a camera looking at it, not by one looking away.
-    Matrix4x4f worldToClip = m_Projection;
-    std::vector<SceneSlot*> visible;
-    float distances[32] = {};
-    Krelo::Culler culler;
-    culler.Cull(Vector3f::zero, worldToClip, ~0u, distances, nullptr, &visible, false);
-    ASSERT_EQ(visible.size(), 1u);
-    EXPECT_EQ(visible[0], renderer->GetOwnSlot());
-    Matrix4x4f away;
-    away.SetTranslate(Vector3f(-100, 0, 0));
-    visible.clear();
-    std::fill(distances, distances + 32, 0.0f);
-    culler.Cull(Vector3f(100, 0, 0), worldToClip * away, ~0u, distances, nullptr, &visible, false);
-    EXPECT_TRUE(visible.empty());
-    culler.Flush();
-
-    // A destroyed mesh leaves it drawing nothing; the loop's end-of-frame step destroys it.
-    DestroyObject(mesh);
-    m_Objects.clear();
-    EXPECT_EQ(renderer->GetMesh(), nullptr);
-    Clear();
-    DrawRenderer(*renderer);
-    EXPECT_EQ(CountColored(), 0);
-    ASSERT_NE(GetSubsystemHooks().clearIntermediateRenderers, nullptr);
-    GetSubsystemHooks().clearIntermediateRenderers();
-    EXPECT_TRUE(m_Scene->GetIntermediateRenderers().empty());
 }

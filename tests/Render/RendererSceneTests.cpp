@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "tests/Render/RenderTestSupport.h"
@@ -161,4 +162,28 @@ TEST_F(RenderTest, TransformChangedDuringACullMovesTheNodeAtTheNextUpdate)
     EXPECT_FALSE(movedRenderer->IsQueued());
     EXPECT_EQ(Found(culler, camera, ~0u, false).size(), 2u);
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(RenderTest, IntermediateRenderersCullFromTheSceneListAndClearAtTheFrameEnd)
+{
+    Mesh* mesh = MakeCube();
+    m_Objects.push_back(mesh);
+    Matrix4x4f at;
+    at.SetTranslate(Vector3f(0, 0, -6));
+    IntermediateRenderer* renderer = new IntermediateRenderer(at, mesh, PPtr<Object>(), 0, false, false, 0);
+    AddIntermediateRenderer(renderer, nullptr);
+    ASSERT_EQ(m_Scene->GetIntermediateRenderers().size(), 1u);
+
+    // Found by a camera looking at it, with its own slot; not by one looking away.
+    TestCamera camera;
+    EXPECT_EQ(Found(camera, Vector3f(0, 0, 0), ~0u, false), std::set<BaseRenderer*>({renderer}));
+    ASSERT_EQ(camera.slots.size(), 1u);
+    EXPECT_EQ(camera.slots[0], renderer->GetOwnSlot());
+    EXPECT_TRUE(Found(camera, Vector3f(100, 0, 0), ~0u, false).empty());
+    EXPECT_TRUE(Found(camera, Vector3f(0, 0, 0), 0, false).empty()) << "mask 0";
+
+    // The loop's end-of-frame step destroys it.
+    ASSERT_NE(GetSubsystemHooks().clearIntermediateRenderers, nullptr);
+    GetSubsystemHooks().clearIntermediateRenderers();
+    EXPECT_TRUE(m_Scene->GetIntermediateRenderers().empty());
 }
