@@ -8,7 +8,6 @@
 #include "app-shell/WindowedDriver.h"
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
-#include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -23,8 +22,6 @@ int main(int argc, char** argv)
     puts("-> registered krelo classes");
     // The script host and its bindings, before the start-up stages run.
     InstallScriptRuntime();
-    // Renderer updates, camera rendering and the culling hooks of the loop.
-    InstallRenderHooks();
     // Touches and tilt, and the collection of unreferenced assets after level loads.
     InstallTouchInput();
     InstallAssetCollection();

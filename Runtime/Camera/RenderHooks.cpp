@@ -67,6 +67,7 @@ void SetPrimitiveMaterial(Krelo::Component& renderer, PPtr<Object> material, int
 {
     static_cast<Renderer&>(renderer).SetMaterial(PPtr<Krelo::Material>(material.GetInstanceID()), index);
 }
+
 bool IsMaterialUsed(SInt32 materialInstanceID)
 {
     Krelo::Scene* scene = Krelo::GetScene();
@@ -81,6 +82,8 @@ void InstallRenderHooks()
     hooks.setSharedMesh = &SetPrimitiveMesh;
     hooks.setMaterial = &SetPrimitiveMaterial;
     SetPrimitiveHooks(hooks);
+    // The loop's per-frame renderer updates, camera rendering, the end-of-frame one-frame renderers
+    // and level changes.
     SubsystemHooks& loop = GetSubsystemHooks();
     loop.updateAllRenderers = &Renderer::UpdateAllRenderers;
     loop.renderCameras = &RenderCameras;

@@ -88,5 +88,4 @@ namespace KreloEngine
     public partial class Camera : Behaviour { }
     public class Texture : Object { }
     public class RenderTexture : Texture { }
-    public class Mesh : Object { }
 }

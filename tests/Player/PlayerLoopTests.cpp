@@ -64,6 +64,8 @@ protected:
         PlayerTest::SetUp();
         BuildBundle(TwoLevels());
         ASSERT_EQ(-1, Start());
+        // Start-up installed the renderers' loop steps: record them again instead.
+        InstallRecordingHooks();
         ManagerContext& context = GetManagerContext();
         context.m_Managers[ManagerContext::kDelayedCallManager] = new TraceDelayedCalls();
         context.m_Managers[ManagerContext::kBehaviourManager] = new TraceBehaviours<BehaviourManager>("Update");

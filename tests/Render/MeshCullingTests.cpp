@@ -158,11 +158,7 @@ namespace
 {
 Matrix4x4f CameraMatrix(float x)
 {
-    // Looking down -z from (x, 0, 10).
-    Matrix4x4f proj, view;
-    proj.SetPerspective(60, 1, 0.3f, 100);
-    view.SetTranslate(Vector3f(-x, 0, -10));
-    return proj * view;
+    return CameraLookingDownZ(Vector3f(x, 0, 10));
 }
 } // namespace
 

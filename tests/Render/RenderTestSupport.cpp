@@ -108,3 +108,11 @@ Mesh* MakeCube(float h)
     mesh->SetTriangles(t, 36, 0, false);
     return mesh;
 }
+
+Matrix4x4f CameraLookingDownZ(const Vector3f& position)
+{
+    Matrix4x4f proj, view;
+    proj.SetPerspective(60, 1, 0.3f, 100);
+    view.SetTranslate(Vector3f(-position.x, -position.y, -position.z));
+    return proj * view;
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,17 @@ public:
     explicit TextMesh(ObjectCreationMode mode);
     static void InitializeClass();
     int CalculateSupportedMessages() override { return 16; }
-    void OnBecameVisible() { events.push_back("visible"); }
+    void OnBecameVisible()
+    {
+        events.push_back("visible");
+        if (whenVisible)
+            whenVisible(*this);
+    }
     void OnBecameInvisible() { events.push_back("invisible"); }
     void OnWillRenderObject() { events.push_back("willrender"); }
     std::vector<std::string> events;
+    // Runs inside the cull that finds the renderer first.
+    std::function<void(TextMesh&)> whenVisible;
 };
 
 class RenderTest : public ::testing::Test
@@ -44,3 +52,5 @@ protected:
 
 // A unit cube (8 vertices, 12 triangles) centred on the origin.
 Mesh* MakeCube(float half = 0.5f);
+// World to clip of a 60° camera at the position looking down -z.
+Matrix4x4f CameraLookingDownZ(const Vector3f& position);

@@ -194,6 +194,8 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
             files.push_back(std::make_pair("level" + std::to_string(i - 1),
                                            BuildDataFile(Json::object({{"objects", objects}}))));
     }
+    // The built-in resource file beside them.
+    files.push_back(std::make_pair("krelo default resources", BuildDataFile(BuiltinResourcesDescription())));
     return files;
 }
 

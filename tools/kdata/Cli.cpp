@@ -15,7 +15,9 @@ char const kUsage[] =
     "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
     "       kdata bundle DESCRIPTION.json -o BUNDLE [--assemblies FOLDER]\n"
     "       kdata shader FILE.shader\n"
-    "       kdata font FONT.ttf -o FILE [--size PIXELS] [--chars TEXT] [--name NAME] [--max PIXELS]\n";
+    "       kdata font FONT.ttf -o FILE [--size PIXELS] [--chars TEXT] [--name NAME] [--max PIXELS]\n"
+    "       kdata mesh MESH.json|MESH.obj -o FILE [--name NAME]\n"
+    "       kdata builtin -o FILE   (the built-in resource file's primitive meshes)\n";
 
 // Printable ASCII, the default character list of a built font.
 std::string DefaultFontCharacters()
@@ -134,6 +136,22 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
                 WriteBinaryFile(output, BuildDataFile(BuildFontDescription(options)));
                 return 0;
             }
+        }
+        if (command == "mesh" && !output.empty())
+        {
+            std::string name;
+            if (arguments.size() == 3 && arguments[1] == "--name")
+                name = arguments[2];
+            if (arguments.size() == 1 || !name.empty())
+            {
+                WriteBinaryFile(output, BuildDataFile(BuildMeshFile(arguments[0], name)));
+                return 0;
+            }
+        }
+        if (command == "builtin" && arguments.empty() && !output.empty())
+        {
+            WriteBinaryFile(output, BuildDataFile(BuiltinResourcesDescription()));
+            return 0;
         }
         if (command == "web" && !arguments.empty() && !output.empty())
         {

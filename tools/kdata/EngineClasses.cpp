@@ -32,8 +32,13 @@ void ForceInclude_RenderSettings();
 void ForceInclude_LightmapSettings();
 void ForceInclude_RenderLayer();
 void ForceInclude_Skybox();
+void ForceInclude_Mesh();
+void ForceInclude_MeshFilter();
+void ForceInclude_MeshRenderer();
+void ForceInclude_Renderer();
 namespace Krelo
 {
+void ForceInclude_Scene();
 void ForceInclude_GameObject();
 void ForceInclude_Component();
 } // namespace Krelo
@@ -72,6 +77,11 @@ void EnsureEngineClasses()
         ForceInclude_LightmapSettings();
         ForceInclude_RenderLayer();
         ForceInclude_Skybox();
+        ForceInclude_Mesh();
+        ForceInclude_MeshFilter();
+        ForceInclude_MeshRenderer();
+        ForceInclude_Renderer();
+        Krelo::ForceInclude_Scene();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();
         Object::InitializeAllClasses();

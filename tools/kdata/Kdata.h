@@ -26,6 +26,9 @@ class Object;
 #include <string>
 #include <vector>
 
+class Mesh;
+class Object;
+
 namespace kdata
 {
 // Registers every engine class the tool links (once).
@@ -78,9 +81,10 @@ Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 // Every global manager class is written at file ID slot + 1 of "mainData" (defaults where "globals"
 // names none), the build settings list the level names, the first level's objects follow in
 // "mainData" (their file IDs, and same-file references to them, moved up by 17) and further levels
-// become "level0", "level1", ... Scene files of "file" are read relative to baseFolder. Where the
-// script classes are linked, the script manager names the engine assembly (index 0) and the game's
-// assemblies (index 2 on, identified by file name) and lists the first level's script assets.
+// become "level0", "level1", ..., and "krelo default resources" holds the built-in primitive meshes.
+// Scene files of "file" are read relative to baseFolder. Where the script classes are linked, the
+// script manager names the engine assembly (index 0) and the game's assemblies (index 2 on, identified
+// by file name) and lists the first level's script assets.
 std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
                                                                          std::string const& baseFolder);
 // Writes the bundle; with an assembly folder, the engine's assemblies (KreloEngine.dll,
@@ -102,6 +106,38 @@ struct FontBuildOptions
 std::vector<int> ParseCharacterList(std::string const& text);
 // Description of a data file holding the font's texture (file ID 1) and the font (file ID 2).
 Json BuildFontDescription(FontBuildOptions const& options);
+
+// The object's fields as a description gives them, through its own transfer.
+Json ObjectFields(Object& object);
+
+// Meshes. A description:
+//     {"name": "Quad", "vertices": [[x, y, z], ...], "normals": [[x, y, z], ...], "tangents": [[x, y, z, w], ...],
+//      "uv": [[u, v], ...], "uv1": [[u, v], ...], "colors": [[r, g, b, a], ...],   // colours 0..1
+//      "subMeshes": [[0, 1, 2, ...], {"strip": [0, 1, 2, 3]}, {"triangles": [...]}]}
+// Every channel but the positions is optional and has one entry per vertex; without normals the mesh
+// gets smooth normals from its triangles; the bounds are computed. A Wavefront OBJ file gives
+// positions, normals and uvs as stored (faces fan-triangulated, one vertex per distinct corner, one
+// sub-mesh per "usemtl" material in order of appearance). Bad input throws Error naming the place.
+void BuildMeshFromDescription(Json const& description, Mesh& mesh);
+void BuildMeshFromObj(std::string const& text, std::string const& name, Mesh& mesh);
+// The built-in primitives: a cube of side 1, a sphere of radius 0.5, a capsule and a cylinder of
+// radius 0.5 and height 2 along y, and a 10 × 10 plane in x-z facing +y, centred on the origin.
+enum class PrimitiveMesh
+{
+    kCube,
+    kSphere,
+    kCapsule,
+    kCylinder,
+    kPlane
+};
+void BuildPrimitiveMesh(PrimitiveMesh kind, Mesh& mesh);
+// Description of a data file holding the mesh as file ID 1.
+Json MeshFileDescription(Mesh& mesh);
+// The mesh of a description (.json) or OBJ file (.obj) as a data file description; name overrides
+// the mesh's name (default: the description's, else the file's).
+Json BuildMeshFile(std::string const& path, std::string const& name);
+// The built-in resource file's objects this tool makes: the primitive meshes at their file IDs.
+Json BuiltinResourcesDescription();
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);

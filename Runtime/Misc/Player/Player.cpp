@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
@@ -84,6 +85,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    // Renderers answer the scene graph's bounds and primitive hooks and the loop's renderer steps.
+    InstallRenderHooks();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {

@@ -1,0 +1,57 @@
+// Renderers as scripts see them, and the frustum-plane helpers.
+using System.Runtime.CompilerServices;
+
+namespace KreloEngine
+{
+    public class Renderer : Component
+    {
+        public extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool castShadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool receiveShadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern int lightmapIndex
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern Vector4 lightmapTilingOffset
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern Bounds bounds { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isVisible { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Render(Renderer self, int material);
+        public void Render(int material) { INTERNAL_CALL_Render(this, material); }
+    }
+
+    public class MeshRenderer : Renderer { }
+
+    public sealed class GeometryUtility
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_ExtractPlanes(Plane[] planes, ref Matrix4x4 worldToProjectionMatrix);
+        public static Plane[] CalculateFrustumPlanes(Matrix4x4 worldToProjectionMatrix)
+        {
+            Plane[] planes = new Plane[6];
+            INTERNAL_CALL_Internal_ExtractPlanes(planes, ref worldToProjectionMatrix);
+            return planes;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_TestPlanesAABB(Plane[] planes, ref Bounds bounds);
+        public static bool TestPlanesAABB(Plane[] planes, Bounds bounds) { return INTERNAL_CALL_TestPlanesAABB(planes, ref bounds); }
+    }
+}

@@ -1,0 +1,178 @@
+// Stored forms the mesh and the mesh filter read: the old level-of-detail mesh layout, byte-swapped
+// files and the filter's old field name, each read through a stored type tree as data files do.
+
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/MemoryCacherRead.h"
+#include "tests/Render/RenderTestSupport.h"
+#include "tools/kdata/Kdata.h"
+
+namespace
+{
+// Reads the object from bytes laid out by the stored tree, as a data file's tolerant reader does.
+void ReadThroughTree(Object& object, const TypeTree& stored, std::vector<UInt8>& bytes, bool swap)
+{
+    MemoryCacherRead cache(bytes.data(), int(bytes.size()));
+    SafeBinaryRead reader;
+    reader.Init(stored, 0, int(bytes.size()), nullptr, swap ? kSwapEndianess : 0);
+    reader.GetCachedReader().InitRead(cache, 0, int(bytes.size()));
+    object.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
+TypeTree TreeOf(Object& object)
+{
+    TypeTree tree;
+    GenerateTypeTree(object, &tree);
+    return tree;
+}
+
+// The old layout's extra field, as a stored tree gives it.
+struct OldLODField
+{
+    std::vector<DeprecatedLOD> m_LODData;
+    DECLARE_SERIALIZE_NO_PPTR
+    static char const* GetTypeString() { return "Holder"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_LODData, "m_LODData");
+    }
+};
+
+kdata::Json Face(int a, int b, int c)
+{
+    return kdata::Json{{"v1", a}, {"v2", b}, {"v3", c}};
+}
+} // namespace
+
+TEST_F(RenderTest, VersionOneMeshReadsItsFirstLevelOfDetail)
+{
+    Mesh* source = MakeCube();
+    m_Objects.push_back(source);
+
+    // The current tree with version 1 and m_LODData appended after the geometry.
+    kdata::Json tree = kdata::TypeTreeToJson(TreeOf(*source));
+    OldLODField holder;
+    TypeTree holderTree;
+    ProxyTransfer proxy(holderTree, 0, &holder, int(sizeof holder));
+    proxy.Transfer(holder, "Base");
+    tree["version"] = 1;
+    tree["children"].push_back(kdata::TypeTreeToJson(holderTree)["children"][0]);
+    TypeTree stored;
+    kdata::JsonToTypeTree(tree, stored);
+
+    // Sub-mesh 0 from faces, sub-mesh 1 from a strip; a second level of detail is ignored.
+    std::vector<UInt8> own;
+    WriteObjectToVector(*source, &own);
+    TypeTree current = TreeOf(*source);
+    kdata::Json value = kdata::DecodeValue(current, own.data(), own.size(), 0, false, nullptr);
+    kdata::Json mesh0 = {{"faces", {Face(0, 1, 2), Face(2, 3, 0)}}, {"strips", kdata::Json::array()}, {"triangleCount", 7}};
+    kdata::Json mesh1 = {{"faces", kdata::Json::array()}, {"strips", {4, 5, 6, 7}}, {"triangleCount", 0}};
+    kdata::Json ignored = {{"faces", {Face(7, 6, 5)}}, {"strips", kdata::Json::array()}, {"triangleCount", 1}};
+    value["m_LODData"] = {{{"m_MeshData", {mesh0, mesh1}}}, {{"m_MeshData", {ignored}}}};
+    std::vector<UInt8> bytes;
+    kdata::EncodeValue(stored, value, false, nullptr, bytes, "mesh");
+
+    Mesh* loaded = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    m_Objects.push_back(loaded);
+    ReadThroughTree(*loaded, stored, bytes, false);
+    EXPECT_TRUE(Errors().empty());
+    ASSERT_EQ(loaded->GetSubMeshCount(), 2u);
+    EXPECT_EQ(loaded->GetIndexSize(), 2);
+    std::vector<UInt32> triangles;
+    loaded->GetTriangles(triangles, 0);
+    EXPECT_EQ(triangles, std::vector<UInt32>({0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(loaded->GetSubMesh(0).triangleCount, 2u) << "the stored count is not used";
+    EXPECT_EQ(loaded->GetSubMesh(1).isTriStrip, 1u);
+    loaded->GetStrips(triangles, 1);
+    EXPECT_EQ(triangles, std::vector<UInt32>({4, 5, 6, 7}));
+    EXPECT_EQ(loaded->GetVertexCount(), 8u);
+}
+
+TEST_F(RenderTest, ByteSwappedMeshesReverseEachIndex)
+{
+    for (bool use16 : {true, false})
+    {
+        SCOPED_TRACE(use16 ? "16-bit" : "32-bit");
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        m_Objects.push_back(mesh);
+        ASSERT_TRUE(mesh->SetUse16BitIndices(use16));
+        Mesh* cube = MakeCube();
+        m_Objects.push_back(cube);
+        mesh->SetVertices(cube->GetVertices().data(), 8);
+        std::vector<UInt32> t;
+        cube->GetTriangles(t);
+        mesh->SetTriangles(t.data(), t.size(), 0, false);
+
+        // The same mesh as a big-endian file holds it: every value reversed, each index in its size.
+        std::vector<UInt8> bytes;
+        WriteObjectToVector(*mesh, &bytes);
+        TypeTree tree = TreeOf(*mesh);
+        kdata::Json value = kdata::DecodeValue(tree, bytes.data(), bytes.size(), 0, false, nullptr);
+        std::vector<UInt8> swapped;
+        kdata::EncodeValue(tree, value, true, nullptr, swapped, "mesh");
+        const std::vector<UInt8>& indices = mesh->GetIndexBuffer();
+        auto at = std::search(swapped.begin(), swapped.end(), indices.begin(), indices.end());
+        ASSERT_NE(at, swapped.end());
+        const int size = mesh->GetIndexSize();
+        for (size_t i = 0; i < indices.size(); i += size_t(size))
+            std::reverse(at + long(i), at + long(i) + size);
+
+        for (bool streamed : {true, false})
+        {
+            Mesh* loaded = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+            m_Objects.push_back(loaded);
+            if (streamed)
+            {
+                MemoryCacherRead cache(swapped.data(), int(swapped.size()));
+                StreamedBinaryRead<true> reader;
+                reader.Init(0);
+                reader.GetCachedReader().InitRead(cache, 0, int(swapped.size()));
+                loaded->VirtualRedirectTransfer(reader);
+                reader.GetCachedReader().End();
+            }
+            else
+                ReadThroughTree(*loaded, tree, swapped, true);
+            EXPECT_EQ(loaded->GetIndexBuffer(), indices) << (streamed ? "streamed" : "tolerant");
+            EXPECT_EQ(loaded->GetVertices(), mesh->GetVertices());
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(RenderTest, FilterStoredUnderTheOldFieldNameLoadsItsMesh)
+{
+    Mesh* mesh = MakeCube();
+    m_Objects.push_back(mesh);
+    MeshFilter* filter = MakeRendered(mesh, Vector3f(0, 0, 0))->QueryComponent<MeshFilter>();
+    kdata::Json tree = kdata::TypeTreeToJson(TreeOf(*filter));
+    bool renamed = false;
+    for (kdata::Json& child : tree["children"])
+        if (child["name"] == "m_Mesh")
+        {
+            child["name"] = "m_LodMesh";
+            child["type"] = "PPtr<LodMesh>";
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    TypeTree stored;
+    kdata::JsonToTypeTree(tree, stored);
+
+    // A filter on a game object with a renderer, stored with the mesh, then emptied and read back.
+    Krelo::GameObject* other = MakeRendered(mesh, Vector3f(0, 0, 0));
+    MeshFilter* fresh = other->QueryComponent<MeshFilter>();
+    std::vector<UInt8> bytes;
+    WriteObjectToVector(*fresh, &bytes);
+    fresh->SetSharedMesh(nullptr);
+    ASSERT_EQ(other->QueryComponent<MeshRenderer>()->GetCachedMesh(), nullptr);
+    ReadThroughTree(*fresh, stored, bytes, false);
+    fresh->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(static_cast<Mesh*>(fresh->GetSharedMesh()), mesh);
+    EXPECT_EQ(other->QueryComponent<MeshRenderer>()->GetCachedMesh(), mesh);
+    EXPECT_TRUE(Errors().empty());
+}
