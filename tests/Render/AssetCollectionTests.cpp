@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "tests/Render/RenderTestSupport.h"
 
 namespace
@@ -29,7 +30,13 @@ TEST_F(RenderTest, UnreferencedAssetsOfDataFilesAreCollected)
     shown->SetIsPersistent(true);
     Krelo::GameObject* rendered = MakeRendered(shown, Vector3f(0, 0, 0));
     Texture2D* used = MakeTexture(true);
-    rendered->QueryComponent<Renderer>()->SetMaterial(PPtr<Object>(used->GetInstanceID()), 0);
+    Krelo::Material* material = Krelo::Material::CreateMaterial(
+        "Shader \"Test/Collected\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } "
+        "SubShader { Pass { SetTexture [_MainTex] } } }",
+        0);
+    material->SetIsPersistent(true);
+    material->SetTexture(Glazewerk::FastPropertyName("_MainTex"), used);
+    rendered->QueryComponent<Renderer>()->SetMaterial(PPtr<Krelo::Material>(material->GetInstanceID()), 0);
     // Unreferenced: one from a data file, one made at run time.
     Texture2D* unused = MakeTexture(true);
     Texture2D* runtime = MakeTexture(false);
@@ -56,7 +63,8 @@ TEST_F(RenderTest, UnreferencedAssetsOfDataFilesAreCollected)
     };
     Case const cases[] = {
         {"a mesh a live renderer shows", shown->GetInstanceID(), true},
-        {"a texture a live renderer references", used->GetInstanceID(), true},
+        {"a material a live renderer uses", material->GetInstanceID(), true},
+        {"a texture of that material", used->GetInstanceID(), true},
         {"a texture of a data file that nothing references", unused->GetInstanceID(), false},
         {"a texture made at run time", runtime->GetInstanceID(), true},
         {"a mesh of a kept object", keptMesh->GetInstanceID(), true},
@@ -64,6 +72,7 @@ TEST_F(RenderTest, UnreferencedAssetsOfDataFilesAreCollected)
     };
     m_Objects.push_back(runtime);
     m_Objects.push_back(used);
+    m_Objects.push_back(material);
     m_Objects.push_back(shown);
     m_Objects.push_back(keptMesh);
     PreloadAndGarbageCollectSharedAssets();

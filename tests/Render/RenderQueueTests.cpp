@@ -18,6 +18,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Render/CameraTestSupport.h"
 
@@ -92,7 +93,7 @@ protected:
     }
     Object* MakeMaterial(const char* name, int queue, int lightMode = 9)
     {
-        Texture2D* object = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        Krelo::Material* object = static_cast<Krelo::Material*>(Object::Produce(ClassID(Material)));
         object->SetName(name);
         m_Objects.push_back(object);
         FakeMaterial m;
@@ -105,7 +106,7 @@ protected:
     {
         Krelo::GameObject* go = MakeRendered(m_Cube, position);
         Renderer* renderer = go->QueryComponent<Renderer>();
-        renderer->SetMaterial(material, 0);
+        renderer->SetMaterial(static_cast<Krelo::Material*>(material), 0);
         return renderer;
     }
     void RenderFrame()
@@ -193,7 +194,7 @@ TEST_F(RenderQueueTest, MissingMaterialsAndRenderersLeavingMidFrame)
     MakeCamera(Vector3f(0, 0, 0), 0);
     // A null material without a default and one the material layer does not know draw nothing.
     Renderer* unset = MakeObject(nullptr, Vector3f(0, 0, 5));
-    Texture2D* unknown = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    Krelo::Material* unknown = static_cast<Krelo::Material*>(Object::Produce(ClassID(Material)));
     m_Objects.push_back(unknown);
     MakeObject(unknown, Vector3f(0, 0, 6));
     Renderer* late = MakeObject(MakeMaterial("late", 3000), Vector3f(0, 0, 7));

@@ -170,7 +170,7 @@ TEST_F(RenderTest, IntermediateRenderersCullFromTheSceneListAndClearAtTheFrameEn
     m_Objects.push_back(mesh);
     Matrix4x4f at;
     at.SetTranslate(Vector3f(0, 0, -6));
-    IntermediateRenderer* renderer = new IntermediateRenderer(at, mesh, PPtr<Object>(), 0, false, false, 0);
+    IntermediateRenderer* renderer = new IntermediateRenderer(at, mesh, PPtr<Krelo::Material>(), 0, false, false, 0);
     AddIntermediateRenderer(renderer, nullptr);
     ASSERT_EQ(m_Scene->GetIntermediateRenderers().size(), 1u);
 
