@@ -57,8 +57,8 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
         {"BaseClass", 282}, {"Animations", 86}, {"Graphics", 498}, {"GUI", 4},   {"GUIUtility", 44},   {"Handles", 14},
         {"Math", 26},       {"Networking", 107}, {"NewDynamics", 281}, {"ScriptAssets", 2}, {"Utils", 18}, {"iPhoneInput", 17}};
     // Tables that list every one of their names
-    std::set<std::string> const complete = {"Animations", "GUI",          "GUIUtility", "Handles",    "Math",
-                                            "Networking", "NewDynamics",  "ScriptAssets", "Utils", "iPhoneInput"};
+    std::set<std::string> const complete = {"Animations", "BaseClass", "GUI",          "GUIUtility", "Handles",    "Math",
+                                            "Networking", "NewDynamics", "ScriptAssets", "Utils",     "iPhoneInput"};
     EXPECT_EQ(manifest.expected, tables);
     int total = 0;
     for (auto const& table : tables)
@@ -67,7 +67,9 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
         // No table holds more names than its size; the names not listed yet are still to come
         EXPECT_LE(manifest.rows[table.first].size(), static_cast<size_t>(table.second)) << table.first;
         if (complete.count(table.first))
+        {
             EXPECT_EQ(manifest.rows[table.first].size(), static_cast<size_t>(table.second)) << table.first;
+        }
     }
     EXPECT_EQ(total, 1379);
     for (auto const& entry : manifest.rows)
@@ -96,9 +98,13 @@ TEST(InternalCallManifest, NamesAreUniqueAndFollowTheNamingRules)
             std::string const member = name.substr(separator + 2);
             std::string const function = row[2].substr(className.size());
             if (member.rfind("set_", 0) == 0)
+            {
                 EXPECT_EQ(function.rfind("_Get", 0), std::string::npos) << name << " " << row[2];
+            }
             if (member.rfind("get_", 0) == 0)
+            {
                 EXPECT_EQ(function.rfind("_Set", 0), std::string::npos) << name << " " << row[2];
+            }
             EXPECT_TRUE(row[3] == "built" || row[3] == "pending") << name;
         }
     }
