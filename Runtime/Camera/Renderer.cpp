@@ -343,3 +343,11 @@ void Renderer::InitializeClass()
 
 IMPLEMENT_CLASS_HAS_INIT(Renderer)
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
+
+// Renderer subclasses (in other files) call the base transfer with every transfer kind.
+template void Renderer::Transfer(ProxyTransfer&);
+template void Renderer::Transfer(SafeBinaryRead&);
+template void Renderer::Transfer(StreamedBinaryWrite<false>&);
+template void Renderer::Transfer(StreamedBinaryRead<true>&);
+template void Renderer::Transfer(StreamedBinaryRead<false>&);
+template void Renderer::Transfer(RemapPPtrTransfer&);

@@ -523,17 +523,21 @@ bool Mesh::AppendTriangles(std::vector<UInt32>& out, unsigned subMeshIndex) cons
     }
     const SubMesh& sub = m_SubMeshes[subMeshIndex];
     const int size = GetIndexSize();
-    const UInt8* first = m_IndexBuffer.data() + sub.firstByte;
+    // Only what the index buffer holds is read, whatever the sub-mesh's range says (ranges of other
+    // sub-meshes move when one is rewritten).
+    const size_t start = std::min<size_t>(sub.firstByte, m_IndexBuffer.size());
+    const UInt32 count = UInt32(std::min<size_t>(sub.indexCount, (m_IndexBuffer.size() - start) / size));
+    const UInt8* first = m_IndexBuffer.data() + start;
     if (sub.isTriStrip != 0)
     {
         if (size == 2)
-            Destripify(reinterpret_cast<const UInt16*>(first), int(sub.indexCount), &out);
+            Destripify(reinterpret_cast<const UInt16*>(first), int(count), &out);
         else
-            Destripify(reinterpret_cast<const UInt32*>(first), int(sub.indexCount), &out);
+            Destripify(reinterpret_cast<const UInt32*>(first), int(count), &out);
     }
     else
     {
-        for (UInt32 i = 0; i < sub.indexCount; ++i)
+        for (UInt32 i = 0; i < count; ++i)
             out.push_back(ReadIndex(first, i, size));
     }
     return true;

@@ -15,6 +15,7 @@
     X(PlayerSettings) X(QualitySettings) X(RenderManager) X(TextAsset)                                      \
     X(Camera) X(Light) X(RenderSettings) X(LightmapSettings) X(RenderLayer) X(Skybox)                       \
     X(Renderer) X(MeshRenderer) X(MeshFilter) X(Mesh)                                                        \
+    X(Texture) X(Texture2D) X(Cubemap) X(Texture3D) X(TextureRect) X(Shader) X(ScriptMapper)                \
     /* Auxiliary */                                                                                          \
     X(BuildSettings) X(Pipeline) X(PipelineManager)
 
@@ -27,6 +28,7 @@ namespace Krelo
 void ForceInclude_GameObject();
 void ForceInclude_Component();
 void ForceInclude_Scene();
+void ForceInclude_Material();
 } // namespace Krelo
 
 void RegisterEngineClasses()
@@ -34,5 +36,6 @@ void RegisterEngineClasses()
     Krelo::ForceInclude_GameObject();
     Krelo::ForceInclude_Component();
     Krelo::ForceInclude_Scene();
+    Krelo::ForceInclude_Material();
     KRELO_FORCE_INCLUDES(KRELO_CALL_FORCE_INCLUDE)
 }
