@@ -39,6 +39,14 @@ int main(int argc, char** argv)
         line.bundle = absolute;
         free(absolute);
     }
+    // Frames go where the command line says: the engine's file layer resolves relative paths
+    // against the bundle.
+    if (!line.shotsFolder.empty())
+        if (char* absolute = realpath(line.shotsFolder.c_str(), nullptr))
+        {
+            line.shotsFolder = absolute;
+            free(absolute);
+        }
     InputScript script;
     if (!line.inputScript.empty() && !script.Load(line.inputScript, &error))
     {

@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/GameObjectBounds.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/QueueMaterialHooks.h"
+#include "Runtime/Camera/RenderMaterialHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
@@ -93,6 +95,8 @@ void InstallRenderHooks()
     materialHooks.isMaterialUsed = &IsMaterialUsed;
     materialHooks.flushCullers = &Krelo::Culler::FlushAll;
     SetMaterialRenderHooks(materialHooks);
+    // The render queue draws with materials and shaders.
+    InstallQueueMaterialHooks();
 }
 
 void UninstallRenderHooks()
@@ -105,4 +109,5 @@ void UninstallRenderHooks()
     loop.clearIntermediateRenderers = nullptr;
     loop.flushCullers = nullptr;
     SetMaterialRenderHooks(MaterialRenderHooks());
+    SetRenderMaterialHooks(RenderMaterialHooks());
 }

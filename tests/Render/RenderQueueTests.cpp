@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Camera/QueueMaterialHooks.h"
 #include "tests/Render/CameraTestSupport.h"
 
 namespace
@@ -341,4 +342,29 @@ TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
     // The reference shows the same: lit left, dark right.
     const auto at = [&](int x, int y) { return int(reference[(size_t(y / 4) * 80 + size_t(x / 4)) * 3]); };
     EXPECT_GT(at(135, 240), at(185, 240) + 40);
+}
+
+TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
+{
+    // The material layer's own answers in place of the stand-ins: a flat green unlit pass.
+    InstallQueueMaterialHooks();
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    Krelo::Material* green = Krelo::Material::CreateMaterial(
+        "Shader \"Test/Green\" { SubShader { Pass { Lighting Off Color (0,1,0,1) } } }", 0);
+    ASSERT_NE(green, nullptr);
+    m_Objects.push_back(green);
+    MakeObject(green, Vector3f(0, 0, 0));
+    RenderFrame();
+    const std::vector<int> centre = Pixel(160, 240);
+    EXPECT_NEAR(centre[0], 0, 8);
+    EXPECT_NEAR(centre[1], 255, 8);
+    EXPECT_NEAR(centre[2], 0, 8);
+    EXPECT_NEAR(Pixel(5, 5)[2], 255, 8) << "the background around the cube";
+    // A renderer whose material slot is empty draws with the default material or not at all, never
+    // with a stale pass.
+    MakeObject(nullptr, Vector3f(0, 0, 0));
+    RenderFrame();
+    EXPECT_TRUE(Errors().empty());
 }
