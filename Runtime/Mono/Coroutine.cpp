@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace
@@ -22,17 +21,7 @@ int const kResumeEndOfFrame = DelayedCallManager::kEndOfFrame;
 // Invoke and InvokeRepeating run at fixed steps and at the frame points.
 int const kInvokeMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
-std::thread::id g_MainThread;
-bool g_MainThreadKnown = false;
 int g_LiveRecords = 0;
-
-std::mutex g_QueueMutex;
-std::vector<Coroutine*> g_QueuedReleases;
-
-bool IsMainThread()
-{
-    return !g_MainThreadKnown || std::this_thread::get_id() == g_MainThread;
-}
 
 CommonMonoClasses const* Common()
 {
@@ -94,13 +83,6 @@ Coroutine::~Coroutine()
     --g_LiveRecords;
 }
 
-void Coroutine::NoteMainThread()
-{
-    if (g_MainThreadKnown)
-        return;
-    g_MainThread = std::this_thread::get_id();
-    g_MainThreadKnown = true;
-}
 
 int Coroutine::GetLiveCount()
 {
@@ -189,7 +171,7 @@ void Coroutine::Run(Coroutine* coroutine)
 
 void Coroutine::ContinueCoroutine(Object* object, void* userData)
 {
-    ProcessQueuedReleases();
+    GetMainThreadQueue().RunPending();
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (object != nullptr && object == coroutine->m_Behaviour)
         Run(coroutine);
@@ -222,35 +204,21 @@ void Coroutine::CleanupCoroutine(void* userData)
         delete coroutine;
 }
 
-void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
+namespace
 {
-    if (coroutine == nullptr)
-        return;
-    if (!IsMainThread())
-    {
-        std::lock_guard<std::mutex> lock(g_QueueMutex);
-        g_QueuedReleases.push_back(coroutine);
-        return;
-    }
-    ProcessQueuedReleases();
+// Main thread: the managed handle no longer refers to the record.
+void ReleaseFromHandle(void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (coroutine->m_IsReferencedByMono)
         ReleaseRecord(coroutine);
 }
+} // namespace
 
-void Coroutine::ProcessQueuedReleases()
+void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
 {
-    std::vector<Coroutine*> queued;
-    {
-        std::lock_guard<std::mutex> lock(g_QueueMutex);
-        if (g_QueuedReleases.empty())
-            return;
-        queued.swap(g_QueuedReleases);
-    }
-    for (Coroutine* coroutine : queued)
-    {
-        if (coroutine->m_IsReferencedByMono)
-            ReleaseRecord(coroutine);
-    }
+    if (coroutine != nullptr)
+        GetMainThreadQueue().Post(&ReleaseFromHandle, coroutine);
 }
 
 bool Coroutine::CompareCoroutineMethodName(void* callUserData, void* cancelUserData)

@@ -35,15 +35,11 @@ struct Coroutine
     // Drops one reference; at zero the record leaves its behaviour and, unless a managed handle refers
     // to it, is freed.
     static void CleanupCoroutine(void* userData);
-    // The managed handle went away. Off the main thread (the finaliser) the request is queued and
-    // carried out by ProcessQueuedReleases on the main thread.
+    // The managed handle went away. Off the main thread (the finaliser) the request goes to the main
+    // thread's queue, drained each frame and before coroutines start or continue.
     static void CleanupCoroutineGC(Coroutine* coroutine);
-    // Carries out the releases queued by finalisers; main thread only.
-    static void ProcessQueuedReleases();
     static bool CompareCoroutineMethodName(void* callUserData, void* cancelUserData);
 
-    // The main thread: the thread that first creates a record.
-    static void NoteMainThread();
     // Records alive (for tests and leak checks).
     static int GetLiveCount();
 

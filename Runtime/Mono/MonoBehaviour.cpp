@@ -1,10 +1,13 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Mono/MainThreadQueue.h"
+
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptTransfer.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -421,8 +424,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, MonoMethod* me
     }
 
     // The record, held by its creator while it takes its first step
-    Coroutine::NoteMainThread();
-    Coroutine::ProcessQueuedReleases();
+    GetMainThreadQueue().RunPending();
     Coroutine* coroutine = new Coroutine();
     coroutine->m_CoroutineEnumerator = enumerator;
     coroutine->m_CoroutineEnumeratorGCHandle = mono_gchandle_new(enumerator, 1);

@@ -6,6 +6,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 
 #include <thread>
 
@@ -209,7 +210,7 @@ TEST_F(CoroutineTest, HandleReleasedAfterTheCoroutineEndedWaitsForTheMainThread)
     int const live = Coroutine::GetLiveCount();
     std::thread([record] { Coroutine::CleanupCoroutineGC(record); }).join();
     EXPECT_EQ(Coroutine::GetLiveCount(), live);
-    Coroutine::ProcessQueuedReleases();
+    GetMainThreadQueue().RunPending();
     EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
 }
 

@@ -3,6 +3,9 @@
 #include "Runtime/Utilities/EndianHelper.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -132,4 +135,22 @@ Sample Sample::Filled()
     s.inners = {SampleInner{1, "a"}, SampleInner{2, "bcd"}};
     s.blob = {9, 8, 7, 6, 5};
     return s;
+}
+
+void AppendFolderFiles(std::string const& folder, std::vector<Bytes>& inputs)
+{
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        std::ifstream file(entry.path(), std::ios::binary);
+        inputs.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+}
+
+void AppendPrefixes(std::vector<Bytes>& inputs, size_t step)
+{
+    size_t const count = inputs.size();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t cut = 1; cut < inputs[i].size(); cut += step)
+            inputs.emplace_back(inputs[i].begin(), inputs[i].begin() + long(cut));
 }

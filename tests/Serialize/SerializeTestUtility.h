@@ -35,6 +35,10 @@ typedef std::vector<UInt8> Bytes;
 
 Bytes HexBytes(char const* hex);
 std::string ToHex(Bytes const& bytes);
+// Appends the bytes of every file of the folder (none when it is missing): kept fuzz inputs.
+void AppendFolderFiles(std::string const& folder, std::vector<Bytes>& inputs);
+// Appends every step-th prefix of each input present so far: truncated inputs are the common bad input.
+void AppendPrefixes(std::vector<Bytes>& inputs, size_t step);
 
 template<class T>
 Bytes WriteStreamed(T& value, int flags = 0)

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 TEST(MeshFuzzRegression, ReplaysSeedsAndKeptInputs)
 {
@@ -23,22 +21,9 @@ TEST(MeshFuzzRegression, ReplaysSeedsAndKeptInputs)
             std::ofstream file(std::string(folder) + "/seed" + std::to_string(i), std::ios::binary);
             file.write(reinterpret_cast<const char*>(inputs[i].data()), std::streamsize(inputs[i].size()));
         }
-    std::string const folders[] = {std::string(KRELO_FIXTURES) + "/kdata/fuzz/mesh",
-                                   std::string(KRELO_FIXTURES) + "/../fuzz/corpus/mesh"};
-    for (std::string const& folder : folders)
-    {
-        std::error_code error;
-        for (auto const& entry : std::filesystem::directory_iterator(folder, error))
-        {
-            std::ifstream file(entry.path(), std::ios::binary);
-            inputs.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-    }
-    // Every prefix of each seed too: truncated meshes are the common bad input.
-    size_t seeds = inputs.size();
-    for (size_t i = 0; i < seeds; ++i)
-        for (size_t cut = 1; cut < inputs[i].size(); cut += 13)
-            inputs.emplace_back(inputs[i].begin(), inputs[i].begin() + long(cut));
+    AppendFolderFiles(std::string(KRELO_FIXTURES) + "/kdata/fuzz/mesh", inputs);
+    AppendFolderFiles(std::string(KRELO_FIXTURES) + "/../fuzz/corpus/mesh", inputs);
+    AppendPrefixes(inputs, 13);
     for (std::vector<uint8_t> const& input : inputs)
         FuzzMeshReader(input.data(), input.size());
 }
