@@ -14,9 +14,12 @@ $(TEST_BUILD)/build.ninja: | deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_SANITIZE=ON -DKRELO_BENCH=OFF \
 	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
 
+# The software GL driver rasterises on the calling thread and keeps no shader-cache thread: the leak
+# checker's stop-the-world at exit then has no driver threads to suspend (it crashed, rarely, on them),
+# and parallel tests don't oversubscribe the cores.
 test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets (clang, ASan+UBSan), each run for FUZZ_SECONDS.
