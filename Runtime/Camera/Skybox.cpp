@@ -105,7 +105,7 @@ void Skybox::RenderSkybox(Object* material, bool depthWrite, Shader* replacement
     }
     else
     {
-        // A cube-map skybox goes through immediate mode, which draws nothing on this device.
+        // A cube-map skybox goes through immediate mode.
         for (int pass = 0; pass < passes; ++pass)
             if (hooks.setPass(material, shader, subShader, pass))
             {

@@ -1,4 +1,4 @@
-// The screen's size and resolution switch.
+// The screen: its size, resolutions, resolution switch, full-screen and cursor flags.
 using System.Runtime.CompilerServices;
 
 namespace KreloEngine
@@ -12,5 +12,22 @@ namespace KreloEngine
 
         public static extern int width { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int height { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Resolution currentResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Resolution[] resolutions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern bool fullScreen
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public static extern bool showCursor
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public static extern bool lockCursor
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
     }
 }

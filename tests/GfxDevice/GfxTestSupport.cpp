@@ -24,6 +24,22 @@ void GfxDeviceTest::TearDown()
     m_Log.reset();
 }
 
+void GfxDeviceTest::UseClipSpaceDrawing()
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    g_GL->Disable(GL_DITHER);
+    m_Device->SetViewport(0, 0, m_Context.GetWidth(), m_Context.GetHeight());
+    m_Device->SetProjectionMatrix(identity, false);
+    m_Device->SetMatrix(identity);
+    m_Device->SetDepthParams(kDepthWriteOff, kFuncDisabled);
+    m_Device->SetCulling(kCullOff);
+    m_Device->SetBlending(kBlendOne, kBlendZero);
+    m_Device->SetLighting(false, false);
+    m_Device->SetColorMaterial(kColorMatDisabled);
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(true, true, black, 1.0f);
+}
+
 RGBA8 GfxDeviceTest::Pixel(int x, int y)
 {
     m_Pixels = m_Context.ReadPixels();

@@ -38,6 +38,9 @@ protected:
     // Calls of one function by the last CountCalls.
     unsigned long long Calls(GLESFunctionID id) const { return GetGLCallCount(id); }
 
+    // Clip space is the screen: identity matrices over the whole surface, no depth test, culling,
+    // blending or lighting, dithering off; the frame cleared to black.
+    void UseClipSpaceDrawing();
     // One pixel of the colour buffer (x, y from the bottom left).
     RGBA8 Pixel(int x, int y);
     // Error messages logged since the fixture started.

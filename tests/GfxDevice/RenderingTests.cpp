@@ -23,19 +23,7 @@ protected:
     void SetUp() override
     {
         GfxDeviceTest::SetUp();
-        // Clip space is the screen: identity projection and view, no depth test, no culling.
-        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        g_GL->Disable(GL_DITHER);
-        m_Device->SetViewport(0, 0, 320, 480);
-        m_Device->SetProjectionMatrix(identity, false);
-        m_Device->SetMatrix(identity);
-        m_Device->SetDepthParams(kDepthWriteOff, kFuncDisabled);
-        m_Device->SetCulling(kCullOff);
-        m_Device->SetBlending(kBlendOne, kBlendZero);
-        m_Device->SetLighting(false, false);
-        m_Device->SetColorMaterial(kColorMatDisabled);
-        const float black[4] = {0, 0, 0, 1};
-        m_Device->Clear(true, true, black, 1.0f);
+        UseClipSpaceDrawing();
     }
 
     // A quad of the given centre and half size at z = 0 with normals +z, as a mesh.

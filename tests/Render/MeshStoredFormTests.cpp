@@ -14,24 +14,6 @@
 
 namespace
 {
-// Reads the object from bytes laid out by the stored tree, as a data file's tolerant reader does.
-void ReadThroughTree(Object& object, const TypeTree& stored, std::vector<UInt8>& bytes, bool swap)
-{
-    MemoryCacherRead cache(bytes.data(), int(bytes.size()));
-    SafeBinaryRead reader;
-    reader.Init(stored, 0, int(bytes.size()), nullptr, swap ? kSwapEndianess : 0);
-    reader.GetCachedReader().InitRead(cache, 0, int(bytes.size()));
-    object.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-}
-
-TypeTree TreeOf(Object& object)
-{
-    TypeTree tree;
-    GenerateTypeTree(object, &tree);
-    return tree;
-}
-
 // The old layout's extra field, as a stored tree gives it.
 struct OldLODField
 {
@@ -56,7 +38,7 @@ TEST_F(RenderTest, VersionOneMeshReadsItsFirstLevelOfDetail)
     m_Objects.push_back(source);
 
     // The current tree with version 1 and m_LODData appended after the geometry.
-    kdata::Json tree = kdata::TypeTreeToJson(TreeOf(*source));
+    kdata::Json tree = kdata::TypeTreeToJson(StoredTreeOf(*source));
     OldLODField holder;
     TypeTree holderTree;
     ProxyTransfer proxy(holderTree, 0, &holder, int(sizeof holder));
@@ -69,7 +51,7 @@ TEST_F(RenderTest, VersionOneMeshReadsItsFirstLevelOfDetail)
     // Sub-mesh 0 from faces, sub-mesh 1 from a strip; a second level of detail is ignored.
     std::vector<UInt8> own;
     WriteObjectToVector(*source, &own);
-    TypeTree current = TreeOf(*source);
+    TypeTree current = StoredTreeOf(*source);
     kdata::Json value = kdata::DecodeValue(current, own.data(), own.size(), 0, false, nullptr);
     kdata::Json mesh0 = {{"faces", {Face(0, 1, 2), Face(2, 3, 0)}}, {"strips", kdata::Json::array()}, {"triangleCount", 7}};
     kdata::Json mesh1 = {{"faces", kdata::Json::array()}, {"strips", {4, 5, 6, 7}}, {"triangleCount", 0}};
@@ -80,7 +62,7 @@ TEST_F(RenderTest, VersionOneMeshReadsItsFirstLevelOfDetail)
 
     Mesh* loaded = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
     m_Objects.push_back(loaded);
-    ReadThroughTree(*loaded, stored, bytes, false);
+    ReadThroughStoredTree(*loaded, stored, bytes, false);
     EXPECT_TRUE(Errors().empty());
     ASSERT_EQ(loaded->GetSubMeshCount(), 2u);
     EXPECT_EQ(loaded->GetIndexSize(), 2);
@@ -112,7 +94,7 @@ TEST_F(RenderTest, ByteSwappedMeshesReverseEachIndex)
         // The same mesh as a big-endian file holds it: every value reversed, each index in its size.
         std::vector<UInt8> bytes;
         WriteObjectToVector(*mesh, &bytes);
-        TypeTree tree = TreeOf(*mesh);
+        TypeTree tree = StoredTreeOf(*mesh);
         kdata::Json value = kdata::DecodeValue(tree, bytes.data(), bytes.size(), 0, false, nullptr);
         std::vector<UInt8> swapped;
         kdata::EncodeValue(tree, value, true, nullptr, swapped, "mesh");
@@ -137,7 +119,7 @@ TEST_F(RenderTest, ByteSwappedMeshesReverseEachIndex)
                 reader.GetCachedReader().End();
             }
             else
-                ReadThroughTree(*loaded, tree, swapped, true);
+                ReadThroughStoredTree(*loaded, tree, swapped, true);
             EXPECT_EQ(loaded->GetIndexBuffer(), indices) << (streamed ? "streamed" : "tolerant");
             EXPECT_EQ(loaded->GetVertices(), mesh->GetVertices());
         }
@@ -150,7 +132,7 @@ TEST_F(RenderTest, FilterStoredUnderTheOldFieldNameLoadsItsMesh)
     Mesh* mesh = MakeCube();
     m_Objects.push_back(mesh);
     MeshFilter* filter = MakeRendered(mesh, Vector3f(0, 0, 0))->QueryComponent<MeshFilter>();
-    kdata::Json tree = kdata::TypeTreeToJson(TreeOf(*filter));
+    kdata::Json tree = kdata::TypeTreeToJson(StoredTreeOf(*filter));
     bool renamed = false;
     for (kdata::Json& child : tree["children"])
         if (child["name"] == "m_Mesh")
@@ -170,7 +152,7 @@ TEST_F(RenderTest, FilterStoredUnderTheOldFieldNameLoadsItsMesh)
     WriteObjectToVector(*fresh, &bytes);
     fresh->SetSharedMesh(nullptr);
     ASSERT_EQ(other->QueryComponent<MeshRenderer>()->GetCachedMesh(), nullptr);
-    ReadThroughTree(*fresh, stored, bytes, false);
+    ReadThroughStoredTree(*fresh, stored, bytes, false);
     fresh->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(static_cast<Mesh*>(fresh->GetSharedMesh()), mesh);
     EXPECT_EQ(other->QueryComponent<MeshRenderer>()->GetCachedMesh(), mesh);

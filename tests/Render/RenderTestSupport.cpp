@@ -12,6 +12,10 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/MemoryCacherRead.h"
 #include "tools/kdata/Kdata.h"
 
 TextMesh::TextMesh(ObjectCreationMode mode) : Component(mode) {}
@@ -115,4 +119,21 @@ Matrix4x4f CameraLookingDownZ(const Vector3f& position)
     proj.SetPerspective(60, 1, 0.3f, 100);
     view.SetTranslate(Vector3f(-position.x, -position.y, -position.z));
     return proj * view;
+}
+
+void ReadThroughStoredTree(Object& object, const TypeTree& stored, std::vector<UInt8>& bytes, bool swap)
+{
+    MemoryCacherRead cache(bytes.data(), int(bytes.size()));
+    SafeBinaryRead reader;
+    reader.Init(stored, 0, int(bytes.size()), nullptr, swap ? kSwapEndianess : 0);
+    reader.GetCachedReader().InitRead(cache, 0, int(bytes.size()));
+    object.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
+TypeTree StoredTreeOf(Object& object)
+{
+    TypeTree tree;
+    GenerateTypeTree(object, &tree);
+    return tree;
 }

@@ -50,6 +50,12 @@ protected:
     std::vector<Object*> m_Objects;
 };
 
+class TypeTree;
+// Reads the object from bytes laid out by the stored tree, as a data file's tolerant reader does.
+void ReadThroughStoredTree(Object& object, const TypeTree& stored, std::vector<UInt8>& bytes, bool swap);
+// The object's current stored tree.
+TypeTree StoredTreeOf(Object& object);
+
 // A unit cube (8 vertices, 12 triangles) centred on the origin.
 Mesh* MakeCube(float half = 0.5f);
 // World to clip of a 60° camera at the position looking down -z.

@@ -36,6 +36,7 @@ void ForceInclude_Mesh();
 void ForceInclude_MeshFilter();
 void ForceInclude_MeshRenderer();
 void ForceInclude_Renderer();
+void ForceInclude_Projector();
 namespace Krelo
 {
 void ForceInclude_Scene();
@@ -81,6 +82,7 @@ void EnsureEngineClasses()
         ForceInclude_MeshFilter();
         ForceInclude_MeshRenderer();
         ForceInclude_Renderer();
+        ForceInclude_Projector();
         Krelo::ForceInclude_Scene();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();

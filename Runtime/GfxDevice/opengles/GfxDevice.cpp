@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ImmediateModeGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
@@ -115,7 +116,7 @@ const TextureBindingHooks& GetTextureBindingHooks()
 
 GfxDevice::GfxDevice()
     : m_RendererType(3), m_UsesOpenGLTextureCoords(1), m_UsesHalfTexelOffset(0), m_RectRenderTextureUVs(1),
-      m_State(new DeviceStateGL()), m_DynamicVBO(nullptr), m_AppSrcBlend(GL_ONE), m_AppDstBlend(GL_ZERO),
+      m_State(new DeviceStateGL()), m_DynamicVBO(nullptr), m_Immediate(new ImmediateModeGLES()), m_AppSrcBlend(GL_ONE), m_AppDstBlend(GL_ZERO),
       m_AppDepthWrite(1)
 {
     m_State->Invalidate();
@@ -129,6 +130,7 @@ GfxDevice::~GfxDevice()
     for (void* block : m_DeferredFrees)
         std::free(block);
     delete m_DynamicVBO;
+    delete m_Immediate;
     delete m_State;
     if (s_Device == this)
         s_Device = nullptr;
@@ -924,6 +926,36 @@ VBO* GfxDevice::CreateVBO()
 void GfxDevice::DeleteVBO(VBO* vbo)
 {
     delete vbo;
+}
+
+bool GfxDevice::ImmediateBegin(int primitive)
+{
+    return m_Immediate->Begin(primitive);
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    m_Immediate->Vertex(x, y, z);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate->Color(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    m_Immediate->TexCoordAll(x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    m_Immediate->TexCoord(unit, x, y, z);
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    m_Immediate->End(*this);
 }
 
 DynamicVBO& GfxDevice::GetDynamicVBO()

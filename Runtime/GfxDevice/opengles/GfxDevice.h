@@ -16,6 +16,7 @@ class ImageReference;
 class VBO;
 class DynamicVBO;
 class DynamicGLESVBO;
+class ImmediateModeGLES;
 namespace Glazewerk
 {
 class TextureBinding;
@@ -169,12 +170,15 @@ public:
     int GetActiveRenderFace() const { return -1; }
     bool CaptureScreenshot() { return false; }
     bool ReadbackImage() { return false; }
-    void ImmediateBegin(int) {}
-    void ImmediateVertex(float, float, float) {}
-    void ImmediateColor(float, float, float, float) {}
-    void ImmediateTexCoordAll(float, float, float) {}
-    void ImmediateTexCoord(int, float, float, float) {}
-    void ImmediateEnd() {}
+
+    // Immediate-mode geometry (ImmediateModeGLES): primitive 0 triangles, 1 strip, 2 quads, 3 lines;
+    // false for any other primitive.
+    bool ImmediateBegin(int primitive);
+    void ImmediateVertex(float x, float y, float z);
+    void ImmediateColor(float r, float g, float b, float a);
+    void ImmediateTexCoordAll(float x, float y, float z);
+    void ImmediateTexCoord(int unit, float x, float y, float z);
+    void ImmediateEnd();
 
     GfxDeviceStats& GetStats() { return m_Stats; }
     const DeviceStateGL& GetState() const { return *m_State; }
@@ -198,6 +202,7 @@ private:
     AppliedRecord m_AppliedLights[kMaxSupportedVertexLightsGLES];
     GfxDeviceStats m_Stats;
     DynamicGLESVBO* m_DynamicVBO;
+    ImmediateModeGLES* m_Immediate;
     // Entries 15 and 16 of the blend table (the app's source and destination factors), and the app
     // entry of the depth-write table.
     int m_AppSrcBlend;

@@ -13,7 +13,7 @@
     X(AssetBundle)                                                                                           \
     /* Rendering */                                                                                          \
     X(PlayerSettings) X(QualitySettings) X(RenderManager) X(TextAsset)                                      \
-    X(Camera) X(Light) X(RenderSettings) X(LightmapSettings) X(RenderLayer) X(Skybox)                       \
+    X(Camera) X(Light) X(RenderSettings) X(LightmapSettings) X(RenderLayer) X(Skybox) X(Projector)          \
     X(Renderer) X(MeshRenderer) X(MeshFilter) X(Mesh)                                                        \
     X(Texture) X(Texture2D) X(Cubemap) X(Texture3D) X(TextureRect) X(Shader) X(ScriptMapper)                \
     /* Auxiliary */                                                                                          \
