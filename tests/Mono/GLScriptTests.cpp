@@ -5,6 +5,7 @@
 #include "Platform/EGLHeadless/HeadlessGLContext.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -15,6 +16,9 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassDeviceGLES.h"
+#include "External/glazewerk/Library/PropertySheet.h"
+#include "External/glazewerk/Library/TexEnv.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "tests/Mono/MonoTestSupport.h"
 
 namespace
@@ -131,6 +135,21 @@ TEST_F(GLScriptTest, PixelMatricesWithAndWithoutACamera)
     g_GL->GetFloatv(GL_PROJECTION_MATRIX, expected);
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(expected[i], loaded[i]) << i;
+
+    // While a camera renders: its pixel rectangle (the lower half of the window here).
+    GetRenderManager()->SetWindowRect(Rectf(0, 0, 320, 480), nullptr);
+    Krelo::GameObject* go = CreateGameObject("camera", "Transform", "Camera", nullptr);
+    m_Objects.push_back(go);
+    Camera* camera = go->QueryComponent<Camera>();
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 0.5f));
+    GetRenderManager()->SetCurrentCamera(camera);
+    Invoke("LoadCameraPixelMatrix", {});
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    g_GL->GetFloatv(GL_PROJECTION_MATRIX, loaded);
+    LoadPixelMatrix(Rectf(0, 0, 320, 240), *m_Device, true, true);
+    g_GL->GetFloatv(GL_PROJECTION_MATRIX, expected);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(expected[i], loaded[i]) << i;
 }
 
 TEST_F(GLScriptTest, DrawTextureKeepsBordersUnscaled)
@@ -187,9 +206,32 @@ TEST_F(GLScriptTest, DrawTextureKeepsBordersUnscaled)
         EXPECT_RGB(Pixel(128, 128), 0, 255, 0);
     }
 
+    // A 100 x 60 texture, red on its left half, padded out on the device: the whole rectangle shows its
+    // data, split in the middle.
+    Texture2D* padded = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    m_Objects.push_back(padded);
+    ASSERT_TRUE(padded->InitTexture(100, 60, kTexFormatARGB32, 0, 1));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            padded->SetPixel(0, x, y, x < 50 ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 1, 0, 1));
+    padded->SetFilterMode(0);
+    padded->UpdateImageData();
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(true, true, black, 1.0f);
+    float size = float(kSize);
+    Invoke("DrawNineSlice", {ObjectToMonoObjectImpl(padded), nullptr, &size});
+    EXPECT_RGB(Pixel(28 + 90, 128), 255, 0, 0);
+    EXPECT_RGB(Pixel(28 + 110, 128), 0, 255, 0);
+    EXPECT_RGB(Pixel(224, 128), 0, 255, 0);
+    // The built-in material samples the padded texture over its data only.
+    Glazewerk::TexEnv* env = GetGuiTextureMaterial()->GetProperties().GetTexEnv(Glazewerk::FastPropertyName("_MainTex"));
+    ASSERT_NE(nullptr, env);
+    EXPECT_EQ(SInt32(padded->GetUnscaledGLTextureName()), env->GetDeviceTexture());
+    EXPECT_FLOAT_EQ(100.0f / 128.0f, env->GetUVScaleX());
+    EXPECT_FLOAT_EQ(60.0f / 64.0f, env->GetUVScaleY());
+
     // A null texture is reported and draws nothing.
     ScriptLog log;
-    const float black[4] = {0, 0, 0, 1};
     m_Device->Clear(true, true, black, 1.0f);
     Invoke("DrawNothing", {});
     ASSERT_EQ(log.Find("DrawGUITexture: texture is null").size(), 1u);

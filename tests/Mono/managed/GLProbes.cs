@@ -73,6 +73,11 @@ public static class GLProbes
         return before + " " + GL.modelview.m03;
     }
 
+    public static void LoadCameraPixelMatrix()
+    {
+        GL.LoadPixelMatrix();
+    }
+
     // The 64 x 64 texture into 200 x 100 pixels at (28, 78) with 8-pixel borders, on a y-down pixel matrix.
     public static void DrawNineSlice(Texture texture, Material material, float size)
     {
