@@ -66,6 +66,7 @@ Camera::Camera(ObjectCreationMode mode)
       m_RenderQueue(CreateRetainedQueue()), m_ImplicitWorldToCameraMatrix(true), m_ImplicitProjectionMatrix(true),
       m_ImplicitAspect(true), m_ReplacementShader(nullptr)
 {
+    m_CurrentTargetTexture = nullptr;
     m_VisibleSlots.reserve(200);
     for (float& d : m_LayerCullDistances)
         d = 0.0f;
@@ -346,7 +347,7 @@ void Camera::SetNormalizedViewportRect(const Rectf& r)
 
 Rectf Camera::GetParentRect() const
 {
-    Texture* target = m_TargetTexture;
+    RenderTexture* target = m_TargetTexture;
     if (target != nullptr)
         return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
     const Rectf window = GetParentViewSize();
@@ -373,7 +374,10 @@ void Camera::SetScreenViewportRect(const Rectf& r)
 
 Rectf Camera::GetRenderRectangle() const
 {
-    // This device has no render targets of its own: the camera always draws into its pixel rect.
+    // A temporary texture of the image filters is drawn whole; the target texture by the pixel rect.
+    RenderTexture* current = m_CurrentTargetTexture;
+    if (current != nullptr && current != static_cast<RenderTexture*>(m_TargetTexture))
+        return Rectf(0, 0, float(current->GetDataWidth()), float(current->GetDataHeight()));
     return GetScreenViewportRect();
 }
 
@@ -484,9 +488,9 @@ void Camera::SetDepth(float depth)
         }
 }
 
-void Camera::SetTargetTexture(Texture* texture)
+void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    if (PPtr<Texture>(texture) == m_TargetTexture)
+    if (PPtr<RenderTexture>(texture) == m_TargetTexture)
         return;
     m_TargetTexture = texture;
     SetDirty();
@@ -561,6 +565,7 @@ void Camera::CopyFrom(const Camera& other)
     m_ImplicitAspect = other.m_ImplicitAspect;
     m_Orthographic = other.m_Orthographic;
     m_TargetTexture = other.m_TargetTexture;
+    m_CurrentTargetTexture = other.m_CurrentTargetTexture;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;
     SetDirty();
@@ -633,11 +638,18 @@ void Camera::RenderCamera(int flags, Shader* replacementShader, const std::strin
         (*it)->PreRender(replacementShader, tag);
     // The scene.
     DoRender(nullptr, explicitReplacement, replacementShader, tag);
-    // Layers after the scene, first registered first.
+    // Layers after the scene, first registered first, then the image filters into the target.
     const bool drawLayers = (flags & kRenderFlagDrawLayersWhenDisabled) != 0 || GetEnabled();
     if (drawLayers)
+    {
         for (CameraRenderable* layer : m_RenderLayers)
             layer->PostRender(replacementShader, tag);
+        if (!explicitReplacement)
+            m_ImageFilters.DoRender(m_TargetTexture);
+    }
+    // The filters' textures go back; the target texture is the current target again.
+    m_ImageFilters.Cleanup();
+    m_CurrentTargetTexture = m_TargetTexture;
     // The GUI layer last.
     if (drawLayers)
     {
@@ -659,14 +671,28 @@ void Camera::DoSetup(int flags)
 {
     GfxDevice& device = GetGfxDevice();
     RenderManager* manager = GetRenderManager();
+    // The image filters' textures, and the one the camera draws into.
+    RenderTexture* target = m_TargetTexture;
+    if ((flags & kRenderFlagPrepareImageFilters) != 0)
+        m_ImageFilters.Prepare(target);
+    m_CurrentTargetTexture = m_ImageFilters.CalcSourceTexture(0, target);
     int viewport[4];
     RectfToViewport(GetScreenViewportRect(), viewport);
     if (manager != nullptr)
         for (int i = 0; i < 4; ++i)
             manager->GetCurrentViewport()[i] = viewport[i];
-    // The screen is the only target on this device.
+    // That target active, with its viewport.
     if ((flags & kRenderFlagSetRenderTarget) != 0)
     {
+        if (m_CurrentTargetTexture != nullptr)
+        {
+            RenderTexture::SetActive(m_CurrentTargetTexture, m_CurrentTargetTexture->GetIsCubemap()
+                                                                 ? RenderTexture::GetActiveFace()
+                                                                 : -1);
+            RectfToViewport(GetRenderRectangle(), viewport);
+        }
+        else
+            RenderTexture::SetActive(nullptr);
         FlipScreenRectIfNeeded(device, viewport);
         device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }

@@ -10,7 +10,8 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/Culler.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -112,8 +113,11 @@ public:
     void SetDepth(float depth);
     UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; SetDirty(); }
-    Texture* GetTargetTexture() const { return m_TargetTexture; }
-    void SetTargetTexture(Texture* texture);
+    RenderTexture* GetTargetTexture() const { return m_TargetTexture; }
+    void SetTargetTexture(RenderTexture* texture);
+    // The texture drawn into during the current render (a filter's source or the target; null: screen).
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float* distances);
@@ -159,7 +163,7 @@ private:
     BitField m_CullingMask;
     ColorRGBAf m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;
-    PPtr<Texture> m_TargetTexture;
+    PPtr<RenderTexture> m_TargetTexture;
     UInt32 m_ClearFlags;
     float m_Depth;
     float m_NearClip;
@@ -169,6 +173,8 @@ private:
     float m_Aspect;
     bool m_Orthographic;
 
+    ImageFilters m_ImageFilters;
+    RenderTexture* m_CurrentTargetTexture;
     std::vector<SceneSlot*> m_VisibleSlots;
     std::vector<CameraRenderable*> m_RenderLayers;
     std::vector<IntermediateRenderer*> m_IntermediateRenderers;

@@ -69,7 +69,8 @@ void RectfToViewport(const Rectf& r, int viewport[4])
 
 void FlipScreenRectIfNeeded(const GfxDevice& device, int* rect)
 {
-    if (device.GetActiveRenderTexture() != 0 || !device.GetInvertProjectionMatrix())
+    const bool toTexture = device.GetActiveRenderTexture().IsValid();
+    if (toTexture || !device.GetInvertProjectionMatrix())
     {
         // The device's viewports are upright: only the orientation below applies.
     }
@@ -84,7 +85,8 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, int* rect)
             rect[3] = -rect[3];
         }
     }
-    if (!(GetScreenManager().GetWidth() < GetScreenManager().GetHeight()))
+    // The screen turns in landscape; a render texture never does.
+    if (!toTexture && !(GetScreenManager().GetWidth() < GetScreenManager().GetHeight()))
     {
         std::swap(rect[0], rect[1]);
         std::swap(rect[2], rect[3]);

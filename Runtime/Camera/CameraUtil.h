@@ -15,7 +15,7 @@ bool CameraUnProject(const Vector3f& s, const Matrix4x4f& cameraToWorld, const M
 // Each of x, y, width, height rounded half away from zero.
 void RectfToViewport(const Rectf& r, int viewport[4]);
 // Rectangles on screen in the device's orientation: never a negative height, and x/y swapped in
-// landscape.
+// landscape (never while a render texture is the target).
 void FlipScreenRectIfNeeded(const GfxDevice& device, int* rect);
 void CalcPixelMatrix(const Rectf& r, Matrix4x4f& out);
 void GetHalfTexelOffsets(float& x, float& y);

@@ -5,7 +5,14 @@
 
 #include "Runtime/BaseClasses/GameObjectBounds.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Camera/RenderToTexturePasses.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/ImageFilter.h"
 #include "Runtime/Camera/QueueMaterialHooks.h"
 #include "Runtime/Camera/RenderMaterialHooks.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -70,6 +77,28 @@ void SetPrimitiveMaterial(Krelo::Component& renderer, PPtr<Object> material, int
     static_cast<Renderer&>(renderer).SetMaterial(PPtr<Krelo::Material>(material.GetInstanceID()), index);
 }
 
+void AddImageFilterToCamera(Krelo::GameObject& gameObject, ImageFilter& filter)
+{
+    if (Camera* camera = gameObject.QueryComponent<Camera>())
+        camera->GetImageFilters().AddImageFilter(&filter);
+}
+
+void RemoveImageFilterFromCamera(Krelo::GameObject& gameObject, ImageFilter& filter)
+{
+    if (Camera* camera = gameObject.QueryComponent<Camera>())
+        camera->GetImageFilters().RemoveImageFilter(&filter);
+}
+
+Object* RenderTextureObject(RenderTexture* texture)
+{
+    return texture;
+}
+
+void ReleaseAllRenderTextures()
+{
+    RenderTexture::ReleaseAll();
+}
+
 bool IsMaterialUsed(SInt32 materialInstanceID)
 {
     Krelo::Scene* scene = Krelo::GetScene();
@@ -91,9 +120,23 @@ void InstallRenderHooks()
     loop.renderCameras = &RenderCameras;
     loop.clearIntermediateRenderers = &ClearIntermediateRenderers;
     loop.flushCullers = &Krelo::Culler::FlushAll;
+    // Temporary render buffers, render textures, image filters and screenshots.
+    loop.renderBufferGarbageCollect = &RenderBufferManager::GarbageCollect;
+    loop.renderBufferCleanup = &RenderBufferManager::Cleanup;
+    loop.releaseAllRenderTextures = &ReleaseAllRenderTextures;
+    loop.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
+    loop.updateCaptureScreenshot = &UpdateCaptureScreenshot;
+    loop.didClearAllTempRenderTextures = &DidClearAllTempRenderTextures;
+    InstallRenderToTexturePasses();
+    ImageFilterHooks filterHooks;
+    filterHooks.addToCamera = &AddImageFilterToCamera;
+    filterHooks.removeFromCamera = &RemoveImageFilterFromCamera;
+    filterHooks.renderTextureObject = &RenderTextureObject;
+    SetImageFilterHooks(filterHooks);
     MaterialRenderHooks materialHooks;
     materialHooks.isMaterialUsed = &IsMaterialUsed;
     materialHooks.flushCullers = &Krelo::Culler::FlushAll;
+    materialHooks.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
     SetMaterialRenderHooks(materialHooks);
     // The render queue draws with materials and shaders.
     InstallQueueMaterialHooks();
@@ -108,6 +151,14 @@ void UninstallRenderHooks()
     loop.renderCameras = nullptr;
     loop.clearIntermediateRenderers = nullptr;
     loop.flushCullers = nullptr;
+    loop.renderBufferGarbageCollect = nullptr;
+    loop.renderBufferCleanup = nullptr;
+    loop.releaseAllRenderTextures = nullptr;
+    loop.setRender2TextureRequired = nullptr;
+    loop.updateCaptureScreenshot = nullptr;
+    loop.didClearAllTempRenderTextures = nullptr;
+    UninstallRenderToTexturePasses();
+    SetImageFilterHooks(ImageFilterHooks());
     SetMaterialRenderHooks(MaterialRenderHooks());
     SetRenderMaterialHooks(RenderMaterialHooks());
 }

@@ -295,6 +295,19 @@ void GLSetupMatrix(const Matrix4x4f& matrix, int kind)
     device.SetAppBackfaceMode((kind & kNegativeScaleTransform) != 0);
 }
 
+namespace
+{
+// The clean-up a pass left for after its draw (an off-screen pass puts the target back).
+void RunPassCleanup()
+{
+    if (Glazewerk::PassCleanupFunction cleanup = Glazewerk::g_CleanupFunction)
+    {
+        Glazewerk::g_CleanupFunction = nullptr;
+        cleanup();
+    }
+}
+} // namespace
+
 void RetainedRenderQueue::PerformRendering(Camera&)
 {
     GfxDevice& device = GetGfxDevice();
@@ -354,6 +367,7 @@ void RetainedRenderQueue::PerformRendering(Camera&)
                 GLSetupMatrix(slot->matrix, slot->transformKind);
                 renderer.Render(hot.subsetIndex);
             }
+            RunPassCleanup();
             break;
         case kPassLightsPixel:
         {
@@ -375,6 +389,7 @@ void RetainedRenderQueue::PerformRendering(Camera&)
                     GLSetupMatrix(slot->matrix, slot->transformKind);
                     renderer.Render(hot.subsetIndex);
                 }
+                RunPassCleanup();
             }
             break;
         }

@@ -613,6 +613,22 @@ int MonoBehaviour::GetImageFilterSortIndex() const
     return -1;
 }
 
+void MonoBehaviour::RenderImageFilter(RenderTexture* source, RenderTexture* destination)
+{
+    if (m_Instance == nullptr)
+        return;
+    Start();
+    MonoMethod* method = GetMethod(MonoScript::kRenderImageFilter);
+    ImageFilterHooks const& hooks = GetImageFilterHooks();
+    if (method == nullptr || m_Instance == nullptr || hooks.renderTextureObject == nullptr)
+        return;
+    void* arguments[] = {ObjectToMonoObjectImpl(hooks.renderTextureObject(source)),
+                         ObjectToMonoObjectImpl(hooks.renderTextureObject(destination))};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, m_Instance, arguments, &exception);
+    LogIfThrown(exception, this);
+}
+
 void MonoBehaviour::RenderRenderable(int queue, bool replacementShader)
 {
     if (replacementShader || m_Instance == nullptr)
@@ -669,6 +685,12 @@ void MonoBehaviour::AddToManager()
             return;
         CallMethod(GetMethod(MonoScript::kOnEnable));
     }
+
+    // An image filter of the camera on the game object
+    ImageFilterHooks const& filters = GetImageFilterHooks();
+    if (m_Instance != nullptr && GetMethod(MonoScript::kRenderImageFilter) != nullptr &&
+        filters.addToCamera != nullptr && GetGameObjectPtr() != nullptr)
+        filters.addToCamera(*GetGameObjectPtr(), *this);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -682,6 +704,12 @@ void MonoBehaviour::RemoveFromManager()
         GetLateBehaviourManager()->RemoveBehaviour(this);
     if (m_Instance == nullptr)
         return;
+
+    // No longer an image filter
+    ImageFilterHooks const& filters = GetImageFilterHooks();
+    if (GetMethod(MonoScript::kRenderImageFilter) != nullptr && filters.removeFromCamera != nullptr &&
+        GetGameObjectPtr() != nullptr)
+        filters.removeFromCamera(*GetGameObjectPtr(), *this);
 
     // OnDisable once awake, and no deferred Start
     MonoMethod* disable = GetMethod(MonoScript::kOnDisable);

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/ImageFilter.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 
@@ -14,7 +15,7 @@
 
 struct Coroutine;
 
-class MonoBehaviour : public Behaviour
+class MonoBehaviour : public Behaviour, public ImageFilter
 {
 public:
     REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
@@ -52,7 +53,10 @@ public:
     void PreRender();
     void PostRender();
     // The behaviour's index among its game object's components (image filters sort by it); -1 without one.
-    int GetImageFilterSortIndex() const;
+    int GetImageFilterSortIndex() const override;
+    // OnRenderImage with the two textures' managed objects (a behaviour with that method is a filter
+    // of the camera on its game object while it is enabled).
+    void RenderImageFilter(RenderTexture* source, RenderTexture* destination) override;
 
     // (Re)creates the managed object; instance may be an existing managed object to adopt.
     void RebuildMonoInstance(MonoObject* instance);

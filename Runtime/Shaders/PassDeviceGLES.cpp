@@ -141,7 +141,8 @@ void InstallPassDevice()
     device.deleteSetTextures = &DeleteSetTextures;
     device.applyShaderState = &ApplyStateHook;
     device.applySetTextures = &ApplySetTextures;
-    // No render textures here: grab and off-screen passes are unsupported, so shaders fall back.
+    // Without the renderer's render-to-texture hooks, grab and off-screen passes are unsupported and
+    // shaders fall back.
     device.hasRenderTextures = false;
     Glazewerk::SetShaderDevice(&device);
     TextureBindingHooks hooks;

@@ -24,7 +24,7 @@ TEST(GraphicsCapsTest, InitGLESSetsThePhonesFixedValues)
         {"maxAnisoLevel", caps.maxAnisoLevel, 1},
         {"maxTextureUnits", caps.maxTextureUnits, 2},
         {"maxTextureSize", caps.maxTextureSize, 1024},
-        {"maxRenderTextureSize", caps.maxRenderTextureSize, 0},
+        {"maxRenderTextureSize", caps.maxRenderTextureSize, 1024},
         {"hasVertexPrograms", caps.hasVertexPrograms, 0},
         {"hasHighPrecision", caps.hasHighPrecision, 0},
         {"hasAnisoFilter", caps.hasAnisoFilter, 1},

@@ -337,7 +337,7 @@ TEST(GfxDeviceCreationTest, InitializeThroughTheCreatorAndOnTheCurrentContext)
     EXPECT_EQ(device.m_RendererType, 3);
     EXPECT_EQ(device.m_UsesOpenGLTextureCoords, 1);
     EXPECT_EQ(device.m_UsesHalfTexelOffset, 0);
-    EXPECT_EQ(device.m_RectRenderTextureUVs, 1);
+    EXPECT_EQ(device.m_RectRenderTextureUVs, 0);
     EXPECT_TRUE(device.BeginFrame());
     delete &device; // the device unregisters itself
     EXPECT_FALSE(IsGfxDeviceCreated());

@@ -92,9 +92,8 @@ TEST_F(CameraApiTest, AllCamerasLeaveOutTargetTextureCameras)
     Make<Camera>("second", "Camera", Vector3f(0, 0, 0))->SetDepth(2);
     Make<Camera>("first", "Camera", Vector3f(0, 0, 0));
     Camera* offscreen = Make<Camera>("offscreen", "Camera", Vector3f(0, 0, 0));
-    Texture2D* target = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
     m_Objects.push_back(target);
-    target->InitTexture(16, 16, kTexFormatRGBA32, 0);
     offscreen->SetTargetTexture(target);
     GetRenderManager()->SetCurrentCamera(offscreen);
     EXPECT_EQ(Probe("Lists", nullptr), "first,second, current:none");

@@ -36,9 +36,10 @@ TEST_F(CameraTest, NormalizedRectIsClampedAndPixelRectFollowsParent)
         EXPECT_NEAR(p.height, c.pixels.height, 1e-3f);
     }
     // A target texture is the parent whatever the window.
-    Texture2D* target = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
     m_Objects.push_back(target);
-    ASSERT_TRUE(target->InitTexture(256, 128, kTexFormatRGBA32, 0));
+    target->SetWidth(256);
+    target->SetHeight(128);
     camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
     camera->SetTargetTexture(target);
     const Rectf p = camera->GetScreenViewportRect();
@@ -182,9 +183,8 @@ TEST_F(CameraTest, CamerasRenderInDepthOrderAndJoinAfterTheFrame)
     GetRenderManager()->RenderCameras();
     EXPECT_EQ(recorder.cameras, (std::vector<Camera*>{a, c, b}));
     // A camera with a target texture leaves the per-frame render and comes back without it.
-    Texture2D* target = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
     m_Objects.push_back(target);
-    ASSERT_TRUE(target->InitTexture(64, 64, kTexFormatRGBA32, 0));
     a->SetTargetTexture(target);
     EXPECT_EQ(GetRenderManager()->GetOnscreenCameras().size(), 2u);
     EXPECT_EQ(GetRenderManager()->GetOffscreenCameras().size(), 1u);

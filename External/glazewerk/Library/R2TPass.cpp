@@ -7,6 +7,27 @@
 namespace Glazewerk
 {
 
+namespace
+{
+RenderToTextureHooks s_Hooks;
+
+bool RenderTexturesUsable()
+{
+    // The renderer decides once it is there; until then the device's answer stands.
+    return s_Hooks.isUsable != nullptr ? s_Hooks.isUsable() : GetShaderDevice().hasRenderTextures;
+}
+} // namespace
+
+void SetRenderToTextureHooks(const RenderToTextureHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const RenderToTextureHooks& GetRenderToTextureHooks()
+{
+    return s_Hooks;
+}
+
 R2TPass::R2TPass(const ShaderState& state, int slot)
     : Pass(state), textureSize(0), textureScale(0.5f), textureSlot(slot)
 {
@@ -19,7 +40,12 @@ GrabPass::GrabPass(const ShaderState& state) : R2TPass(state, 0)
 
 bool GrabPass::IsPassSupported()
 {
-    return GetShaderDevice().hasRenderTextures && Pass::IsPassSupported();
+    return RenderTexturesUsable() && Pass::IsPassSupported();
+}
+
+bool GrabPass::ApplyPass()
+{
+    return s_Hooks.applyGrabPass != nullptr && s_Hooks.applyGrabPass(*this);
 }
 
 Pass* GrabPass::Clone() const
@@ -39,7 +65,12 @@ OffScreenPass::OffScreenPass(const ShaderState& state) : R2TPass(state, 1), clea
 
 bool OffScreenPass::IsPassSupported()
 {
-    return GetShaderDevice().hasRenderTextures && Pass::IsPassSupported();
+    return RenderTexturesUsable() && Pass::IsPassSupported();
+}
+
+bool OffScreenPass::ApplyPass()
+{
+    return s_Hooks.applyOffScreenPass != nullptr && s_Hooks.applyOffScreenPass(*this);
 }
 
 Pass* OffScreenPass::Clone() const

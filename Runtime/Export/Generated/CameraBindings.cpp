@@ -77,7 +77,7 @@ KRELO_BINDING MonoObject* Camera_Get_Custom_PropTargetTexture(MonoObject* self)
 KRELO_BINDING void Camera_Set_Custom_PropTargetTexture(MonoObject* self, MonoObject* texture)
 {
     WithCamera<int>(self, [&](Camera& c) {
-        c.SetTargetTexture(GetOptionalReference<Texture>(texture));
+        c.SetTargetTexture(GetOptionalReference<RenderTexture>(texture));
         return 0;
     });
 }

@@ -115,10 +115,15 @@ const TextureBindingHooks& GetTextureBindingHooks()
 // Construction and invalidation
 
 GfxDevice::GfxDevice()
-    : m_RendererType(3), m_UsesOpenGLTextureCoords(1), m_UsesHalfTexelOffset(0), m_RectRenderTextureUVs(1),
-      m_State(new DeviceStateGL()), m_DynamicVBO(nullptr), m_Immediate(new ImmediateModeGLES()), m_AppSrcBlend(GL_ONE), m_AppDstBlend(GL_ZERO),
-      m_AppDepthWrite(1)
+    : m_RendererType(3), m_UsesOpenGLTextureCoords(1), m_UsesHalfTexelOffset(0), m_RectRenderTextureUVs(0),
+      m_State(new DeviceStateGL()), m_DynamicVBO(nullptr), m_Immediate(new ImmediateModeGLES()), m_AppSrcBlend(GL_ONE),
+      m_AppDstBlend(GL_ZERO), m_AppDepthWrite(1), m_BackBufferFramebuffer(0), m_ActiveRenderFace(-1)
 {
+    // Whatever framebuffer is bound now is the screen.
+    GLint bound = 0;
+    if (g_GL != nullptr)
+        g_GL->GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+    m_BackBufferFramebuffer = unsigned(bound);
     m_State->Invalidate();
     std::memset(m_AppliedTexEnvs, 0, sizeof m_AppliedTexEnvs);
     std::memset(m_AppliedLights, 0, sizeof m_AppliedLights);

@@ -162,14 +162,20 @@ public:
     void AddDeferredFree(void* block);
     size_t GetDeferredFreeCount() const { return m_DeferredFrees.size(); }
 
-    // Unsupported on this device.
-    int CreateRenderTexture() { return 0; }
-    void DestroyRenderTexture() {}
-    void SetActiveRenderTexture() {}
-    int GetActiveRenderTexture() const { return 0; }
-    int GetActiveRenderFace() const { return -1; }
-    bool CaptureScreenshot() { return false; }
-    bool ReadbackImage() { return false; }
+    // Render targets (RenderTextureGLES.cpp): OES framebuffer objects whose colour texture is named by
+    // the texture's instance ID, with an optional depth renderbuffer (its name is the extra value).
+    // Cube maps, depth-format colour buffers and mip maps are refused (null handle).
+    ObjectHandle<RenderTexture_Tag> CreateRenderTexture(int textureID, int width, int height, int depthFormat,
+                                                        bool isPowerOfTwo, bool cube, bool mipMap, int colorFormat,
+                                                        int* extra);
+    void DestroyRenderTexture(ObjectHandle<RenderTexture_Tag>& handle, int extra);
+    // Binds a target (null: the back buffer, the framebuffer bound when the device was made).
+    void SetActiveRenderTexture(ObjectHandle<RenderTexture_Tag> handle, int face);
+    ObjectHandle<RenderTexture_Tag> GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    int GetActiveRenderFace() const { return m_ActiveRenderFace; }
+    // Reads the back buffer's rectangle (left, bottom, width, height) as RGBA32 rows, bottom row first,
+    // into width × height × 4 bytes; false for an empty rectangle or no buffer.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba);
 
     // Immediate-mode geometry (ImmediateModeGLES): primitive 0 triangles, 1 strip, 2 quads, 3 lines;
     // false for any other primitive.
@@ -208,6 +214,10 @@ private:
     int m_AppSrcBlend;
     int m_AppDstBlend;
     int m_AppDepthWrite;
+    // The framebuffer that stands for the back buffer, and the bound render target.
+    unsigned m_BackBufferFramebuffer;
+    ObjectHandle<RenderTexture_Tag> m_ActiveRenderTexture;
+    int m_ActiveRenderFace;
 };
 
 // Creates the device (through the installed creator, else on the current context) and makes it the

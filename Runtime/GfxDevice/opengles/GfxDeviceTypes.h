@@ -162,3 +162,4 @@ struct ObjectHandle
 };
 
 struct SetTextures_Tag;
+struct RenderTexture_Tag;

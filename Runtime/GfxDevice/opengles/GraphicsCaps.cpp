@@ -25,7 +25,7 @@ void GraphicsCaps::InitGLES()
     videoMemoryMB = 24.0f;
     maxTextureUnits = 2;
     maxTextureSize = 1024;
-    maxRenderTextureSize = 0;
+    maxRenderTextureSize = 1024;
     supportsRenderTextureFormat[0] = false;
     supportsRenderTextureFormat[1] = false;
     hasCubeMaps = false;

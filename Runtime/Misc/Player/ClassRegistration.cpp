@@ -15,7 +15,7 @@
     X(PlayerSettings) X(QualitySettings) X(RenderManager) X(TextAsset)                                      \
     X(Camera) X(Light) X(RenderSettings) X(LightmapSettings) X(RenderLayer) X(Skybox) X(Projector)          \
     X(Renderer) X(MeshRenderer) X(MeshFilter) X(Mesh)                                                        \
-    X(Texture) X(Texture2D) X(Cubemap) X(Texture3D) X(TextureRect) X(Shader) X(ScriptMapper)                \
+    X(Texture) X(Texture2D) X(Cubemap) X(Texture3D) X(TextureRect) X(Shader) X(ScriptMapper) X(RenderTexture) \
     /* Auxiliary */                                                                                          \
     X(BuildSettings) X(Pipeline) X(PipelineManager)
 
