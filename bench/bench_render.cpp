@@ -23,6 +23,7 @@
 void ForceInclude_MeshFilter();
 void ForceInclude_MeshRenderer();
 void ForceInclude_Renderer();
+void ForceInclude_Texture2D();
 namespace Krelo
 {
 void ForceInclude_Scene();
@@ -43,6 +44,8 @@ void StartUp()
     ForceInclude_MeshFilter();
     ForceInclude_MeshRenderer();
     ForceInclude_Renderer();
+    // Render settings make the built-in textures as their class starts.
+    ForceInclude_Texture2D();
     Krelo::ForceInclude_Scene();
     Object::InitializeAllClasses();
     Krelo::GameObject::InitializeMessageIdentifiers();

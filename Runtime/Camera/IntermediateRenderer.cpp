@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ void IntermediateRenderer::operator delete(void* p)
 IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Krelo::Material> material, int layer,
                                            bool castShadows, bool receiveShadows, int subMeshIndex)
     : m_Matrix(matrix), m_TransformType(0), m_Material(material), m_Mesh(mesh), m_MeshNode(this), m_Layer(layer),
-      m_SubMeshIndex(subMeshIndex)
+      m_SubMeshIndex(subMeshIndex), m_Properties(nullptr)
 {
     m_CastShadows = castShadows;
     m_ReceiveShadows = receiveShadows;
@@ -51,7 +52,22 @@ IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
 
 IntermediateRenderer::~IntermediateRenderer()
 {
+    delete m_Properties;
     m_MeshNode.RemoveFromList();
+}
+
+void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
+{
+    if (m_Properties == nullptr)
+        m_Properties = new MaterialPropertyBlock(block);
+    else
+        *m_Properties = block;
+}
+
+void IntermediateRenderer::BeforeRender(int)
+{
+    if (m_Properties != nullptr)
+        m_Properties->ApplyToMaterial(m_Material);
 }
 
 void IntermediateRenderer::Render(int)

@@ -260,16 +260,36 @@ void Renderer::FillSceneInfo(RendererNode* node, SceneSlot* slot, int flags)
     }
 }
 
+void Renderer::TellMaterialsVisibility(bool visible)
+{
+    // Copies: a material's handler may change the slots.
+    const std::vector<PPtr<Krelo::Material>> materials = m_Materials;
+    for (const PPtr<Krelo::Material>& slot : materials)
+    {
+        Krelo::Material* material = slot;
+        if (material == nullptr || !material->WantsVisibilityEvents())
+            continue;
+        if (visible)
+            material->BecameVisible();
+        else
+            material->BecameInvisible();
+    }
+}
+
 void Renderer::RendererBecameVisible()
 {
+    // Materials first, then the game object.
+    TellMaterialsVisibility(true);
     MessageData data;
     SendMessageAny(Krelo::kBecameVisible, data);
 }
 
 void Renderer::RendererBecameInvisible()
 {
+    // The game object first, then the materials.
     MessageData data;
     SendMessageAny(Krelo::kBecameInvisible, data);
+    TellMaterialsVisibility(false);
 }
 
 UInt32 Renderer::GetLayerMask() const

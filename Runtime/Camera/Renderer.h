@@ -68,6 +68,8 @@ public:
 
 private:
     bool ShouldBeInScene(bool visible) const;
+    // Materials whose shader asks for visibility events hear of it.
+    void TellMaterialsVisibility(bool visible);
 
     ListNode<Renderer*> m_UpdateNode;
     std::vector<PPtr<Krelo::Material>> m_Materials;

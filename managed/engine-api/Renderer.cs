@@ -5,6 +5,28 @@ namespace KreloEngine
 {
     public class Renderer : Component
     {
+        // Shared materials are the assets themselves; material and materials are this renderer's own
+        // copies, made on first read.
+        public extern Material sharedMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern Material[] sharedMaterials
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern Material material
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern Material[] materials
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
         public extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -1,11 +1,17 @@
 // Renderers in the culling scene: enabling, layers, precomputed visibility, a transform changed while
-// a cull runs, and the player loop's renderer steps.
+// a cull runs, the player loop's renderer steps, one-frame renderers' property blocks and the
+// materials that hear of visibility.
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Misc/SubsystemHooks.h"
+#include "External/glazewerk/Library/IntShader.h"
+#include "External/glazewerk/Library/ScriptPass.h"
+#include "External/glazewerk/Library/SubShader.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Render/RenderTestSupport.h"
 
 #include <set>
@@ -186,4 +192,103 @@ TEST_F(RenderTest, IntermediateRenderersCullFromTheSceneListAndClearAtTheFrameEn
     ASSERT_NE(GetSubsystemHooks().clearIntermediateRenderers, nullptr);
     GetSubsystemHooks().clearIntermediateRenderers();
     EXPECT_TRUE(m_Scene->GetIntermediateRenderers().empty());
+}
+
+TEST_F(RenderTest, IntermediateRendererOwnsACopyOfItsPropertyBlock)
+{
+    Krelo::Material* material = Krelo::Material::CreateMaterial(
+        "Shader \"Test/Tinted\" { Properties { _Color (\"Main\", Color) = (1,1,1,1) } SubShader { Pass { Color [_Color] } } }",
+        0);
+    ASSERT_NE(material, nullptr);
+    m_Objects.push_back(material);
+    const Glazewerk::FastPropertyName color("_Color");
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    MaterialPropertyBlock block;
+    ASSERT_TRUE(block.AddVector(color.index, red));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    IntermediateRenderer* renderer =
+        new IntermediateRenderer(identity, nullptr, PPtr<Krelo::Material>(material), 0, true, true, 0);
+    AddIntermediateRenderer(renderer, nullptr);
+    renderer->SetPropertyBlock(block);
+    // The caller's block changes after the request: the request keeps its own records.
+    block.Clear();
+    block.AddVector(color.index, blue);
+    renderer->BeforeRender(0);
+    EXPECT_EQ(material->GetColor(color), ColorRGBAf(1, 0, 0, 1));
+    ASSERT_NE(renderer->GetPropertyBlock(), nullptr);
+    EXPECT_EQ(renderer->GetPropertyBlock()->GetUsedLength(), MaterialPropertyBlock::RecordSize(MaterialPropertyBase::kVector));
+    GetSubsystemHooks().clearIntermediateRenderers();
+
+    // Layers outside 0..31 are in no layer's mask.
+    const struct
+    {
+        int layer;
+        UInt32 mask;
+    } layers[] = {{0, 1u}, {31, 0x80000000u}, {32, 0u}, {-1, 0u}};
+    for (const auto& c : layers)
+    {
+        IntermediateRenderer r(identity, nullptr, PPtr<Krelo::Material>(), c.layer, true, true, 0);
+        EXPECT_EQ(r.GetLayerMask(), c.mask) << c.layer;
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+namespace
+{
+// A pass that asks for visibility events and writes them into a log.
+class WatchingPass : public Glazewerk::Pass
+{
+public:
+    WatchingPass(std::vector<std::string>& log, const char* name) : m_Log(log), m_Name(name) {}
+    bool WantsVisibilityEvents() const override { return true; }
+    void BecameVisible() override { m_Log.push_back(m_Name + " visible"); }
+    void BecameInvisible() override { m_Log.push_back(m_Name + " invisible"); }
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+
+bool AnyScriptPassSupported(const std::string&)
+{
+    return true;
+}
+} // namespace
+
+TEST_F(RenderTest, MaterialsThatAskForVisibilityHearOfItAroundTheMessages)
+{
+    Mesh* mesh = MakeCube();
+    m_Objects.push_back(mesh);
+    Krelo::GameObject* go = MakeRendered(mesh, Vector3f(0, 0, 0));
+    TextMesh* recorder = go->QueryComponent<TextMesh>();
+    // A material whose shader has a script pass asks for the events; a plain one does not.
+    Glazewerk::SetScriptPassSupport(&AnyScriptPassSupported);
+    Krelo::Material* watched = Krelo::Material::CreateMaterial(
+        "Shader \"Test/Watched\" { SubShader { ScriptPass { ScriptName \"Watcher\" } } }", 0);
+    Krelo::Material* plain = Krelo::Material::CreateMaterial("Shader \"Test/Plain\" { SubShader { Pass { } } }", 0);
+    Glazewerk::SetScriptPassSupport(nullptr);
+    ASSERT_NE(watched, nullptr);
+    ASSERT_NE(plain, nullptr);
+    m_Objects.push_back(watched);
+    m_Objects.push_back(plain);
+    // Materials take the shader's wish when they load.
+    watched->AwakeFromLoad(kDefaultAwakeFromLoad);
+    plain->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(watched->WantsVisibilityEvents());
+    ASSERT_FALSE(plain->WantsVisibilityEvents());
+    // Both shaders' passes log what reaches them.
+    for (Krelo::Material* m : {watched, plain})
+        m->GetShader()->GetGlazewerkShader()->GetSubShader(0).SetPasses(
+            {new WatchingPass(recorder->events, m == watched ? "watched" : "plain")});
+    Renderer* renderer = go->QueryComponent<Renderer>();
+    renderer->SetMaterialArray({PPtr<Krelo::Material>(watched), PPtr<Krelo::Material>(plain), PPtr<Krelo::Material>()});
+    Renderer::UpdateAllRenderers();
+
+    TestCamera camera;
+    EXPECT_EQ(Found(camera, Vector3f(0, 0, 10), ~0u, false).size(), 1u);
+    renderer->SetEnabled(false);
+    EXPECT_EQ(recorder->events,
+              std::vector<std::string>({"watched visible", "visible", "willrender", "invisible", "watched invisible"}));
+    EXPECT_TRUE(Errors().empty());
 }

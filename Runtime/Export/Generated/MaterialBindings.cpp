@@ -8,6 +8,7 @@
 #include "External/glazewerk/Library/IntShader.h"
 #include "External/glazewerk/Library/PropertySheet.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Export/Generated/PropertyBlockBinding.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -268,6 +269,11 @@ KRELO_BINDING MonoBoolean Material_CUSTOM_SetPass(MonoObject* self, int pass)
 }
 
 // ---- MaterialPropertyBlock ----
+
+MaterialPropertyBlock const& GetScriptPropertyBlock(MonoObject* managed)
+{
+    return BlockOf(managed).block;
+}
 
 KRELO_BINDING void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* self)
 {

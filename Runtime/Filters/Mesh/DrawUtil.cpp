@@ -2,8 +2,14 @@
 
 #include "Runtime/Filters/Mesh/DrawUtil.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VBO.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/TransformType.h"
 
 namespace
 {
@@ -17,6 +23,25 @@ const Glazewerk::ChannelAssigns& PositionOnly()
         return c;
     }();
     return channels;
+}
+
+void DrawMeshWithKind(Mesh& mesh, const Matrix4x4f& matrix, int kind, int subMesh)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.PushMatrix();
+    // The view of the camera being drawn, then the model.
+    RenderManager* manager = GetRenderManager();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr)
+        device.SetMatrix(camera->GetWorldToCameraMatrix().GetPtr());
+    GLSetupMatrix(matrix, kind);
+    if (subMesh == -1)
+    {
+        for (unsigned i = 0; i < mesh.GetSubMeshCount(); ++i)
+            DrawUtil::DrawMeshRaw(mesh, i);
+    }
+    else
+        DrawUtil::DrawMeshRaw(mesh, unsigned(subMesh));
+    device.PopMatrix();
 }
 } // namespace
 
@@ -59,5 +84,18 @@ void DrawMeshRaw(Mesh& mesh, unsigned subMesh)
     VBO* vbo = mesh.GetSharedVBO(GetCurrentChannels().GetSourceMap(), &unavailable);
     if (vbo != nullptr)
         DrawVBOMeshRaw(*vbo, mesh, subMesh, unavailable);
+}
+
+void DrawMesh(Mesh& mesh, const Matrix4x4f& matrix, int subMesh)
+{
+    // Any scale the matrix holds: normals renormalised.
+    DrawMeshWithKind(mesh, matrix, kUniformScaleTransform | kNonUniformScaleTransform, subMesh);
+}
+
+void DrawMesh(Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, int subMesh)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(position, rotation);
+    DrawMeshWithKind(mesh, matrix, kNoScaleTransform, subMesh);
 }
 } // namespace DrawUtil
