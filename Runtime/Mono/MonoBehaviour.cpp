@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -669,6 +670,10 @@ void MonoBehaviour::AddToManager()
             return;
         CallMethod(GetMethod(MonoScript::kOnEnable));
     }
+
+    // The GUI manager's list
+    if (GetMethod(MonoScript::kGUI) != nullptr && GetSubsystemHooks().guiAddScript != nullptr)
+        GetSubsystemHooks().guiAddScript(*this);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -680,6 +685,8 @@ void MonoBehaviour::RemoveFromManager()
         GetFixedBehaviourManager()->RemoveBehaviour(this);
     if (GetLateBehaviourManager() != nullptr)
         GetLateBehaviourManager()->RemoveBehaviour(this);
+    if (GetSubsystemHooks().guiRemoveScript != nullptr)
+        GetSubsystemHooks().guiRemoveScript(*this);
     if (m_Instance == nullptr)
         return;
 
