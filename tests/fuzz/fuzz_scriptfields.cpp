@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The managed runtime keeps allocations of its own until exit; they are not leaks of the readers.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\nleak:libmonosgen-2.0.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The engine logs every refused input to standard output; keep the fuzzer's output readable.
