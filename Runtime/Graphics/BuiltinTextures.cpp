@@ -127,6 +127,9 @@ void GenerateBuiltinTextures()
 {
     if (texturesGenerated)
         return;
+    // A program that does not link the texture class (a tool, a benchmark of scripts) has none to make
+    if (Object::ClassIDToRTTI(ClassID(Texture2D)) == nullptr)
+        return;
     texturesGenerated = true;
     Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
 

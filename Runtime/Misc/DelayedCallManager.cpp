@@ -27,7 +27,7 @@ bool DelayedCallManager::CallbackOrder::operator()(Callback const& a, Callback c
 }
 
 DelayedCallManager::DelayedCallManager(ObjectCreationMode mode)
-    : Super(mode), m_TimeStamp(0)
+    : Super(mode), m_CallObjects(CallbackOrder(), OwnedPoolAllocator<Callback>(&m_NodePool, "delayed calls")), m_TimeStamp(0)
 {
 }
 
@@ -192,7 +192,7 @@ void DelayedCallManager::Remove(Container::iterator position)
 void DelayedCallManager::ClearAll()
 {
     // Taken out first: a clean-up may schedule or cancel calls.
-    Container calls;
+    Container calls(m_CallObjects.key_comp(), m_CallObjects.get_allocator());
     calls.swap(m_CallObjects);
     for (size_t i = 0; i < m_WalkPositions.size(); ++i)
         *m_WalkPositions[i] = m_CallObjects.end();

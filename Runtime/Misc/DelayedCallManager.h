@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/OwnedPoolAllocator.h"
 
 #include <set>
 #include <vector>
@@ -59,7 +60,9 @@ public:
     {
         bool operator()(Callback const& a, Callback const& b) const;
     };
-    typedef std::multiset<Callback, CallbackOrder> Container;
+    // Nodes come from the manager's own pool: a steady stream of calls (every coroutine resuming each
+    // frame) reuses freed nodes and allocates nothing.
+    typedef std::multiset<Callback, CallbackOrder, OwnedPoolAllocator<Callback>> Container;
 
     explicit DelayedCallManager(ObjectCreationMode mode);
     // Runs the clean-ups of the remaining calls.
@@ -88,6 +91,8 @@ private:
     // or cancel calls (nested walks included).
     class WalkPosition;
 
+    // Before the container: it gives its nodes back first.
+    OwnedPoolAllocator<Callback>::PoolSlot m_NodePool;
     Container m_CallObjects;
     std::vector<Container::iterator*> m_WalkPositions;
     int m_TimeStamp;

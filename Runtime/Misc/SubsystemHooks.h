@@ -6,6 +6,8 @@
 
 #include "Runtime/Math/Vector3.h"
 
+class Object;
+
 // One touch as the shell reports it: position in view points from the top left.
 struct KreloTouch
 {
@@ -59,6 +61,9 @@ struct SubsystemHooks
     // GUI.
     void (*guiSendQueuedEvents)() = nullptr;
     void (*guiRepaint)() = nullptr;
+    // The GUI manager's list of behaviours with a GUI callback (OnGUI), kept by the GUI subsystem.
+    void (*guiAddScript)(Object& behaviour) = nullptr;
+    void (*guiRemoveScript)(Object& behaviour) = nullptr;
     // The managed heap: a collection across all generations.
     void (*collectManagedGarbage)() = nullptr;
     // Clean-up that the managed runtime's finalizer thread queued for the main thread.

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -691,6 +692,10 @@ void MonoBehaviour::AddToManager()
     if (m_Instance != nullptr && GetMethod(MonoScript::kRenderImageFilter) != nullptr &&
         filters.addToCamera != nullptr && GetGameObjectPtr() != nullptr)
         filters.addToCamera(*GetGameObjectPtr(), *this);
+
+    // The GUI manager's list
+    if (GetMethod(MonoScript::kGUI) != nullptr && GetSubsystemHooks().guiAddScript != nullptr)
+        GetSubsystemHooks().guiAddScript(*this);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -702,6 +707,8 @@ void MonoBehaviour::RemoveFromManager()
         GetFixedBehaviourManager()->RemoveBehaviour(this);
     if (GetLateBehaviourManager() != nullptr)
         GetLateBehaviourManager()->RemoveBehaviour(this);
+    if (GetSubsystemHooks().guiRemoveScript != nullptr)
+        GetSubsystemHooks().guiRemoveScript(*this);
     if (m_Instance == nullptr)
         return;
 

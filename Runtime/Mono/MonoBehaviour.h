@@ -15,6 +15,8 @@
 
 struct Coroutine;
 
+class InputEvent;
+
 class MonoBehaviour : public Behaviour, public ImageFilter
 {
 public:
@@ -52,6 +54,17 @@ public:
     void PreCull();
     void PreRender();
     void PostRender();
+    // The GUI pass of one event: OnGUI between the GUI utility's begin and end, once started; whether the
+    // event was used. The GUI manager calls it for the behaviours it lists.
+    bool DoGUI(InputEvent const& event, int layoutFlag, int endFlagA, int endFlagB, int skinMode);
+    // An input-event method with the event as the pass's current event: method on instance (null for a
+    // static one) with the arguments (null: none), the behaviour as owner (null: none). A returned value
+    // is copied into resultBuffer (its unboxed size, at most resultSize); else whether the event was used.
+    static bool DoCallInputEventMethod(MonoMethod* method, MonoObject* instance, void** arguments, InputEvent const& event,
+                                       int skinMode, int layoutFlag, int endFlagA, int endFlagB, MonoBehaviour* behaviour,
+                                       void* resultBuffer, size_t resultSize);
+    // A static GUI method called twice: with the event's type set to layout (8), then with its own type.
+    static bool CallStaticLayoutedInputEventMethod(MonoMethod* method, InputEvent const& event, int skinMode, void** arguments);
     // The behaviour's index among its game object's components (image filters sort by it); -1 without one.
     int GetImageFilterSortIndex() const override;
     // OnRenderImage with the two textures' managed objects (a behaviour with that method is a filter

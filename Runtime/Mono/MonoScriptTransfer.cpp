@@ -74,7 +74,10 @@ int ElementKind(MonoClass* element, CommonMonoClasses const& common)
         int const kind = ValueTypeKind(element, common);
         return kind;
     }
-    case MONO_TYPE_CLASS: return GetClassIDFromMonoClass(element) != -1 ? kScriptFieldReference : -1;
+    case MONO_TYPE_CLASS:
+        if (GetClassIDFromMonoClass(element) != -1)
+            return kScriptFieldReference;
+        return IsEmbeddedClass(element) ? kScriptFieldEmbedded : -1;
     default: return -1;
     }
 }
@@ -157,6 +160,8 @@ void GetScriptFields(MonoClass* klass, bool transferPrivate, CommonMonoClasses c
                 entry.kind = kScriptFieldArray;
                 if (entry.elementKind == kScriptFieldReference)
                     entry.typeName = ReferenceTypeName(element);
+                else if (entry.elementKind == kScriptFieldEmbedded)
+                    entry.typeName = mono_class_get_name(element);
             }
             break;
         }
@@ -215,13 +220,11 @@ MonoObject* ResolveReference(SInt32 instanceID, MonoClass* klass)
     return wrapper;
 }
 
-MonoObject* PrepareEmbeddedObject(MonoObject* instance, MonoClassField* field, MonoClass* klass)
+namespace
 {
-    if (instance == nullptr)
-        return mono_object_new(mono_domain_get(), klass);
-    MonoObject* current = GetFieldObject(instance, field);
-    if (current != nullptr)
-        return current;
+// An object of the class made by its default constructor; an exception there is logged.
+MonoObject* NewEmbeddedObject(MonoClass* klass)
+{
     MonoObject* created = mono_object_new(mono_domain_get(), klass);
     if (created == nullptr)
         return nullptr;
@@ -229,8 +232,43 @@ MonoObject* PrepareEmbeddedObject(MonoObject* instance, MonoClassField* field, M
     RuntimeObjectInitException(created, &exception);
     if (exception != nullptr)
         LogException(reinterpret_cast<MonoException*>(exception));
-    SetFieldObject(instance, field, created);
     return created;
+}
+} // namespace
+
+MonoObject* PrepareEmbeddedObject(MonoObject* instance, MonoClassField* field, MonoClass* klass)
+{
+    if (instance == nullptr)
+        return mono_object_new(mono_domain_get(), klass);
+    MonoObject* current = GetFieldObject(instance, field);
+    if (current != nullptr)
+        return current;
+    MonoObject* created = NewEmbeddedObject(klass);
+    if (created != nullptr)
+        SetFieldObject(instance, field, created);
+    return created;
+}
+
+MonoArray* ResizeEmbeddedArray(MonoObject* owner, MonoClassField* field, MonoArray* existing, MonoClass* klass, int count)
+{
+    if (existing != nullptr && ArrayLength(existing) == count &&
+        mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(existing))) == klass)
+        return existing;
+    if (owner == nullptr)
+        return nullptr;
+    MonoArray* created = mono_array_new(mono_domain_get(), klass, static_cast<uintptr_t>(count < 0 ? 0 : count));
+    SetFieldObject(owner, field, created);
+    return created;
+}
+
+MonoObject* EmbeddedArrayElement(MonoArray* array, int index, MonoClass* klass)
+{
+    if (array == nullptr || index < 0 || index >= ArrayLength(array))
+        return nullptr;
+    MonoObject* element = ArrayElementObject(array, index);
+    if (element == nullptr && (element = NewEmbeddedObject(klass)) != nullptr)
+        SetArrayElementObject(array, index, element);
+    return element;
 }
 
 void ApplyIfGUIStyle(TransferScriptInstance const& data)

@@ -137,6 +137,11 @@ SInt32 ReferenceOf(MonoObject* object);
 // The embedded object of the field, made (and stored) when null; null when none can be made. Without
 // an owning instance an object is made without its constructor and stored nowhere.
 MonoObject* PrepareEmbeddedObject(MonoObject* instance, MonoClassField* field, MonoClass* klass);
+// Arrays of embedded classes: the field's array when it has count elements of klass, else a new one of
+// count null slots stored into the field (none without an owner); the element at index, made by the
+// class's constructor (and stored) when the slot is null.
+MonoArray* ResizeEmbeddedArray(MonoObject* owner, MonoClassField* field, MonoArray* existing, MonoClass* klass, int count);
+MonoObject* EmbeddedArrayElement(MonoArray* array, int index, MonoClass* klass);
 // Calls Apply of a GUIStyle after its fields were read.
 void ApplyIfGUIStyle(TransferScriptInstance const& data);
 void LogTooDeep(MonoClass* klass);
@@ -332,6 +337,107 @@ void TransferArray(MonoObject* instance, ScriptField const& field, T& transfer)
     }
 }
 
+// Arrays of embedded classes: a count, then each element's stored fields. Elements that a kind visits
+// and finds null are made first; the readers size the field's array to the stored count.
+template<class T>
+void TransferArrayEmbedded(TransferScriptInstance const& owner, ScriptField const& field, T& transfer)
+{
+    if (owner.depth + 1 > kMaxScriptDataDepth)
+    {
+        if (T::ReadsData())
+            LogTooDeep(field.klass);
+        return;
+    }
+    TransferScriptInstance element;
+    element.klass = field.klass;
+    element.transferPrivate = CalculateTransferPrivateVariables(field.klass, *owner.common);
+    element.common = owner.common;
+    element.depth = owner.depth + 1;
+    MonoArray* array = owner.instance != nullptr ? reinterpret_cast<MonoArray*>(GetFieldObject(owner.instance, field.field)) : nullptr;
+    if constexpr (kIsProxy<T>)
+    {
+        // One prototype element without an instance describes them all
+        transfer.BeginTransfer(field.name, field.typeName.c_str(), nullptr, kScriptFieldMetaFlags);
+        long count = 0;
+        transfer.BeginArrayTransfer("Array", "Array", count, 0);
+        transfer.Transfer(element, "data", 0);
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsRemap<T>)
+    {
+        transfer.PushMetaFlag(kScriptFieldMetaFlags);
+        for (int i = 0; i < ArrayLength(array); ++i)
+        {
+            element.instance = EmbeddedArrayElement(array, i, field.klass);
+            transfer.Transfer(element, "data", 0);
+        }
+        transfer.PopMetaFlag();
+    }
+    else if constexpr (kIsSafe<T>)
+    {
+        ConverterFunction* converter = nullptr;
+        int const found = transfer.BeginTransfer(field.name, field.typeName.c_str(), &converter);
+        if (found == SafeBinaryRead::kFieldAbsent)
+            return;
+        long count = ArrayLength(array);
+        if (found > 0 && transfer.BeginArrayTransfer("Array", "Array", count))
+        {
+            array = ResizeEmbeddedArray(owner.instance, field.field, array, field.klass, static_cast<int>(count));
+            int const elementFound = count != 0 ? transfer.BeginTransfer("data", TransferScriptInstance::GetTypeString(), nullptr)
+                                                : SafeBinaryRead::kFieldAbsent;
+            transfer.GetCurrentArray()->nextIndex = 0;
+            if (elementFound == SafeBinaryRead::kFieldMatchesFixed)
+            {
+                // Elements of one size are read by position
+                SafeBinaryRead::StackedInfo* node = transfer.GetCurrentNode();
+                int const elementSize = node->node->m_ByteSize;
+                int const base = node->bytePosition;
+                for (int i = 0; i < count; ++i)
+                {
+                    int const position = static_cast<int>(base + static_cast<long long>(elementSize) * i);
+                    node->bytePosition = position;
+                    node->cachedBytePosition = position;
+                    node->cachedChild = node->node->m_Children.begin();
+                    transfer.GetCurrentArray()->nextIndex++;
+                    element.instance = EmbeddedArrayElement(array, i, field.klass);
+                    TransferScriptData(element, transfer);
+                }
+                transfer.EndTransfer();
+            }
+            else if (elementFound != SafeBinaryRead::kFieldAbsent)
+            {
+                transfer.EndTransfer();
+                for (int i = 0; i < count; ++i)
+                {
+                    element.instance = EmbeddedArrayElement(array, i, field.klass);
+                    transfer.TransferWithTypeString(element, "data", TransferScriptInstance::GetTypeString());
+                }
+            }
+            transfer.EndArrayTransfer();
+        }
+        transfer.EndTransfer();
+    }
+    else
+    {
+        // Streamed kinds: the count, then the elements in place
+        SInt32 count = ArrayLength(array);
+        transfer.Transfer(count, "size");
+        if constexpr (kIsStreamedReader<T>)
+        {
+            // A count the remaining bytes cannot hold is a read past the end (every element takes a byte at least)
+            if (!transfer.GetCachedReader().CheckCount(count, 1))
+                count = 0;
+            array = ResizeEmbeddedArray(owner.instance, field.field, array, field.klass, count);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            element.instance = EmbeddedArrayElement(array, i, field.klass);
+            TransferScriptData(element, transfer);
+        }
+    }
+}
+
 template<class T>
 void TransferEmbedded(TransferScriptInstance const& owner, ScriptField const& field, T& transfer)
 {
@@ -406,7 +512,12 @@ void TransferScriptData(TransferScriptInstance& data, T& transfer)
         case kScriptFieldString: TransferString(instance, field, transfer); break;
         case kScriptFieldReference: TransferReference(instance, field, transfer); break;
         case kScriptFieldEmbedded: TransferEmbedded(data, field, transfer); break;
-        case kScriptFieldArray: TransferArray(instance, field, transfer); break;
+        case kScriptFieldArray:
+            if (field.elementKind == kScriptFieldEmbedded)
+                TransferArrayEmbedded(data, field, transfer);
+            else
+                TransferArray(instance, field, transfer);
+            break;
         default: break;
         }
     }

@@ -54,6 +54,11 @@ namespace KreloEngine
         public char character;
         public string commandName;
         public int keyCode;
+
+        // The event of the GUI pass running now (set by the pass's begin), null outside a pass.
+        public static Event current { get { return GUIUtility.s_Current; } }
+        // Marks the event used (type 12): the GUI pass reports it as taken.
+        public void Use() { type = 12; }
     }
 
     // The exception bindings raise for API misuse.

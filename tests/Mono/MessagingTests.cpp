@@ -4,16 +4,17 @@
 #include "tests/Mono/MonoTestSupport.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Misc/Player/LevelLoading.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 
 namespace
 {
 using Lines = std::vector<std::string>;
 
-// Runs ApiProbes.<name> with the arguments; its text result, or the exception's.
-std::string Probe(char const* name, std::vector<void*> arguments)
+// Runs <probes>.<name> (ApiProbes by default) with the arguments; its text result, or "threw".
+std::string Probe(char const* name, std::vector<void*> arguments, char const* probesClass = "ApiProbes")
 {
-    MonoClass* probes = GetMonoManager()->GetMonoClass("ApiProbes", "");
+    MonoClass* probes = GetMonoManager()->GetMonoClass(probesClass, "");
     MonoMethod* method = probes != nullptr ? mono_class_get_method_from_name(probes, name, static_cast<int>(arguments.size())) : nullptr;
     if (method == nullptr)
         return std::string("no method ") + name;
@@ -177,5 +178,49 @@ TEST(ScriptArray, MethodsAsATable)
         // Messages that continue with runtime detail are compared up to the expected text
         EXPECT_EQ(result.substr(0, std::strlen(c.expected)), c.expected) << c.name;
     }
+}
+// Components in children (depth first, the active test per game object), activating a hierarchy,
+// children by index, and objects kept across level loads.
+TEST_F(MessagingTest, HierarchyWalksAndObjectsKeptAcrossLoads)
+{
+    auto make = [this](char const* name, Krelo::GameObject* parent) {
+        Krelo::GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
+        m_Objects.push_back(gameObject);
+        if (parent != nullptr)
+            gameObject->QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+        return gameObject;
+    };
+    Krelo::GameObject* root = make("Root", nullptr);
+    Krelo::GameObject* a = make("A", root);
+    make("A1", a);
+    make("B", root);
+    a->Deactivate(Krelo::kDeactivateNormal);
+
+    EXPECT_EQ(Probe("Walk", {Wrapper(root), Wrapper(a)}, "HierarchyProbes"), "A1 Root,A1,B Root,A,A1,B Root,A1,B none");
+    bool off = false, on = true;
+    EXPECT_EQ(Probe("SetActive", {Wrapper(root), &off}, "HierarchyProbes"), "");
+    EXPECT_FALSE(a->IsActive());
+    EXPECT_EQ(Probe("SetActive", {Wrapper(root), &on}, "HierarchyProbes"), "Root,A,A1,B");
+
+    struct Case
+    {
+        int index;
+        char const* expected;
+    };
+    for (Case c : {Case{0, "A"}, Case{1, "B"}, Case{2, "Transform child out of bounds"}, Case{-1, "Transform child out of bounds"}})
+    {
+        EXPECT_EQ(Probe("ChildAt", {Wrapper(root->QueryComponent<Transform>()), &c.index}, "HierarchyProbes"), c.expected) << c.index;
+    }
+
+    // Kept: a live object; a null reference and a destroyed object's wrapper do nothing
+    gLoadLevel.keepAcrossLoads.clear();
+    EXPECT_EQ(Probe("Keep", {Wrapper(root)}, "HierarchyProbes"), "kept");
+    EXPECT_EQ(Probe("Keep", {nullptr}, "HierarchyProbes"), "kept");
+    Krelo::GameObject* gone = CreateGameObject("Gone", "Transform", nullptr);
+    MonoObject* goneWrapper = Wrapper(gone);
+    DestroyObject(gone);
+    EXPECT_EQ(Probe("Keep", {goneWrapper}, "HierarchyProbes"), "kept");
+    EXPECT_EQ(gLoadLevel.keepAcrossLoads, (std::set<PPtr<Object>>{PPtr<Object>(root)}));
+    gLoadLevel.keepAcrossLoads.clear();
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/Mono/MonoTestSupport.h"
 
+#include "tests/Mono/ScriptHostStartup.h"
+
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -12,16 +14,6 @@
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Utilities/File.h"
 #include "tools/kdata/Kdata.h"
-
-namespace
-{
-Object* Install(int slot, int classID)
-{
-    Object* manager = Object::Produce(classID);
-    GetManagerContext().m_Managers[slot] = manager;
-    return manager;
-}
-} // namespace
 
 MonoScript* MakeTestScript(char const* className)
 {
@@ -134,33 +126,11 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    // Engine start-up without graphics
-    kdata::LinkScriptClasses();
-    kdata::EnsureEngineClasses();
-    Krelo::GameObject::InitializeMessageIdentifiers();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Krelo::GameObject::InitializeMessageHandlers();
-    File::SetCurrentDirectory(KRELO_MONO_TEST_DATA);
-
-    // The runtime, through the player's stage
-    InstallScriptRuntime();
-    char const* arguments[] = {""};
-    if (!GetScriptRuntimeStages().initializeFromMain(KRELO_MONO_TEST_DATA, KRELO_MONO_TEST_DATA, 0, arguments))
+    if (!StartTestScriptHost(KRELO_MONO_TEST_DATA, kTestAssembly))
     {
         printf_console("   mono intialization failed\n");
         return 1;
     }
-
-    // The managers a player has, then the assemblies
-    Install(ManagerContext::kTimeManager, ClassID(TimeManager));
-    Install(ManagerContext::kDelayedCallManager, ClassID(DelayedCallManager));
-    Install(ManagerContext::kBehaviourManager, ClassID(BehaviourManager));
-    Install(ManagerContext::kFixedBehaviourManager, ClassID(FixedBehaviourManager));
-    Install(ManagerContext::kLateBehaviourManager, ClassID(LateBehaviourManager));
-    MonoManager* manager = static_cast<MonoManager*>(Install(ManagerContext::kMonoManager, ClassID(MonoManager)));
-    manager->SetAssemblyName(2, kTestAssembly, kTestAssembly);
-    manager->AwakeFromLoad(kDidLoadFromDisk);
 
     // As in the player, the runtime is not torn down at exit (its clean-up waits for its threads)
     return RUN_ALL_TESTS();

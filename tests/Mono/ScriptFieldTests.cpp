@@ -3,8 +3,10 @@
 // against an older field layout, and stored counts that cannot be right.
 
 #include "tests/Mono/MonoTestSupport.h"
+#include "tests/Mono/ScriptFieldFuzzEntry.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryReadConverters.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -12,6 +14,9 @@
 #include "Runtime/Utilities/MemoryCacherRead.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <cstring>
 
@@ -287,5 +292,113 @@ TEST_F(ScriptFieldTest, DamagedRecordsAreReadWithoutHarm)
         DestroyObject(tolerant);
     }
     EXPECT_FALSE(log.Messages().empty());
+}
+// Arrays of embedded classes: the type tree's prototype element, null slots made on the way, every
+// reading kind sizing the array to the stored count, references inside elements remapped.
+TEST_F(ScriptFieldTest, ArraysOfEmbeddedClasses)
+{
+    MonoBehaviour* probe = Standalone("SlotsProbe");
+    Krelo::GameObject* holder = Holder();
+    MonoMethod* fill = mono_class_get_method_from_name(probe->GetClass(), "Fill", 1);
+    void* arguments[] = {ObjectToMonoObjectImpl(holder->QueryComponent<Transform>())};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(fill, probe->GetInstance(), arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(Describe(probe), "10:ten;null;30:inner; 2/Holder/5:nested,;");
+
+    TypeTree tree;
+    GenerateTypeTree(*probe, &tree);
+    TypeTree const* items = Child(tree, "items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->m_TypeName, "InnerData");
+    EXPECT_EQ(items->m_MetaFlags & 0x800, 0x800);
+    ASSERT_EQ(items->m_Children.size(), 1u);
+    TypeTree const& array = items->m_Children.front();
+    EXPECT_TRUE(array.m_IsArray);
+    ASSERT_EQ(array.m_Children.size(), 2u);
+    EXPECT_EQ(array.m_Children.back().m_TypeName, "Generic Mono");
+    EXPECT_NE(Child(array.m_Children.back(), "y"), nullptr);
+    TypeTree const& slot = Child(tree, "slots")->m_Children.front().m_Children.back();
+    EXPECT_EQ(Child(slot, "target")->m_TypeName, "PPtr<$Transform>");
+    EXPECT_EQ(Child(slot, "inner")->m_TypeName, "InnerData");
+
+    // The writer fills the null slot with a new element; streamed and tolerant readers read them all
+    Bytes bytes;
+    WriteObjectToVector(*probe, &bytes);
+    std::string const expected = "10:ten;5:inner;30:inner; 2/Holder/5:nested,;";
+    EXPECT_EQ(Describe(probe), expected);
+    MonoBehaviour* streamed = Fresh();
+    ReadObjectFromVector(streamed, bytes);
+    EXPECT_EQ(Describe(streamed), expected);
+    MonoBehaviour* tolerant = Fresh();
+    Bytes copy = bytes;
+    ReadSafe(tree, copy, *tolerant);
+    EXPECT_EQ(Describe(tolerant), expected);
+
+    // Remapping reaches the references inside elements
+    struct DropOne : GenerateIDFunctor
+    {
+        SInt32 GenerateInstanceID(SInt32 id, int metaFlags) override
+        {
+            if (id != dropped)
+                return id;
+            seenFlags = metaFlags;
+            return 0;
+        }
+        SInt32 dropped = 0;
+        int seenFlags = 0;
+    } functor;
+    functor.dropped = holder->QueryComponent<Transform>()->GetInstanceID();
+    RemapPPtrTransfer remap(0);
+    remap.SetGenerateIDFunctor(&functor);
+    streamed->VirtualRedirectTransfer(remap);
+    EXPECT_EQ(Describe(streamed), "10:ten;5:inner;30:inner; 2/null/5:nested,;");
+    EXPECT_EQ(functor.seenFlags & 0x800, 0x800);
+
+    // A stored count the record cannot hold reads as an empty array with a message
+    SInt32 three = 3;
+    auto found = std::search(bytes.begin() + 24, bytes.end(), reinterpret_cast<UInt8*>(&three), reinterpret_cast<UInt8*>(&three) + 4);
+    ASSERT_NE(found, bytes.end());
+    SInt32 const huge = 1 << 29;
+    std::memcpy(&*found, &huge, 4);
+    ScriptLog log;
+    MonoBehaviour* damaged = Fresh();
+    ReadObjectFromVector(damaged, bytes);
+    EXPECT_EQ(Describe(damaged).substr(0, 1), " ");
+    EXPECT_FALSE(log.Messages().empty());
+}
+// The script-field fuzz target's entry: undamaged records of each class read back exactly through
+// the streamed and the tolerant reader; damaged ones and every input the fuzzer once kept are read
+// without harm.
+TEST_F(ScriptFieldTest, FuzzEntryReadsCleanAndDamagedRecords)
+{
+    InitScriptFieldFuzzing(kTestAssembly);
+    ScriptLog log;
+    for (uint8_t selector : {0, 1, 2, 8, 9, 10})
+    {
+        EXPECT_TRUE(FuzzScriptFieldRecord(&selector, 1)) << int(selector);
+    }
+    std::vector<std::vector<uint8_t>> inputs;
+    for (int selector = 0; selector < 64; ++selector)
+        for (size_t at : {13, 20, 28, 40, 60, 90})
+        {
+            std::vector<uint8_t> input(at + 4, 0);
+            input[0] = static_cast<uint8_t>(selector);
+            std::fill(input.begin() + static_cast<std::ptrdiff_t>(at) - 3, input.end(), 0x7f);
+            inputs.push_back(input);
+        }
+    for (char const* folder : {KRELO_FIXTURES "/Mono/fuzz/scriptfields", KRELO_FIXTURES "/../fuzz/corpus/scriptfields"})
+    {
+        std::error_code error;
+        for (auto const& entry : std::filesystem::directory_iterator(folder, error))
+        {
+            std::ifstream file(entry.path(), std::ios::binary);
+            inputs.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    }
+    for (std::vector<uint8_t> const& input : inputs)
+        FuzzScriptFieldRecord(input.data(), input.size());
+    EXPECT_FALSE(log.Messages().empty());
+    CleanupScriptFieldFuzzing();
 }
 } // namespace

@@ -7,7 +7,12 @@
 
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix)
 {
-    std::string command = prefix + " '" KRELO_PLAYER_PATH "' " + arguments + " 2>&1";
+    return RunProgram(KRELO_PLAYER_PATH, arguments, prefix);
+}
+
+PlayerRun RunProgram(std::string const& program, std::string const& arguments, std::string const& prefix)
+{
+    std::string command = prefix + " '" + program + "' " + arguments + " 2>&1";
     PlayerRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)

@@ -110,15 +110,20 @@ TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedW
 // The bundle that `make play` runs: the game's own assembly and its scene.
 TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
 {
-    kdata::BuildBundle(KRELO_SOURCE_ROOT "/game/content/bundle.json", Bundle(), KRELO_MANAGED_DIR);
+    // As `make play` builds it: the behaviour's script field is laid out by kdata's own script host
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/bundle.json' -o '" + Bundle() +
+                                                       "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, built.status) << built.output;
     for (char const* name : {"mainData", "KreloEngine.dll", "KreloEngine.dll.mdb", "KreloDomainLoad.exe",
                              "KreloScript.Lang.dll", "KreloGame.dll", "KreloGame.dll.mdb"})
         EXPECT_TRUE(Exists(Bundle() + "/Data/" + name)) << name;
     PlayerRun run = RunPlayer("--headless --frames 65 '" + Bundle() + "'", environment);
     ASSERT_EQ(0, run.status) << run.output;
-    size_t started = run.output.find("Ball: started");
+    // The scene sets the behaviour's reportEvery field to 30 (its class says 60)
+    size_t started = run.output.find("Ball: started, reporting every 30 frames");
     size_t first = run.output.find("Ball: update, frame 0 ");
-    size_t second = run.output.find("Ball: update, frame 60 ");
+    size_t second = run.output.find("Ball: update, frame 30 ");
     ASSERT_NE(std::string::npos, started) << run.output;
     ASSERT_NE(std::string::npos, first) << run.output;
     ASSERT_NE(std::string::npos, second) << run.output;
@@ -204,6 +209,107 @@ TEST_F(ScriptedPlayerTest, TheBundlesScriptManagerNamesTheAssembliesAndScripts)
         {
             EXPECT_EQ(object["fields"]["m_AssemblyNames"], Json::parse(R"(["KreloEngine.dll", "", "Own.dll"])"));
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// A scene whose behaviour takes its script fields from the description: kdata lays them out from
+// the compiled class of the assemblies' folder it is given.
+Json FieldScene(char const* assembly)
+{
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "FieldReporter", "m_ClassName": "FieldReporter",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject",
+         "fields": {"m_Name": "Main", "m_Component": [{"first": 4, "second": {"id": 3}}, {"first": 114, "second": {"id": 4}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "class": "MonoBehaviour", "script": {"class": "FieldReporter"},
+         "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1},
+                    "count": 5, "speed": 2.5, "label": "kdata", "offset": {"x": 1, "y": 2, "z": 3},
+                    "tint": {"r": 0.25, "g": 0, "b": 0, "a": 1}, "target": {"id": 6}, "other": {"id": 7},
+                    "numbers": [4, 5, 6], "targets": [{"id": 3}, {"id": 6}], "inner": {"x": 9, "y": "nine"}}},
+        {"id": 5, "class": "GameObject",
+         "fields": {"m_Name": "Second", "m_Component": [{"first": 4, "second": {"id": 6}}, {"first": 114, "second": {"id": 7}}]}},
+        {"id": 6, "class": "Transform", "fields": {"m_GameObject": {"id": 5}}},
+        {"id": 7, "class": "MonoBehaviour", "script": {"class": "FieldReporter"},
+         "fields": {"m_GameObject": {"id": 5}, "m_Enabled": true, "m_Script": {"id": 1}}}
+    ])");
+    for (int index : {3, 6})
+        scene[index]["script"]["assembly"] = assembly;
+    return scene;
+}
+
+std::string const kKdataEnvironment = "ASAN_OPTIONS=detect_leaks=0";
+
+TEST_F(ScriptedPlayerTest, KdataLaysOutScriptFieldsFromTheAssembliesFolderAndThePlayerReadsThem)
+{
+    Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                        {"levels", Json::array({Json{{"name", "Fields.scene"}, {"objects", FieldScene("TestScripts.dll")}}})}};
+    std::string const path = folder.File("fields.json");
+    std::string const text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 kKdataEnvironment);
+    ASSERT_EQ(0, built.status) << built.output;
+
+    PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("fields: False 5 2.5 0.25 kdata 1,2,3 0,0,0,0 0.25,1 0 A X Second Second [4,5,6] [] "
+                              "[Main,Second] 9:nine null 0 3"))
+        << run.output;
+    // The behaviour without fields in the description keeps its class's initial values
+    EXPECT_NE(std::string::npos, run.output.find("fields: False 7 1.5 0.25 start 0,0,0 ")) << run.output;
+
+    // `kdata build` takes the folder too; the dump names the fields by the stored type tree
+    std::string const level = folder.File("level");
+    std::string const levelPath = folder.File("level.json");
+    std::string const levelText = Json{{"objects", FieldScene("TestScripts.dll")}}.dump();
+    kdata::WriteBinaryFile(levelPath, std::vector<UInt8>(levelText.begin(), levelText.end()));
+    built = RunProgram(KRELO_KDATA_PATH, "build '" + levelPath + "' -o '" + level + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                       kKdataEnvironment);
+    ASSERT_EQ(0, built.status) << built.output;
+    Json dump = kdata::DumpDataFile(kdata::ReadBinaryFile(level), "level");
+    Json fields;
+    for (Json const& object : dump["objects"])
+    {
+        if (object["id"] == 4)
+            fields = object["fields"];
+    }
+    EXPECT_EQ(fields["label"], "kdata");
+    EXPECT_EQ(fields["numbers"], Json::parse("[4, 5, 6]"));
+    EXPECT_EQ(fields["inner"]["y"], "nine");
+}
+
+TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
+{
+    struct Case
+    {
+        char const* what;
+        char const* assembly;
+        char const* options;
+        char const* error;
+    };
+    Case const cases[] = {
+        {"no folder", "TestScripts.dll", "", "name the folder of compiled assemblies (--assemblies FOLDER)"},
+        {"a missing folder", "TestScripts.dll", "--assemblies /nonexistent/krelo", "the assemblies' folder '/nonexistent/krelo'"},
+        {"a missing assembly", "Missing.dll", "--assemblies '" KRELO_MANAGED_DIR "'", "has no 'Missing.dll'"},
+        {"a path", "../TestScripts.dll", "--assemblies '" KRELO_MANAGED_DIR "'", "'../TestScripts.dll' is not a plain file name"},
+        {"an assembly the host did not load", "KreloGame.dll", "--assemblies '" KRELO_MANAGED_DIR "'",
+         "'FieldReporter' is not a behaviour class of 'KreloGame.dll'"},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const path = folder.File("bad.json");
+        std::string const text = Json{{"objects", FieldScene(c.assembly)}}.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + path + "' -o '" + folder.File("out") + "' " + c.options,
+                                     kKdataEnvironment);
+        EXPECT_EQ(1, built.status) << c.what << ": " << built.output;
+        EXPECT_NE(std::string::npos, built.output.find(c.error)) << c.what << ": " << built.output;
+        EXPECT_FALSE(Exists(folder.File("out"))) << c.what;
     }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/OwnedPoolAllocator.h"
 #include "tests/Utilities/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -130,5 +131,31 @@ TEST(MemoryPool, AllocatorAdapterServesMapNodesFromTheSharedPool)
     }
     std::vector<int, memory_pool<int>> array(100, 7); // arrays come from the heap
     EXPECT_EQ(7, array[99]);
+}
+// A container whose nodes come from its owner's pool reuses freed nodes: a steady stream of
+// inserts and erases never grows the pool past the most nodes alive at once.
+TEST(MemoryPool, OwnedPoolAllocatorReusesFreedNodes)
+{
+    typedef OwnedPoolAllocator<int> Allocator;
+    Allocator::PoolSlot pool;
+    {
+        std::multiset<int, std::less<int>, Allocator> calls(std::less<int>(), Allocator(&pool, "test nodes"));
+        for (int round = 0; round < 1000; ++round)
+        {
+            for (int i = 0; i < 50; ++i)
+                calls.insert(round + i);
+            while (calls.size() > 10)
+                calls.erase(calls.begin());
+        }
+        ASSERT_TRUE(pool);
+        EXPECT_EQ(10, pool->GetAllocCount());
+        EXPECT_EQ(60, pool->GetPeakAllocCount());
+        EXPECT_EQ(1u, pool->GetBubbleCount());
+    }
+    EXPECT_EQ(0, pool->GetAllocCount());
+    // Arrays come from the heap
+    std::vector<int, Allocator> array(100, 7, Allocator(&pool, "test nodes"));
+    EXPECT_EQ(7, array[99]);
+    EXPECT_EQ(0, pool->GetAllocCount());
 }
 } // namespace

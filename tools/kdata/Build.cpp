@@ -15,6 +15,8 @@ namespace
 {
 ObjectPreparer s_Preparer = nullptr;
 ScriptLayoutFunction* gScriptLayout = nullptr;
+ScriptHostStarter* gScriptHostStarter = nullptr;
+std::string gScriptAssemblyFolder;
 
 struct Layout
 {
@@ -67,6 +69,13 @@ std::unique_ptr<Layout> ClassLayout(int classID, int version, std::string const&
     return layout;
 }
 
+char const kDefaultScriptAssembly[] = "Assembly - CSharp.dll";
+
+std::string ScriptAssemblyName(Json const& script, std::string const& where)
+{
+    return Get<std::string>(script, "assembly", kDefaultScriptAssembly, where + ".script");
+}
+
 // The layout of a behaviour of a script class: its own type tree, its stored fields with the values
 // a new managed instance holds (field initialisers and constructor), laid out by the engine's transfer.
 std::unique_ptr<Layout> ScriptLayout(Json const& script, int version, std::string const& where)
@@ -74,7 +83,7 @@ std::unique_ptr<Layout> ScriptLayout(Json const& script, int version, std::strin
     if (!script.is_object() || !script.contains("class") || !script["class"].is_string())
         throw Error(where + ".script: {\"class\": name, \"assembly\": file name}");
     std::string const className = script["class"].get<std::string>();
-    std::string const assembly = Get<std::string>(script, "assembly", "Assembly - CSharp.dll", where + ".script");
+    std::string const assembly = ScriptAssemblyName(script, where);
     if (gScriptLayout == nullptr)
         throw Error(where + ".script: this program has no script host to lay out '" + className + "'");
     std::unique_ptr<Layout> layout(new Layout);
@@ -146,6 +155,50 @@ void SetObjectPreparer(ObjectPreparer preparer)
 void SetScriptLayoutFunction(ScriptLayoutFunction* function)
 {
     gScriptLayout = function;
+}
+
+void SetScriptHostStarter(ScriptHostStarter* starter)
+{
+    gScriptHostStarter = starter;
+}
+
+void SetScriptAssemblyFolder(std::string const& folder)
+{
+    gScriptAssemblyFolder = folder;
+}
+
+std::vector<std::string> ScriptAssembliesOf(Json const& objects)
+{
+    std::vector<std::string> names;
+    if (!objects.is_array())
+        return names;
+    for (size_t i = 0; i < objects.size(); i++)
+    {
+        Json const& object = objects[i];
+        if (!object.is_object() || !object.contains("script") || !object["script"].is_object())
+            continue;
+        std::string const where = "objects[" + std::to_string(i) + "]";
+        std::string name = ScriptAssemblyName(object["script"], where);
+        // The host opens assemblies by plain file name inside its folder only
+        if (!IsPlainFileName(name))
+            throw Error(where + ".script.assembly: '" + name + "' is not a plain file name");
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies)
+{
+    std::vector<std::string> const named = ScriptAssembliesOf(objects);
+    if (named.empty() || gScriptAssemblyFolder.empty() || gScriptHostStarter == nullptr)
+        return;
+    for (std::string const& name : named)
+    {
+        if (std::find(assemblies.begin(), assemblies.end(), name) == assemblies.end())
+            assemblies.push_back(name);
+    }
+    gScriptHostStarter(gScriptAssemblyFolder, assemblies);
 }
 
 std::vector<UInt8> BuildDataFile(Json const& description)
@@ -222,6 +275,7 @@ std::vector<UInt8> BuildDataFile(Json const& description)
     Json const& objects = description.contains("objects") ? description["objects"] : Json::array();
     if (!objects.is_array())
         throw Error("description.objects: an array");
+    PrepareScriptHost(objects, {});
     std::map<int, std::unique_ptr<Layout>> classLayouts;
     // Behaviours with a script: one layout, and one negative type ID, per script class
     std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;

@@ -61,12 +61,6 @@ void ShiftFileIDs(Json& value, int offset)
 // The engine's assemblies every data folder with scripts holds, in the folder the player loads from.
 char const* const kEngineAssemblies[] = {"KreloEngine.dll", "KreloDomainLoad.exe", "KreloScript.Lang.dll"};
 
-// The player opens assemblies by plain file name inside its data folder only.
-bool IsPlainFileName(std::string const& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
 // The game's assemblies of "scripts": {"assemblies": [...]}.
 std::vector<std::string> GameAssemblies(Json const& description)
 {
@@ -118,6 +112,11 @@ void MakeFolder(std::string const& path)
         throw Error("can't make '" + path + "': " + std::strerror(errno));
 }
 } // namespace
+
+bool IsPlainFileName(std::string const& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
 
 std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
                                                                          std::string const& baseFolder)
@@ -172,6 +171,13 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
             throw Error("bundle.globals." + entry.key() + ": not a global manager class");
     }
 
+    // One script host serves every level: it loads the game's assemblies and those the levels' scripts name.
+    Json allObjects = Json::array();
+    for (size_t i = 0; i < levels.size(); i++)
+        for (Json const& object : SceneObjects(levels[i], baseFolder, "bundle.levels[" + std::to_string(i) + "]"))
+            allObjects.push_back(object);
+    PrepareScriptHost(allObjects, assemblies);
+
     std::vector<std::pair<std::string, std::vector<UInt8>>> files;
     for (size_t i = 0; i < levels.size(); i++)
     {
@@ -202,6 +208,8 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
 void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder, std::string const& assemblyFolder)
 {
     Json description = ReadJsonFile(descriptionPath);
+    if (!assemblyFolder.empty())
+        SetScriptAssemblyFolder(assemblyFolder);
     auto files = BuildBundleFiles(description, DeleteLastPathNameComponent(descriptionPath));
     std::vector<std::string> assemblies = GameAssemblies(description);
     if (!assemblies.empty() && assemblyFolder.empty())

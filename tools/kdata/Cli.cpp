@@ -10,7 +10,7 @@ namespace kdata
 namespace
 {
 char const kUsage[] =
-    "usage: kdata build DESCRIPTION.json -o FILE\n"
+    "usage: kdata build DESCRIPTION.json -o FILE [--assemblies FOLDER]\n"
     "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)\n"
     "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
     "       kdata bundle DESCRIPTION.json -o BUNDLE [--assemblies FOLDER]\n"
@@ -59,12 +59,12 @@ bool TakeFontOptions(std::vector<std::string>& arguments, FontBuildOptions& opti
     return true;
 }
 
-// Splits off "-o PATH"; false when it is given twice or without a path.
-bool TakeOutput(std::vector<std::string>& arguments, std::string& output)
+// Splits off "OPTION VALUE"; false when it is given twice or without a value.
+bool TakeOption(std::vector<std::string>& arguments, char const* option, std::string& output)
 {
     for (size_t i = 0; i < arguments.size(); i++)
     {
-        if (arguments[i] != "-o")
+        if (arguments[i] != option)
             continue;
         if (i + 1 >= arguments.size() || !output.empty())
             return false;
@@ -86,7 +86,10 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
     std::string command = commandLine[0];
     std::vector<std::string> arguments(commandLine.begin() + 1, commandLine.end());
     std::string output;
-    if (!TakeOutput(arguments, output))
+    // The folder of compiled assemblies that script fields are laid out from
+    std::string assemblies;
+    if (!TakeOption(arguments, "-o", output) ||
+        ((command == "build" || command == "bundle") && !TakeOption(arguments, "--assemblies", assemblies)))
     {
         err << kUsage;
         return 2;
@@ -97,6 +100,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         if (command == "build" && arguments.size() == 1 && !output.empty())
         {
             InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
+            SetScriptAssemblyFolder(assemblies);
             WriteBinaryFile(output, BuildDataFile(ReadJsonFile(arguments[0])));
             return 0;
         }
@@ -113,17 +117,11 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         }
         if (command == "shader" && arguments.size() == 1 && output.empty())
             return CheckShaderFile(arguments[0], out);
-        if (command == "bundle" && !output.empty())
+        if (command == "bundle" && !output.empty() && arguments.size() == 1)
         {
-            std::string assemblies;
-            if (arguments.size() == 3 && arguments[1] == "--assemblies")
-                assemblies = arguments[2];
-            if (arguments.size() == 1 || !assemblies.empty())
-            {
-                InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
-                BuildBundle(arguments[0], output, assemblies);
-                return 0;
-            }
+            InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
+            BuildBundle(arguments[0], output, assemblies);
+            return 0;
         }
         if (command == "font" && !output.empty())
         {

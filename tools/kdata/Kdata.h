@@ -41,6 +41,20 @@ void LinkScriptClasses();
 typedef void ScriptLayoutFunction(std::string const& className, std::string const& assembly, TypeTree& tree,
                                   std::vector<UInt8>& bytes, std::string const& where);
 void SetScriptLayoutFunction(ScriptLayoutFunction* function);
+// Starts a script host whose engine assembly and domain loader come from folder and whose game
+// assemblies are the named files of that folder; does nothing when a host is running. LinkScriptClasses
+// installs the script host's; throws Error when the host can't start.
+typedef void ScriptHostStarter(std::string const& folder, std::vector<std::string> const& assemblies);
+void SetScriptHostStarter(ScriptHostStarter* starter);
+// The folder of compiled assemblies a script host is started from when a description gives a
+// behaviour its "script" and no host runs yet; empty (the default): none is started.
+void SetScriptAssemblyFolder(std::string const& folder);
+// A file name without a folder part ('/', '\\'), NUL, "." or "..".
+bool IsPlainFileName(std::string const& name);
+// The distinct assemblies that the "script" entries of objects name (a plain file name each).
+std::vector<std::string> ScriptAssembliesOf(Json const& objects);
+// Starts the script host for the assemblies when a folder is set and objects lay out scripts.
+void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies);
 
 std::vector<UInt8> BuildDataFile(Json const& description);
 // An object's fields as a description gives them, through its own transfer.

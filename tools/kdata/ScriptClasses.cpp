@@ -3,10 +3,18 @@
 
 #include "tools/kdata/Kdata.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 void ForceInclude_MonoManager();
 void ForceInclude_MonoScript();
@@ -22,7 +30,10 @@ void LayOutScript(std::string const& className, std::string const& assembly, Typ
                   std::string const& where)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
+    if (manager == nullptr)
+        throw Error(where + ": no script host runs to lay out '" + className +
+                    "'; name the folder of compiled assemblies (--assemblies FOLDER)");
+    if (manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
         throw Error(where + ": the assembly '" + assembly + "' is not loaded by the script host");
     MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
     asset->Init("", className, assembly, false);
@@ -40,11 +51,50 @@ void LayOutScript(std::string const& className, std::string const& assembly, Typ
     if (!bound)
         throw Error(where + ": '" + className + "' is not a behaviour class of '" + assembly + "'");
 }
+// The runtime from the folder (once per process), then a script manager loading the engine assembly and
+// the game's assemblies, installed in the manager slot as the player's is.
+void StartScriptHost(std::string const& folder, std::vector<std::string> const& assemblies)
+{
+    if (GetMonoManagerPtr() != nullptr)
+        return;
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr)
+        throw Error("the assemblies' folder '" + folder + "': " + std::strerror(errno));
+    std::string const absolute = resolved;
+    free(resolved);
+    // Every file is checked before the runtime starts, so a missing one is named
+    std::vector<std::string> required = {kEngineAssemblyFileName, "KreloDomainLoad.exe"};
+    required.insert(required.end(), assemblies.begin(), assemblies.end());
+    for (std::string const& name : required)
+    {
+        if (!IsPlainFileName(name) || !IsFileCreated(AppendPathName(absolute, name)))
+            throw Error("the assemblies' folder '" + folder + "' has no '" + name + "'");
+    }
+    if (!IsMonoStarted())
+    {
+        ScriptRuntimeStages const& stages = GetScriptRuntimeStages();
+        char const* arguments[] = {""};
+        if (stages.initializeFromMain == nullptr)
+            throw Error("this program has no script runtime to start");
+        if (!stages.initializeFromMain(absolute.c_str(), absolute.c_str(), 0, arguments))
+            throw Error("the script runtime did not start from '" + folder + "'");
+    }
+    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+    for (size_t i = 0; i < assemblies.size(); i++)
+        manager->SetAssemblyName(static_cast<int>(i) + 2, assemblies[i], assemblies[i]);
+    GetManagerContext().m_Managers[ManagerContext::kMonoManager] = manager;
+    // The manager opens the game's assemblies relative to the current folder, as the player's does in its data folder
+    std::string const previous = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(absolute);
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    File::SetCurrentDirectory(previous);
+}
 } // namespace
 
 void LinkScriptClasses()
 {
     SetScriptLayoutFunction(&LayOutScript);
+    SetScriptHostStarter(&StartScriptHost);
     ForceInclude_MonoManager();
     ForceInclude_MonoScript();
     ForceInclude_MonoBehaviour();

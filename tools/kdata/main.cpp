@@ -1,3 +1,4 @@
+#include "Runtime/Export/Generated/ScriptBindings.h"
 #include "tools/kdata/Kdata.h"
 
 #include <unistd.h>
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         return 1;
     std::ofstream out("/dev/fd/" + std::to_string(savedOut));
     kdata::LinkScriptClasses();
+    // The runtime starts only when a description lays out script fields (--assemblies)
+    InstallScriptRuntime();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     int status = kdata::RunKdata(arguments, out.is_open() ? static_cast<std::ostream&>(out) : std::cerr, std::cerr);
     std::fflush(stdout);

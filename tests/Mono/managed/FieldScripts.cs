@@ -106,3 +106,54 @@ public class SwapProbe : MonoBehaviour
     public void Clear() { a = 0; b = 0; c = 0; d = false; e = 0; }
     public string Describe() { return a + " " + b + " " + c + " " + d + " " + e; }
 }
+
+// Logs its stored fields when it starts (the player's process tests read them from its output).
+public class FieldReporter : FieldProbe
+{
+    void Start() { Debug.Log("fields: " + Describe()); }
+}
+
+// An embedded class holding a reference and an array of embedded classes of its own.
+[Serializable]
+public class Slot
+{
+    public int x = 1;
+    public Transform target;
+    public InnerData[] inner;
+}
+
+// Arrays of embedded classes.
+public class SlotsProbe : MonoBehaviour
+{
+    public InnerData[] items;
+    public Slot[] slots;
+
+    public void Fill(Transform t)
+    {
+        items = new InnerData[] { new InnerData(), null, new InnerData() };
+        items[0].x = 10; items[0].y = "ten"; items[2].x = 30;
+        slots = new Slot[] { new Slot() };
+        slots[0].x = 2; slots[0].target = t; slots[0].inner = new InnerData[] { new InnerData() };
+        slots[0].inner[0].y = "nested";
+    }
+
+    public string Describe()
+    {
+        string text = items == null ? "null" : "";
+        if (items != null)
+            foreach (InnerData item in items)
+                text += item == null ? "null;" : item.x + ":" + item.y + ";";
+        text += " ";
+        if (slots == null)
+            return text + "null";
+        foreach (Slot slot in slots)
+        {
+            text += slot == null ? "null;" : slot.x + "/" + (slot.target == null ? "null" : slot.target.name) + "/";
+            if (slot != null && slot.inner != null)
+                foreach (InnerData item in slot.inner)
+                    text += item.x + ":" + item.y + ",";
+            text += ";";
+        }
+        return text;
+    }
+}

@@ -1,0 +1,151 @@
+// MonoBehaviour's side of the immediate-mode GUI: the GUI pass of one event (OnGUI) and the
+// input-event call that runs a GUI method between the GUI utility's begin and end with the event as the
+// pass's current event. The GUI manager that lists the behaviours and queues the events is the GUI
+// subsystem's; it reaches these calls through the behaviours it was given (SubsystemHooks).
+
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The identifier passed to the GUI pass when no behaviour owns it.
+int const kNoOwnerIdentifier = -16789;
+int const kEventUsed = 12;
+
+template<class T>
+void SetField(MonoObject* object, char const* name, T value)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name);
+    if (field != nullptr)
+        mono_field_set_value(object, field, &value);
+}
+
+int GetEventType(MonoObject* object)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "type");
+    int type = 0;
+    if (field != nullptr)
+        mono_field_get_value(object, field, &type);
+    return type;
+}
+
+// A managed event (made without its constructor) holding the native event's values.
+MonoObject* NewManagedEvent(MonoClass* eventClass, InputEvent const& event)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), eventClass);
+    if (object == nullptr)
+        return nullptr;
+    SetField<SInt32>(object, "type", event.type);
+    SetField<Vector2f>(object, "mousePosition", event.mousePosition);
+    SetField<Vector2f>(object, "delta", event.delta);
+    SetField<SInt32>(object, "button", event.button);
+    SetField<SInt32>(object, "modifiers", event.modifiers);
+    SetField<float>(object, "pressure", event.pressure);
+    SetField<SInt32>(object, "clickCount", event.clickCount);
+    SetField<UInt16>(object, "character", event.character);
+    SetField<SInt32>(object, "keyCode", event.keycode);
+    if (MonoClassField* command = mono_class_get_field_from_name(eventClass, "commandName"))
+        mono_field_set_value(object, command, event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
+    return object;
+}
+
+MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoObject** exception)
+{
+    *exception = nullptr;
+    return method != nullptr ? mono_runtime_invoke(method, nullptr, arguments, exception) : nullptr;
+}
+} // namespace
+
+bool MonoBehaviour::DoGUI(InputEvent const& event, int layoutFlag, int endFlagA, int endFlagB, int skinMode)
+{
+    MonoMethod* method = GetMethod(MonoScript::kGUI);
+    if (m_Instance == nullptr || method == nullptr)
+        return false;
+    Start();
+    return DoCallInputEventMethod(method, m_Instance, nullptr, event, skinMode, layoutFlag, endFlagA, endFlagB, this, nullptr, 0);
+}
+
+bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* instance, void** arguments, InputEvent const& event,
+                                           int skinMode, int layoutFlag, int endFlagA, int endFlagB, MonoBehaviour* behaviour,
+                                           void* resultBuffer, size_t resultSize)
+{
+    // The method and its arguments, the owner
+    if (method == nullptr)
+        return false;
+    if (arguments == nullptr && mono_signature_get_param_count(mono_method_signature(method)) != 0)
+    {
+        ErrorString("Trying to call input method with no parameters but method requires parameters");
+        return false;
+    }
+    if (behaviour != nullptr && behaviour->GetInstance() == nullptr)
+        return false;
+    int identifier = behaviour != nullptr ? behaviour->GetInstanceID() : kNoOwnerIdentifier;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || manager->GetCommonClasses().event == nullptr)
+        return false;
+    CommonMonoClasses const& common = manager->GetCommonClasses();
+
+    // The managed event, then the pass's begin
+    MonoObject* managedEvent = NewManagedEvent(common.event, event);
+    if (managedEvent == nullptr)
+        return false;
+    MonoObject* exception = nullptr;
+    void* beginArguments[] = {managedEvent, &skinMode, &identifier, &layoutFlag};
+    InvokeStatic(common.beginGUI, beginArguments, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), behaviour);
+        return false;
+    }
+
+    // The method; an exception may end the pass on purpose, else it is logged
+    MonoObject* result = mono_runtime_invoke(method, instance, arguments, &exception);
+    if (exception != nullptr)
+    {
+        MonoClass* utility = manager->GetMonoClass("GUIUtility", kEngineNameSpace);
+        MonoMethod* fromException = utility != nullptr ? mono_class_get_method_from_name(utility, "EndGUIFromException", 1) : nullptr;
+        MonoObject* endException = nullptr;
+        void* endArguments[] = {exception};
+        MonoObject* handled = InvokeStatic(fromException, endArguments, &endException);
+        bool const ended = endException == nullptr && handled != nullptr &&
+                           mono_object_get_class(handled) == mono_get_boolean_class() &&
+                           *static_cast<MonoBoolean*>(mono_object_unbox(handled)) != 0;
+        if (!ended)
+            LogException(reinterpret_cast<MonoException*>(exception), behaviour);
+        return false;
+    }
+
+    // The pass's end; a returned value, else whether the event was used
+    void* endArguments[] = {&endFlagA, &endFlagB};
+    MonoObject* endException = nullptr;
+    InvokeStatic(common.endGUI, endArguments, &endException);
+    if (endException != nullptr)
+        LogException(reinterpret_cast<MonoException*>(endException), behaviour);
+    if (resultBuffer != nullptr && result != nullptr)
+    {
+        MonoClass* resultClass = mono_object_get_class(result);
+        if (mono_class_is_valuetype(resultClass))
+        {
+            size_t const size = std::min(resultSize, static_cast<size_t>(mono_class_value_size(resultClass, nullptr)));
+            std::memcpy(resultBuffer, mono_object_unbox(result), size);
+        }
+        return true;
+    }
+    return GetEventType(managedEvent) == kEventUsed;
+}
+
+bool MonoBehaviour::CallStaticLayoutedInputEventMethod(MonoMethod* method, InputEvent const& event, int skinMode, void** arguments)
+{
+    InputEvent layout = event;
+    layout.type = InputEvent::kLayout;
+    DoCallInputEventMethod(method, nullptr, arguments, layout, skinMode, 1, 0, 0, nullptr, nullptr, 0);
+    return DoCallInputEventMethod(method, nullptr, arguments, event, skinMode, 1, 0, 0, nullptr, nullptr, 0);
+}

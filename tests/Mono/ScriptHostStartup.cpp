@@ -1,0 +1,54 @@
+// Engine start-up without graphics and one script host for the process (tests and fuzzing).
+
+#include "tests/Mono/ScriptHostStartup.h"
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/ScriptHost.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/File.h"
+#include "tools/kdata/Kdata.h"
+
+namespace
+{
+Object* Install(int slot, int classID)
+{
+    Object* manager = Object::Produce(classID);
+    GetManagerContext().m_Managers[slot] = manager;
+    return manager;
+}
+} // namespace
+
+bool StartTestScriptHost(char const* dataFolder, char const* assembly)
+{
+    // Engine start-up without graphics
+    kdata::LinkScriptClasses();
+    kdata::EnsureEngineClasses();
+    Krelo::GameObject::InitializeMessageIdentifiers();
+    RegisterDefaultTagsAndLayerMasks();
+    Object::CallInitializeClass();
+    Krelo::GameObject::InitializeMessageHandlers();
+    File::SetCurrentDirectory(dataFolder);
+
+    // The runtime, through the player's stage
+    InstallScriptRuntime();
+    char const* arguments[] = {""};
+    if (!GetScriptRuntimeStages().initializeFromMain(dataFolder, dataFolder, 0, arguments))
+        return false;
+
+    // The managers a player has, then the assemblies
+    Install(ManagerContext::kTimeManager, ClassID(TimeManager));
+    Install(ManagerContext::kDelayedCallManager, ClassID(DelayedCallManager));
+    Install(ManagerContext::kBehaviourManager, ClassID(BehaviourManager));
+    Install(ManagerContext::kFixedBehaviourManager, ClassID(FixedBehaviourManager));
+    Install(ManagerContext::kLateBehaviourManager, ClassID(LateBehaviourManager));
+    MonoManager* manager = static_cast<MonoManager*>(Install(ManagerContext::kMonoManager, ClassID(MonoManager)));
+    manager->SetAssemblyName(2, assembly, assembly);
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    return true;
+}
