@@ -374,6 +374,7 @@ void RetainedRenderQueue::PerformRendering(Camera&)
                 {
                     GLSetupMatrix(slot->matrix, slot->transformKind);
                     renderer.Render(hot.subsetIndex);
+                    Glazewerk::RunPendingCleanup();
                 }
             }
             break;

@@ -75,7 +75,7 @@ namespace KreloEngine
         }
     }
 
-    public class Transform : Component
+    public partial class Transform : Component
     {
     }
 
