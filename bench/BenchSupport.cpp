@@ -1,6 +1,11 @@
 #include "bench/BenchSupport.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Misc/Player/Player.h"
+#include "tools/kdata/Kdata.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 #include <atomic>
@@ -9,6 +14,15 @@
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
+
+void ForceInclude_MeshFilter();
+void ForceInclude_MeshRenderer();
+void ForceInclude_Renderer();
+void ForceInclude_Texture2D();
+namespace Krelo
+{
+void ForceInclude_Scene();
+}
 
 namespace
 {
@@ -48,4 +62,26 @@ void StartEngineOnce()
     InitializeEngineNoGraphics();
     InitializeEngineGraphics(false);
     SetPlayerDevice(PlayerDevice());
+}
+
+void StartRenderingOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    kdata::EnsureEngineClasses();
+    ForceInclude_MeshFilter();
+    ForceInclude_MeshRenderer();
+    ForceInclude_Renderer();
+    // Render settings make the built-in textures as their class starts.
+    ForceInclude_Texture2D();
+    Krelo::ForceInclude_Scene();
+    Object::InitializeAllClasses();
+    Krelo::GameObject::InitializeMessageIdentifiers();
+    ManagerContext::InitializeClasses();
+    RegisterDefaultTagsAndLayerMasks();
+    Object::CallInitializeClass();
+    Krelo::GameObject::InitializeMessageHandlers();
+    InstallRenderHooks();
 }

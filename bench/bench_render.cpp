@@ -1,6 +1,7 @@
 // Culling 10,000 mesh renderers against one camera's frustum with a KD tree and with the single-node
 // scene, and loading a 65,535-vertex mesh from its stored bytes against a plain copy of those bytes.
 
+#include "bench/BenchSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -20,15 +21,6 @@
 #include <cstring>
 #include <vector>
 
-void ForceInclude_MeshFilter();
-void ForceInclude_MeshRenderer();
-void ForceInclude_Renderer();
-void ForceInclude_Texture2D();
-namespace Krelo
-{
-void ForceInclude_Scene();
-}
-
 namespace
 {
 const int kGrid = 100; // 100 × 100 renderers, 2 units apart in x-z
@@ -36,24 +28,7 @@ const float kSpacing = 2;
 
 void StartUp()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    kdata::EnsureEngineClasses();
-    ForceInclude_MeshFilter();
-    ForceInclude_MeshRenderer();
-    ForceInclude_Renderer();
-    // Render settings make the built-in textures as their class starts.
-    ForceInclude_Texture2D();
-    Krelo::ForceInclude_Scene();
-    Object::InitializeAllClasses();
-    Krelo::GameObject::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Krelo::GameObject::InitializeMessageHandlers();
-    InstallRenderHooks();
+    StartRenderingOnce();
 }
 
 // A balanced tree over the grid's cells [x0, x1) × [z0, z1), split along the longer side down to

@@ -24,6 +24,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Shaders/ClearBuffers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -64,7 +67,7 @@ Glazewerk::FastPropertyName gWorldToCamera, gCameraToWorld, gReflection, gTime, 
 Camera::Camera(ObjectCreationMode mode)
     : Behaviour(mode), m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_Culler(new Krelo::Culler()),
       m_RenderQueue(CreateRetainedQueue()), m_ImplicitWorldToCameraMatrix(true), m_ImplicitProjectionMatrix(true),
-      m_ImplicitAspect(true), m_ReplacementShader(nullptr)
+      m_ImplicitAspect(true)
 {
     m_CurrentTargetTexture = nullptr;
     m_VisibleSlots.reserve(200);
@@ -520,11 +523,16 @@ void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
     m_ReplacementTag = tag;
 }
 
-Object* Camera::GetSkyboxMaterial() const
+Shader* Camera::GetReplacementShader() const
+{
+    return m_ReplacementShader;
+}
+
+Krelo::Material* Camera::GetSkyboxMaterial() const
 {
     Skybox* skybox = QueryComponent<Skybox>();
     if (skybox != nullptr && skybox->GetEnabled())
-        if (Object* material = skybox->GetMaterial())
+        if (Krelo::Material* material = skybox->GetMaterial())
             return material;
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
@@ -617,7 +625,9 @@ void Camera::RenderCamera(int flags, Shader* replacementShader, const std::strin
 {
     if (IsDegenerate())
         return;
+    // Without an explicit replacement the camera's own shader draws with the camera's own tag.
     const bool explicitReplacement = replacementShader != nullptr;
+    const std::string& replacementTag = explicitReplacement ? tag : m_ReplacementTag;
     if (!explicitReplacement)
         replacementShader = m_ReplacementShader;
     Krelo::Culler::SetLocked(true);
@@ -635,15 +645,15 @@ void Camera::RenderCamera(int flags, Shader* replacementShader, const std::strin
     DoSetup(explicitReplacement ? flags : (flags | kRenderFlagPrepareImageFilters));
     // Layers before the scene, last registered first.
     for (auto it = m_RenderLayers.rbegin(); it != m_RenderLayers.rend(); ++it)
-        (*it)->PreRender(replacementShader, tag);
+        (*it)->PreRender(replacementShader, replacementTag);
     // The scene.
-    DoRender(nullptr, explicitReplacement, replacementShader, tag);
+    DoRender(nullptr, explicitReplacement, replacementShader, replacementTag);
     // Layers after the scene, first registered first, then the image filters into the target.
     const bool drawLayers = (flags & kRenderFlagDrawLayersWhenDisabled) != 0 || GetEnabled();
     if (drawLayers)
     {
         for (CameraRenderable* layer : m_RenderLayers)
-            layer->PostRender(replacementShader, tag);
+            layer->PostRender(replacementShader, replacementTag);
         if (!explicitReplacement)
             m_ImageFilters.DoRender(m_TargetTexture);
     }
@@ -752,23 +762,7 @@ void Camera::DoRender(DrawCallback callback, bool explicitReplacement, Shader* s
     MessageData none;
     if (!explicitReplacement)
         SendMessageAny(kPreRender, none);
-    // Skybox mode without a skybox material clears to the background colour.
-    int mode = int(m_ClearFlags);
-    Object* skybox = GetSkyboxMaterial();
-    if (mode == kSkybox && skybox == nullptr)
-        mode = kSolidColor;
-    // This device clears explicitly before the skybox, without the colour.
-    bool color, depth;
-    if (mode == kSkybox)
-    {
-        DoClear(false, true);
-        Skybox::RenderSkybox(skybox, false, shader, tag);
-    }
-    else
-    {
-        CalcClearFlagsFromBackgroundMode(mode, color, depth);
-        DoClear(color, depth);
-    }
+    ClearWithSkybox(shader, tag);
     // The scene.
     if (callback != nullptr)
         callback(*m_RenderQueue, m_VisibleSlots);
@@ -789,34 +783,38 @@ void Camera::DoClear(bool color, bool depth)
     FlipScreenRectIfNeeded(device, rect);
     device.SetScissor(true);
     device.SetScissorRect(rect[0], rect[1], rect[2], rect[3]);
-    const float rgba[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
-    device.Clear(color, depth, rgba, 1.0f);
+    Glazewerk::ClearBuffers(color, depth, m_BackGroundColor, 1.0f);
     device.SetScissor(false);
+}
+
+void Camera::ClearWithSkybox(Shader* shader, const std::string& tag)
+{
+    // Skybox mode without a skybox material clears to the background colour.
+    int mode = int(m_ClearFlags);
+    Krelo::Material* skybox = GetSkyboxMaterial();
+    if (mode == kSkybox && skybox == nullptr)
+        mode = kSolidColor;
+    if (mode != kSkybox)
+    {
+        bool color, depth;
+        CalcClearFlagsFromBackgroundMode(mode, color, depth);
+        DoClear(color, depth);
+        return;
+    }
+    // A device that clears before the skybox draws it without depth writes; otherwise the skybox
+    // takes the place of the clear.
+    if (gGraphicsCaps.needsClearBeforeRender || gGraphicsCaps.clearColorUnderSkybox)
+    {
+        DoClear(gGraphicsCaps.clearColorUnderSkybox, true);
+        Skybox::RenderSkybox(skybox, false, shader, tag);
+    }
+    else
+        Skybox::RenderSkybox(skybox, true, shader, tag);
 }
 
 void Camera::DoClear()
 {
-    Object* skybox = GetSkyboxMaterial();
-    switch (m_ClearFlags)
-    {
-    case kSkybox:
-        if (skybox != nullptr)
-        {
-            DoClear(false, true);
-            Skybox::RenderSkybox(skybox, false, nullptr, std::string());
-        }
-        else
-            DoClear(true, true);
-        break;
-    case kSolidColor:
-        DoClear(true, true);
-        break;
-    case kDepthOnly:
-        DoClear(false, true);
-        break;
-    default:
-        break;
-    }
+    ClearWithSkybox(nullptr, std::string());
 }
 
 void Camera::StandaloneSetup()
@@ -828,34 +826,53 @@ void Camera::StandaloneSetup()
 
 void Camera::StandaloneRender(int dontRestore, Shader* shader, const std::string& tag)
 {
+    // Renderers changed this frame join the scene.
     Renderer::UpdateAllRenderers();
-    GfxDevice& device = GetGfxDevice();
-    RenderManager* manager = GetRenderManager();
-    // The render state of the moment is kept and put back.
-    int viewport[4] = {0, 0, 0, 0};
-    PPtr<Camera> previous;
+    // The render under way is kept and put back.
+    CameraRenderOldState state;
     if (dontRestore == 0)
-    {
-        device.GetViewport(viewport);
-        previous = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
-        device.PushMVPMatrices();
-    }
-    if (manager != nullptr)
+        StoreRenderState(state);
+    if (RenderManager* manager = GetRenderManager())
         manager->SetCurrentCamera(this);
     WindowSizeHasChanged();
+    // Cull and draw now.
     Transform* t = QueryComponent<Transform>();
     DoCull(true, t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0), true);
     RenderCamera(kRenderFlagDrawLayersWhenDisabled | kRenderFlagSetRenderTarget, shader, tag);
     if (dontRestore == 0)
-    {
-        Camera* camera = previous;
-        if (manager != nullptr)
-            manager->SetCurrentCamera(camera);
-        if (camera != nullptr)
-            camera->DoSetup(kRenderFlagPrepareImageFilters);
-        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        device.PopMVPMatrices();
-    }
+        RestoreRenderState(state);
+}
+
+void Camera::StoreRenderState(CameraRenderOldState& state)
+{
+    Krelo::Material* material = nullptr;
+    Shader* shader = nullptr;
+    Krelo::Material::GetCurrentState(material, shader, state.subShaderIndex, state.passIndex);
+    state.material = material;
+    state.shader = shader;
+    GfxDevice& device = GetGfxDevice();
+    device.GetViewport(state.viewport);
+    RenderManager* manager = GetRenderManager();
+    state.camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    // The active render texture joins the record when render textures exist; the screen is the only
+    // target until then.
+    device.PushMVPMatrices();
+}
+
+void Camera::RestoreRenderState(CameraRenderOldState& state)
+{
+    Camera* camera = state.camera;
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetCurrentCamera(camera);
+    if (camera != nullptr)
+        camera->DoSetup(kRenderFlagPrepareImageFilters);
+    Krelo::Material* material = state.material;
+    Shader* shader = state.shader;
+    if (material != nullptr && shader != nullptr)
+        material->SetPassWithShader(state.passIndex, shader, state.subShaderIndex);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+    device.PopMVPMatrices();
 }
 
 bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int)

@@ -19,7 +19,12 @@
 class CameraRenderable;
 class IntermediateRenderer;
 class RetainedRenderQueue;
+class Camera;
 class Shader;
+namespace Krelo
+{
+class Material;
+}
 struct Ray;
 
 // Render flags of RenderCamera and DoSetup.
@@ -28,6 +33,17 @@ enum
     kRenderFlagDrawLayersWhenDisabled = 1,
     kRenderFlagSetRenderTarget = 2,
     kRenderFlagPrepareImageFilters = 4
+};
+
+// The device state of a render under way, kept across a render on demand.
+struct CameraRenderOldState
+{
+    PPtr<Krelo::Material> material;
+    PPtr<Shader> shader;
+    int subShaderIndex = 0;
+    int passIndex = 0;
+    int viewport[4] = {0, 0, 0, 0};
+    PPtr<Camera> camera;
 };
 
 class Camera : public Behaviour
@@ -123,10 +139,10 @@ public:
     void SetLayerCullDistances(const float* distances);
     void GetRelativeCullDistances(float* out) const;
     void SetReplacementShader(Shader* shader, const std::string& tag);
-    Shader* GetReplacementShader() const { return m_ReplacementShader; }
+    Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
     // The enabled Skybox component's material, else the render settings' skybox material.
-    Object* GetSkyboxMaterial() const;
+    Krelo::Material* GetSkyboxMaterial() const;
     void CopyFrom(const Camera& other);
 
     // Camera layers.
@@ -145,8 +161,12 @@ public:
     void DoRender(DrawCallback callback, bool explicitReplacement, Shader* shader, const std::string& tag);
     void DoClear();
     void DoClear(bool color, bool depth);
+    // The clear of the clear flags, with the skybox when they ask for it.
+    void ClearWithSkybox(Shader* shader, const std::string& tag);
     void StandaloneSetup();
     void StandaloneRender(int dontRestore, Shader* shader, const std::string& tag);
+    void StoreRenderState(CameraRenderOldState& state);
+    void RestoreRenderState(CameraRenderOldState& state);
     bool StandaloneRenderToCubemap(Texture* cubemap, int faceMask);
     void SetCameraShaderProps();
 
@@ -193,7 +213,7 @@ private:
     bool m_ImplicitProjectionMatrix;
     bool m_ImplicitAspect;
     // Set by scripts only; the material layer keeps shaders alive for the run.
-    Shader* m_ReplacementShader;
+    PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
 };
 

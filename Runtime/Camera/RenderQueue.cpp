@@ -388,6 +388,7 @@ void RetainedRenderQueue::PerformRendering(Camera&)
                 {
                     GLSetupMatrix(slot->matrix, slot->transformKind);
                     renderer.Render(hot.subsetIndex);
+                    Glazewerk::RunPendingCleanup();
                 }
                 RunPassCleanup();
             }

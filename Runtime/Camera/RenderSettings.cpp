@@ -172,7 +172,7 @@ void RenderSettings::SetFlareStrength(float v)
     ApplyFlareAndHaloStrength();
 }
 
-void RenderSettings::SetSkyboxMaterial(Object* material)
+void RenderSettings::SetSkyboxMaterial(Krelo::Material* material)
 {
     m_SkyboxMaterial = material;
     SetDirty();

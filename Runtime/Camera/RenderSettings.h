@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/DumbMemoryBlock.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -78,8 +79,8 @@ public:
     void SetHaloStrength(float v);
     float GetFlareStrength() const { return m_FlareStrength; }
     void SetFlareStrength(float v);
-    Object* GetSkyboxMaterial() const { return m_SkyboxMaterial; }
-    void SetSkyboxMaterial(Object* material);
+    Krelo::Material* GetSkyboxMaterial() const { return m_SkyboxMaterial; }
+    void SetSkyboxMaterial(Krelo::Material* material);
     float CalcFogFactor(float distance) const;
 
     // Lights.
@@ -117,7 +118,7 @@ private:
     bool m_Fog;
     PPtr<Texture2D> m_SpotCookie;
     PPtr<Texture2D> m_HaloTexture;
-    PPtr<Object> m_SkyboxMaterial;
+    PPtr<Krelo::Material> m_SkyboxMaterial;
 };
 
 RenderSettings* GetRenderSettings();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Camera/RenderLayer.h"
+#include "Runtime/Shaders/Material.h"
 
 class Shader;
 
@@ -23,8 +24,8 @@ public:
     void PreRender(Shader*, std::string const&) override {}
     void PostRender(Shader*, std::string const&) override {}
 
-    void SetMaterial(Object* material) { m_CustomSkybox = material; SetDirty(); }
-    Object* GetMaterial() const { return m_CustomSkybox; }
+    void SetMaterial(Krelo::Material* material) { m_CustomSkybox = material; SetDirty(); }
+    Krelo::Material* GetMaterial() const { return m_CustomSkybox; }
 
     // Draws the material for the render manager's current camera; nothing for a null material or one
     // without a shader after replacement.
@@ -33,7 +34,7 @@ public:
     static float CalcScale(float farClip) { return 0.576f * farClip; }
 
 private:
-    PPtr<Object> m_CustomSkybox;
+    PPtr<Krelo::Material> m_CustomSkybox;
 };
 
 // The cube: 6 faces of 4 vertices, position then texture coordinate.

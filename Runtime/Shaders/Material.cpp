@@ -19,7 +19,8 @@ MaterialRenderHooks s_RenderHooks;
 Krelo::Material* s_DefaultMaterial = nullptr;
 
 Krelo::Material* s_CurrentMaterial = nullptr;
-Shader* s_CurrentShader = nullptr;
+// By reference: the shader of the last pass may be destroyed while the material lives on.
+PPtr<Shader> s_CurrentShader;
 int s_CurrentSubshaderIndex = 0;
 int s_CurrentPassIndex = 0;
 

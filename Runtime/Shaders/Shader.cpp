@@ -183,12 +183,7 @@ bool Shader::SetPass(int subshader, int pass)
         m_ParsedShader->SetCurrentSheet(gDefaultProps);
     Glazewerk::SetCurrentShader(m_ParsedShader);
     // A pass that left work pending finishes it first.
-    if (Glazewerk::g_CleanupFunction != nullptr)
-    {
-        Glazewerk::PassCleanupFunction cleanup = Glazewerk::g_CleanupFunction;
-        Glazewerk::g_CleanupFunction = nullptr;
-        cleanup();
-    }
+    Glazewerk::RunPendingCleanup();
     return m_ParsedShader->GetSubShader(subshader).GetPass(pass).ApplyPass();
 }
 

@@ -29,6 +29,22 @@ namespace KreloEngine
         public extern float[] layerCullDistances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The first enabled, live camera of the objects tagged "MainCamera"; looked up on every call.
+        public static Camera main
+        {
+            get
+            {
+                GameObject[] tagged = GameObject.FindGameObjectsWithTag("MainCamera");
+                for (int i = 0; i < tagged.Length; i++)
+                {
+                    Camera camera = tagged[i].camera;
+                    if (camera != null && camera.enabled)
+                        return camera;
+                }
+                return null;
+            }
+        }
         public static extern Camera[] allCameras { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_ResetAspect(Camera self);
@@ -61,6 +77,10 @@ namespace KreloEngine
         public void Render() { INTERNAL_CALL_Render(this); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_RenderDontRestore(Camera self);
         public void RenderDontRestore() { INTERNAL_CALL_RenderDontRestore(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_RenderWithShader(Camera self, Shader shader, string replacementTag);
+        public void RenderWithShader(Shader shader, string replacementTag) { INTERNAL_CALL_RenderWithShader(this, shader, replacementTag); }
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetReplacementShader(Camera self, Shader shader, string replacementTag);
+        public void SetReplacementShader(Shader shader, string replacementTag) { INTERNAL_CALL_SetReplacementShader(this, shader, replacementTag); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);
         public void ResetReplacementShader() { INTERNAL_CALL_ResetReplacementShader(this); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetupCurrent(Camera camera);

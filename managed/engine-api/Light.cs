@@ -1,4 +1,4 @@
-// Lights for scripts: type, colour, intensity, range, cone, shadows, render mode, culling mask, cookie,
+// Lights for scripts: type, colour, intensity, range, cone, shadows, render mode, culling mask, cookie, flare,
 // and the lights of a type on a layer.
 using System.Runtime.CompilerServices;
 
@@ -19,6 +19,7 @@ namespace KreloEngine
         public extern int renderMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int cullingMask { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern Texture cookie { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern Flare flare { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int pixelLightCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern Light[] INTERNAL_CALL_GetLights(int type, int layer);

@@ -1,4 +1,4 @@
-// The level's render settings for scripts: fog, ambient light, halo and flare strength.
+// The level's render settings for scripts: fog, ambient light, halo and flare strength, skybox material.
 using System.Runtime.CompilerServices;
 
 namespace KreloEngine
@@ -11,5 +11,6 @@ namespace KreloEngine
         public static extern Color ambientLight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern float haloStrength { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern float flareStrength { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern Material skybox { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

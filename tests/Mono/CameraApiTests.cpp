@@ -9,6 +9,9 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/QualitySettings.h"
 #include "tests/Mono/MonoTestSupport.h"
@@ -114,4 +117,37 @@ TEST_F(CameraApiTest, RenderQualityAndLightmapSettings)
     EXPECT_EQ(GetRenderSettings()->GetFogMode(), 3);
     EXPECT_EQ(Probe("Lightmaps", nullptr), "null element 0 2 True");
     EXPECT_EQ(GetLightmapSettings()->GetLightmaps().size(), 2u);
+}
+
+TEST_F(CameraApiTest, MainCameraIsTheFirstEnabledTaggedCamera)
+{
+    Make<Camera>("untagged", "Camera", Vector3f(0, 0, 0));
+    Camera* off = Make<Camera>("off", "Camera", Vector3f(0, 0, 0));
+    off->GetGameObject().SetTag(5);
+    off->SetEnabled(false);
+    Make<Camera>("on", "Camera", Vector3f(0, 0, 0))->GetGameObject().SetTag(5);
+    EXPECT_EQ(Probe("MainCamera", nullptr), "on none");
+}
+
+TEST_F(CameraApiTest, ReplacementShaderAndSkyboxMaterialsFromScripts)
+{
+    Camera* camera = Make<Camera>("camera", "Camera", Vector3f(0, 0, 0));
+    ASSERT_NE(AddComponent(camera->GetGameObject(), "Skybox", nullptr), nullptr);
+    EXPECT_EQ(Probe("Replacement", camera), "Probe/Replace True True");
+    ASSERT_NE(camera->GetReplacementShader(), nullptr);
+    EXPECT_EQ(camera->GetReplacementShader()->GetName(), "Probe/Replace");
+    EXPECT_EQ(camera->GetReplacementTag(), "RenderType");
+    Skybox* own = camera->QueryComponent<Skybox>();
+    ASSERT_NE(own->GetMaterial(), nullptr);
+    EXPECT_EQ(own->GetMaterial()->GetShader(), camera->GetReplacementShader());
+    EXPECT_EQ(GetRenderSettings()->GetSkyboxMaterial(), nullptr);
+}
+
+TEST_F(CameraApiTest, TransformPositionRotationScaleFromScripts)
+{
+    Transform* transform = Make<Transform>("mover", "Camera", Vector3f(1, 2, 3));
+    // Looking straight ahead is the identity; looking at a point to the right turns 90 degrees about y.
+    EXPECT_EQ(Probe("Motion", transform), "1.00 0.71 0.71 -5.00 2.0 0.71");
+    EXPECT_FLOAT_EQ(transform->GetPosition().z, -5.0f);
+    EXPECT_FLOAT_EQ(transform->GetLocalScale().x, 2.0f);
 }

@@ -2,8 +2,6 @@
 // their queue positions, pass light modes, objects without materials, and real frames on the driver.
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -22,6 +20,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Camera/QueueMaterialHooks.h"
 #include "tests/Render/CameraTestSupport.h"
+#include "tests/Utilities/ReferenceFrame.h"
 
 namespace
 {
@@ -255,40 +254,6 @@ TEST_F(RenderQueueTest, FrameClearsToBackgroundAndDrawsTheCube)
     EXPECT_NEAR(Pixel(315, 5)[0], 0, 8);
 }
 
-namespace
-{
-// The frame sampled every 4th pixel in x and y, RGB.
-std::vector<UInt8> SampleFrame(const std::vector<UInt8>& rgba, int width, int height)
-{
-    std::vector<UInt8> out;
-    for (int y = 0; y < height; y += 4)
-        for (int x = 0; x < width; x += 4)
-            for (int c = 0; c < 3; ++c)
-                out.push_back(rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]);
-    return out;
-}
-
-// A binary PPM image: "P6 w h 255" and the RGB bytes.
-bool ReadPPM(const std::string& path, int& w, int& h, std::vector<UInt8>& rgb)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
-        return false;
-    in.get();
-    rgb.resize(size_t(w) * size_t(h) * 3);
-    return bool(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
-}
-
-void WritePPM(const std::string& path, int w, int h, const std::vector<UInt8>& rgb)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
-}
-} // namespace
-
 TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
 {
     // A cube turned 45 degrees, lit from the left by a directional light, with ambient light.
@@ -322,23 +287,10 @@ TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
     EXPECT_NEAR(background[2], 51, 8);
 
     // Against the reference, sampled: a unit or two per channel may differ between CPUs.
-    const std::vector<UInt8> frame = SampleFrame(m_Context.ReadPixels(), 320, 480);
-    const std::string path = std::string(KRELO_FIXTURES) + "/Render/lit_cube.ppm";
-    if (std::getenv("KRELO_WRITE_REFERENCE_FRAMES") != nullptr)
-        WritePPM(path, 80, 120, frame);
-    int w = 0, h = 0;
-    std::vector<UInt8> reference;
-    ASSERT_TRUE(ReadPPM(path, w, h, reference)) << path;
-    ASSERT_EQ(w * h * 3, int(frame.size()));
-    int differing = 0;
-    for (size_t i = 0; i < frame.size(); i += 3)
-    {
-        bool differs = false;
-        for (size_t c = 0; c < 3; ++c)
-            differs = differs || std::abs(int(frame[i + c]) - int(reference[i + c])) > 6;
-        differing += differs ? 1 : 0;
-    }
-    EXPECT_LE(differing, 40) << "pixels beyond the tolerance, of " << w * h;
+    const std::vector<UInt8> frame = reference_frame::Sample(m_Context.ReadPixels(), 320, 480, 4);
+    const std::vector<UInt8> reference =
+        reference_frame::ExpectMatches(std::string(KRELO_FIXTURES) + "/Render/lit_cube.ppm", frame, 80, 120, 6, 40);
+    ASSERT_EQ(reference.size(), frame.size());
     // The reference shows the same: lit left, dark right.
     const auto at = [&](int x, int y) { return int(reference[(size_t(y / 4) * 80 + size_t(x / 4)) * 3]); };
     EXPECT_GT(at(135, 240), at(185, 240) + 40);

@@ -1,9 +1,12 @@
 #pragma once
 
-// Runs the krelo-player executable (or another program of the build) with arguments and collects its exit status and its output
-// (standard output and error together).
+// Runs the krelo-player executable (or another program of the build) with arguments and collects its exit
+// status and its output (standard output and error together); reads the frames it writes.
 
 #include <string>
+#include <vector>
+
+#include "Runtime/Utilities/Types.h"
 
 struct PlayerRun
 {
@@ -15,3 +18,6 @@ struct PlayerRun
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix = std::string());
 // Any program of the build (kdata, say) run the same way.
 PlayerRun RunProgram(std::string const& program, std::string const& arguments, std::string const& prefix = std::string());
+
+// RGB pixels of a PNG file, rows as the file stores them; empty when it can't be read.
+std::vector<UInt8> ReadPNG(std::string const& path, int* width, int* height);

@@ -66,7 +66,9 @@ void SetObjectPreparer(ObjectPreparer preparer);
 // a parse error fails the build with its line), Material objects "material": {"shader": reference,
 // "colors": {"_Color": [r, g, b, a]}, "floats": {"_Shininess": 0.5}, "textures": {"_MainTex":
 // {"texture": reference, "scale": [x, y], "offset": [x, y]}}}.
+// Texture2D objects may give "textureFile" (a PNG or JPEG file, relative to sourceFolder).
 void InstallShaderBuild(std::string const& sourceFolder);
+void PrepareTexture(Json& object, std::string const& sourceFolder, std::string const& where);
 // name labels messages. Throws when the header or metadata is rejected.
 Json DumpDataFile(std::vector<UInt8> const& bytes, std::string const& name);
 

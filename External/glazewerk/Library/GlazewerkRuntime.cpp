@@ -14,6 +14,15 @@ namespace Glazewerk
 int g_GlobalMaximumShaderLOD = 2147483647;
 PassCleanupFunction g_CleanupFunction = nullptr;
 
+void RunPendingCleanup()
+{
+    if (g_CleanupFunction == nullptr)
+        return;
+    PassCleanupFunction cleanup = g_CleanupFunction;
+    g_CleanupFunction = nullptr;
+    cleanup();
+}
+
 namespace
 {
 ParseErrors s_ParseErrors;

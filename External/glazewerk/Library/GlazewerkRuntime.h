@@ -55,6 +55,8 @@ SInt32 GetCurrentLightmapTexture();
 // caller clears it after calling.
 typedef void (*PassCleanupFunction)();
 extern PassCleanupFunction g_CleanupFunction;
+// Runs the pending clean-up function, if any, and clears it.
+void RunPendingCleanup();
 
 // Bit 0 lets passes apply fog, bit 1 the colour mask.
 UInt32 GetControlFlags();

@@ -7,6 +7,7 @@
 #include "Runtime/Input/ScreenManager.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -158,15 +159,18 @@ KRELO_BINDING void Camera_CUSTOM_RenderDontRestore(MonoObject* self)
 
 KRELO_BINDING void Camera_CUSTOM_RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* tag)
 {
-    // Shaders reach scripts with the material layer; until then the render has no replacement.
-    (void)shader;
-    WithCamera<int>(self, [&](Camera& c) { c.StandaloneRender(0, nullptr, MonoStringToCpp(tag)); return 0; });
+    WithCamera<int>(self, [&](Camera& c) {
+        c.StandaloneRender(0, GetOptionalReference<Shader>(shader), MonoStringToCpp(tag));
+        return 0;
+    });
 }
 
 KRELO_BINDING void Camera_CUSTOM_SetReplacementShader(MonoObject* self, MonoObject* shader, MonoString* tag)
 {
-    (void)shader;
-    WithCamera<int>(self, [&](Camera& c) { c.SetReplacementShader(nullptr, MonoStringToCpp(tag)); return 0; });
+    WithCamera<int>(self, [&](Camera& c) {
+        c.SetReplacementShader(GetOptionalReference<Shader>(shader), MonoStringToCpp(tag));
+        return 0;
+    });
 }
 
 KRELO_BINDING void Camera_CUSTOM_ResetReplacementShader(MonoObject* self)

@@ -131,7 +131,7 @@ KRELO_BINDING MonoObject* RenderSettings_Get_Custom_PropSkybox()
 
 KRELO_BINDING void RenderSettings_Set_Custom_PropSkybox(MonoObject* material)
 {
-    InvokeBinding<int>([&] { Settings().SetSkyboxMaterial(GetOptionalReference<Object>(material)); return 0; });
+    InvokeBinding<int>([&] { Settings().SetSkyboxMaterial(GetOptionalReference<Krelo::Material>(material)); return 0; });
 }
 
 // ---- Skybox ----
@@ -145,7 +145,7 @@ KRELO_BINDING MonoObject* Skybox_Get_Custom_PropMaterial(MonoObject* self)
 KRELO_BINDING void Skybox_Set_Custom_PropMaterial(MonoObject* self, MonoObject* material)
 {
     InvokeBinding<int>([&] {
-        GetReference<Skybox>(self).SetMaterial(GetOptionalReference<Object>(material));
+        GetReference<Skybox>(self).SetMaterial(GetOptionalReference<Krelo::Material>(material));
         return 0;
     });
 }

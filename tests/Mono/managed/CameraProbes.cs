@@ -97,4 +97,43 @@ public static class CameraProbes
         LightmapPack[] packs = LightmapSettings.lightmaps;
         return result + " " + packs.Length + " " + (packs[0].lightmap == null);
     }
+
+    static string NameOf(Camera camera) { return camera == null ? "none" : camera.name; }
+
+    // The main camera is looked up on every call: disabling it leaves none.
+    public static string MainCamera()
+    {
+        Camera main = Camera.main;
+        string first = NameOf(main);
+        if (main != null)
+            main.enabled = false;
+        return first + " " + NameOf(Camera.main);
+    }
+
+    // A replacement shader and the skybox materials (the level's and the camera's own) set from C#.
+    public static string Replacement(Camera camera)
+    {
+        Material material = new Material("Shader \"Probe/Replace\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } Pass { } } }");
+        camera.SetReplacementShader(material.shader, "RenderType");
+        RenderSettings.skybox = material;
+        Skybox own = (Skybox)camera.GetComponent(typeof(Skybox));
+        own.material = material;
+        bool same = RenderSettings.skybox == material && own.material == material;
+        RenderSettings.skybox = null;
+        return material.shader.name + " " + same + " " + (RenderSettings.skybox == null);
+    }
+
+    // The transform members the demo's behaviour uses.
+    public static string Motion(Transform transform)
+    {
+        transform.position = new Vector3(0, 0, -5);
+        transform.LookAt(new Vector3(0, 0, 5));
+        Quaternion straight = transform.rotation;
+        transform.LookAt(new Vector3(5, 0, -5));
+        Quaternion right = transform.rotation;
+        transform.localScale = new Vector3(2, 2, 2);
+        transform.RotateAroundLocal(new Vector3(0, 1, 0), (float)Math.PI);
+        return string.Format("{0:F2} {1:F2} {2:F2} {3:F2} {4:F1} {5:F2}", straight.w, right.y, right.w,
+            transform.position.z, transform.localScale.y, Math.Abs(transform.localRotation.w));
+    }
 }

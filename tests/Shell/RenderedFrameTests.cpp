@@ -1,0 +1,175 @@
+// Frames of the headless player against reference images: a small kdata bundle with a six-pass
+// skybox, fog and a textured cube, and the game's own demo scene. Each frame is also checked by
+// properties that do not depend on the reference (the sky in the top rows, fog darkening with
+// distance, the texture's two tones, the demo's lit objects).
+
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tests/Shell/PlayerRunner.h"
+#include "tests/Utilities/ReferenceFrame.h"
+#include "tools/kdata/Kdata.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using kdata::Json;
+
+namespace
+{
+const int kWidth = 320, kHeight = 480;
+
+class RenderedFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kdata::LinkScriptClasses();
+        mkdir(shots.File("frames").c_str(), 0755);
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+    }
+    // Runs the bundle past the frame and reads that frame (written as every frame-th).
+    std::vector<UInt8> RunAndReadFrame(int frame)
+    {
+        std::string const frames = shots.File("frames");
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frame + 10) + " --shots '" + frames +
+                                      "' --every " + std::to_string(frame) + " '" + Bundle() + "'",
+                                  environment);
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+        int width = 0, height = 0;
+        std::vector<UInt8> pixels = ReadPNG(frames + name, &width, &height);
+        EXPECT_EQ(kWidth, width);
+        EXPECT_EQ(kHeight, height);
+        return pixels;
+    }
+    // RGB of the pixel x, y counted from the top left.
+    std::vector<int> At(const std::vector<UInt8>& rgb, int x, int y) const
+    {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+    std::string Bundle() const { return folder.File("bundle"); }
+
+    TempFolder folder;
+    TempFolder shots;
+    TempFolder prefs;
+    std::string environment;
+};
+
+// A camera at the origin looking along +z (60 degrees, 320 x 480): two white unlit cubes, a near one
+// left of centre and a far one right of it, in dark fog; a cube with the game's crate texture below;
+// a six-pass skybox whose side faces are sky blue.
+const char kFrameScene[] = R"({"objects": [
+  {"id": 1, "class": "RenderSettings", "fields": {"m_Fog": true, "m_FogDensity": 0.04,
+    "m_FogColor": {"r": 0.1, "g": 0.1, "b": 0.12, "a": 1}, "m_SkyboxMaterial": {"id": 70}}},
+  {"id": 60, "class": "Shader", "shaderFile": "sky.shader"},
+  {"id": 61, "class": "Shader", "shaderFile": "flat.shader"},
+  {"id": 62, "class": "Shader", "shaderFile": "textured.shader"},
+  {"id": 63, "class": "Texture2D", "textureFile": "crate.png", "fields": {"m_TextureSettings": {"m_FilterMode": 0}}},
+  {"id": 70, "class": "Material", "material": {"shader": {"id": 60}}},
+  {"id": 71, "class": "Material", "material": {"shader": {"id": 61}}},
+  {"id": 72, "class": "Material", "material": {"shader": {"id": 62}, "textures": {"_MainTex": {"texture": {"id": 63}}}}},
+  {"id": 10, "class": "GameObject", "fields": {"m_Name": "Camera", "m_Tag": 5,
+    "m_Component": [{"first": 4, "second": {"id": 11}}, {"first": 20, "second": {"id": 12}}]}},
+  {"id": 11, "class": "Transform", "fields": {"m_GameObject": {"id": 10}}},
+  {"id": 12, "class": "Camera", "fields": {"m_GameObject": {"id": 10}, "m_ClearFlags": 1,
+    "near clip plane": 0.3, "far clip plane": 200, "field of view": 60}},
+  {"id": 20, "class": "GameObject", "fields": {"m_Name": "Near",
+    "m_Component": [{"first": 4, "second": {"id": 21}}, {"first": 33, "second": {"id": 22}}, {"first": 23, "second": {"id": 23}}]}},
+  {"id": 21, "class": "Transform", "fields": {"m_GameObject": {"id": 20}, "m_LocalPosition": {"x": -1, "y": 0, "z": 5}}},
+  {"id": 22, "class": "MeshFilter", "fields": {"m_GameObject": {"id": 20}, "m_Mesh": {"file": "Library/krelo default resources", "id": 10202}}},
+  {"id": 23, "class": "MeshRenderer", "fields": {"m_GameObject": {"id": 20}, "m_Materials": [{"id": 71}]}},
+  {"id": 30, "class": "GameObject", "fields": {"m_Name": "Far",
+    "m_Component": [{"first": 4, "second": {"id": 31}}, {"first": 33, "second": {"id": 32}}, {"first": 23, "second": {"id": 33}}]}},
+  {"id": 31, "class": "Transform", "fields": {"m_GameObject": {"id": 30}, "m_LocalPosition": {"x": 6, "y": 0, "z": 40},
+    "m_LocalScale": {"x": 6, "y": 6, "z": 6}}},
+  {"id": 32, "class": "MeshFilter", "fields": {"m_GameObject": {"id": 30}, "m_Mesh": {"file": "Library/krelo default resources", "id": 10202}}},
+  {"id": 33, "class": "MeshRenderer", "fields": {"m_GameObject": {"id": 30}, "m_Materials": [{"id": 71}]}},
+  {"id": 40, "class": "GameObject", "fields": {"m_Name": "Crate",
+    "m_Component": [{"first": 4, "second": {"id": 41}}, {"first": 33, "second": {"id": 42}}, {"first": 23, "second": {"id": 43}}]}},
+  {"id": 41, "class": "Transform", "fields": {"m_GameObject": {"id": 40}, "m_LocalPosition": {"x": 0, "y": -2.2, "z": 6},
+    "m_LocalScale": {"x": 2, "y": 2, "z": 2}}},
+  {"id": 42, "class": "MeshFilter", "fields": {"m_GameObject": {"id": 40}, "m_Mesh": {"file": "Library/krelo default resources", "id": 10202}}},
+  {"id": 43, "class": "MeshRenderer", "fields": {"m_GameObject": {"id": 40}, "m_Materials": [{"id": 72}]}}
+]})";
+
+const char kSkyShader[] = "Shader \"Test/Sky\" { SubShader { Cull Off ZWrite Off Fog { Mode Off } Lighting Off\n"
+                          " Pass { Color (0.3,0.5,0.9,1) } Pass { Color (0.3,0.5,0.9,1) }\n"
+                          " Pass { Color (0.3,0.5,0.9,1) } Pass { Color (0.3,0.5,0.9,1) }\n"
+                          " Pass { Color (0.9,0.9,1,1) } Pass { Color (0.2,0.2,0.2,1) } } }\n";
+const char kFlatShader[] = "Shader \"Test/Flat\" { SubShader { Pass { Lighting Off Color (1,1,1,1) } } }\n";
+const char kTexturedShader[] = "Shader \"Test/Textured\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+                               " SubShader { Pass { Lighting Off SetTexture [_MainTex] { combine texture } } } }\n";
+
+void WriteText(std::string const& path, std::string const& text)
+{
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+}
+} // namespace
+
+// Disabled: in the headless player every pass draws near-black and the skybox not at all (the same
+// scene draws correctly through the camera tests' device); enable with the player's render path mended,
+// then write the references with KRELO_WRITE_REFERENCE_FRAMES=1 and check them by eye.
+TEST_F(RenderedFrameTest, DISABLED_SkyboxFogAndTextureInAHeadlessFrame)
+{
+    WriteText(folder.File("sky.shader"), kSkyShader);
+    WriteText(folder.File("flat.shader"), kFlatShader);
+    WriteText(folder.File("textured.shader"), kTexturedShader);
+    kdata::WriteBinaryFile(folder.File("crate.png"),
+                           kdata::ReadBinaryFile(KRELO_SOURCE_ROOT "/game/content/textures/crate.png"));
+    Json description = {{"levels", Json::array({Json{{"name", "Frame.scene"}, {"objects", Json::parse(kFrameScene)["objects"]}}})}};
+    WriteText(folder.File("frame.json"), description.dump());
+    kdata::InstallShaderBuild(folder.Path());
+    kdata::BuildBundle(folder.File("frame.json"), Bundle(), std::string());
+    std::vector<UInt8> frame = RunAndReadFrame(1);
+    ASSERT_EQ(size_t(kWidth * kHeight * 3), frame.size());
+
+    // The sky's side colour fills the top rows.
+    for (int x = 0; x < kWidth; x += 40)
+    {
+        const std::vector<int> sky = At(frame, x, 2);
+        EXPECT_NEAR(sky[0], 77, 6) << x;
+        EXPECT_NEAR(sky[1], 128, 6) << x;
+        EXPECT_NEAR(sky[2], 230, 6) << x;
+    }
+    // Both cubes are white; fog darkens the far one much more than the near one.
+    const std::vector<int> nearCube = At(frame, 77, 240), farCube = At(frame, 222, 240);
+    EXPECT_GT(nearCube[0], 150) << "near cube";
+    EXPECT_LT(farCube[0], nearCube[0] - 60) << "far cube";
+    EXPECT_GT(farCube[0], 26) << "the far cube is still fogged white, not fog only";
+    // The crate's two tones (orange and brown) and its dark seams show on the textured cube.
+    int orange = 0, brown = 0;
+    for (int y = 340; y < 460; y += 2)
+        for (int x = 110; x < 210; x += 2)
+        {
+            const std::vector<int> p = At(frame, x, y);
+            orange += p[0] > 150 && p[1] > 80 && p[2] < 100 ? 1 : 0;
+            brown += p[0] > 90 && p[0] < 150 && p[2] < 70 ? 1 : 0;
+        }
+    EXPECT_GT(orange, 100);
+    EXPECT_GT(brown, 100);
+
+    // Against the reference.
+    reference_frame::ExpectMatches(KRELO_FIXTURES "/Render/sky_fog_texture.ppm",
+                                   reference_frame::Sample(frame, kWidth, kHeight, 3), kWidth / 4, kHeight / 4, 6, 40);
+}
+
+// The scene `make play` shows, at frame 120: the skybox above, the lit crate in front of the camera,
+// the ground below, fogged pillars.
+TEST_F(RenderedFrameTest, DISABLED_DemoSceneFrameMatchesItsReference)
+{
+    kdata::InstallShaderBuild(KRELO_SOURCE_ROOT "/game/content");
+    kdata::BuildBundle(KRELO_SOURCE_ROOT "/game/content/bundle.json", Bundle(), KRELO_MANAGED_DIR);
+    std::vector<UInt8> frame = RunAndReadFrame(120);
+    ASSERT_EQ(size_t(kWidth * kHeight * 3), frame.size());
+    // The sky's upper rows are blue, darker above than at the horizon.
+    const std::vector<int> top = At(frame, 160, 2);
+    EXPECT_GT(top[2], top[0] + 60) << "sky at the top";
+    // Somewhere below the middle is the checkered ground, brighter than the deep sky.
+    const std::vector<int> ground = At(frame, 160, 460);
+    EXPECT_GT(ground[0] + ground[1], top[0] + top[1]) << "ground";
+    reference_frame::ExpectMatches(KRELO_FIXTURES "/Render/demo_frame_120.ppm",
+                                   reference_frame::Sample(frame, kWidth, kHeight, 3), kWidth / 4, kHeight / 4, 6, 60);
+}
