@@ -114,3 +114,15 @@ function(krelo_data_folder target folder)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${_outs})
 endfunction()
+
+# krelo_embed_text(<target> <file> <identifier>): the file's text as a string constant in the generated
+# header <identifier>.h, regenerated when the file changes; the target includes it.
+function(krelo_embed_text target file identifier)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${identifier}.h)
+  add_custom_command(OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${_out} -DNAME=${identifier} -P ${KRELO_ROOT}/cmake/EmbedText.cmake
+    DEPENDS ${file} ${KRELO_ROOT}/cmake/EmbedText.cmake
+    COMMENT "Embedding ${file}")
+  target_sources(${target} PRIVATE ${_out})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+endfunction()

@@ -250,6 +250,8 @@ MonoException* CreateManagedException(PendingScriptException const& pending)
         return mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", message);
     case PendingScriptException::kIndexOutOfRange:
         return mono_exception_from_name_msg(mono_get_corlib(), "System", "IndexOutOfRangeException", message);
+    case PendingScriptException::kOverflow:
+        return mono_exception_from_name_msg(mono_get_corlib(), "System", "OverflowException", message);
     case PendingScriptException::kEngine:
         break;
     }
@@ -280,6 +282,11 @@ void RaiseNullException(char const* message)
 void RaiseOutOfRangeException(char const* message)
 {
     throw PendingScriptException{PendingScriptException::kIndexOutOfRange, message != nullptr ? message : ""};
+}
+
+void RaiseOverflowException(char const* message)
+{
+    throw PendingScriptException{PendingScriptException::kOverflow, message != nullptr ? message : ""};
 }
 
 void RaiseMonoException(char const* message)

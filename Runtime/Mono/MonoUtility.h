@@ -55,6 +55,7 @@ struct PendingScriptException
     {
         kNullReference,
         kIndexOutOfRange,
+        kOverflow,
         kEngine
     };
     Kind kind;
@@ -65,6 +66,7 @@ struct PendingScriptException
 [[noreturn]] void RaiseNullException(MonoObject* object);
 [[noreturn]] void RaiseNullException(char const* message);
 [[noreturn]] void RaiseOutOfRangeException(char const* message);
+[[noreturn]] void RaiseOverflowException(char const* message);
 [[noreturn]] void RaiseMonoException(char const* message);
 // The managed exception for a pending one; null when the class is missing.
 MonoException* CreateManagedException(PendingScriptException const& pending);

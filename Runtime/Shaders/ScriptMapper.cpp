@@ -178,9 +178,11 @@ template<class TransferFunction>
 void ScriptMapper::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Shaders, "m_Shaders");
-    transfer.Transfer(m_TextScripts, "m_TextScripts");
-    transfer.Transfer(m_ShaderIncludes, "m_ShaderIncludes");
+    // The maps carry their own meta flag in the type tree.
+    const int kNameToObjectMapFlag = 0x20000;
+    transfer.Transfer(m_Shaders, "m_Shaders", kNameToObjectMapFlag);
+    transfer.Transfer(m_TextScripts, "m_TextScripts", kNameToObjectMapFlag);
+    transfer.Transfer(m_ShaderIncludes, "m_ShaderIncludes", kNameToObjectMapFlag);
 }
 
 Glazewerk::IntShader* FindShaderForGlazewerk(const std::string& name)

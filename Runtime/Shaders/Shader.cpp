@@ -18,21 +18,12 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+// Runtime/Shaders/Builtin/*.shader, compiled in
+#include "kBaseStateShaderText.h"
+#include "kDefaultShaderText.h"
+
 namespace
 {
-// The state every parsed shader starts from: fog from the global properties, back faces culled.
-const char* const gBaseString = "Shader \"__BaseState__\" { \n"
-                                "SubShader { \n"
-                                "  Fog { \n"
-                                "Mode [_FogMode] range [_FogStart], [_FogEnd] density [_FogDensity] Color [_FogColor] \n"
-                                "} \n"
-                                "  Cull Back ZTest Lequal Lighting Off \n"
-                                "  Pass {}}}";
-// A grey lit pass and a dark-red back-face pass.
-const char* const gDefaultString = "Shader \"Default\" {\t\tSubShader {\t\t\t\tLighting on\t\t\tMaterial {\t\t\t\t\t"
-                                   "Ambient (.5,.5,.5,1)\t\t\tDiffuse (.5,.5,.5,1)\t\t\tSpecular (.1,.1,.1)\t\t}\t\t"
-                                   "Pass {}\t\tPass { Material {Diffuse (.5,0,0)} Cull Front ZWrite On }}}";
-
 Glazewerk::IntShader* gDefaultGlazewerkShader = nullptr;
 Glazewerk::PropertySheet* gDefaultProps = nullptr;
 Shader* gDefaultShader = nullptr;
@@ -43,13 +34,13 @@ void CreateBuiltinShaders()
     InstallPassDevice();
     Glazewerk::InitGlazewerk();
     kBuildVersion2_1 = GetNumericVersion("2.1a1");
-    if (Glazewerk::IntShader* base = Glazewerk::ParseShader(gBaseString))
+    if (Glazewerk::IntShader* base = Glazewerk::ParseShader(kBaseStateShaderText))
     {
         if (base->GetSubShaderCount() > 0)
             Glazewerk::SetBaseState(&base->GetSubShader(0));
         delete base;
     }
-    gDefaultGlazewerkShader = Glazewerk::ParseShader(gDefaultString);
+    gDefaultGlazewerkShader = Glazewerk::ParseShader(kDefaultShaderText);
     if (gDefaultGlazewerkShader != nullptr)
     {
         gDefaultGlazewerkShader->PostLoad();

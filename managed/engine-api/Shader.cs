@@ -5,6 +5,9 @@ using System.Runtime.CompilerServices;
 
 namespace KreloEngine
 {
+    // Texture-coordinate generation of a texture stage.
+    public enum TexGenMode { None = 0, SphereMap = 1, Object = 2, EyeLinear = 3, CubeReflect = 4, CubeNormal = 5 }
+
     public sealed class Shader : Object
     {
         public static Shader Find(string name) { return INTERNAL_CALL_Find(name); }
@@ -40,6 +43,13 @@ namespace KreloEngine
         public static void SetGlobalColor(string name, Color color) { INTERNAL_CALL_SetGlobalColor(name, ref color); }
         public static void SetGlobalMatrix(string name, Matrix4x4 matrix) { INTERNAL_CALL_SetGlobalMatrix(name, ref matrix); }
         public static void SetGlobalTexture(string name, Texture texture) { INTERNAL_CALL_SetGlobalTexture(name, texture); }
+        public static void SetGlobalTexGenMode(string name, TexGenMode mode) { INTERNAL_CALL_SetGlobalTexGenMode(name, mode); }
+        public static void SetGlobalTextureMatrixName(string name, string matrixName)
+        {
+            INTERNAL_CALL_SetGlobalTextureMatrixName(name, matrixName);
+        }
+        public static void EnableKeyword(string keyword) { INTERNAL_CALL_EnableKeyword(keyword); }
+        public static void DisableKeyword(string keyword) { INTERNAL_CALL_DisableKeyword(keyword); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Shader INTERNAL_CALL_Find(string name);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ClearAll();
@@ -54,5 +64,9 @@ namespace KreloEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalColor(string name, ref Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalMatrix(string name, ref Matrix4x4 value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalTexture(string name, Texture texture);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalTexGenMode(string name, TexGenMode mode);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalTextureMatrixName(string name, string matrixName);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_EnableKeyword(string keyword);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DisableKeyword(string keyword);
     }
 }

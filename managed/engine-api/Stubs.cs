@@ -28,6 +28,7 @@ namespace KreloEngine
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
     public sealed class WWW { private IntPtr m_Ptr; }
+    public sealed class AudioClip : Object { }
     public sealed class GUIStyle { private IntPtr m_Ptr; }
     public sealed class BitStream { private IntPtr m_Ptr; }
     public sealed class HostData { }

@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/MemoryCacherRead.h"
@@ -232,4 +234,30 @@ TEST(MaterialPropertyBlock, AppliesInOrderAndStopsAtADamagedRecord)
     // Only the runtime sheet changed: a rebuild brings the saved values back, nothing marked dirty.
     material->BuildProperties();
     EXPECT_FLOAT_EQ(0.5f, material->GetFloat(Name("_Shine")));
+}
+
+// Tolerant data of an older Material (version 2) keep no saved properties: the shader's defaults apply.
+TEST(Material, VersionTwoToleratedDataKeepsTheShaderDefaults)
+{
+    Held<Shader> shader(MakeShader(kShaderText));
+    Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
+    material->SetColor(Name("_Color"), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    std::vector<UInt8> bytes = WriteStreamed(*material);
+    for (int version : {3, 2})
+    {
+        SCOPED_TRACE(version);
+        TypeTree stored;
+        GenerateTypeTree(*material, &stored);
+        stored.m_Version = version;
+        Held<Krelo::Material> back(static_cast<Krelo::Material*>(Object::Produce(ClassID(Material))));
+        MemoryCacherRead cache(bytes.data(), int(bytes.size()));
+        SafeBinaryRead reader;
+        reader.Init(stored, 0, int(bytes.size()), nullptr, 0);
+        reader.GetCachedReader().InitRead(cache, 0, int(bytes.size()));
+        back->VirtualRedirectTransfer(reader);
+        reader.GetCachedReader().End();
+        back->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(shader.get(), back->GetShaderReference());
+        EXPECT_FLOAT_EQ(version == 3 ? 0.3f : 0.25f, back->GetColor(Name("_Color")).b);
+    }
 }

@@ -7,6 +7,8 @@
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Serialize/TransferFunctions/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/BuildSettings.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/MemoryCacherRead.h"
 #include "tests/Shaders/ShaderTestSupport.h"
@@ -234,4 +236,40 @@ TEST(ScriptMapper, IncludedScriptsAppendAndSkipMissingNames)
     mapper->GetIncludedScripts(*shaderText, out);
     ASSERT_EQ(2u, out.size());
     EXPECT_EQ(common->GetInstanceID(), out[1].GetInstanceID());
+}
+
+// Data built before 2.1a1 name a shader by its object name, newer data by the name in its text.
+TEST(Shader, NameByTheDataBuildVersion)
+{
+    Held<Shader> shader(MakeShader("Shader \"Written/Name\" { SubShader { Pass { } } }"));
+    shader->SetName("ObjectName");
+    Held<BuildSettings> settings;
+    GetManagerContext().m_Managers[ManagerContext::kBuildSettings] = settings.get();
+    const struct
+    {
+        const char* version;
+        const char* name;
+    } cases[] = {{"2.0.2f1", "ObjectName"}, {"2.1a1", "Written/Name"}, {"2.6.1f3", "Written/Name"}, {"1.6", "ObjectName"}};
+    for (const auto& c : cases)
+    {
+        settings->m_Version = c.version;
+        EXPECT_EQ(c.name, shader->GetName()) << c.version;
+        EXPECT_EQ("Written/Name", shader->GetScriptClassName()) << c.version;
+    }
+    GetManagerContext().m_Managers[ManagerContext::kBuildSettings] = nullptr;
+}
+
+TEST(ScriptMapper, StoredMapsCarryTheirMetaFlag)
+{
+    Held<ScriptMapper> mapper;
+    TypeTree tree;
+    GenerateTypeTree(*mapper, &tree);
+    std::vector<std::string> maps;
+    for (const TypeTree& child : tree.m_Children)
+    {
+        EXPECT_EQ(0x20000, child.m_MetaFlags & 0x20000) << child.m_Name;
+        maps.push_back(child.m_Name + ":" + child.m_TypeName);
+    }
+    EXPECT_EQ(maps, (std::vector<std::string>{"m_Shaders:NameToObjectMap", "m_TextScripts:NameToObjectMap",
+                                              "m_ShaderIncludes:NameToObjectMap"}));
 }

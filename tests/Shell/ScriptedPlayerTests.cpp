@@ -134,6 +134,70 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
     EXPECT_EQ(std::string::npos, run.output.find("Couldn't")) << run.output;
 }
 
+// A kdata-built scene drawn by a C# behaviour through the material road (the material's pass, then
+// the renderer's draw) after the camera's render: the quad shows the material's colour in the
+// headless frames, and from frame 30 the colour the script sets.
+TEST_F(ScriptedPlayerTest, ABehaviourDrawsAQuadWithAKdataMaterial)
+{
+    const std::string shader = "Shader \"Test/Paint\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) }\n"
+                               "  SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off Color [_Color] } } }\n";
+    kdata::WriteBinaryFile(folder.File("paint.shader"), std::vector<UInt8>(shader.begin(), shader.end()));
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "QuadDrawer", "m_ClassName": "QuadDrawer",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject", "fields": {"m_Name": "Camera", "m_Component": [{"first": 4, "second": {"id": 3}},
+         {"first": 20, "second": {"id": 4}}, {"first": 114, "second": {"id": 5}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}, "m_LocalPosition": {"x": 0, "y": 0, "z": -5}}},
+        {"id": 4, "class": "Camera", "fields": {"m_GameObject": {"id": 2}, "m_ClearFlags": 2,
+         "m_BackGroundColor": {"r": 0, "g": 0, "b": 0, "a": 1}, "orthographic": true, "orthographic size": 1}},
+        {"id": 5, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}}},
+        {"id": 6, "class": "GameObject", "fields": {"m_Name": "Quad", "m_Component": [{"first": 4, "second": {"id": 7}},
+         {"first": 33, "second": {"id": 8}}, {"first": 23, "second": {"id": 9}}]}},
+        {"id": 7, "class": "Transform", "fields": {"m_GameObject": {"id": 6}}},
+        {"id": 8, "class": "MeshFilter", "fields": {"m_GameObject": {"id": 6}}},
+        {"id": 9, "class": "MeshRenderer", "fields": {"m_GameObject": {"id": 6}, "m_Enabled": false}},
+        {"id": 10, "class": "Shader", "shaderFile": "paint.shader"},
+        {"id": 11, "class": "Material", "fields": {"m_Name": "QuadPaint"},
+         "material": {"shader": {"id": 10}, "colors": {"_Color": [1, 0, 0, 1]}}}
+    ])");
+    Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                        {"levels", Json::array({Json{{"name", "Quad.scene"}, {"objects", scene}}})}};
+    std::string path = folder.File("quad.json");
+    std::string text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    kdata::BuildBundle(path, Bundle(), KRELO_MANAGED_DIR);
+    std::string frames = folder.File("frames");
+    mkdir(frames.c_str(), 0755);
+
+    PlayerRun run = RunPlayer("--headless --frames 65 --shots '" + frames + "' --every 60 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("QuadDrawer: Test/Paint 1 True")) << run.output;
+    // 320 x 480, orthographic size 1: the unit quad covers x 40..279 and y 120..359.
+    struct Probe
+    {
+        int x, y;
+        bool inside;
+    } const probes[] = {{160, 240, true}, {45, 125, true}, {274, 354, true}, {35, 240, false}, {160, 115, false}, {5, 5, false}};
+    struct Frame
+    {
+        char const* name;
+        int r, g;
+    } const expected[] = {{"frame-000000.png", 255, 0}, {"frame-000060.png", 0, 255}};
+    for (Frame const& f : expected)
+    {
+        int width = 0, height = 0;
+        std::vector<UInt8> pixels = ReadPNG(frames + "/" + f.name, &width, &height);
+        ASSERT_EQ(320 * 480 * 3, int(pixels.size())) << f.name;
+        for (Probe const& p : probes)
+        {
+            UInt8 const* rgb = &pixels[size_t((p.y * width + p.x) * 3)];
+            EXPECT_NEAR(p.inside ? f.r : 0, rgb[0], 2) << f.name << " " << p.x << "," << p.y;
+            EXPECT_NEAR(p.inside ? f.g : 0, rgb[1], 2) << f.name << " " << p.x << "," << p.y;
+            EXPECT_NEAR(0, rgb[2], 2) << f.name << " " << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST_F(ScriptedPlayerTest, BundleScriptsAreCheckedBeforeAnythingIsWritten)
 {
     struct Case

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -530,17 +531,89 @@ TEST_F(ShaderParser, SpecialPasses)
     EXPECT_EQ(copy.GetPass(1).GetTexEnvs().size(), 0u);
 }
 
+// A script host that records its calls; objects exist for the classes named in `known`, and methods
+// answer from `answers` (a missing entry is a missing method).
+struct RecordingScriptHost
+{
+    static std::vector<std::string> calls;
+    static std::map<std::string, bool> answers;
+    static std::vector<std::string> known;
+    static void* Create(const std::string& name)
+    {
+        calls.push_back("create " + name);
+        for (const std::string& k : known)
+            if (k == name)
+                return new std::string(name);
+        return nullptr;
+    }
+    static void Destroy(void* object)
+    {
+        calls.push_back("destroy " + *static_cast<std::string*>(object));
+        delete static_cast<std::string*>(object);
+    }
+    static bool Call(void* object, const char* method, bool answerWhenMissing, bool wantRenderer)
+    {
+        calls.push_back(*static_cast<std::string*>(object) + "." + method + (wantRenderer ? " renderer" : ""));
+        auto found = answers.find(method);
+        return found != answers.end() ? found->second : answerWhenMissing;
+    }
+};
+std::vector<std::string> RecordingScriptHost::calls;
+std::map<std::string, bool> RecordingScriptHost::answers;
+std::vector<std::string> RecordingScriptHost::known;
+const ScriptPassHost kRecordingHost = {&RecordingScriptHost::Create, &RecordingScriptHost::Destroy,
+                                       &RecordingScriptHost::Call};
+
 TEST_F(ShaderParser, ScriptPassesNeedAScriptHost)
 {
     const char* text = "Shader \"S\" { SubShader { ScriptPass { ScriptName \"A\" ScriptName \"Water\" } } Fallback Off }";
     EXPECT_EQ(Parse(text), nullptr);
-    SetScriptPassSupport([](const std::string& name) { return name == "Water"; });
+    RecordingScriptHost::calls.clear();
+    RecordingScriptHost::answers.clear();
+    RecordingScriptHost::known = {"Water"};
+    SetScriptPassHost(&kRecordingHost);
     std::unique_ptr<IntShader> shader = Parse(text);
-    SetScriptPassSupport(nullptr);
     ASSERT_NE(shader, nullptr) << FirstError();
     shader->PostLoad();
     EXPECT_TRUE(shader->WantsVisibilityEvents());
-    EXPECT_EQ(static_cast<ScriptPass&>(FirstPass(*shader)).scriptClassName, "Water");
+    ScriptPass& pass = static_cast<ScriptPass&>(FirstPass(*shader));
+    EXPECT_EQ(pass.scriptClassName, "Water");
+    // A class whose script object can't be made, or whose "OnIsSupported" answers false, is unsupported.
+    RecordingScriptHost::known = {};
+    EXPECT_EQ(Parse("Shader \"N\" { SubShader { ScriptPass { ScriptName \"None\" } } Fallback Off }"), nullptr);
+    RecordingScriptHost::known = {"Water"};
+    RecordingScriptHost::answers = {{"OnIsSupported", false}};
+    EXPECT_EQ(Parse(text), nullptr);
+    RecordingScriptHost::answers = {{"OnApply", true}};
+
+    // Apply answers "OnApply" and leaves "OnCleanup" for the next pass change, which runs it once.
+    RecordingScriptHost::calls.clear();
+    EXPECT_TRUE(pass.ApplyPass());
+    ASSERT_NE(g_CleanupFunction, nullptr);
+    g_CleanupFunction();
+    g_CleanupFunction();
+    pass.BecameVisible();
+    pass.BecameInvisible();
+    EXPECT_EQ(RecordingScriptHost::calls,
+              (std::vector<std::string>{"Water.OnApply renderer", "Water.OnCleanup renderer", "Water.OnBecameVisible renderer",
+                                        "Water.OnBecameInvisible renderer"}));
+    g_CleanupFunction = nullptr;
+
+    // A copy (a fallback's subshader) keeps the state only: no class, unsupported, nothing called.
+    std::unique_ptr<Pass> copy(pass.Clone());
+    RecordingScriptHost::calls.clear();
+    EXPECT_TRUE(static_cast<ScriptPass&>(*copy).scriptClassName.empty());
+    EXPECT_FALSE(copy->IsPassSupported());
+    EXPECT_FALSE(copy->ApplyPass());
+    g_CleanupFunction = nullptr;
+    EXPECT_TRUE(RecordingScriptHost::calls.empty());
+
+    // A pass destroyed while its clean-up is pending leaves nothing to call; its object goes with it.
+    EXPECT_TRUE(pass.ApplyPass());
+    shader.reset();
+    EXPECT_EQ(g_CleanupFunction, nullptr);
+    EXPECT_EQ(RecordingScriptHost::calls.back(), "destroy Water");
+    SetScriptPassHost(nullptr);
 }
 
 TEST_F(ShaderParser, ChannelBindings)

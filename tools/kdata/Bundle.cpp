@@ -1,7 +1,8 @@
 // A whole player bundle from one description: "mainData" with the global managers at file ID
 // slot + 1 followed by the first scene's objects, "level0", "level1", ... for the further scenes, the
-// build settings listing them, and the script manager naming the assemblies that the data folder
-// receives next to the data files.
+// build settings listing them, the script manager naming the assemblies that the data folder
+// receives next to the data files, and "krelo default resources" (the primitive meshes and the
+// objects of the description's "builtinResources" file).
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -31,6 +32,28 @@ Json SceneObjects(Json const& level, std::string const& baseFolder, std::string 
     if (!scene.contains("objects") || !scene["objects"].is_array())
         throw Error(where + ": needs \"objects\" (an array) or \"file\"");
     return scene["objects"];
+}
+
+// The objects of the built-in resources description the bundle names; their shader files, relative
+// to that description, become relative to the bundle's folder.
+Json BuiltinResourceObjects(Json const& path, std::string const& baseFolder)
+{
+    if (!path.is_string() || path.get<std::string>().empty())
+        throw Error("bundle.builtinResources: a path");
+    std::string file = path.get<std::string>();
+    bool absolute = file[0] == '/';
+    Json objects = SceneObjects(Json{{"file", absolute ? file : AppendPathName(baseFolder, file)}}, std::string(),
+                                "bundle.builtinResources");
+    std::string folder = DeleteLastPathNameComponent(file);
+    for (Json& object : objects)
+    {
+        if (!object.is_object() || !object.contains("shaderFile") || !object["shaderFile"].is_string())
+            continue;
+        std::string shader = object["shaderFile"].get<std::string>();
+        if (!shader.empty() && shader[0] != '/' && !folder.empty())
+            object["shaderFile"] = AppendPathName(folder, shader);
+    }
+    return objects;
 }
 
 bool IsSameFileReference(Json const& value)
@@ -122,6 +145,8 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
                                                                          std::string const& baseFolder)
 {
     EnsureEngineClasses();
+    // Shader files named by objects are read relative to the bundle's folder.
+    InstallShaderBuild(baseFolder);
     if (!description.is_object() || !description.contains("levels") || !description["levels"].is_array() ||
         description["levels"].empty())
         throw Error("bundle: needs \"levels\", a non-empty array");
@@ -192,6 +217,9 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
                     object["id"] = object["id"].get<int>() + ManagerContext::kGlobalManagerCount;
                 if (object.is_object() && object.contains("fields"))
                     ShiftFileIDs(object["fields"], ManagerContext::kGlobalManagerCount);
+                // A material description's shader and textures are references too.
+                if (object.is_object() && object.contains("material"))
+                    ShiftFileIDs(object["material"], ManagerContext::kGlobalManagerCount);
                 mainObjects.push_back(object);
             }
             files.push_back(std::make_pair("mainData", BuildDataFile(Json::object({{"objects", mainObjects}}))));
@@ -200,8 +228,14 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
             files.push_back(std::make_pair("level" + std::to_string(i - 1),
                                            BuildDataFile(Json::object({{"objects", objects}}))));
     }
-    // The built-in resource file beside them.
-    files.push_back(std::make_pair("krelo default resources", BuildDataFile(BuiltinResourcesDescription())));
+    // The built-in resource file beside them: the primitive meshes and the description's own resources.
+    Json builtin = BuiltinResourcesDescription();
+    if (description.contains("builtinResources"))
+    {
+        for (Json const& object : BuiltinResourceObjects(description["builtinResources"], baseFolder))
+            builtin["objects"].push_back(object);
+    }
+    files.push_back(std::make_pair("krelo default resources", BuildDataFile(builtin)));
     return files;
 }
 

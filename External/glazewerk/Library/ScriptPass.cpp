@@ -1,4 +1,4 @@
-// Script passes' support and the resolution of pass references.
+// Script passes handing their work to the script host, and the resolution of pass references.
 
 #include "External/glazewerk/Library/ScriptPass.h"
 
@@ -11,19 +11,68 @@ namespace Glazewerk
 
 namespace
 {
-ScriptPassSupportFunc s_ScriptPassSupport = nullptr;
+const ScriptPassHost* s_Host = nullptr;
+// The script pass applied last, until its clean-up ran.
+ScriptPass* s_AppliedPass = nullptr;
+} // namespace
+
+void SetScriptPassHost(const ScriptPassHost* host)
+{
+    s_Host = host;
 }
 
-void SetScriptPassSupport(ScriptPassSupportFunc func)
+ScriptPass::~ScriptPass()
 {
-    s_ScriptPassSupport = func;
+    if (s_AppliedPass == this)
+    {
+        s_AppliedPass = nullptr;
+        if (g_CleanupFunction == &ScriptPass::DoCleanup)
+            g_CleanupFunction = nullptr;
+    }
+    if (m_ScriptObject != nullptr && s_Host != nullptr)
+        s_Host->destroy(m_ScriptObject);
+}
+
+bool ScriptPass::CallScript(const char* method, bool answerWhenMissing, bool wantRenderer)
+{
+    // The script object is made on first use.
+    if (s_Host == nullptr || scriptClassName.empty())
+        return false;
+    if (m_ScriptObject == nullptr)
+        m_ScriptObject = s_Host->create(scriptClassName);
+    if (m_ScriptObject == nullptr)
+        return false;
+    return s_Host->call(m_ScriptObject, method, answerWhenMissing, wantRenderer);
+}
+
+bool ScriptPass::ApplyPass()
+{
+    g_CleanupFunction = &ScriptPass::DoCleanup;
+    s_AppliedPass = this;
+    return CallScript("OnApply", false, true);
+}
+
+void ScriptPass::DoCleanup()
+{
+    ScriptPass* pass = s_AppliedPass;
+    s_AppliedPass = nullptr;
+    if (pass != nullptr)
+        pass->CallScript("OnCleanup", false, true);
+}
+
+void ScriptPass::BecameVisible()
+{
+    CallScript("OnBecameVisible", false, true);
+}
+
+void ScriptPass::BecameInvisible()
+{
+    CallScript("OnBecameInvisible", false, true);
 }
 
 bool ScriptPass::IsPassSupported()
 {
-    if (scriptClassName.empty() || s_ScriptPassSupport == nullptr)
-        return false;
-    return s_ScriptPassSupport(scriptClassName);
+    return CallScript("OnIsSupported", true, false);
 }
 
 UsePass::PassReference::PassReference(Pass* pass) : m_Pass(pass)

@@ -10,23 +10,43 @@
 namespace Glazewerk
 {
 
+// The script host's side of script passes, installed at start-up; without it script passes are
+// unsupported and their callbacks answer false.
+struct ScriptPassHost
+{
+    // A new script object of the class (an opaque handle), or null when it can't be made.
+    void* (*create)(const std::string& className);
+    void (*destroy)(void* object);
+    // Gives the object the material being set up (and the current renderer when wanted), then calls
+    // its method and answers its result; answerWhenMissing when the class has no such method; false
+    // when the object can't be set up.
+    bool (*call)(void* object, const char* method, bool answerWhenMissing, bool wantRenderer);
+};
+void SetScriptPassHost(const ScriptPassHost* host);
+
 class ScriptPass : public Pass
 {
 public:
-    explicit ScriptPass(const ShaderState& state) : Pass(state) {}
+    explicit ScriptPass(const ShaderState& state) : Pass(state), m_ScriptObject(nullptr) {}
+    ~ScriptPass() override;
     bool WantsVisibilityEvents() const override { return true; }
-    // The script's "OnApply" is not called yet: nothing is drawn.
-    bool ApplyPass() override { return false; }
+    // Leaves "OnCleanup" pending for the next pass change, then answers "OnApply".
+    bool ApplyPass() override;
+    void BecameVisible() override;
+    void BecameInvisible() override;
     bool IsPassSupported() override;
+    // A copy of the state only: no class name, so unsupported.
     Pass* Clone() const override { return new ScriptPass(static_cast<const ShaderState&>(*this)); }
 
     std::string scriptClassName;
-};
 
-// Answers "OnIsSupported" of a script class; installed by the script host. Without it, script
-// passes are unsupported.
-typedef bool (*ScriptPassSupportFunc)(const std::string& className);
-void SetScriptPassSupport(ScriptPassSupportFunc func);
+private:
+    bool CallScript(const char* method, bool answerWhenMissing, bool wantRenderer);
+    // Calls "OnCleanup" of the pass applied last, once.
+    static void DoCleanup();
+
+    void* m_ScriptObject;
+};
 
 class UsePass : public Pass
 {

@@ -7,6 +7,8 @@
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "External/glazewerk/Library/IntShader.h"
 #include "External/glazewerk/Library/PropertySheet.h"
+#include "External/glazewerk/Library/ShaderKeywords.h"
+#include "External/glazewerk/Library/TexEnv.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Export/Generated/PropertyBlockBinding.h"
 #include "Runtime/Graphics/Texture.h"
@@ -487,6 +489,56 @@ KRELO_BINDING void Shader_CUSTOM_SetGlobalTexture(MonoString* name, MonoObject* 
         Texture& live = GetReference<Texture>(texture);
         if (Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared))
             sheet->SetTexture(PropertyName(name), live.GetInstanceID());
+        return 0;
+    });
+}
+
+namespace
+{
+// The global texture environment of a name; null when no global value of that name exists (then
+// there is nothing to change).
+Glazewerk::TexEnv* GlobalTexEnv(MonoString* name)
+{
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    return sheet != nullptr ? sheet->GetTexEnv(PropertyName(name)) : nullptr;
+}
+} // namespace
+
+KRELO_BINDING void Shader_CUSTOM_SetGlobalTexGenMode(MonoString* name, int mode)
+{
+    InvokeBinding<int>([&] {
+        if (Glazewerk::TexEnv* env = GlobalTexEnv(name))
+            env->SetTexGen(mode);
+        return 0;
+    });
+}
+
+KRELO_BINDING void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString* name, MonoString* matrixName)
+{
+    InvokeBinding<int>([&] {
+        Glazewerk::FastPropertyName matrix = PropertyName(matrixName);
+        if (Glazewerk::TexEnv* env = GlobalTexEnv(name))
+            env->SetMatrixName(matrix);
+        return 0;
+    });
+}
+
+KRELO_BINDING void Shader_CUSTOM_EnableKeyword(MonoString* keyword)
+{
+    InvokeBinding<int>([&] {
+        if (keyword == nullptr)
+            RaiseNullException("The keyword is null");
+        Glazewerk::keywords::Enable(Glazewerk::keywords::Create(MonoStringToCpp(keyword)));
+        return 0;
+    });
+}
+
+KRELO_BINDING void Shader_CUSTOM_DisableKeyword(MonoString* keyword)
+{
+    InvokeBinding<int>([&] {
+        if (keyword == nullptr)
+            RaiseNullException("The keyword is null");
+        Glazewerk::keywords::Disable(Glazewerk::keywords::Create(MonoStringToCpp(keyword)));
         return 0;
     });
 }

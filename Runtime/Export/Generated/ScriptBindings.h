@@ -7,6 +7,8 @@ void InstallScriptBindings();
 // What the process calls once at start, before the player's start-up stages: the bindings, then the
 // script host into ScriptHost, ManagedWrapperHost and the script-runtime stages.
 void InstallScriptRuntime();
+// Lets shader script passes call their behaviour scripts (part of InstallScriptRuntime).
+void InstallScriptPassHost();
 
 // The registration functions, in start-up order.
 void ExportBaseClass();

@@ -15,4 +15,5 @@ void InstallScriptRuntime()
     ForceInclude_MonoBehaviour();
     InstallScriptBindings();
     InstallMonoScriptHost();
+    InstallScriptPassHost();
 }

@@ -17,7 +17,7 @@ int const kMaxGlyphNumber = 65535;
 
 Font::Font(ObjectCreationMode mode)
     : NamedObject(mode), m_Kerning(1.0f), m_LineSpacing(0.1f), m_AsciiStartOffset(0), m_FontCountX(16),
-      m_FontCountY(16), m_ConvertCase(kDontConvertCase), m_GridFont(true)
+      m_FontCountY(16), m_ConvertCase(kDontConvertCase), m_GridFont(true), m_HackedOffset(0.0f, 0.0f)
 {
 }
 

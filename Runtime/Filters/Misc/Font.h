@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/NamedObject.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -74,6 +75,10 @@ public:
     typedef void (*TextMeshRebuildFunction)(Object* textMesh);
     static void SetTextMeshRebuildFunction(TextMeshRebuildFunction function);
 
+    // A pixel offset scripts set at run time; never stored.
+    Vector2f const& GetHackedOffset() const { return m_HackedOffset; }
+    void SetHackedOffset(Vector2f const& offset) { m_HackedOffset = offset; }
+
     // Stored fields, set by tools and scripts; call AwakeFromLoad after changing them.
     KerningValues m_KerningValues;
     PerCharacterKerning m_PerCharacterKerning;
@@ -98,6 +103,7 @@ private:
     std::map<int, float> m_CharacterAdvance;
     std::set<CharacterInfo> m_UnicodeRects;
     std::vector<CharacterInfo> m_AsciiRects;
+    Vector2f m_HackedOffset;
 };
 
 template<class TransferFunction>

@@ -34,6 +34,19 @@ public static class MaterialProbes
                " " + (Shader.Find("No Such Shader") == null) + " " + material.GetTag("Queue", true, "none");
     }
 
+    // Global texture settings and keywords; the names without a global texture change nothing.
+    public static void GlobalTextureAndKeywords(Texture texture)
+    {
+        Shader.SetGlobalTexture("_ProbeGlobalTex", texture);
+        Shader.SetGlobalTexGenMode("_ProbeGlobalTex", TexGenMode.SphereMap);
+        Shader.SetGlobalTextureMatrixName("_ProbeGlobalTex", "_ProbeGlobalMatrix");
+        Shader.SetGlobalTexGenMode("_ProbeNoSuchTex", TexGenMode.Object);
+        Shader.SetGlobalTextureMatrixName("_ProbeNoSuchTex", "_ProbeGlobalMatrix");
+        Shader.EnableKeyword("PROBE_ON");
+        Shader.EnableKeyword("PROBE_OFF");
+        Shader.DisableKeyword("PROBE_OFF");
+    }
+
     public static int FillBlock()
     {
         MaterialPropertyBlock block = new MaterialPropertyBlock();

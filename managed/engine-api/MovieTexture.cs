@@ -1,0 +1,25 @@
+// Movie textures: the player has no movie playback, so they never play.
+using System.Runtime.CompilerServices;
+
+namespace KreloEngine
+{
+    public sealed class MovieTexture : Texture
+    {
+        public void Play() { INTERNAL_CALL_Play(this); }
+        public void Stop() { INTERNAL_CALL_Stop(this); }
+        public void Pause() { INTERNAL_CALL_Pause(this); }
+
+        public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool loop
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern AudioClip audioClip { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_Play(MovieTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_Stop(MovieTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_Pause(MovieTexture self);
+    }
+}
