@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -18,22 +17,6 @@ using kdata::Json;
 
 namespace
 {
-// RGB pixels of a PNG file; empty when it can't be read.
-std::vector<UInt8> ReadPNG(std::string const& path, int* width, int* height)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    return pixels;
-}
-
 class PlayerProcessTest : public ::testing::Test
 {
 protected:

@@ -184,8 +184,10 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
             {
                 if (object.is_object() && object.contains("id") && object["id"].is_number_integer())
                     object["id"] = object["id"].get<int>() + ManagerContext::kGlobalManagerCount;
-                if (object.is_object() && object.contains("fields"))
-                    ShiftFileIDs(object["fields"], ManagerContext::kGlobalManagerCount);
+                // References sit in the fields and in a material's description.
+                for (char const* key : {"fields", "material"})
+                    if (object.is_object() && object.contains(key))
+                        ShiftFileIDs(object[key], ManagerContext::kGlobalManagerCount);
                 mainObjects.push_back(object);
             }
             files.push_back(std::make_pair("mainData", BuildDataFile(Json::object({{"objects", mainObjects}}))));

@@ -137,6 +137,8 @@ void PrepareObject(Json& object, std::string const& where)
     }
     if (object.contains("material"))
         PrepareMaterial(object, where);
+    if (object.contains("image"))
+        PrepareTexture(object, s_SourceFolder, where);
 }
 } // namespace
 
