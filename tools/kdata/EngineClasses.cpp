@@ -36,8 +36,6 @@ void ForceInclude_Mesh();
 void ForceInclude_MeshFilter();
 void ForceInclude_MeshRenderer();
 void ForceInclude_Renderer();
-void ForceInclude_Font();
-void ForceInclude_TextMesh();
 namespace Krelo
 {
 void ForceInclude_Scene();
@@ -83,8 +81,6 @@ void EnsureEngineClasses()
         ForceInclude_MeshFilter();
         ForceInclude_MeshRenderer();
         ForceInclude_Renderer();
-        ForceInclude_Font();
-        ForceInclude_TextMesh();
         Krelo::ForceInclude_Scene();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();
