@@ -65,10 +65,16 @@ void SetObjectPreparer(ObjectPreparer preparer);
 // Shader objects may give "shaderFile" (a shader file, relative to sourceFolder, parsed at build time:
 // a parse error fails the build with its line), Material objects "material": {"shader": reference,
 // "colors": {"_Color": [r, g, b, a]}, "floats": {"_Shininess": 0.5}, "textures": {"_MainTex":
-// {"texture": reference, "scale": [x, y], "offset": [x, y]}}}.
-// Texture2D objects may give "textureFile" (a PNG or JPEG file, relative to sourceFolder).
+// {"texture": reference, "scale": [x, y], "offset": [x, y]}}}. Texture2D objects may give "textureFile"
+// (a PNG or JPEG file, relative to sourceFolder, kept as decoded) or "image": {"file": "brick.png" (PNG or
+// JPEG, relative to sourceFolder), "format": "RGB24" (Alpha8, ARGB4444, RGB24, RGBA32, ARGB32, RGB565;
+// default: as decoded), "mipMaps": true, "filter": "point" | "bilinear" | "trilinear", "wrap": "repeat" |
+// "clamp", "aniso": 1}.
 void InstallShaderBuild(std::string const& sourceFolder);
+// Rewrites a Texture2D description's "textureFile" into the texture's fields; throws Error on bad input.
 void PrepareTexture(Json& object, std::string const& sourceFolder, std::string const& where);
+// Rewrites a Texture2D description's "image" into the texture's fields; throws Error on bad input.
+void PrepareTextureImage(Json& object, std::string const& sourceFolder, std::string const& where);
 // name labels messages. Throws when the header or metadata is rejected.
 Json DumpDataFile(std::vector<UInt8> const& bytes, std::string const& name);
 

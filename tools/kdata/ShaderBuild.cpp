@@ -139,6 +139,8 @@ void PrepareObject(Json& object, std::string const& where)
         PrepareMaterial(object, where);
     if (object.contains("textureFile"))
         PrepareTexture(object, s_SourceFolder, where);
+    else if (object.contains("image"))
+        PrepareTextureImage(object, s_SourceFolder, where);
 }
 } // namespace
 

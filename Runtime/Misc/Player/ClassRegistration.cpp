@@ -16,6 +16,7 @@
     X(Camera) X(Light) X(RenderSettings) X(LightmapSettings) X(RenderLayer) X(Skybox) X(Projector)          \
     X(Renderer) X(MeshRenderer) X(MeshFilter) X(Mesh)                                                        \
     X(Texture) X(Texture2D) X(Cubemap) X(Texture3D) X(TextureRect) X(Shader) X(ScriptMapper) X(RenderTexture) \
+    X(Font) X(TextMesh)                                                                                      \
     /* Auxiliary */                                                                                          \
     X(BuildSettings) X(Pipeline) X(PipelineManager)
 
