@@ -54,13 +54,13 @@ bool WindowInputMapper::MapEvent(SDL_Event const& event, unsigned modifiers, dou
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     {
-        float amount = event.type == SDL_KEYDOWN ? kArrowTilt : 0.0f;
+        bool const down = event.type == SDL_KEYDOWN;
         switch (event.key.keysym.sym)
         {
-        case SDLK_LEFT: m_TiltX = -amount; break;
-        case SDLK_RIGHT: m_TiltX = amount; break;
-        case SDLK_UP: m_TiltY = amount; break;
-        case SDLK_DOWN: m_TiltY = -amount; break;
+        case SDLK_LEFT: m_TiltX = down ? -kArrowTilt : 0.0f; break;
+        case SDLK_RIGHT: m_TiltX = down ? kArrowTilt : 0.0f; break;
+        case SDLK_UP: m_TiltY = down ? kArrowTilt : 0.0f; break;
+        case SDLK_DOWN: m_TiltY = down ? -kArrowTilt : 0.0f; break;
         default: return false;
         }
         m_Tilted = true;

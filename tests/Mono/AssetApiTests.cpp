@@ -106,6 +106,7 @@ TEST_F(AssetApiTest, ABundlesAssetsAndItsUnloading)
     EXPECT_EQ("unloaded", Probe("UnloadTwice", {argument}));
     EXPECT_EQ(2u, log.Find("Resource file has already been unloaded.").size());
     EXPECT_NE(nullptr, Object::IDToPointer(bundle->GetInstanceID()));
+    m_Objects.pop_back();
     DestroyObject(bundle);
     EXPECT_EQ("threw NullReferenceException", Probe("UnloadTwice", {argument}));
 }

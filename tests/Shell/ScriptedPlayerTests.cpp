@@ -137,8 +137,9 @@ std::vector<std::string> LinesStartingWith(std::string const& output, std::strin
         if (end == std::string::npos)
             end = output.size();
         std::string line = output.substr(start, end - start);
+        size_t trailer = line.find(" (Filename:");
         if (line.compare(0, prefix.size(), prefix) == 0)
-            lines.push_back(line);
+            lines.push_back(line.substr(0, trailer));
         start = end + 1;
     }
     return lines;
@@ -162,20 +163,23 @@ TEST_F(ScriptedPlayerTest, AnInputScriptsTouchesAndTiltReachABehaviour)
                        "4 touch 8 moved 210 300\n"
                        "5 touch 8 ended 210 300\n";
     kdata::WriteBinaryFile(script, std::vector<UInt8>(text.begin(), text.end()));
+    // Frame F's events are read in the frame after it began (frameCount F + 1); a touch's delta time
+    // runs from its own last event; a frame without samples reads the previous frame's again.
     std::vector<std::string> const expected = {
         "prefs runs 1 last 'run 1'",
-        "input 0 dt 0.017 | count 0; mouse FalseFalseFalse (0,0,0) fire1 False any FalseFalse | (0,0,0) events 0",
-        "input 1 dt 0.017 | count 1; 0 Began (100,280) d(0,0) dt 0 taps 1; mouse TrueFalseFalse (100,280,0) fire1 True"
+        "input 1 dt 0.02 | count 0; mouse FalseFalseFalse (0,0,0) fire1 False any FalseFalse | (0,0,0) events 0",
+        "input 2 dt 0.02 | count 1; 0 Began (100,280) d(0,0) dt 0 taps 1; mouse TrueFalseFalse (100,280,0) fire1 True"
         " any TrueTrue | (0,0,0) events 0",
-        "input 2 dt 0.017 | count 1; 0 Moved (110,290) d(10,10) dt 0.017 taps 1; mouse TrueFalseFalse (110,290,0)"
+        "input 3 dt 0.017 | count 1; 0 Moved (110,290) d(10,10) dt 0.017 taps 1; mouse TrueFalseFalse (110,290,0)"
         " fire1 True any TrueFalse | (0.25,-0.5,-1) events 1 0.25@0",
-        "input 3 dt 0.017 | count 2; 0 Stationary (110,290) d(0,0) dt 0.017 taps 1; 1 Began (200,180) d(0,0) dt 0 taps 1;"
+        "input 4 dt 0.017 | count 2; 0 Stationary (110,290) d(0,0) dt 0.017 taps 1; 1 Began (200,180) d(0,0) dt 0 taps 1;"
         " mouse TrueTrueTrue (155,235,0) fire1 True any TrueTrue | (0.75,-0.5,-1) events 2 0.5@0.017 0.75@0",
-        "input 4 dt 0.017 | count 2; 0 Ended (110,290) d(0,0) dt 0.017 taps 1; 1 Moved (210,180) d(10,0) dt 0.017 taps 1;"
-        " mouse TrueFalseFalse (210,180,0) fire1 True any TrueFalse | (0.75,-0.5,-1) events 0",
-        "input 5 dt 0.017 | count 1; 0 Ended (210,180) d(0,0) dt 0.017 taps 1; mouse FalseFalseFalse (210,180,0)"
-        " fire1 False any FalseFalse | (0.75,-0.5,-1) events 0",
-        "input 6 dt 0.017 | count 0; mouse FalseFalseFalse (210,180,0) fire1 False any FalseFalse | (0.75,-0.5,-1) events 0",
+        "input 5 dt 0.017 | count 2; 0 Ended (110,290) d(0,0) dt 0.033 taps 1; 1 Moved (210,180) d(10,0) dt 0.017 taps 1;"
+        " mouse TrueFalseFalse (210,180,0) fire1 True any TrueFalse | (0.75,-0.5,-1) events 2 0.5@0.017 0.75@0",
+        "input 6 dt 0.017 | count 1; 1 Ended (210,180) d(0,0) dt 0.017 taps 1; mouse FalseFalseFalse (210,180,0)"
+        " fire1 False any FalseFalse | (0.75,-0.5,-1) events 2 0.5@0.017 0.75@0",
+        "input 7 dt 0.017 | count 0; mouse FalseFalseFalse (210,180,0) fire1 False any FalseFalse | (0.75,-0.5,-1)"
+        " events 2 0.5@0.017 0.75@0",
     };
     PlayerRun run = RunPlayer("--headless --frames 7 --input '" + script + "' '" + Bundle() + "'", environment);
     ASSERT_EQ(0, run.status) << run.output;
