@@ -50,24 +50,8 @@ GameObject::~GameObject()
 {
     m_ActiveGONode.RemoveFromList();
 
-    // A persistent game object's components belong to the same data file; whoever unloads it destroys
-    // them. They are detached here so none keeps a pointer to this object.
-    if (IsPersistent())
-    {
-        bool wasActive = IsActive();
-        m_IsDestroying = true;
-        m_IsActive = 0;
-        for (size_t i = 0; i < m_Component.size(); i++)
-        {
-            Component* component = static_cast<Component*>(Object::IDToPointer(m_Component[i].second.GetInstanceID()));
-            if (component == nullptr || component->GetGameObjectPtr() != this)
-                continue;
-            if (wasActive)
-                component->Deactivate(kDeactivateNormal);
-            component->SetGameObject(nullptr);
-        }
-    }
-    else
+    // A persistent game object's components belong to the same data file; whoever unloads it destroys them.
+    if (!IsPersistent())
     {
         bool wasActive = IsActive();
         m_IsDestroying = true;

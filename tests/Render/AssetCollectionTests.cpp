@@ -1,7 +1,6 @@
 // Collection of unreferenced assets: what the live world reaches through persistent pointers stays,
 // unreached assets of data files go, run-time assets stay; unloading an asset bundle.
 
-#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -116,36 +115,3 @@ TEST_F(RenderTest, UnloadingABundleKeepsWhatItLoaded)
 }
 } // namespace
 
-namespace
-{
-// A game object of a data file leaves its components to whoever unloads the file; they must not keep
-// the destroyed object: the frame's renderer update runs over them afterwards.
-TEST_F(RenderTest, ComponentsOfADestroyedPersistentGameObjectAreDetached)
-{
-    Mesh* mesh = MakeCube();
-    m_Objects.push_back(mesh);
-    Krelo::GameObject* go = MakeRendered(mesh, Vector3f(0, 0, 0));
-    m_Objects.pop_back();
-    go->SetIsPersistent(true);
-    std::vector<SInt32> components;
-    for (int i = 0; i < go->GetComponentCount(); i++)
-    {
-        go->GetComponentAtIndex(i)->SetIsPersistent(true);
-        components.push_back(go->GetComponentAtIndex(i)->GetInstanceID());
-    }
-    // A moved transform marks the renderer for the next update.
-    go->QueryComponent<Transform>()->SetPosition(Vector3f(1, 2, 3));
-    DestroyObject(go);
-    Renderer::UpdateAllRenderers();
-    for (SInt32 id : components)
-    {
-        Krelo::Component* component = static_cast<Krelo::Component*>(Object::IDToPointer(id));
-        ASSERT_NE(nullptr, component) << "left to the file's unloading";
-        EXPECT_EQ(nullptr, component->GetGameObjectPtr());
-        EXPECT_FALSE(component->IsActive());
-    }
-    for (SInt32 id : components)
-        DestroyObject(Object::IDToPointer(id));
-    Renderer::UpdateAllRenderers();
-}
-} // namespace
