@@ -1,5 +1,6 @@
 #include "app-shell/WindowedDriver.h"
 
+#include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 
 #include <SDL.h>
@@ -9,19 +10,32 @@
 namespace
 {
 double const kFrameInterval = 1.0 / 60.0;
-float const kArrowTilt = 0.5f;
-float const kWheelTilt = 0.1f;
 
 double Seconds()
 {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-bool MirrorKeyHeld()
+// The mapped input goes to the delegate.
+class DelegateInput : public WindowInputSink
 {
-    return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CTRL)) != 0;
-}
+public:
+    explicit DelegateInput(ShellDelegate& shell) : m_Shell(shell) {}
+    void Touch(long id, int phase, float x, float y, double timestamp) override { m_Shell.Touch(id, phase, x, y, timestamp); }
+    void Accelerate(float x, float y, float z, double timestamp) override { m_Shell.DidAccelerate(x, y, z, timestamp); }
+
+private:
+    ShellDelegate& m_Shell;
+};
 } // namespace
+
+void WindowedDriver::ApplyIdleTimer(bool enabled)
+{
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
 
 WindowedDriver::~WindowedDriver()
 {
@@ -62,6 +76,7 @@ bool WindowedDriver::OpenSurface(int* width, int* height)
     }
     SDL_GL_SetSwapInterval(0);
     SDL_GL_GetDrawableSize(m_Window, &m_Width, &m_Height);
+    m_Input = WindowInputMapper(m_Width, m_Height);
     if (ReportGLError("CreateWindowSurface"))
         return false;
     g_GL->Viewport(0, 0, m_Width, m_Height);
@@ -79,19 +94,6 @@ void WindowedDriver::PresentSurface()
     ClearSurface();
 }
 
-void WindowedDriver::MouseTouches(int x, int y, int phase, double now)
-{
-    float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    m_Delegate.Touch(0, phase, fx, fy, now);
-    bool mirror = phase == 0 ? MirrorKeyHeld() : m_Mirrored;
-    if (phase == 0)
-        m_Mirrored = mirror;
-    if (mirror)
-        m_Delegate.Touch(1, phase, static_cast<float>(m_Width) - fx, static_cast<float>(m_Height) - fy, now);
-    if (phase >= 3)
-        m_Mirrored = false;
-}
-
 bool WindowedDriver::HandleEvent(SDL_Event const& event, double now)
 {
     switch (event.type)
@@ -105,45 +107,12 @@ bool WindowedDriver::HandleEvent(SDL_Event const& event, double now)
         else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             return false;
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && !m_MouseDown)
-        {
-            m_MouseDown = true;
-            MouseTouches(event.button.x, event.button.y, 0, now);
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (m_MouseDown)
-            MouseTouches(event.motion.x, event.motion.y, 1, now);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
-        {
-            m_MouseDown = false;
-            MouseTouches(event.button.x, event.button.y, 3, now);
-        }
-        break;
-    case SDL_MOUSEWHEEL:
-        m_TiltY = std::max(-1.0f, std::min(1.0f, m_TiltY + kWheelTilt * static_cast<float>(event.wheel.y)));
-        m_Tilted = true;
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
+    default:
     {
-        bool down = event.type == SDL_KEYDOWN;
-        float amount = down ? kArrowTilt : 0.0f;
-        switch (event.key.keysym.sym)
-        {
-        case SDLK_LEFT: m_TiltX = -amount; break;
-        case SDLK_RIGHT: m_TiltX = amount; break;
-        case SDLK_UP: m_TiltY = amount; break;
-        case SDLK_DOWN: m_TiltY = -amount; break;
-        default: return true;
-        }
-        m_Tilted = true;
+        DelegateInput sink(m_Delegate);
+        m_Input.MapEvent(event, SDL_GetModState(), now, sink);
         break;
     }
-    default: break;
     }
     return true;
 }
@@ -157,6 +126,9 @@ int WindowedDriver::Run()
         fprintf(stderr, "krelo-player: SDL could not start: %s\n", SDL_GetError());
         return 1;
     }
+    // SDL holds the screen saver off by default; the idle timer starts enabled.
+    ApplyIdleTimer(iphone::IsIdleTimerEnabled());
+    iphone::SetIdleTimerFunction(&ApplyIdleTimer);
     InstallShellCallbacks();
     m_Delegate.DidFinishLaunching(m_Line.bundle);
     double next = Seconds() + kFrameInterval;
@@ -179,11 +151,12 @@ int WindowedDriver::Run()
         if (!DeliverScript(frame, now))
             break;
         // The tilt keys stand in for the accelerometer: one sample per frame once used.
-        if (m_Tilted)
-            m_Delegate.DidAccelerate(m_TiltX, m_TiltY, -1.0f, now);
+        DelegateInput sink(m_Delegate);
+        m_Input.EndFrame(now, sink);
         m_Delegate.Repaint();
         frame++;
     }
     m_Delegate.WillTerminate();
+    iphone::SetIdleTimerFunction(nullptr);
     return 0;
 }

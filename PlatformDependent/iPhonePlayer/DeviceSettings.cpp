@@ -42,6 +42,7 @@ std::string InstallIdentifier()
 }
 
 bool gIdleTimerEnabled = true;
+iphone::IdleTimerFunction* gIdleTimerFunction = nullptr;
 } // namespace
 
 DeviceSettings::Sources DeviceSettings::MachineSources()
@@ -100,6 +101,13 @@ bool IsIdleTimerEnabled()
 void SetIdleTimerEnabled(bool enabled)
 {
     gIdleTimerEnabled = enabled;
+    if (gIdleTimerFunction != nullptr)
+        gIdleTimerFunction(enabled);
+}
+
+void SetIdleTimerFunction(IdleTimerFunction* function)
+{
+    gIdleTimerFunction = function;
 }
 } // namespace iphone
 

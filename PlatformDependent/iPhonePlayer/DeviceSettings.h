@@ -51,7 +51,11 @@ char const* GetDeviceSystemName();
 char const* GetDeviceSystemVersion();
 // Whether the screen may dim and lock when untouched (true at start).
 bool IsIdleTimerEnabled();
+// Keeps the flag and hands it to the installed function (the windowed driver lets the desktop's
+// screen saver run or not); null removes it.
 void SetIdleTimerEnabled(bool enabled);
+typedef void IdleTimerFunction(bool enabled);
+void SetIdleTimerFunction(IdleTimerFunction* function);
 } // namespace iphone
 
 namespace systeminfo

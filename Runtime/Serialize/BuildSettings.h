@@ -34,6 +34,8 @@ public:
     std::vector<std::string> levelPathNames;
     SInt32 numericVersion;
     std::string m_Version;
+    // Whether the player runs a debug build of the data; not stored.
+    bool isDebugBuild = false;
 };
 
 BuildSettings* GetBuildSettings();

@@ -13,6 +13,8 @@ namespace KreloEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Break();
 
+        public static extern bool isDebugBuild { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         public static void DrawLine(Vector3 start, Vector3 end, Color color) { INTERNAL_CALL_DrawLine(ref start, ref end, ref color); }
         public static void Break() { INTERNAL_CALL_Break(); }
 

@@ -61,10 +61,6 @@ namespace KreloEngine
         }
     }
 
-    public class ScriptableObject : Object
-    {
-    }
-
     public sealed partial class GameObject : Object
     {
         public extern Transform transform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -76,10 +72,6 @@ namespace KreloEngine
     }
 
     public partial class Transform : Component
-    {
-    }
-
-    public class TextAsset : Object
     {
     }
 

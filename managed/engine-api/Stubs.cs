@@ -7,12 +7,6 @@ using System.Runtime.InteropServices;
 
 namespace KreloEngine
 {
-    [StructLayout(LayoutKind.Sequential)]
-    public class RefCounted
-    {
-        private IntPtr m_Ptr;
-    }
-
     public sealed class AnimationState : RefCounted { }
     public sealed class AnimationCurve { private IntPtr m_Ptr; }
     public sealed class AnimationEvent { private IntPtr m_Ptr; }

@@ -114,3 +114,4 @@ TEST_F(RenderTest, UnloadingABundleKeepsWhatItLoaded)
     EXPECT_EQ(std::vector<std::string>{"Resource file has already been unloaded."}, Errors());
 }
 } // namespace
+

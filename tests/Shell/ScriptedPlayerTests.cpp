@@ -62,6 +62,25 @@ protected:
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
         kdata::BuildBundle(path, Bundle(), KRELO_MANAGED_DIR);
     }
+    // A bundle of one scene holding one game object with a behaviour of the test script class.
+    void BuildBehaviourBundle(std::string const& className)
+    {
+        Json scene = Json::parse(R"([
+            {"id": 1, "class": "MonoScript", "fields": {"m_AssemblyIdentifier": "TestScripts.dll"}},
+            {"id": 2, "class": "GameObject", "fields": {"m_Name": "Logger",
+             "m_Component": [{"first": 4, "second": {"id": 3}}, {"first": 114, "second": {"id": 4}}]}},
+            {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+            {"id": 4, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}}}
+        ])");
+        scene[0]["fields"]["m_Name"] = className;
+        scene[0]["fields"]["m_ClassName"] = className;
+        Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                            {"levels", Json::array({Json{{"name", "One.scene"}, {"objects", scene}}})}};
+        std::string path = folder.File("one.json");
+        std::string text = description.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        kdata::BuildBundle(path, Bundle(), KRELO_MANAGED_DIR);
+    }
     std::string Bundle() const { return folder.File("bundle"); }
 
     TempFolder folder;
@@ -105,6 +124,75 @@ TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedW
     size_t lineEnd = out.find("Line: 28)", thrown[0]);
     ASSERT_NE(std::string::npos, lineEnd) << out;
     EXPECT_NE(std::string::npos, out.substr(thrown[0], lineEnd - thrown[0]).find("TestScripts.cs:28)")) << out;
+}
+
+// The lines of output that start with prefix, without the log's file and line trailer.
+std::vector<std::string> LinesStartingWith(std::string const& output, std::string const& prefix)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        std::string line = output.substr(start, end - start);
+        size_t trailer = line.find(" (Filename:");
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line.substr(0, trailer));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Touches and tilt of the headless input script reach a behaviour frame by frame, as the phone
+// delivered them: slots, phases, positions from the bottom left, deltas, the simulated mouse, the
+// samples with their delta times; the preferences persist between two runs of one install.
+TEST_F(ScriptedPlayerTest, AnInputScriptsTouchesAndTiltReachABehaviour)
+{
+    BuildBehaviourBundle("InputLogger");
+    std::string script = folder.File("input.txt");
+    std::string text = "# frame event\n"
+                       "1 touch 7 began 100 200\n"
+                       "2 touch 7 moved 110 190\n"
+                       "2 tilt 0.25 -0.5 -1\n"
+                       "3 touch 8 began 200 300\n"
+                       "3 tilt 0.5 -0.5 -1\n"
+                       "3 tilt 0.75 -0.5 -1\n"
+                       "4 touch 7 ended 110 190\n"
+                       "4 touch 8 moved 210 300\n"
+                       "5 touch 8 ended 210 300\n";
+    kdata::WriteBinaryFile(script, std::vector<UInt8>(text.begin(), text.end()));
+    // Frame F's events are read in the frame after it began (frameCount F + 1); a touch's delta time
+    // runs from its own last event; a frame without samples reads the previous frame's again.
+    std::vector<std::string> const expected = {
+        "prefs runs 1 last 'run 1'",
+        "input 1 dt 0.02 | count 0; mouse FalseFalseFalse (0,0,0) fire1 False any FalseFalse | (0,0,0) events 0",
+        "input 2 dt 0.02 | count 1; 0 Began (100,280) d(0,0) dt 0 taps 1; mouse TrueFalseFalse (100,280,0) fire1 True"
+        " any TrueTrue | (0,0,0) events 0",
+        "input 3 dt 0.017 | count 1; 0 Moved (110,290) d(10,10) dt 0.017 taps 1; mouse TrueFalseFalse (110,290,0)"
+        " fire1 True any TrueFalse | (0.25,-0.5,-1) events 1 0.25@0",
+        "input 4 dt 0.017 | count 2; 0 Stationary (110,290) d(0,0) dt 0.017 taps 1; 1 Began (200,180) d(0,0) dt 0 taps 1;"
+        " mouse TrueTrueTrue (155,235,0) fire1 True any TrueTrue | (0.75,-0.5,-1) events 2 0.5@0.017 0.75@0",
+        "input 5 dt 0.017 | count 2; 0 Ended (110,290) d(0,0) dt 0.033 taps 1; 1 Moved (210,180) d(10,0) dt 0.017 taps 1;"
+        " mouse TrueFalseFalse (210,180,0) fire1 True any TrueFalse | (0.75,-0.5,-1) events 2 0.5@0.017 0.75@0",
+        "input 6 dt 0.017 | count 1; 1 Ended (210,180) d(0,0) dt 0.017 taps 1; mouse FalseFalseFalse (210,180,0)"
+        " fire1 False any FalseFalse | (0.75,-0.5,-1) events 2 0.5@0.017 0.75@0",
+        "input 7 dt 0.017 | count 0; mouse FalseFalseFalse (210,180,0) fire1 False any FalseFalse | (0.75,-0.5,-1)"
+        " events 2 0.5@0.017 0.75@0",
+    };
+    PlayerRun run = RunPlayer("--headless --frames 7 --input '" + script + "' '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    std::vector<std::string> lines = LinesStartingWith(run.output, "prefs ");
+    std::vector<std::string> inputs = LinesStartingWith(run.output, "input ");
+    lines.insert(lines.end(), inputs.begin(), inputs.end());
+    ASSERT_EQ(expected.size(), lines.size()) << run.output;
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(expected[i], lines[i]) << i;
+
+    run = RunPlayer("--headless --frames 1 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>{"prefs runs 2 last 'run 2'"}, LinesStartingWith(run.output, "prefs ")) << run.output;
 }
 
 // The bundle that `make play` runs: the game's own assembly and its scene.

@@ -258,6 +258,45 @@ KRELO_BINDING MonoBoolean SystemInfo_Get_Custom_PropSupportsVertexPrograms()
     return gGraphicsCaps.hasVertexPrograms;
 }
 
+namespace
+{
+// Render textures can be used: the device reports render-to-texture support.
+bool RenderTexturesUsable()
+{
+    return gGraphicsCaps.hasRenderToTexture;
+}
+} // namespace
+
+KRELO_BINDING MonoBoolean SystemInfo_Get_Custom_PropSupportsRenderTextures()
+{
+    return RenderTexturesUsable();
+}
+
+// Shadows need high-precision shading and the depth render-texture format.
+KRELO_BINDING MonoBoolean SystemInfo_Get_Custom_PropSupportsShadows()
+{
+    return RenderTexturesUsable() && gGraphicsCaps.hasHighPrecision && gGraphicsCaps.supportsRenderTextureFormat[1];
+}
+
+// Image effects need off-screen passes and rectangle textures.
+KRELO_BINDING MonoBoolean SystemInfo_Get_Custom_PropSupportsImageEffects()
+{
+    return RenderTexturesUsable() && gGraphicsCaps.hasRenderToTextureEffects && gGraphicsCaps.hasRectTextures;
+}
+
+// Formats outside the capabilities' table are not supported.
+KRELO_BINDING MonoBoolean SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)
+{
+    int const count = static_cast<int>(sizeof(gGraphicsCaps.supportsRenderTextureFormat) / sizeof(bool));
+    return RenderTexturesUsable() && format >= 0 && format < count && gGraphicsCaps.supportsRenderTextureFormat[format];
+}
+
+KRELO_BINDING MonoBoolean Debug_Get_Custom_PropIsDebugBuild()
+{
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->isDebugBuild;
+}
+
 KRELO_BINDING MonoString* LayerMask_CUSTOM_LayerToName(int layer)
 {
     return MonoStringNew(LayerToString(static_cast<UInt32>(layer)));

@@ -181,33 +181,35 @@ void KreloInitApplication(char const* bundlePath)
     std::string dataFolder = AppendPathName(bundlePath, "Data");
     std::string contentsFolder = bundlePath;
     SetApplicationPath(bundlePath);
-    // 2. The managed runtime.
+    // 2. The install's own preferences (and with them its unique identifier).
+    PlayerPrefs::OpenStore(PlayerPrefs::StorePathForInstall(bundlePath));
+    // 3. The managed runtime.
     char const* arguments[] = {""};
     if (!StartScriptRuntime(dataFolder.c_str(), dataFolder.c_str(), 0, arguments))
     {
         printf_console("   mono intialization failed\n");
         return ExitProcess(1);
     }
-    // 3. The engine without graphics and the settings.
+    // 4. The engine without graphics and the settings.
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), contentsFolder.c_str()))
     {
         printf_console("   engine intialization failed\n");
         return ExitProcess(1);
     }
-    // 4. The graphics device.
+    // 5. The graphics device.
     PlayerDevice const& device = GetPlayerDevice();
     if (device.initialize == nullptr || !device.initialize())
     {
         printf_console("   gfx device intialization failed\n");
         return ExitProcess(1);
     }
-    // 5. The engine's graphics and the global managers.
+    // 6. The engine's graphics and the global managers.
     if (!PlayerInitEngineGraphics(false))
     {
         printf_console("   gfx intialization failed\n");
         return ExitProcess(1);
     }
-    // 6. Input and the first level.
+    // 7. Input and the first level.
     InputInit();
     PlayerLoadFirstLevel();
 }

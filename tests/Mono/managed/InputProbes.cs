@@ -91,3 +91,24 @@ public static class InputProbes
         return multi + " " + darken + " " + landscape + " " + iPhoneSettings.verticalOrientation;
     }
 }
+
+// Logs what a behaviour reads of the input each frame, and on start a preferences round trip that
+// counts the runs of the player on one store.
+public class InputLogger : MonoBehaviour
+{
+    static string F(float value) { return value.ToString("0.###", CultureInfo.InvariantCulture); }
+
+    void Start()
+    {
+        int runs = PlayerPrefs.GetInt("runs", 0) + 1;
+        PlayerPrefs.SetInt("runs", runs);
+        PlayerPrefs.SetString("last", "run " + runs);
+        Debug.Log("prefs runs " + PlayerPrefs.GetInt("runs") + " last '" + PlayerPrefs.GetString("last") + "'");
+    }
+
+    void Update()
+    {
+        Debug.Log("input " + Time.frameCount + " dt " + F(Time.deltaTime) + " | " + InputProbes.Touches() + " | " +
+                  InputProbes.Acceleration());
+    }
+}
