@@ -250,10 +250,11 @@ private:
     std::string m_Name;
 };
 
-bool AnyScriptPassSupported(const std::string&)
-{
-    return true;
-}
+// A script host that makes an object of any class.
+int s_ScriptObject;
+const Glazewerk::ScriptPassHost kAnyScriptHost = {
+    [](const std::string&) -> void* { return &s_ScriptObject; }, [](void*) {},
+    [](void*, const char*, bool answerWhenMissing, bool) { return answerWhenMissing; }};
 } // namespace
 
 TEST_F(RenderTest, MaterialsThatAskForVisibilityHearOfItAroundTheMessages)
@@ -263,11 +264,11 @@ TEST_F(RenderTest, MaterialsThatAskForVisibilityHearOfItAroundTheMessages)
     Krelo::GameObject* go = MakeRendered(mesh, Vector3f(0, 0, 0));
     TextMesh* recorder = go->QueryComponent<TextMesh>();
     // A material whose shader has a script pass asks for the events; a plain one does not.
-    Glazewerk::SetScriptPassSupport(&AnyScriptPassSupported);
+    Glazewerk::SetScriptPassHost(&kAnyScriptHost);
     Krelo::Material* watched = Krelo::Material::CreateMaterial(
         "Shader \"Test/Watched\" { SubShader { ScriptPass { ScriptName \"Watcher\" } } }", 0);
     Krelo::Material* plain = Krelo::Material::CreateMaterial("Shader \"Test/Plain\" { SubShader { Pass { } } }", 0);
-    Glazewerk::SetScriptPassSupport(nullptr);
+    Glazewerk::SetScriptPassHost(nullptr);
     ASSERT_NE(watched, nullptr);
     ASSERT_NE(plain, nullptr);
     m_Objects.push_back(watched);

@@ -68,7 +68,9 @@ TEST(KdataTextures, ImagesBecomeTexturesInTheDescribedFormat)
         std::string data = fields["image data"].is_string() ? fields["image data"].get<std::string>()
                                                              : fields["image data"]["hex"].get<std::string>();
         if (c.size >= 0)
+        {
             EXPECT_EQ(size_t(c.size) * 2, data.size());
+        }
         EXPECT_EQ(c.firstTexels, data.substr(0, std::strlen(c.firstTexels)));
     }
 }
