@@ -56,9 +56,9 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
     std::vector<std::pair<std::string, int>> const tables = {
         {"BaseClass", 282}, {"Animations", 86}, {"Graphics", 498}, {"GUI", 4},   {"GUIUtility", 44},   {"Handles", 14},
         {"Math", 26},       {"Networking", 107}, {"NewDynamics", 281}, {"ScriptAssets", 2}, {"Utils", 18}, {"iPhoneInput", 17}};
-    // Tables that list every one of their names
-    std::set<std::string> const complete = {"Animations", "BaseClass", "GUI",          "GUIUtility", "Handles",    "Math",
-                                            "Networking", "NewDynamics", "ScriptAssets", "Utils",     "iPhoneInput"};
+    // Tables that list every one of their names (all of them)
+    std::set<std::string> const complete = {"Animations", "BaseClass",   "GUI",          "GUIUtility", "Graphics",   "Handles",
+                                            "Math",       "Networking",  "NewDynamics", "ScriptAssets", "Utils",     "iPhoneInput"};
     EXPECT_EQ(manifest.expected, tables);
     int total = 0;
     for (auto const& table : tables)
