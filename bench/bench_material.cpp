@@ -14,6 +14,13 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassDeviceGLES.h"
 
+void ForceInclude_Shader();
+void ForceInclude_Texture2D();
+namespace Krelo
+{
+void ForceInclude_Material();
+}
+
 namespace
 {
 const int kSetPasses = 10000;
@@ -37,6 +44,10 @@ struct Setup
         gGraphicsCaps.InitGLES();
         device = new GfxDevice();
         SetGfxDevice(device);
+        // A program that names no class links none: the classes this one makes.
+        ForceInclude_Shader();
+        ForceInclude_Texture2D();
+        Krelo::ForceInclude_Material();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
         InstallPassDevice();
