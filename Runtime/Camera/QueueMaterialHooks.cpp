@@ -84,14 +84,12 @@ UInt32 PassFlags(Shader* shader, int subShader, int pass)
     return found != nullptr ? found->GetOptions() : 0;
 }
 
-// A shader uses lighting when a pass of its first sub-shader turns fixed-function lighting on.
+// Pixel lights are classified for an object only when its shader has pixel-lit passes; otherwise every
+// light reaching it is a vertex light (a pass without a light mode runs only without pixel lights).
 bool UsesLighting(Shader* shader)
 {
-    Glazewerk::SubShader* sub = FindSubShader(shader, 0);
-    for (int i = 0; sub != nullptr && i < sub->GetPassCount(); ++i)
-        if (sub->GetPass(i).lighting)
-            return true;
-    return false;
+    Glazewerk::IntShader* parsed = shader != nullptr ? shader->GetGlazewerkShader() : nullptr;
+    return parsed != nullptr && parsed->HasPixelLitPasses();
 }
 
 bool SetPass(Object* object, Shader* shader, int subShader, int pass)

@@ -19,6 +19,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Camera/QueueMaterialHooks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/QualitySettings.h"
 #include "tests/Render/CameraTestSupport.h"
 #include "tests/Utilities/ReferenceFrame.h"
 
@@ -319,4 +321,35 @@ TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
     MakeObject(nullptr, Vector3f(0, 0, 0));
     RenderFrame();
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(RenderQueueTest, LitPassWithoutLightModeDrawsWhenPixelLightsAreAllowed)
+{
+    // A lit pass without a light mode runs only without pixel lights: its shader has no pixel-lit pass,
+    // so the sun must reach it as a vertex light even though the quality level allows pixel lights.
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->SetPixelLightCount(2);
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = quality;
+    ASSERT_EQ(m_RenderSettings->GetPixelLightCount(), 2);
+    InstallQueueMaterialHooks();
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    Krelo::GameObject* sunObject = CreateGameObject("sun", "Transform", "Light", nullptr);
+    m_Objects.push_back(sunObject);
+    sunObject->Activate();
+    sunObject->QueryComponent<Light>()->SetType(kLightDirectional);
+    m_Cube->RecalculateNormals();
+    Krelo::Material* lit = Krelo::Material::CreateMaterial(
+        "Shader \"Test/Lit\" { SubShader { Pass { Material { Diffuse (1,1,1,1) } Lighting On } } }", 0);
+    ASSERT_NE(lit, nullptr);
+    m_Objects.push_back(lit);
+    MakeObject(lit, Vector3f(0, 0, 0));
+    RenderFrame();
+    const std::vector<int> centre = Pixel(160, 240);
+    EXPECT_LT(centre[2], 200) << "the cube covers the background";
+    EXPECT_GT(centre[0], 40) << "lit by the sun";
+    EXPECT_TRUE(Errors().empty());
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = nullptr;
+    DestroyObject(quality);
 }
