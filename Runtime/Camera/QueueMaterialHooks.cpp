@@ -86,7 +86,7 @@ UInt32 PassFlags(Shader* shader, int subShader, int pass)
 
 // Pixel lights are classified for an object only when its shader has pixel-lit passes; otherwise every
 // light reaching it is a vertex light (a pass without a light mode runs only without pixel lights).
-bool UsesLighting(Shader* shader)
+bool HasPixelLitPasses(Shader* shader)
 {
     Glazewerk::IntShader* parsed = shader != nullptr ? shader->GetGlazewerkShader() : nullptr;
     return parsed != nullptr && parsed->HasPixelLitPasses();
@@ -135,7 +135,7 @@ void InstallQueueMaterialHooks()
     hooks.findColor = &FindColor;
     hooks.passCount = &PassCount;
     hooks.passFlags = &PassFlags;
-    hooks.usesLighting = &UsesLighting;
+    hooks.hasPixelLitPasses = &HasPixelLitPasses;
     hooks.setPass = &SetPass;
     hooks.getPassDepth = &GetPassDepth;
     hooks.setPassDepth = &SetPassDepth;

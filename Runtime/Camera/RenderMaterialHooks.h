@@ -28,8 +28,8 @@ struct RenderMaterialHooks
     bool (*findColor)(Object* material, char const* name, ColorRGBAf& out) = nullptr;
     int (*passCount)(Shader* shader, int subShader) = nullptr;
     UInt32 (*passFlags)(Shader* shader, int subShader, int pass) = nullptr;
-    // The shader's lighting flag: its passes may be drawn with pixel lights.
-    bool (*usesLighting)(Shader* shader) = nullptr;
+    // Whether the shader has pixel-lit passes: only then are pixel lights classified for its objects.
+    bool (*hasPixelLitPasses)(Shader* shader) = nullptr;
     // Sets one pass of the material with the shader; false when it cannot be set.
     bool (*setPass)(Object* material, Shader* shader, int subShader, int pass) = nullptr;
     // Depth test and write of a pass, for passes drawn with the depth test changed (the skybox).

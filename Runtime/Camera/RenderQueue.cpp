@@ -210,9 +210,9 @@ void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacem
             cold.subShaderIndex = subShader;
             cold.lightRecordOffset = m_LightData.GetUsed();
             // Lights of the object.
-            const bool lighting = hooks.usesLighting == nullptr || hooks.usesLighting(shader);
+            const bool pixelLightsAllowed = hooks.hasPixelLitPasses == nullptr || hooks.hasPixelLitPasses(shader);
             if (settings != nullptr)
-                settings->ClassifyLights(*slot->node, budget, lighting, m_LightData, m_LightScratch);
+                settings->ClassifyLights(*slot->node, budget, pixelLightsAllowed, m_LightData, m_LightScratch);
             else
             {
                 SortableLights* none = static_cast<SortableLights*>(m_LightData.Allocate(sizeof(SortableLights)));
