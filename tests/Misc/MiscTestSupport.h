@@ -1,7 +1,7 @@
 #pragma once
 
 // Test stand-ins of the engine classes that the resources and game-object utilities work with (their
-// real classes live in libraries above this one), a fake script host, and the engine start-up that
+// real classes live in libraries above this one; the font is the real class), a fake script host, and the engine start-up that
 // every test of this binary runs under.
 
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -46,7 +46,7 @@ struct _MonoClass
 #define KRELO_CONCRETE_STAND_INS(X)                                                                                  \
     X(Rigidbody, Krelo::Component) X(HingeJoint, Joint) X(SpringJoint, Joint) X(MeshRenderer, Renderer)              \
     X(MeshFilter, Krelo::Component) X(Camera, Behaviour) X(GUILayer, RenderLayer) X(AudioSource, Behaviour)          \
-    X(Mesh, NamedObject) X(Material, NamedObject) X(Texture2D, Texture) X(Font, NamedObject) X(Shader, TextAsset)
+    X(Mesh, NamedObject) X(Material, NamedObject) X(Texture2D, Texture) X(Shader, TextAsset)
 #define KRELO_ABSTRACT_STAND_INS(X) \
     X(Joint, Krelo::Component) X(Renderer, Krelo::Component) X(RenderLayer, Behaviour) X(Texture, NamedObject)
 

@@ -1,3 +1,4 @@
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -54,7 +55,7 @@ TEST_F(ResourcesTest, BuiltinResourcesLoadByNameAndClass)
         EXPECT_EQ(ID(kResourcePath, c.fileID), object->GetInstanceID());
         EXPECT_TRUE(object->IsDerivedFrom(c.classID));
     }
-    EXPECT_EQ("font", resources.GetResource<standin::Font>("Arial Rounded Bold.ttf")->GetName());
+    EXPECT_EQ("font", resources.GetResource<Font>("Arial Rounded Bold.ttf")->GetName());
     EXPECT_EQ(4, resources.GetResource(ClassID(Mesh), "Cube.mb", 4)->GetHideFlags());
 
     EXPECT_EQ(nullptr, resources.GetResource(ClassID(Font), "Comic Sans.ttf", 0));

@@ -170,7 +170,7 @@ TEST_F(RenderTest, VisibilityMessagesWithTwoCameras)
     Renderer::UpdateAllRenderers();
     Renderer* renderer = go->QueryComponent<Renderer>();
     ASSERT_NE(renderer->GetSceneNode(), nullptr);
-    TextMesh* recorder = go->QueryComponent<TextMesh>();
+    VisibilityRecorder* recorder = go->QueryComponent<VisibilityRecorder>();
 
     Krelo::Culler a, b;
     float distances[32] = {};
@@ -202,7 +202,7 @@ TEST_F(RenderTest, LayerDistanceAndEmptyTree)
     m_Scene->SetKDTree(std::vector<KDTreeNode>());
     ASSERT_EQ(m_Scene->GetKDTree().size(), 1u);
     Renderer::UpdateAllRenderers();
-    TextMesh* recorder = go->QueryComponent<TextMesh>();
+    VisibilityRecorder* recorder = go->QueryComponent<VisibilityRecorder>();
 
     Krelo::Culler culler;
     float distances[32] = {};

@@ -18,16 +18,16 @@
 #include "Runtime/Utilities/MemoryCacherRead.h"
 #include "tools/kdata/Kdata.h"
 
-TextMesh::TextMesh(ObjectCreationMode mode) : Component(mode) {}
+VisibilityRecorder::VisibilityRecorder(ObjectCreationMode mode) : Component(mode) {}
 
-void TextMesh::InitializeClass()
+void VisibilityRecorder::InitializeClass()
 {
-    REGISTER_MESSAGE_VOID(TextMesh, Krelo::kBecameVisible, OnBecameVisible);
-    REGISTER_MESSAGE_VOID(TextMesh, Krelo::kBecameInvisible, OnBecameInvisible);
-    REGISTER_MESSAGE_VOID(TextMesh, kOnWillRenderObject, OnWillRenderObject);
+    REGISTER_MESSAGE_VOID(VisibilityRecorder, Krelo::kBecameVisible, OnBecameVisible);
+    REGISTER_MESSAGE_VOID(VisibilityRecorder, Krelo::kBecameInvisible, OnBecameInvisible);
+    REGISTER_MESSAGE_VOID(VisibilityRecorder, kOnWillRenderObject, OnWillRenderObject);
 }
 
-IMPLEMENT_CLASS_INIT_ONLY(TextMesh)
+IMPLEMENT_CLASS_INIT_ONLY(VisibilityRecorder)
 
 void ForceInclude_Mesh();
 void ForceInclude_MeshFilter();
@@ -51,7 +51,7 @@ public:
         ForceInclude_MeshRenderer();
         ForceInclude_Renderer();
         Krelo::ForceInclude_Scene();
-        ForceInclude_TextMesh();
+        ForceInclude_VisibilityRecorder();
         Object::InitializeAllClasses();
         Krelo::GameObject::InitializeMessageIdentifiers();
         ManagerContext::InitializeClasses();
@@ -93,7 +93,7 @@ std::vector<std::string> RenderTest::Errors()
 
 Krelo::GameObject* RenderTest::MakeRendered(Mesh* mesh, const Vector3f& position)
 {
-    Krelo::GameObject* go = CreateGameObject("rendered", "Transform", "MeshFilter", "MeshRenderer", "TextMesh", nullptr);
+    Krelo::GameObject* go = CreateGameObject("rendered", "Transform", "MeshFilter", "MeshRenderer", "VisibilityRecorder", nullptr);
     go->Activate();
     go->QueryComponent<Transform>()->SetPosition(position);
     go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);

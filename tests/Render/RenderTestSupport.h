@@ -15,12 +15,13 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "tests/Utilities/LogCapture.h"
 
-// Registered as TextMesh (102): records "visible", "invisible" and "willrender" with its label.
-class TextMesh : public Krelo::Component
+// A test-only component class (ID 1001): records "visible", "invisible" and "willrender" with its label.
+enum { ClassID_VisibilityRecorder = 1001 };
+class VisibilityRecorder : public Krelo::Component
 {
 public:
-    REGISTER_DERIVED_CLASS(TextMesh, Krelo::Component)
-    explicit TextMesh(ObjectCreationMode mode);
+    REGISTER_DERIVED_CLASS(VisibilityRecorder, Krelo::Component)
+    explicit VisibilityRecorder(ObjectCreationMode mode);
     static void InitializeClass();
     int CalculateSupportedMessages() override { return 16; }
     void OnBecameVisible()
@@ -33,7 +34,7 @@ public:
     void OnWillRenderObject() { events.push_back("willrender"); }
     std::vector<std::string> events;
     // Runs inside the cull that finds the renderer first.
-    std::function<void(TextMesh&)> whenVisible;
+    std::function<void(VisibilityRecorder&)> whenVisible;
 };
 
 class RenderTest : public ::testing::Test

@@ -57,7 +57,7 @@ TEST_F(RenderTest, DisableReenableAndLayerChangedWhileDisabled)
     m_Objects.push_back(mesh);
     Krelo::GameObject* go = MakeRendered(mesh, Vector3f(0, 0, 0));
     Renderer* renderer = go->QueryComponent<Renderer>();
-    TextMesh* recorder = go->QueryComponent<TextMesh>();
+    VisibilityRecorder* recorder = go->QueryComponent<VisibilityRecorder>();
     // The loop's renderer step is the scene's update.
     ASSERT_NE(GetSubsystemHooks().updateAllRenderers, nullptr);
     GetSubsystemHooks().updateAllRenderers();
@@ -153,7 +153,7 @@ TEST_F(RenderTest, TransformChangedDuringACullMovesTheNodeAtTheNextUpdate)
     // A camera that sees only the right box; the renderer it finds moves the other one there.
     const Vector3f camera(3, 0, 2.6f);
     bool culling = false;
-    seen->QueryComponent<TextMesh>()->whenVisible = [&](TextMesh&) {
+    seen->QueryComponent<VisibilityRecorder>()->whenVisible = [&](VisibilityRecorder&) {
         culling = m_Scene->IsCulling();
         moved->QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 1));
     };
@@ -262,7 +262,7 @@ TEST_F(RenderTest, MaterialsThatAskForVisibilityHearOfItAroundTheMessages)
     Mesh* mesh = MakeCube();
     m_Objects.push_back(mesh);
     Krelo::GameObject* go = MakeRendered(mesh, Vector3f(0, 0, 0));
-    TextMesh* recorder = go->QueryComponent<TextMesh>();
+    VisibilityRecorder* recorder = go->QueryComponent<VisibilityRecorder>();
     // A material whose shader has a script pass asks for the events; a plain one does not.
     Glazewerk::SetScriptPassHost(&kAnyScriptHost);
     Krelo::Material* watched = Krelo::Material::CreateMaterial(

@@ -37,6 +37,8 @@ void ForceInclude_MeshFilter();
 void ForceInclude_MeshRenderer();
 void ForceInclude_Renderer();
 void ForceInclude_Projector();
+void ForceInclude_Font();
+void ForceInclude_TextMesh();
 namespace Krelo
 {
 void ForceInclude_Scene();
@@ -83,6 +85,8 @@ void EnsureEngineClasses()
         ForceInclude_MeshRenderer();
         ForceInclude_Renderer();
         ForceInclude_Projector();
+        ForceInclude_Font();
+        ForceInclude_TextMesh();
         Krelo::ForceInclude_Scene();
         Krelo::ForceInclude_GameObject();
         Krelo::ForceInclude_Component();
