@@ -96,16 +96,20 @@ TEST(FontBuild, KreloDrawnOnTheDeviceMatchesTheGlyphRectangles)
 
     std::vector<float> positions, uvs;
     std::vector<QuadBox> boxes;
-    float pen = 4, baseline = 12;
+    // The pen runs along the top of the line: the glyphs hang below it.
+    float pen = 4, lineTop = 40;
     for (char c : std::string("Krelo"))
     {
         ASSERT_TRUE(font->HasCharacter(c)) << c;
         Rectf vert, uv;
         font->GetCharacterRenderInfo(c, vert, uv);
-        float x0 = pen + vert.x, x1 = x0 + vert.width, top = baseline + vert.y, bottom = top + vert.height;
+        float x0 = pen + vert.x, x1 = x0 + vert.width, top = lineTop + vert.y, bottom = top + vert.height;
         float const quad[] = {x0, bottom, x1, bottom, x1, top, x0, bottom, x1, top, x0, top};
         float const tex[] = {uv.x, uv.y, uv.x + uv.width, uv.y, uv.x + uv.width, uv.y + uv.height,
                              uv.x, uv.y, uv.x + uv.width, uv.y + uv.height, uv.x, uv.y + uv.height};
+        // Each glyph lies inside its line: below the pen's line and above the next line's top.
+        EXPECT_LE(top, lineTop) << c;
+        EXPECT_GE(bottom, lineTop - font->m_LineSpacing) << c;
         positions.insert(positions.end(), quad, quad + 12);
         uvs.insert(uvs.end(), tex, tex + 12);
         boxes.push_back({int(x0), int(bottom), int(x1), int(top)});

@@ -41,7 +41,7 @@ struct FreeTypeFace
     }
 };
 
-std::vector<RenderedGlyph> RenderGlyphs(FontBuildOptions const& options, float& lineHeight)
+std::vector<RenderedGlyph> RenderGlyphs(FontBuildOptions const& options, float& lineHeight, float& ascender)
 {
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0)
@@ -51,6 +51,7 @@ std::vector<RenderedGlyph> RenderGlyphs(FontBuildOptions const& options, float& 
     if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options.pixelSize)) != 0)
         throw Error("'" + options.fontPath + "' has no size of " + std::to_string(options.pixelSize) + " pixels");
     lineHeight = float(ft.face->size->metrics.height) / 64.0f;
+    ascender = float(ft.face->size->metrics.ascender) / 64.0f;
 
     std::vector<RenderedGlyph> glyphs;
     for (int code : options.characters)
@@ -103,8 +104,8 @@ Json BuildFontDescription(FontBuildOptions const& options)
     EnsureEngineClasses();
     if (options.pixelSize < 1 || options.pixelSize > 512)
         throw Error("a font size is 1 to 512 pixels");
-    float lineHeight = 0;
-    std::vector<RenderedGlyph> glyphs = RenderGlyphs(options, lineHeight);
+    float lineHeight = 0, ascender = 0;
+    std::vector<RenderedGlyph> glyphs = RenderGlyphs(options, lineHeight, ascender);
 
     // Place the glyph bitmaps with the engine's atlas layout, one pixel apart.
     std::vector<TextureAtlasInput> inputs;
@@ -145,8 +146,9 @@ Json BuildFontDescription(FontBuildOptions const& options)
         Font::CharacterInfo info;
         info.index = g.code;
         info.uv = p.uv;
-        // The quad in pixels from the pen position, downwards from the glyph's top (y grows up).
-        info.vert = Rectf(float(g.left), float(g.top), float(g.width), -float(g.height));
+        // The quad in pixels from the pen position, which text layout keeps at the top of the line (as a
+        // grid font's quad hangs below it): the baseline lies one ascender down; y grows up.
+        info.vert = Rectf(float(g.left), float(g.top) - ascender, float(g.width), -float(g.height));
         info.width = g.advance;
         font->m_CharacterRects.push_back(info);
     }
