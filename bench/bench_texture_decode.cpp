@@ -1,4 +1,4 @@
-// Compressed texture decoding and atlas layout: DXT1 and PVRTC 4-bit levels of 1024 x 1024 decoded to
+// Compressed texture decoding and atlas layout: DXT1 and PVRTC 4- and 2-bit levels of 1024 x 1024 decoded to
 // RGBA32 (megapixels per second), and the layout of 256 textures of mixed sizes.
 
 #include <random>
@@ -37,19 +37,25 @@ void BM_DecodeDXT1(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeDXT1)->Unit(benchmark::kMillisecond);
 
-void BM_DecodePVRTC4(benchmark::State& state)
+// Random blocks: both modulation modes, in 2-bit mode all three of the modulation word's layouts.
+void DecodePVRTC(benchmark::State& state, bool twoBitMode)
 {
-    std::vector<UInt8> data = RandomBytes(PVRTC::DataSize(false, kSide, kSide));
+    std::vector<UInt8> data = RandomBytes(PVRTC::DataSize(twoBitMode, kSide, kSide));
     std::vector<UInt8> out(size_t(kSide) * kSide * 4);
     for (auto _ : state)
     {
-        DecompressPVRTC(data.data(), data.size(), false, kSide, kSide, true, out.data(), kSide);
+        DecompressPVRTC(data.data(), data.size(), twoBitMode, kSide, kSide, true, out.data(), kSide);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["Mpixel/s"] = benchmark::Counter(double(kSide) * kSide * state.iterations() / 1e6,
                                                     benchmark::Counter::kIsRate);
 }
+
+void BM_DecodePVRTC4(benchmark::State& state) { DecodePVRTC(state, false); }
 BENCHMARK(BM_DecodePVRTC4)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePVRTC2(benchmark::State& state) { DecodePVRTC(state, true); }
+BENCHMARK(BM_DecodePVRTC2)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutAtlas256(benchmark::State& state)
 {

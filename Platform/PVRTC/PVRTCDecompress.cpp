@@ -86,7 +86,67 @@ struct DecodedBlock
     alignas(16) SInt16 ab[8]; // a's red, green, blue, alpha, then b's
     Color a, b;
     UInt32 mod, word;
+    // 2-bit mode: the stored modulation weight (0 to 8) of each texel, raster order; in the
+    // interpolated mode only the texels with even x + y hold one.
+    SInt8 stored[32];
 };
+
+// Stored weights of a 2-bit block: one bit per texel in the direct mode; in the interpolated mode 16
+// values of 2 bits in raster order of the even positions, where the low bits of values 0 and 10 carry
+// the interpolation direction and those two values take their high bit in place of the low one.
+void FillStoredWeights2(DecodedBlock& block)
+{
+    static SInt8 const kWeights[4] = {0, 3, 5, 8};
+    UInt32 const mod = block.mod;
+    if ((block.word & 1) == 0)
+    {
+        for (int i = 0; i < 32; ++i)
+            block.stored[i] = SInt8(((mod >> i) & 1) ? 8 : 0);
+        return;
+    }
+    for (int i = 0; i < 32; ++i)
+    {
+        int const slot = i >> 1;
+        int v = (mod >> (2 * slot)) & 3;
+        if (slot == 0 || slot == 10)
+            v = (v & 2) ? 3 : 0;
+        block.stored[i] = kWeights[v];
+    }
+}
+
+// Modulation weights of the eight texels of one row (fy, block row ty) of a 2-bit cell whose texels 0-3
+// lie in its left blocks (their columns 4-7) and 4-7 in its right blocks (columns 0-3). Every
+// neighbour an interpolated texel reads lies in the cell's four blocks, as long as the row is not on an
+// unwrapped edge of the grid.
+void CellRowWeights2(DecodedBlock const* const* corners, int fy, int ty, SInt16* weights)
+{
+    int const cornerRow = fy < 2 ? 0 : 2;
+    // The block rows above and below the texel's row.
+    int const upRow = ty == 0 ? 0 : cornerRow, downRow = ty == 3 ? 2 : cornerRow;
+    int const up = ((ty + 3) & 3) * 8, down = ((ty + 1) & 3) * 8, here = ty * 8;
+    auto stored = [&](int row, int rowOffset, int fx) {
+        DecodedBlock const& block = *corners[row + (fx < 4 ? 0 : 1)];
+        return int(block.stored[rowOffset + ((fx + 4) & 7)]);
+    };
+    for (int fx = 0; fx < 8; ++fx)
+    {
+        DecodedBlock const& own = *corners[cornerRow + (fx < 4 ? 0 : 1)];
+        // Cells start on even x, so x + y is odd exactly when fx + ty is.
+        if ((own.word & 1) == 0 || ((fx + ty) & 1) == 0)
+        {
+            weights[fx] = SInt16(own.stored[here + ((fx + 4) & 7)]);
+            continue;
+        }
+        int const left = stored(cornerRow, here, fx - 1), right = stored(cornerRow, here, fx + 1);
+        int const above = stored(upRow, up, fx), below = stored(downRow, down, fx);
+        if ((own.mod & 1) == 0)
+            weights[fx] = SInt16((left + right + above + below + 2) >> 2);
+        else if (own.mod & (1u << 20))
+            weights[fx] = SInt16((above + below + 1) >> 1);
+        else
+            weights[fx] = SInt16((left + right + 1) >> 1);
+    }
+}
 
 #if defined(__SSE2__)
 // 4-bit mode rows on 16-bit lanes: every sum stays below 2^15 (colour 255 x 16 bilinear weight x 8).
@@ -113,18 +173,25 @@ struct ModulationTables
     }
 };
 
-// One whole row (fy) of a 4-bit cell: two texels from each of the row's two own blocks.
-void DecodeCellRow4(DecodedBlock const* const* corners, int fy, int ty, UInt8* px)
+// The left edge values of a and b along row fy of a cell (weighted by the cell's height, 4), and their
+// step per texel (right edge minus left).
+void RowEdges(DecodedBlock const* const* corners, int fy, __m128i& left, __m128i& step)
 {
-    static ModulationTables const tables;
     __m128i const wy0 = _mm_set1_epi16(SInt16(4 - fy)), wy1 = _mm_set1_epi16(SInt16(fy));
     __m128i c[4];
     for (int i = 0; i < 4; ++i)
         c[i] = _mm_load_si128(reinterpret_cast<__m128i const*>(corners[i]->ab));
-    // Left and right edge values of a and b, and the step per texel along the row.
-    __m128i left = _mm_add_epi16(_mm_mullo_epi16(c[0], wy0), _mm_mullo_epi16(c[2], wy1));
+    left = _mm_add_epi16(_mm_mullo_epi16(c[0], wy0), _mm_mullo_epi16(c[2], wy1));
     __m128i right = _mm_add_epi16(_mm_mullo_epi16(c[1], wy0), _mm_mullo_epi16(c[3], wy1));
-    __m128i step = _mm_sub_epi16(right, left);
+    step = _mm_sub_epi16(right, left);
+}
+
+// One whole row (fy) of a 4-bit cell: two texels from each of the row's two own blocks.
+void DecodeCellRow4(DecodedBlock const* const* corners, int fy, int ty, UInt8* px)
+{
+    static ModulationTables const tables;
+    __m128i left, step;
+    RowEdges(corners, fy, left, step);
     __m128i base = _mm_slli_epi16(left, 2);
     __m128i baseA = _mm_unpacklo_epi64(base, base), baseB = _mm_unpackhi_epi64(base, base);
     __m128i stepA = _mm_unpacklo_epi64(step, step), stepB = _mm_unpackhi_epi64(step, step);
@@ -149,6 +216,52 @@ void DecodeCellRow4(DecodedBlock const* const* corners, int fy, int ty, UInt8* p
         if (mode)
             bytes = _mm_and_si128(bytes, _mm_set_epi64x(0, SInt64(tables.alphaKeep[bits])));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8 * half), bytes);
+    }
+}
+
+// One whole row (fy) of a 2-bit cell, two texels at a time. Sums reach 255 x 32 bilinear weight x 8,
+// past the signed range: the lanes are used as unsigned 16 bits (wrapping products, logical shift).
+void DecodeCellRow2(DecodedBlock const* const* corners, int fy, int ty, UInt8* px)
+{
+    alignas(16) SInt16 weights[8];
+    CellRowWeights2(corners, fy, ty, weights);
+    __m128i left, step;
+    RowEdges(corners, fy, left, step);
+    __m128i base = _mm_slli_epi16(left, 3);
+    __m128i const twoSteps = _mm_slli_epi16(step, 1);
+    // Lanes 0-3 texel fx, lanes 4-7 texel fx + 1.
+    __m128i const firstPair = _mm_set_epi16(1, 1, 1, 1, 0, 0, 0, 0);
+    __m128i ca = _mm_add_epi16(_mm_unpacklo_epi64(base, base), _mm_mullo_epi16(_mm_unpacklo_epi64(step, step), firstPair));
+    __m128i cb = _mm_add_epi16(_mm_unpackhi_epi64(base, base), _mm_mullo_epi16(_mm_unpackhi_epi64(step, step), firstPair));
+    __m128i const stepA = _mm_unpacklo_epi64(twoSteps, twoSteps), stepB = _mm_unpackhi_epi64(twoSteps, twoSteps);
+    __m128i const eight = _mm_set1_epi16(8), round = _mm_set1_epi16(128);
+    __m128i const all = _mm_load_si128(reinterpret_cast<__m128i const*>(weights));
+    for (int pair = 0; pair < 4; ++pair)
+    {
+        // The pair's two weights, each in its texel's four lanes.
+        __m128i m;
+        switch (pair)
+        {
+        case 0: m = _mm_shufflelo_epi16(all, 0x00); m = _mm_unpacklo_epi64(m, _mm_shufflelo_epi16(all, 0x55)); break;
+        case 1: m = _mm_shufflelo_epi16(all, 0xAA); m = _mm_unpacklo_epi64(m, _mm_shufflelo_epi16(all, 0xFF)); break;
+        case 2:
+        {
+            __m128i high = _mm_unpackhi_epi64(all, all);
+            m = _mm_unpacklo_epi64(_mm_shufflelo_epi16(high, 0x00), _mm_shufflelo_epi16(high, 0x55));
+            break;
+        }
+        default:
+        {
+            __m128i high = _mm_unpackhi_epi64(all, all);
+            m = _mm_unpacklo_epi64(_mm_shufflelo_epi16(high, 0xAA), _mm_shufflelo_epi16(high, 0xFF));
+            break;
+        }
+        }
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(ca, _mm_sub_epi16(eight, m)), _mm_mullo_epi16(cb, m));
+        __m128i out = _mm_srli_epi16(_mm_add_epi16(sum, round), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8 * pair), _mm_packus_epi16(out, out));
+        ca = _mm_add_epi16(ca, stepA);
+        cb = _mm_add_epi16(cb, stepB);
     }
 }
 #endif
@@ -207,6 +320,8 @@ struct Level
                 block->ab[ch] = SInt16(block->a.c[ch]);
                 block->ab[4 + ch] = SInt16(block->b.c[ch]);
             }
+            if (twoBit)
+                FillStoredWeights2(*block);
         }
         rowInSlot[by & 1] = by;
     }
@@ -368,6 +483,12 @@ bool DecompressPVRTC(UInt8 const* data, size_t dataSize, bool twoBitMode, int wi
                 if (!twoBitMode && fxBegin == 0 && fxEnd == bw)
                 {
                     DecodeCellRow4(corners, fy, y & (bh - 1), row + size_t(x0) * 4);
+                    continue;
+                }
+                // Unwrapped edge rows mirror their vertical neighbours: those take the general path.
+                if (twoBitMode && fxBegin == 0 && fxEnd == bw && (wrap || (y > 0 && y + 1 < level.blocksDown * bh)))
+                {
+                    DecodeCellRow2(corners, fy, y & (bh - 1), row + size_t(x0) * 4);
                     continue;
                 }
 #endif

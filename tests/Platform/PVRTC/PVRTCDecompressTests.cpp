@@ -259,16 +259,66 @@ std::vector<int> BlockColour(UInt32 word, bool b)
     return {Eight(Five((v >> 8) & 15)), Eight(Five((v >> 4) & 15)), Eight(blue), int(((v >> 12) & 7) << 1) * 17};
 }
 
+// A level's 32-bit words by block, and the blocks' two colours blended from the four blocks bx x by with
+// bilinear weights (summing to 1 << shift >> 3) and then by the modulation weight m.
+struct ReferenceBlocks
+{
+    std::vector<UInt8> const& data;
+    int across, down;
+    UInt32 Word(int bx, int by, int offset) const
+    {
+        UInt8 const* p = &data[size_t(PVRTC::MortonIndex(UInt32(bx), UInt32(by), UInt32(across), UInt32(down))) * 8 + offset];
+        return UInt32(p[0]) | (UInt32(p[1]) << 8) | (UInt32(p[2]) << 16) | (UInt32(p[3]) << 24);
+    }
+    std::vector<UInt8> Blend(int const bx[2], int const by[2], int const weight[2][2], int m, int shift) const
+    {
+        std::vector<UInt8> texel(4);
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            int a = 0, b = 0;
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i)
+                {
+                    UInt32 colours = Word(bx[i], by[j], 4);
+                    a += BlockColour(colours, false)[ch] * weight[j][i];
+                    b += BlockColour(colours, true)[ch] * weight[j][i];
+                }
+            texel[ch] = UInt8((a * (8 - m) + b * m + (1 << (shift - 1))) >> shift);
+        }
+        return texel;
+    }
+};
+
+// Random levels of the given sizes decoded, wrapped and not, texel by texel as the reference says.
+void ExpectTexelsMatchReference(bool twoBit, unsigned seed, std::initializer_list<std::pair<int, int>> sizes,
+                                std::vector<UInt8> (*reference)(std::vector<UInt8> const&, int, int, bool, int, int))
+{
+    std::srand(seed);
+    for (bool wrap : {true, false})
+        for (auto size : sizes)
+        {
+            int w = size.first, h = size.second;
+            std::vector<UInt8> data(PVRTC::DataSize(twoBit, w, h));
+            for (UInt8& b : data)
+                b = UInt8(std::rand());
+            std::vector<UInt8> out(size_t(w) * h * 4);
+            ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), twoBit, w, h, wrap, out.data(), w));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(reference(data, w, h, wrap, x, y),
+                              std::vector<UInt8>(&out[(size_t(y) * w + x) * 4], &out[(size_t(y) * w + x) * 4 + 4]))
+                        << w << "x" << h << " wrap " << wrap << " at " << x << ", " << y;
+        }
+}
+
 // One 4-bit texel straight from the description: the four blocks around it weighted bilinearly by
 // the texel's place between their centres, then its own block's modulation.
 std::vector<UInt8> ReferenceTexel4(std::vector<UInt8> const& data, int w, int h, bool wrap, int x, int y)
 {
     int across = PVRTC::BlocksAcross(false, w), down = PVRTC::BlocksDown(false, h);
     auto fold = [wrap](int v, int n) { return wrap ? (v + n) % n : std::min(std::max(v, 0), n - 1); };
-    auto word = [&](int bx, int by, int offset) {
-        UInt8 const* p = &data[size_t(PVRTC::MortonIndex(UInt32(bx), UInt32(by), UInt32(across), UInt32(down))) * 8 + offset];
-        return UInt32(p[0]) | (UInt32(p[1]) << 8) | (UInt32(p[2]) << 16) | (UInt32(p[3]) << 24);
-    };
+    ReferenceBlocks blocks{data, across, down};
+    auto word = [&](int bx, int by, int offset) { return blocks.Word(bx, by, offset); };
     int fx = (x + 2) % 4, fy = (y + 2) % 4;
     int bx[2] = {fold((x + 2) / 4 - 1, across), fold((x + 2) / 4, across)};
     int by[2] = {fold((y + 2) / 4 - 1, down), fold((y + 2) / 4, down)};
@@ -278,19 +328,7 @@ std::vector<UInt8> ReferenceTexel4(std::vector<UInt8> const& data, int w, int h,
     int v = (mod >> (2 * ((y & 3) * 4 + (x & 3)))) & 3;
     static int const kWeights[2][4] = {{0, 3, 5, 8}, {0, 4, 4, 8}};
     int m = kWeights[own & 1][v];
-    std::vector<UInt8> texel(4);
-    for (int ch = 0; ch < 4; ++ch)
-    {
-        int a = 0, b = 0;
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i)
-            {
-                UInt32 colours = word(bx[i], by[j], 4);
-                a += BlockColour(colours, false)[ch] * weight[j][i];
-                b += BlockColour(colours, true)[ch] * weight[j][i];
-            }
-        texel[ch] = UInt8((a * (8 - m) + b * m + 64) >> 7);
-    }
+    std::vector<UInt8> texel = blocks.Blend(bx, by, weight, m, 7);
     if ((own & 1) && v == 2)
         texel[3] = 0;
     return texel;
@@ -300,20 +338,61 @@ std::vector<UInt8> ReferenceTexel4(std::vector<UInt8> const& data, int w, int h,
 TEST(PVRTC, FourBitTexelsMatchTheDescriptionEverywhere)
 {
     // Random blocks: every colour layout, both modes, every modulation value, at edges and inside.
-    std::srand(3);
-    for (bool wrap : {true, false})
-        for (auto size : {std::make_pair(32, 16), std::make_pair(8, 64), std::make_pair(4, 2)})
+    ExpectTexelsMatchReference(false, 3, {{32, 16}, {8, 64}, {4, 2}}, &ReferenceTexel4);
+}
+
+namespace
+{
+// One 2-bit texel straight from the description: 8 × 4 blocks weighted bilinearly between their centres,
+// the own block's modulation (one bit per texel, or 2-bit values on the even texels with the odd ones
+// averaged from their neighbours, mirrored at unwrapped edges).
+std::vector<UInt8> ReferenceTexel2(std::vector<UInt8> const& data, int w, int h, bool wrap, int x, int y)
+{
+    int across = PVRTC::BlocksAcross(true, w), down = PVRTC::BlocksDown(true, h);
+    int gridW = across * 8, gridH = down * 4;
+    auto fold = [wrap](int v, int n) { return wrap ? (v + n) % n : std::min(std::max(v, 0), n - 1); };
+    ReferenceBlocks blocks{data, across, down};
+    auto word = [&](int bx, int by, int offset) { return blocks.Word(bx, by, offset); };
+    static int const kWeights[4] = {0, 3, 5, 8};
+    auto stored = [&](int sx, int sy) {
+        if (wrap)
+            sx = (sx + gridW) % gridW, sy = (sy + gridH) % gridH;
+        else
         {
-            int w = size.first, h = size.second;
-            std::vector<UInt8> data(PVRTC::DataSize(false, w, h));
-            for (UInt8& b : data)
-                b = UInt8(std::rand());
-            std::vector<UInt8> out(size_t(w) * h * 4);
-            ASSERT_TRUE(DecompressPVRTC(data.data(), data.size(), false, w, h, wrap, out.data(), w));
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    ASSERT_EQ(ReferenceTexel4(data, w, h, wrap, x, y),
-                              std::vector<UInt8>(&out[(size_t(y) * w + x) * 4], &out[(size_t(y) * w + x) * 4 + 4]))
-                        << w << "x" << h << " wrap " << wrap << " at " << x << ", " << y;
+            sx = sx < 0 ? -sx : sx >= gridW ? 2 * (gridW - 1) - sx : sx;
+            sy = sy < 0 ? -sy : sy >= gridH ? 2 * (gridH - 1) - sy : sy;
         }
+        UInt32 mod = word(sx / 8, sy / 4, 0);
+        int bit = (sy % 4) * 8 + sx % 8;
+        if ((word(sx / 8, sy / 4, 4) & 1) == 0)
+            return ((mod >> bit) & 1) ? 8 : 0;
+        int v = (mod >> (2 * (bit / 2))) & 3;
+        if (bit / 2 == 0 || bit / 2 == 10)
+            v = (v & 2) ? 3 : 0;
+        return kWeights[v];
+    };
+    int fx = (x + 4) % 8, fy = (y + 2) % 4;
+    int bx[2] = {fold((x + 4) / 8 - 1, across), fold((x + 4) / 8, across)};
+    int by[2] = {fold((y + 2) / 4 - 1, down), fold((y + 2) / 4, down)};
+    int weight[2][2] = {{(8 - fx) * (4 - fy), fx * (4 - fy)}, {(8 - fx) * fy, fx * fy}};
+    UInt32 own = word(x / 8, y / 4, 4), mod = word(x / 8, y / 4, 0);
+    int m = stored(x, y);
+    if ((own & 1) && (x + y) % 2 == 1)
+    {
+        if ((mod & 1) == 0)
+            m = (stored(x - 1, y) + stored(x + 1, y) + stored(x, y - 1) + stored(x, y + 1) + 2) / 4;
+        else if (mod & (1u << 20))
+            m = (stored(x, y - 1) + stored(x, y + 1) + 1) / 2;
+        else
+            m = (stored(x - 1, y) + stored(x + 1, y) + 1) / 2;
+    }
+    return blocks.Blend(bx, by, weight, m, 8);
+}
+} // namespace
+
+TEST(PVRTC, TwoBitTexelsMatchTheDescriptionEverywhere)
+{
+    // Random blocks: every colour layout, both modes, all three interpolation directions, at edges and
+    // inside, on levels smaller than their block grid too.
+    ExpectTexelsMatchReference(true, 5, {{64, 16}, {16, 64}, {8, 4}, {32, 2}}, &ReferenceTexel2);
 }
