@@ -3,7 +3,11 @@
 
 #include "tests/Mono/MonoTestSupport.h"
 
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -122,4 +126,47 @@ TEST_F(ScriptHostTest, FontMaterialOffsetAndFullCharacterCodes)
     EXPECT_EQ(nullptr, static_cast<Krelo::Material*>(font->m_DefaultMaterial));
     EXPECT_EQ("False 1.5 -2 True True",
               Text(CallProbe("DescribeFont", {ObjectToMonoObjectImpl(font), ObjectToMonoObjectImpl(material), &below})));
+}
+
+TEST_F(ScriptHostTest, TextMeshTextAndFontFromScripts)
+{
+    // Two per-character fonts with an 'a' of different widths.
+    Font* fonts[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        fonts[i] = static_cast<Font*>(Object::Produce(ClassID(Font)));
+        m_Objects.push_back(fonts[i]);
+        fonts[i]->Reset();
+        fonts[i]->SetName(i == 0 ? "first" : "second");
+        fonts[i]->m_GridFont = false;
+        Font::CharacterInfo a;
+        a.index = 'a';
+        a.vert = Rectf(0, 0, 5.0f * (i + 1), -5);
+        a.width = 5.0f * (i + 1);
+        fonts[i]->m_CharacterRects = {a};
+        fonts[i]->AwakeFromLoad(kDidLoadFromDisk);
+    }
+    Krelo::GameObject* go = CreateGameObject("text", "Transform", "MeshRenderer", "TextMesh", nullptr);
+    m_Objects.push_back(go);
+    go->Activate();
+    TextMesh* text = go->QueryComponent<TextMesh>();
+    text->SetFont(fonts[0]);
+    text->SetText("a");
+    Mesh* mesh = text->GetMesh();
+    ASSERT_EQ(0, text->GetObjectFlags() & kObjectDirtyMark);
+
+    EXPECT_EQ("a first aa second",
+              Text(CallProbe("DescribeTextMesh", {ObjectToMonoObjectImpl(text), ObjectToMonoObjectImpl(fonts[1])})));
+    EXPECT_EQ("aa", text->GetText());
+    EXPECT_EQ(PPtr<Font>(fonts[1]), text->GetFontReference());
+    EXPECT_EQ(kObjectDirtyMark, text->GetObjectFlags() & kObjectDirtyMark);
+    // The new text was laid out with the first font; the font alone rebuilt nothing.
+    ASSERT_EQ(8u, mesh->GetVertexCount());
+    EXPECT_FLOAT_EQ(1.0f, mesh->GetVertices()[5].x);
+    EXPECT_EQ(PPtr<Mesh>(mesh), go->QueryComponent<MeshRenderer>()->GetSharedMesh());
+
+    // Null text is empty; no font and no built-in default font reads as null.
+    EXPECT_EQ("[] True", Text(CallProbe("ClearTextMesh", {ObjectToMonoObjectImpl(text)})));
+    EXPECT_EQ("", text->GetText());
+    EXPECT_EQ(0, text->GetFontReference().GetInstanceID());
 }

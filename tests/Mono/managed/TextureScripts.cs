@@ -196,4 +196,21 @@ public static class TextureProbes
         font.material = null;
         return result + " " + (font.material == null);
     }
+
+    // Reads the text and font, sets a new text, then the other font (which does not rebuild the mesh).
+    public static string DescribeTextMesh(TextMesh mesh, Font other)
+    {
+        string result = mesh.text + " " + mesh.font.name;
+        mesh.text = "aa";
+        result += " " + mesh.text;
+        mesh.font = other;
+        return result + " " + mesh.font.name;
+    }
+
+    public static string ClearTextMesh(TextMesh mesh)
+    {
+        mesh.text = null;
+        mesh.font = null;
+        return "[" + mesh.text + "] " + (mesh.font == null);
+    }
 }
