@@ -8,7 +8,6 @@
 #include "External/glazewerk/Library/Pass.h"
 #include "External/glazewerk/Library/SubShader.h"
 #include "Runtime/Camera/RenderMaterialHooks.h"
-#include "Runtime/Filters/Mesh/DrawUtil.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -95,12 +94,8 @@ bool HasPixelLitPasses(Shader* shader)
 bool SetPass(Object* object, Shader* shader, int subShader, int pass)
 {
     Krelo::Material* material = AsMaterial(object);
-    if (material == nullptr || !material->SetPassWithShader(pass, shader, subShader))
-        return false;
-    // Mesh draws feed the vertex channels the pass reads (texture coordinates among them).
-    Glazewerk::Pass* applied = FindPass(shader, subShader, pass);
-    DrawUtil::SetCurrentChannels(applied != nullptr ? &applied->GetChannels() : nullptr);
-    return true;
+    // Mesh draws then feed the vertex channels the applied pass reads (texture coordinates among them).
+    return material != nullptr && material->SetPassWithShader(pass, shader, subShader);
 }
 
 void GetPassDepth(Shader* shader, int subShader, int pass, int& compare, bool& write)

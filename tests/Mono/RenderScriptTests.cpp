@@ -261,6 +261,20 @@ TEST_F(RenderScriptTest, MeshesAndRenderersDrawnAtOnce)
     EXPECT_TRUE(Near(kBlack, Pixel(1, 1)));
     EXPECT_EQ(Text(Call("RenderProbes", "DrawNowWithoutMesh", {})), "nullMesh=NullReferenceException");
 
+    // The script's pass binds the mesh's colours: the red vertex colours show, not the device colour.
+    Krelo::Material* vertexColour = MakeMaterial(
+        "Shader \"Test/VertexColour\" { SubShader { Pass { Lighting Off Cull Off ZTest Always "
+        "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color } } } }");
+    std::vector<ColorRGBA32> red(m_Cube->GetVertexCount(), ColorRGBA32(255, 0, 0, 255));
+    ASSERT_TRUE(m_Cube->SetColors32(red.data(), red.size()));
+    const float white[4] = {1, 1, 1, 1};
+    m_Device->SetColor(white);
+    one = 1;
+    matrixForm = 0;
+    ClearWithoutCamera();
+    Call("RenderProbes", "DrawNow", {ObjectToMonoObjectImpl(m_Cube), ObjectToMonoObjectImpl(vertexColour), &one, &matrixForm});
+    EXPECT_TRUE(Near(kRed, Pixel(32, 32)));
+
     // A renderer scaled 1.5 draws its scaled copy once: NDC 0.75, not 1.125.
     Krelo::GameObject* go = MakeRendered("Scaled", Vector3f(0, 0, 0));
     go->Activate();

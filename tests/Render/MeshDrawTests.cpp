@@ -225,9 +225,11 @@ TEST_F(MeshDrawTest, MissingColoursDrawWhiteAndUv1FallsBackToUv)
 {
     Mesh* mesh = MakeCube();
     m_Objects.push_back(mesh);
-    const Glazewerk::ChannelAssigns colours =
-        Channels({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelColor, kVertexCompColor}});
-    DrawUtil::SetCurrentChannels(&colours);
+    // The channels are kept past the life of what gave them (a pass destroyed before the next draw).
+    auto colours = std::make_unique<Glazewerk::ChannelAssigns>(
+        Channels({{kShaderChannelVertex, kVertexCompVertex}, {kShaderChannelColor, kVertexCompColor}}));
+    DrawUtil::SetCurrentChannels(colours.get());
+    colours.reset();
     m_Device->SetMatrix(Matrix4x4f().SetTranslate(Vector3f(0, 0, -5)).GetPtr());
     DrawUtil::DrawMeshRaw(*mesh, 0);
     EXPECT_EQ(CountMisses(Projected(Vector3f(0, 0, -5), Vector3f(0.5f, 0.5f, 0.5f)), 7), 0) << "white";

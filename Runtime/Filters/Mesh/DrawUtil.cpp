@@ -2,6 +2,7 @@
 
 #include "Runtime/Filters/Mesh/DrawUtil.h"
 
+#include "External/glazewerk/Library/Pass.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueue.h"
@@ -13,7 +14,9 @@
 
 namespace
 {
-const Glazewerk::ChannelAssigns* gCurrentChannels = nullptr;
+// Channels given by a caller that draws without a pass; a copy, so what gave them can go first.
+Glazewerk::ChannelAssigns gGivenChannels;
+bool gHasGivenChannels = false;
 
 const Glazewerk::ChannelAssigns& PositionOnly()
 {
@@ -49,12 +52,19 @@ namespace DrawUtil
 {
 void SetCurrentChannels(const Glazewerk::ChannelAssigns* channels)
 {
-    gCurrentChannels = channels;
+    gHasGivenChannels = channels != nullptr;
+    gGivenChannels = channels != nullptr ? *channels : Glazewerk::ChannelAssigns();
 }
 
 const Glazewerk::ChannelAssigns& GetCurrentChannels()
 {
-    return gCurrentChannels != nullptr ? *gCurrentChannels : PositionOnly();
+    if (gHasGivenChannels)
+        return gGivenChannels;
+    // The pass applied last, whoever applied it (the queue, a script, a projector); a destroyed pass
+    // is no longer current.
+    if (const Glazewerk::Pass* pass = Glazewerk::GetCurrentPass())
+        return pass->GetChannels();
+    return PositionOnly();
 }
 
 void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, unsigned subMesh, unsigned unavailable)

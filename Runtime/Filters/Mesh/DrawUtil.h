@@ -14,8 +14,8 @@ class Vector3f;
 
 namespace DrawUtil
 {
-// The current pass's channel assignments, set by the material layer when a pass is applied (null: the
-// position channel only). Not owned.
+// The channel assignments mesh draws read: those given here (copied; null takes them back), else the
+// last applied pass's, else the position channel only.
 void SetCurrentChannels(const Glazewerk::ChannelAssigns* channels);
 const Glazewerk::ChannelAssigns& GetCurrentChannels();
 
