@@ -186,7 +186,13 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
     GetMainThreadQueue().RunPending();
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (object != nullptr && object == coroutine->m_Behaviour)
+    {
+        // Held while it runs: a download's completion call stays queued during the run, and stopping
+        // the behaviour's coroutines from inside removes it, which would release the record mid-run.
+        ++coroutine->m_RefCount;
         Run(coroutine);
+        CleanupCoroutine(coroutine);
+    }
     else
         ErrorString("Coroutine continue failure");
 }

@@ -189,6 +189,24 @@ TEST_F(DownloadTest, YieldingAFinishedOrDisposedDownloadResumesNextFrame)
     EXPECT_EQ(waiter->GetCoroutineCount(), 0u);
 }
 
+TEST_F(DownloadTest, ACoroutineResumedByItsDownloadMayStopAllAndWaitOnAnother)
+{
+    TestHttpServer server([](HttpRequest const&) { return Answer(200, "next"); });
+    int const live = Coroutine::GetLiveCount();
+    ScriptLog log;
+    MonoBehaviour* waiter = Behaviour("S", "DownloadWaiter");
+    ASSERT_NE(waiter->StartCoroutine("FetchThenRestart", Text(server.Url("/next"))), nullptr);
+    ASSERT_TRUE(RunFramesUntil([&] { return HasLineStartingWith(log, "fetch data"); }));
+    for (int i = 0; i < 3; ++i)
+        RunLoopFrame();
+    EXPECT_EQ(LinesStartingWith(log, "restarted"), (Lines{"restarted"}));
+    EXPECT_EQ(LinesStartingWith(log, "fetch data"), (Lines{"fetch data next size 4 bytes 4"}));
+    EXPECT_TRUE(LinesStartingWith(log, "stopped coroutine").empty());
+    EXPECT_EQ(waiter->GetCoroutineCount(), 0u);
+    // The restarted coroutine came from an enumerator: its managed handle keeps its record
+    EXPECT_LE(Coroutine::GetLiveCount(), live + 1);
+}
+
 TEST_F(DownloadTest, BrokenAnswersResumeTheCoroutineWithTheErrorText)
 {
     TestHttpServer server([](HttpRequest const& request) {

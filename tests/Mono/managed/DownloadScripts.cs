@@ -51,6 +51,19 @@ public class DownloadWaiter : MonoBehaviour
         Debug.Log("disposed resumed after " + (frame - before) + " frame");
     }
 
+    // Resumed by its download, it stops every coroutine of the behaviour, itself among them, and waits
+    // on a new download from a fresh coroutine.
+    IEnumerator FetchThenRestart(string url)
+    {
+        pending = new WWW(url);
+        yield return pending;
+        StopAllCoroutines();
+        StartCoroutine(Fetch(url));
+        Debug.Log("restarted");
+        yield return null;
+        Debug.Log("stopped coroutine went on");
+    }
+
     public string PendingDone() { return pending == null ? "<none>" : pending.isDone.ToString(); }
     public void StopAll() { StopAllCoroutines(); }
     public void StopByName() { StopCoroutine("Fetch"); }
@@ -150,4 +163,35 @@ public class DownloadProbe : MonoBehaviour
     public string GetURL(string url) { return Show(WWW.GetURL(url)); }
     public string Escape(string text) { return Show(WWW.EscapeURL(text == "<null>" ? null : text)); }
     public string EscapeLatin1(string text) { return Show(WWW.EscapeURL(text, Encoding.GetEncoding("iso-8859-1"))); }
+}
+
+// In the player: a download from the field's URL, a file of the data folder and a file outside it,
+// each waited on in turn; Update sleeps while they run so that real time passes between frames.
+public class PlayerDownload : MonoBehaviour
+{
+    public string url;
+    bool pending = true;
+
+    static string Show(string text) { return text == null ? "<null>" : text; }
+
+    void Start() { StartCoroutine(Fetch()); }
+    void Update()
+    {
+        if (pending)
+            Thread.Sleep(2);
+    }
+
+    IEnumerator Fetch()
+    {
+        WWW remote = new WWW(url);
+        yield return remote;
+        Debug.Log("player remote: " + Show(remote.error) + " " + remote.data);
+        WWW local = new WWW("file://" + Application.dataPath + "/mainData");
+        yield return local;
+        Debug.Log("player local: " + Show(local.error) + " " + (local.bytes.Length > 0));
+        WWW outside = new WWW("file:///etc/passwd");
+        yield return outside;
+        Debug.Log("player outside: " + Show(outside.error) + " " + outside.bytes.Length);
+        pending = false;
+    }
 }
