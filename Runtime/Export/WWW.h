@@ -21,6 +21,7 @@ extern char const* const kWWWErrNULLPostDataWithPositiveLength;
 extern char const* const kWWWErrZeroPostData;
 extern char const* const kWWWErrCustomHeadersWithGET;
 extern char const* const kWWWErrInvalidHeader;
+extern char const* const kWWWErrLocalFileOutsideDataFolder;
 
 // Settings of every download, read by each attempt when it starts.
 struct WWWSettings
@@ -33,6 +34,8 @@ struct WWWSettings
     long lowSpeedTimeSeconds = 60;
     // Hosts reached without a proxy ("*": all); empty keeps libcurl's default (the environment).
     std::string noProxy;
+    // The folder "file:" URLs may read from; empty: the application's data folder.
+    std::string localFileFolder;
 };
 void SetWWWSettings(WWWSettings const& settings);
 WWWSettings GetWWWSettings();
@@ -102,6 +105,8 @@ struct WWWDelayCall
     Object* object;
     void* userData;
     WWW::CleanupFunction* cleanup;
+    // Set while the callback runs: Cleanup marks it when the record goes meanwhile.
+    bool* removed;
 
     // Run by the delayed call once a frame: calls back once the download is done, then cancels the
     // delayed call.
@@ -113,3 +118,12 @@ struct WWWDelayCall
 
 // The URL without its query string and fragment, as it may appear in logs.
 std::string StripURLQuery(std::string const& url);
+// The URL as logs may show it: no query, no fragment, no user name or password.
+std::string URLForLogs(std::string const& url);
+
+// Whether libcurl reads the URL as one of the "file" scheme.
+bool IsLocalFileURL(std::string const& url);
+// The URL libcurl is given for a local file URL: its path decoded, dot segments resolved and encoded
+// again, so that what was checked is what is opened. Empty when the URL is malformed, names a host other
+// than localhost, or its file does not lie inside the folder.
+std::string ResolveLocalFileURL(std::string const& url, std::string const& folder);

@@ -1,7 +1,9 @@
 #include "Runtime/Export/WWWCurl.h"
 
 #include "Runtime/Export/KreloWebStream.h"
+#include "Runtime/Utilities/ApplicationPath.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformTime.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -118,6 +120,7 @@ WWWCurl::WWWCurl(char const* url, char const* postData, int postLength, WWWHeade
     , m_PostLength(-1)
     , m_PostPosition(0)
     , m_Url(url != nullptr ? url : "")
+    , m_TransferUrl(m_Url)
     , m_Result(0)
     , m_RefCount(0)
 {
@@ -126,6 +129,17 @@ WWWCurl::WWWCurl(char const* url, char const* postData, int postLength, WWWHeade
     {
         Refuse(refusal);
         return;
+    }
+    // Local files only from inside the data folder, opened by the path that was checked
+    if (IsLocalFileURL(m_Url))
+    {
+        std::string folder = GetWWWSettings().localFileFolder;
+        m_TransferUrl = ResolveLocalFileURL(m_Url, folder.empty() ? AppendPathName(GetApplicationPath(), "Data") : folder);
+        if (m_TransferUrl.empty())
+        {
+            Refuse(kWWWErrLocalFileOutsideDataFolder);
+            return;
+        }
     }
 
     m_Headers = headers;
@@ -241,7 +255,7 @@ int WWWCurl::GetURL(std::string& error)
 
     if (CURL* curl = curl_easy_init())
     {
-        curl_easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
+        curl_easy_setopt(curl, CURLOPT_URL, m_TransferUrl.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -453,7 +467,7 @@ char const* WWWCurl::GetError()
     if (stream == nullptr || stream->GetError() == nullptr)
         return nullptr;
     // The query is left out: it may carry a signature.
-    m_ReportedError = std::string(stream->GetError()) + " URL: " + StripURLQuery(m_Url);
+    m_ReportedError = std::string(stream->GetError()) + " URL: " + URLForLogs(m_Url);
     if (m_ReportedError.size() > 255)
         m_ReportedError.resize(255);
     return m_ReportedError.c_str();

@@ -78,6 +78,7 @@ private:
     WWWHeaders m_Headers;
     Thread m_Thread;
     std::string m_Url;
+    std::string m_TransferUrl; // what libcurl opens: m_Url, or a local file's checked form
     std::atomic<int> m_Result;
     int m_RefCount;
     Mutex m_RefMutex;

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -34,15 +35,15 @@ bool IsInstanceOf(MonoObject* object, MonoClass* klass)
     return klass != nullptr && mono_class_is_subclass_of(mono_object_get_class(object), klass, false);
 }
 
-// The record a managed Coroutine handle points at (its first field).
-Coroutine* RecordOfHandle(MonoObject* handle)
+// The native pointer a managed handle holds in its first field (a Coroutine's record, a WWW's request).
+template <class T> T* NativeOfHandle(MonoObject* handle)
 {
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr");
     if (field == nullptr)
         return nullptr;
-    Coroutine* record = nullptr;
-    mono_field_get_value(handle, field, &record);
-    return record;
+    T* native = nullptr;
+    mono_field_get_value(handle, field, &native);
+    return native;
 }
 
 void ReleaseRecord(Coroutine* coroutine)
@@ -146,7 +147,7 @@ void Coroutine::Run(Coroutine* coroutine)
         else if (IsInstanceOf(current, common->coroutine))
         {
             // Wait for another coroutine; one that has already ended is treated as a plain yield
-            Coroutine* other = RecordOfHandle(current);
+            Coroutine* other = NativeOfHandle<Coroutine>(current);
             if (other != nullptr && other->m_RefCount > 0 && other != coroutine)
             {
                 if (other->m_ContinueWhenFinished != nullptr)
@@ -162,11 +163,22 @@ void Coroutine::Run(Coroutine* coroutine)
                 return;
             }
         }
+        else if (IsInstanceOf(current, common->www))
+        {
+            // Resumed on the main thread once the download is done; a disposed one is a plain yield.
+            // The reference is taken first: a completion call that cannot be queued is cleaned up at once.
+            if (WWW* download = NativeOfHandle<WWW>(current))
+            {
+                ++coroutine->m_RefCount;
+                download->CallWhenDone(&ContinueCoroutine, behaviour, coroutine, &CleanupCoroutine);
+                return;
+            }
+        }
     }
 
     // The continuation holds a reference until it has run or is cancelled
-    CallDelayed(&ContinueCoroutine, behaviour, delay, coroutine, 0.0f, &CleanupCoroutine, mode);
     ++coroutine->m_RefCount;
+    CallDelayed(&ContinueCoroutine, behaviour, delay, coroutine, 0.0f, &CleanupCoroutine, mode);
 }
 
 void Coroutine::ContinueCoroutine(Object* object, void* userData)
@@ -174,7 +186,13 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
     GetMainThreadQueue().RunPending();
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (object != nullptr && object == coroutine->m_Behaviour)
+    {
+        // Held while it runs: a download's completion call stays queued during the run, and stopping
+        // the behaviour's coroutines from inside removes it, which would release the record mid-run.
+        ++coroutine->m_RefCount;
         Run(coroutine);
+        CleanupCoroutine(coroutine);
+    }
     else
         ErrorString("Coroutine continue failure");
 }
@@ -227,6 +245,12 @@ bool Coroutine::CompareCoroutineMethodName(void* callUserData, void* cancelUserD
     if (coroutine->m_CoroutineMethod == nullptr)
         return false;
     return std::strcmp(mono_method_get_name(coroutine->m_CoroutineMethod), static_cast<char const*>(cancelUserData)) == 0;
+}
+
+bool Coroutine::CompareDownloadWaitMethodName(void* callUserData, void* cancelUserData)
+{
+    WWWDelayCall* wait = static_cast<WWWDelayCall*>(callUserData);
+    return wait->callback == &ContinueCoroutine && CompareCoroutineMethodName(wait->userData, cancelUserData);
 }
 
 bool InvokeDelayed(MonoBehaviour& behaviour, char const* name, float time, float repeatRate)

@@ -39,6 +39,8 @@ struct Coroutine
     // thread's queue, drained each frame and before coroutines start or continue.
     static void CleanupCoroutineGC(Coroutine* coroutine);
     static bool CompareCoroutineMethodName(void* callUserData, void* cancelUserData);
+    // The same test for a coroutine's wait on a download (a WWWDelayCall record).
+    static bool CompareDownloadWaitMethodName(void* callUserData, void* cancelUserData);
 
     // Records alive (for tests and leak checks).
     static int GetLiveCount();

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -499,9 +500,14 @@ MonoObject* MonoBehaviour::StartCoroutineManaged2(MonoObject* enumerator)
 
 void MonoBehaviour::StopCoroutine(char const* name)
 {
+    // Pending continuations and waits on downloads of coroutines started by that name
     if (DelayedCallManager* manager = GetDelayedCallManager())
+    {
         manager->CancelCallDelayed(this, &Coroutine::ContinueCoroutine, &Coroutine::CompareCoroutineMethodName,
                                    const_cast<char*>(name));
+        manager->CancelCallDelayed(this, &WWWDelayCall::Callback, &Coroutine::CompareDownloadWaitMethodName,
+                                   const_cast<char*>(name));
+    }
 }
 
 void MonoBehaviour::StopAllCoroutines()
@@ -511,7 +517,7 @@ void MonoBehaviour::StopAllCoroutines()
 
     // Cancel the pending continuations (their clean-ups release the records)
     if (DelayedCallManager* manager = GetDelayedCallManager())
-        manager->CancelCallDelayed2(this, &Coroutine::ContinueCoroutine, nullptr);
+        manager->CancelCallDelayed2(this, &Coroutine::ContinueCoroutine, &WWWDelayCall::Callback);
 
     // The rest leave this behaviour; a wait on another coroutine is given up
     std::vector<Coroutine*> remaining;

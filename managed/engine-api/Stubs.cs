@@ -1,5 +1,5 @@
 // Classes the host looks up by name whose script API comes with their own subsystems (physics,
-// animation, networking, GUI, downloads, terrain). Each holds the fields native code reads.
+// animation, networking, GUI, terrain). Each holds the fields native code reads.
 // Fields below are read and written by native code.
 #pragma warning disable 169, 414, 649
 using System;
@@ -21,7 +21,6 @@ namespace KreloEngine
 
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
-    public sealed class WWW { private IntPtr m_Ptr; }
     public sealed class AudioClip : Object { }
     public sealed class GUIStyle { private IntPtr m_Ptr; }
     public sealed class BitStream { private IntPtr m_Ptr; }

@@ -181,7 +181,9 @@ void TestHttpServer::Serve(int connection)
         close(connection);
         return;
     }
-    size_t length = response.delivery == HttpResponse::kStallAfterBody && response.announcedLength > 0
+    bool const announcesMore =
+        response.delivery == HttpResponse::kStallAfterBody || response.delivery == HttpResponse::kTruncatedBody;
+    size_t length = announcesMore && response.announcedLength > 0
                         ? response.announcedLength
                         : response.body.size();
     std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";

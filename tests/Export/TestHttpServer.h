@@ -30,7 +30,8 @@ struct HttpResponse
         kWhole,            // headers and body in one write
         kByteByByte,       // the body one byte per write, byteDelayMicroseconds apart
         kStallAfterBody,   // headers and body, then nothing until the client gives up
-        kCloseWithoutReply // the connection is closed without an answer
+        kCloseWithoutReply, // the connection is closed without an answer
+        kTruncatedBody      // announces announcedLength bytes, sends the body, closes the connection
     };
 
     int status = 200;
@@ -39,7 +40,7 @@ struct HttpResponse
     std::string body;
     Delivery delivery = kWhole;
     int byteDelayMicroseconds = 0;
-    // Content-Length sent with a stalled answer: more than the body, so the client keeps waiting.
+    // Content-Length sent with a stalled or truncated answer: more than the body.
     size_t announcedLength = 0;
 };
 

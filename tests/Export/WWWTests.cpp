@@ -394,12 +394,79 @@ TEST_F(WWWTest, DamagedWebStreamsAreReportedWithoutTheQuery)
 
 TEST_F(WWWTest, LocalFileMayBeReadBeforeItIsDone)
 {
+    WWWSettings settings = GetWWWSettings();
+    settings.localFileFolder = std::string(KRELO_FIXTURES) + "/Export";
+    SetWWWSettings(settings);
     std::string path = std::string(KRELO_FIXTURES) + "/Export/handmade.krelo";
     Download download("file://" + path);
     EXPECT_TRUE(download->HasDownloadedOrMayBlock());
     EXPECT_EQ(AsText(ReadFixture("Export/handmade.krelo")), download.Data());
     ASSERT_NE(nullptr, download->GetKreloWebStream());
     EXPECT_TRUE(download->GetKreloWebStream()->IsComplete());
+}
+
+// Local files are read only from inside the folder, by the path that was checked.
+TEST_F(WWWTest, LocalFileURLsStayInsideTheDataFolder)
+{
+    std::string const folder = std::string(KRELO_FIXTURES) + "/Export";
+    WWWSettings settings = GetWWWSettings();
+    settings.localFileFolder = folder;
+    SetWWWSettings(settings);
+    std::string const expected = AsText(ReadFixture("Export/handmade.krelo"));
+    struct Case
+    {
+        std::string url;
+        bool readable;
+    };
+    Case const cases[] = {
+        {"file://" + folder + "/handmade.krelo", true},
+        {"file://localhost" + folder + "/handmade.krelo", true},
+        {"FILE://" + folder + "/./sub/../handmade.krelo", true},
+        {"file://" + folder + "/handm%61de.krelo", true},
+        {"file://" + folder + "/../Export/handmade.krelo", true},
+        {"file://" + folder + "/../../CMakeLists.txt", false},
+        {"file://" + folder + "/%2e%2e/%2e%2e/CMakeLists.txt", false},
+        {"file://" + folder + "/..%2f..%2fCMakeLists.txt", false},
+        {"file://" + folder + "Sibling/x", false},
+        {"file:" + folder + "/../../CMakeLists.txt", false},
+        {"file:///etc/passwd", false},
+        {"file://otherhost" + folder + "/handmade.krelo", false},
+        {"file://" + folder + "/handmade.krelo%00.txt", false},
+        {"  file:///etc/passwd", false},
+    };
+    for (Case const& c : cases)
+    {
+        Download download(c.url);
+        ASSERT_TRUE(download.Wait()) << c.url;
+        if (c.readable)
+        {
+            EXPECT_EQ("<none>", download.Error()) << c.url;
+            EXPECT_EQ(expected, download.Data()) << c.url;
+        }
+        else
+        {
+            EXPECT_EQ(kWWWErrLocalFileOutsideDataFolder, download.Error()) << c.url;
+            EXPECT_EQ(0u, download->GetPartialSize()) << c.url;
+        }
+    }
+}
+
+TEST(WWW, URLsInLogsLeaveOutCredentialsAndQueries)
+{
+    struct Case
+    {
+        char const* url;
+        char const* shown;
+    };
+    Case const cases[] = {
+        {"http://example.com/a.krelo", "http://example.com/a.krelo"},
+        {"https://user:secret@example.com/a?sig=1", "https://example.com/a"},
+        {"http://a@b@example.com:8080/x#frag", "http://example.com:8080/x"},
+        {"http://example.com/path@not-a-user", "http://example.com/path@not-a-user"},
+        {"no scheme@host", "no scheme@host"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.shown, URLForLogs(c.url)) << c.url;
 }
 
 TEST_F(WWWTest, ThreadStartFailureIsReported)

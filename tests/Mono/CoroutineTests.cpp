@@ -14,27 +14,6 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-// One pass of the player loop's script steps: time (1/64 s per frame, one fixed step of 1/64 s),
-// input-phase calls, fixed steps with their calls, Update, frame calls, LateUpdate, frame calls,
-// end-of-frame calls.
-void LoopFrame()
-{
-    TimeManager* time = GetTimeManager();
-    DelayedCallManager* calls = GetDelayedCallManager();
-    time->Update();
-    calls->Update(DelayedCallManager::kRunAfterInput);
-    while (time->StepFixedTime())
-    {
-        GetFixedBehaviourManager()->Update();
-        calls->Update(DelayedCallManager::kRunFixedFrameRate);
-    }
-    GetBehaviourManager()->Update();
-    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    GetLateBehaviourManager()->Update();
-    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    calls->Update(DelayedCallManager::kEndOfFrame);
-}
-
 // The record of a managed handle, taken out of it: its finaliser then finds nothing to release and the
 // test releases in its place.
 Coroutine* TakeRecord(MonoObject* handle)
@@ -88,7 +67,7 @@ TEST_F(CoroutineTest, EachYieldResumesAtItsPointOfTheLoop)
     ScriptLog log;
     MonoBehaviour* behaviour = Behaviour("Y", "YieldProbe");
     for (int i = 0; i < 40; ++i)
-        LoopFrame();
+        RunLoopFrame();
     Lines lines = log.ScriptLines();
     auto index = [&](std::string const& text) {
         return static_cast<int>(std::find(lines.begin(), lines.end(), text) - lines.begin());
@@ -115,7 +94,7 @@ TEST_F(CoroutineTest, NestedCoroutineResumesItsWaiterAndASecondWaiterIsRefused)
         MonoBehaviour* behaviour = Behaviour("N", "NestedProbe");
         Call(behaviour, "StartNested");
         for (int i = 0; i < 4; ++i)
-            LoopFrame();
+            RunLoopFrame();
         EXPECT_EQ(log.ScriptLines(), (Lines{"inner begin", "outer begin", "inner end", "outer end"}));
     }
     {
@@ -123,7 +102,7 @@ TEST_F(CoroutineTest, NestedCoroutineResumesItsWaiterAndASecondWaiterIsRefused)
         MonoBehaviour* behaviour = Behaviour("W", "NestedProbe");
         Call(behaviour, "StartTwoWaiters");
         for (int i = 0; i < 4; ++i)
-            LoopFrame();
+            RunLoopFrame();
         EXPECT_EQ(log.ScriptLines(), (Lines{"inner begin", "outer begin", "second begin", "inner end", "outer end"}));
         std::vector<LoggedMessage> refused = log.Find(
             "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!");
@@ -149,16 +128,16 @@ TEST_F(CoroutineTest, StopByNameLeavesEnumeratorCoroutinesAndDeactivationStopsAl
     ScriptLog log;
     MonoBehaviour* behaviour = Behaviour("S", "NestedProbe");
     Call(behaviour, "StartTickers");
-    LoopFrame();
+    RunLoopFrame();
     Call(behaviour, "StopTickerByName");
-    LoopFrame();
+    RunLoopFrame();
     EXPECT_EQ(log.ScriptLines(), (Lines{"by name", "by enumerator", "by name", "by enumerator", "by enumerator"}));
     EXPECT_EQ(behaviour->GetCoroutineCount(), 1u);
 
     // Deactivating the game object stops the rest; a start while inactive is refused
     behaviour->GetGameObject().Deactivate(Krelo::kDeactivateNormal);
     EXPECT_EQ(behaviour->GetCoroutineCount(), 0u);
-    LoopFrame();
+    RunLoopFrame();
     EXPECT_EQ(log.ScriptLines().size(), 5u);
     EXPECT_EQ(behaviour->StartCoroutine("Ticker", nullptr), nullptr);
     EXPECT_EQ(log.Find("Coroutine 'Ticker' couldn't be started because the the game object 'S' is inactive!").size(), 1u);
@@ -176,7 +155,7 @@ TEST_F(CoroutineTest, DestroyingTheBehaviourFreesItsRecords)
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
     DestroyObject(gameObject);
     EXPECT_EQ(Coroutine::GetLiveCount(), before);
-    LoopFrame();
+    RunLoopFrame();
 }
 
 TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
@@ -192,7 +171,7 @@ TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
     // Released by the handle while it runs: it keeps running
     std::thread([record] { Coroutine::CleanupCoroutineGC(record); }).join();
     EXPECT_EQ(Coroutine::GetLiveCount(), live);
-    LoopFrame();
+    RunLoopFrame();
     EXPECT_EQ(log.ScriptLines(), (Lines{"t", "t"}));
 
     // Stopped: freed at once, the handle's mark having been cleared on the main thread
@@ -237,7 +216,7 @@ TEST_F(CoroutineTest, InvokeRatesCancellationAndDisabledBehaviours)
     }
     // Rate 0 runs once
     for (int i = 0; i < 3; ++i)
-        LoopFrame();
+        RunLoopFrame();
     EXPECT_EQ(log.ScriptLines(), (Lines{"Ping"}));
 
     // Exact, case-sensitive cancellation
@@ -245,21 +224,21 @@ TEST_F(CoroutineTest, InvokeRatesCancellationAndDisabledBehaviours)
     EXPECT_EQ(CallText(behaviour, "Pending"), "True True True True False");
     Call(behaviour, "CancelA");
     EXPECT_EQ(CallText(behaviour, "Pending"), "True False True True False");
-    LoopFrame();
+    RunLoopFrame();
     EXPECT_EQ(log.ScriptLines(), (Lines{"Ping", "a", "AB"}));
 
     // A repeating call runs on a disabled behaviour and goes on after exceptions, until cancelled
     behaviour->SetEnabled(false);
     Call(behaviour, "RepeatThrows");
-    LoopFrame();
-    LoopFrame();
+    RunLoopFrame();
+    RunLoopFrame();
     Lines lines = log.ScriptLines();
     int const throwsRuns = static_cast<int>(std::count(lines.begin(), lines.end(), "Throws"));
     EXPECT_GE(throwsRuns, 2);
     EXPECT_EQ(static_cast<int>(log.Find("invoke boom").size()), throwsRuns);
     Call(behaviour, "CancelAll");
     EXPECT_EQ(CallText(behaviour, "Pending"), "False False False False False");
-    LoopFrame();
+    RunLoopFrame();
     lines = log.ScriptLines();
     EXPECT_EQ(static_cast<int>(std::count(lines.begin(), lines.end(), "Throws")), throwsRuns);
 }

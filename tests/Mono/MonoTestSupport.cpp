@@ -46,6 +46,24 @@ void RunScriptFrame()
     GetDelayedCallManager()->Update(DelayedCallManager::kRunDynamicFrameRate);
 }
 
+void RunLoopFrame()
+{
+    TimeManager* time = GetTimeManager();
+    DelayedCallManager* calls = GetDelayedCallManager();
+    time->Update();
+    calls->Update(DelayedCallManager::kRunAfterInput);
+    while (time->StepFixedTime())
+    {
+        GetFixedBehaviourManager()->Update();
+        calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    }
+    GetBehaviourManager()->Update();
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    GetLateBehaviourManager()->Update();
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    calls->Update(DelayedCallManager::kEndOfFrame);
+}
+
 dynamic_bitset MainAssemblyMask()
 {
     dynamic_bitset mask;

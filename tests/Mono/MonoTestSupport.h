@@ -25,6 +25,9 @@ MonoBehaviour* AddTestBehaviour(char const* gameObjectName, MonoScript* script);
 // One frame of the player loop's script steps: fixed step, Update, LateUpdate with the delayed calls
 // between them.
 void RunScriptFrame();
+// One pass of the player loop's script steps with time: time (one frame, its fixed steps), input-phase
+// calls, fixed steps with their calls, Update, frame calls, LateUpdate, frame calls, end-of-frame calls.
+void RunLoopFrame();
 // The index of the main MonoManager's test assembly.
 dynamic_bitset MainAssemblyMask();
 MonoMethod* TestStaticMethod(char const* name, int parameters);

@@ -1,6 +1,7 @@
 // The player with its script host: bundles whose data folder carries the engine's assemblies and a
 // game assembly, built by kdata, run headless; their C# behaviours log through the player's output.
 
+#include "tests/Export/TestHttpServer.h"
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/PlayerRunner.h"
 #include "tools/kdata/Kdata.h"
@@ -463,5 +464,46 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
         EXPECT_NE(std::string::npos, built.output.find(c.error)) << c.what << ": " << built.output;
         EXPECT_FALSE(Exists(folder.File("out"))) << c.what;
     }
+}
+} // namespace
+
+namespace
+{
+// A behaviour's coroutine waits on downloads in the headless player: one from the loopback server
+// (its URL a field written by kdata), one of the data folder, one outside it that is refused.
+TEST_F(ScriptedPlayerTest, ACoroutineWaitsOnDownloadsInThePlayer)
+{
+    TestHttpServer server([](HttpRequest const&) {
+        HttpResponse response;
+        response.body = "served";
+        return response;
+    });
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "PlayerDownload", "m_ClassName": "PlayerDownload",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject",
+         "fields": {"m_Name": "Fetcher", "m_Component": [{"first": 4, "second": {"id": 3}}, {"first": 114, "second": {"id": 4}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "class": "MonoBehaviour", "script": {"class": "PlayerDownload", "assembly": "TestScripts.dll"},
+         "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}}}
+    ])");
+    scene[3]["fields"]["url"] = server.Url("/served");
+    Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                        {"levels", Json::array({Json{{"name", "Download.scene"}, {"objects", scene}}})}};
+    std::string const path = folder.File("download.json");
+    std::string const text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 kKdataEnvironment);
+    ASSERT_EQ(0, built.status) << built.output;
+
+    PlayerRun run = RunPlayer("--headless --frames 3000 '" + Bundle() + "'", "no_proxy='*' NO_PROXY='*' " + environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(LinesStartingWith(run.output, "player "),
+              (std::vector<std::string>{
+                  "player remote: <null> served", "player local: <null> True",
+                  "player outside: Error when creating request. A file URL must name a file inside the data folder. 0"}))
+        << run.output;
+    EXPECT_EQ(1u, server.Requests().size());
 }
 } // namespace

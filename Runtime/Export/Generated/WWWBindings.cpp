@@ -1,0 +1,341 @@
+// The bindings of downloads: a managed WWW holds one reference to its engine request in its first field
+// (cleared on disposal) and reads the request's state, data, image and asset bundle through it. Data is
+// read only once HasDownloadedOrMayBlock allows it; otherwise the neutral result is returned.
+
+#include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Export/KreloWebStream.h"
+#include "Runtime/Export/KreloWebStreamPaths.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <dirent.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+char const kDisposed[] = "WWW class has already been disposed.";
+char const kAssetBundleFailed[] = "Failed to load asset bundle";
+
+MonoClassField* RequestField(MonoObject* self)
+{
+    return mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
+}
+
+// The engine request of the managed object, null once disposed.
+WWW* RequestOf(MonoObject* self)
+{
+    if (self == nullptr)
+        return nullptr;
+    MonoClassField* field = RequestField(self);
+    if (field == nullptr)
+        return nullptr;
+    WWW* request = nullptr;
+    mono_field_get_value(self, field, &request);
+    return request;
+}
+
+void SetRequest(MonoObject* self, WWW* request)
+{
+    if (MonoClassField* field = RequestField(self))
+        mono_field_set_value(self, field, &request);
+}
+
+// The request of a guarded member: a disposed object raises.
+WWW& Guarded(MonoObject* self)
+{
+    WWW* request = RequestOf(self);
+    if (request == nullptr)
+        RaiseNullException(kDisposed);
+    return *request;
+}
+
+// The received bytes up to the first zero byte as text; invalid UTF-8 gives "".
+MonoString* DataAsText(WWW& request)
+{
+    UInt8 const* data = request.GetData();
+    size_t size = request.GetSize();
+    void const* zero = size > 0 ? std::memchr(data, 0, size) : nullptr;
+    if (zero != nullptr)
+        size = size_t(static_cast<UInt8 const*>(zero) - data);
+    if (size > size_t(INT_MAX))
+        return MonoStringNew("");
+    return MonoStringNewLength(reinterpret_cast<char const*>(data), int(size));
+}
+
+std::string UTF8OrEmpty(MonoArray* array, int index)
+{
+    return MonoStringToCpp(mono_array_get(array, MonoString*, index));
+}
+
+// The names beside which a stream's members may not be registered: the files of the data folder.
+std::vector<std::string> DataFolderNames()
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(File::GetCurrentDirectory().empty() ? "." : File::GetCurrentDirectory().c_str()))
+    {
+        while (dirent* entry = readdir(folder))
+            names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    return names;
+}
+
+struct StreamRelease
+{
+    void operator()(void const* stream) const { static_cast<KreloWebStream*>(const_cast<void*>(stream))->Release(); }
+};
+
+// Registers the stream's member files as in-memory data files and makes the bundle of the first
+// member (or an empty one); the bundle keeps the stream alive. Null with the error logged on refusal.
+AssetBundle* OpenStreamBundle(KreloWebStream& stream)
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (manager == nullptr)
+    {
+        ErrorString(kAssetBundleFailed);
+        return nullptr;
+    }
+    DecompressedDataFile::FileMap const& members = stream.GetCompressedFile()->GetFiles();
+    std::set<std::string> registered;
+    for (DecompressedDataFile::FileMap::value_type const& member : members)
+        if (manager->InsertPathName(member.first, false) != -1)
+            registered.insert(member.first);
+    std::string refusal = ValidateWebStreamMembers(members, registered, DataFolderNames());
+    if (!refusal.empty())
+    {
+        ErrorString(std::string(kAssetBundleFailed) + ": " + refusal);
+        return nullptr;
+    }
+
+    // Hand every member file to the persistent manager, references limited to the allowed ones
+    stream.Retain();
+    std::shared_ptr<void const> keepAlive(&stream, StreamRelease());
+    MemoryStreamOptions options;
+    options.keepAlive = keepAlive;
+    options.allowReference = [](FileIdentifier const& external) { return IsAllowedWebStreamReference(external.pathName); };
+    std::vector<std::string> paths;
+    for (DecompressedDataFile::FileMap::value_type const& member : members)
+    {
+        if (member.second.size < 0 ||
+            !manager->LoadMemoryStream(member.first, member.second.data, size_t(member.second.size), options))
+            continue;
+        paths.push_back(member.first);
+    }
+
+    // Object 1 of the first member when it is a bundle, else a new empty one
+    AssetBundle* bundle = nullptr;
+    if (!members.empty())
+    {
+        SInt32 id = manager->GetInstanceIDFromPathAndFileID(members.begin()->first, 1);
+        if (manager->GetSerializedClassID(id) == ClassID(AssetBundle))
+            bundle = PPtr<AssetBundle>(id);
+    }
+    if (bundle == nullptr)
+    {
+        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+        bundle->Reset();
+        bundle->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    bundle->SetStream(keepAlive, paths);
+    stream.SetAssetBundleInstanceID(bundle->GetInstanceID());
+    return bundle;
+}
+} // namespace
+
+KRELO_BINDING void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers)
+{
+    InvokeBinding<int>([&] {
+        if (self == nullptr)
+            RaiseNullException(self);
+        std::string const address = MonoStringToCpp(url);
+        WWWHeaders map;
+        int const count = mono_array_length_safe(headers);
+        for (int i = 0; i + 1 < count; i += 2)
+            map[UTF8OrEmpty(headers, i)] = UTF8OrEmpty(headers, i + 1);
+        char const* post = nullptr;
+        int length = -1;
+        if (postData != nullptr)
+        {
+            length = mono_array_length_safe(postData);
+            post = length > 0 ? mono_array_addr_with_size(postData, 1, 0) : "";
+        }
+        // A second construction of the same object lets the first request go
+        if (WWW* previous = RequestOf(self))
+        {
+            previous->Cancel();
+            previous->Release();
+        }
+        WWW* request = WWW::Create(address.c_str(), post, length, map);
+        request->Retain();
+        SetRequest(self, request);
+        return 0;
+    });
+}
+
+// Also run by the finaliser, on the runtime's finaliser thread: it only cancels and releases, both of
+// which the request guards for any thread.
+KRELO_BINDING void WWW_CUSTOM_DestroyWWW(MonoObject* self)
+{
+    WWW* request = RequestOf(self);
+    if (request == nullptr)
+        return;
+    SetRequest(self, nullptr);
+    request->Cancel();
+    request->Release();
+}
+
+KRELO_BINDING MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)
+{
+    return InvokeBinding<MonoString*>([&] { return MonoStringNew(Guarded(self).GetUrl()); });
+}
+
+KRELO_BINDING float WWW_Get_Custom_PropProgress(MonoObject* self)
+{
+    return InvokeBinding<float>([&] { return Guarded(self).GetProgress(); });
+}
+
+KRELO_BINDING float WWW_Get_Custom_PropUploadProgress(MonoObject* self)
+{
+    return InvokeBinding<float>([&] { return Guarded(self).GetUploadProgress(); });
+}
+
+KRELO_BINDING MonoBoolean WWW_Get_Custom_PropIsDone(MonoObject* self)
+{
+    return InvokeBinding<MonoBoolean>([&] { return MonoBoolean(Guarded(self).IsDone()); });
+}
+
+KRELO_BINDING MonoString* WWW_Get_Custom_PropError(MonoObject* self)
+{
+    WWW* request = RequestOf(self);
+    if (request == nullptr)
+        return MonoStringNew(kWWWErrCancelled);
+    char const* error = request->GetError();
+    return error != nullptr ? MonoStringNew(error) : nullptr;
+}
+
+KRELO_BINDING int WWW_Get_Custom_PropSize(MonoObject* self)
+{
+    return InvokeBinding<int>([&] {
+        WWW& request = Guarded(self);
+        if (!request.HasDownloadedOrMayBlock())
+            return 0;
+        size_t const size = request.GetSize();
+        return size > size_t(INT_MAX) ? INT_MAX : int(size);
+    });
+}
+
+KRELO_BINDING MonoString* WWW_Get_Custom_PropData(MonoObject* self)
+{
+    return InvokeBinding<MonoString*>([&] {
+        WWW& request = Guarded(self);
+        return request.HasDownloadedOrMayBlock() ? DataAsText(request) : MonoStringNew("");
+    });
+}
+
+KRELO_BINDING MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
+{
+    return InvokeBinding<MonoArray*>([&] {
+        WWW& request = Guarded(self);
+        bool const ready = request.HasDownloadedOrMayBlock();
+        size_t const size = ready ? request.GetSize() : 0;
+        MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), uintptr_t(size));
+        if (array != nullptr && size > 0)
+            std::memcpy(mono_array_addr_with_size(array, 1, 0), request.GetData(), size);
+        return array;
+    });
+}
+
+KRELO_BINDING MonoObject* WWW_Get_Custom_PropTexture(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&] {
+        WWW& request = Guarded(self);
+        bool const ready = request.HasDownloadedOrMayBlock();
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        texture->Reset();
+        // Without the data the texture keeps the placeholder image
+        if (ready)
+            LoadMemoryBufferIntoTexture(*texture, request.GetData(), request.GetSize());
+        else
+            LoadMemoryBufferIntoTexture(*texture, nullptr, 0);
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return ObjectToMonoObjectImpl(texture);
+    });
+}
+
+KRELO_BINDING void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, MonoObject* managedTexture)
+{
+    InvokeBinding<int>([&] {
+        WWW& request = Guarded(self);
+        Texture2D& texture = GetReference<Texture2D>(managedTexture);
+        if (request.HasDownloadedOrMayBlock())
+            LoadMemoryBufferIntoTexture(texture, request.GetData(), request.GetSize());
+        return 0;
+    });
+}
+
+KRELO_BINDING MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&]() -> MonoObject* {
+        WWW& request = Guarded(self);
+        if (!request.HasDownloadedOrMayBlock())
+            return nullptr;
+        request.BlockUntilDone();
+        KreloWebStream* stream = request.GetKreloWebStream();
+        if (stream == nullptr || stream->GetCompressedFile() == nullptr)
+        {
+            ErrorString(kAssetBundleFailed);
+            return nullptr;
+        }
+        // A complete stream makes its bundle once; later calls give that one while it lives
+        if (stream->IsComplete() && stream->GetAssetBundleInstanceID() != 0)
+        {
+            Object* made = Object::IDToPointer(stream->GetAssetBundleInstanceID());
+            return made != nullptr && made->IsDerivedFrom(ClassID(AssetBundle)) ? ObjectToMonoObjectImpl(made) : nullptr;
+        }
+        if (!stream->IsComplete())
+        {
+            ErrorString(kAssetBundleFailed);
+            return nullptr;
+        }
+        AssetBundle* bundle = OpenStreamBundle(*stream);
+        return bundle != nullptr ? ObjectToMonoObjectImpl(bundle) : nullptr;
+    });
+}
+
+KRELO_BINDING void WWW_CUSTOM_LoadKreloWeb(MonoObject* self)
+{
+    InvokeBinding<int>([&] {
+        WWW& request = Guarded(self);
+        if (request.HasDownloadedOrMayBlock())
+            LogString(Format("Requested loading krelo web file %s. This will only be loaded in the web player.",
+                             URLForLogs(request.GetUrl()).c_str()));
+        return 0;
+    });
+}
+
+KRELO_BINDING MonoObject* WWW_Get_Custom_PropMovie(MonoObject*)
+{
+    return nullptr;
+}
+
+KRELO_BINDING MonoString* WWW_CUSTOM_GetURL(MonoString* url)
+{
+    std::string const address = MonoStringToCpp(url);
+    WWW* request = WWW::Create(address.c_str(), nullptr, -1, WWWHeaders());
+    request->Retain();
+    MonoString* text = request->HasDownloadedOrMayBlock() ? DataAsText(*request) : MonoStringNew("");
+    request->Release();
+    return text;
+}
