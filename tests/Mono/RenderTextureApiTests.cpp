@@ -184,6 +184,10 @@ TEST_F(RenderTextureApiTest, ReadPixelsCopiesTheActiveTargetAndClipsItsRectangle
          {Repeat("255,255,255", 6) + " 255,0,0 255,0,0", Repeat("255,255,255", 6) + " 255,0,0 0,0,255", white, white,
           white, white, white, white},
          nullptr},
+        // Past the screen's right edge the texture keeps its own pixels.
+        {"right of the screen", 5, 60, 0, 8, 1, 0, 0,
+         {Repeat("0,255,0", 4) + " " + Repeat("255,255,255", 4), white, white, white, white, white, white, white},
+         nullptr},
         {"empty rectangle", 5, 3, 3, 0, 4, 0, 0, {}, nullptr},
         {"not a number", 5, std::nanf(""), 0, std::nanf(""), 8, 0, 0, {}, nullptr},
         {"far outside", 5, 1e30f, -1e30f, 1e30f, 1e30f, 0, 0, {}, nullptr},
