@@ -7,7 +7,7 @@
 
 #include "External/glazewerk/Library/ScriptPass.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Camera/SceneNodes.h"
+#include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -58,8 +58,7 @@ void SetReferenceField(MonoObject* instance, MonoClassField* field, MonoObject* 
 // renderers and outside the queue.
 Renderer* CurrentRendererComponent()
 {
-    SceneSlot* slot = renderqueue::g_CurrentSlot;
-    BaseRenderer* renderer = slot != nullptr && slot->node != nullptr ? slot->node->renderer : nullptr;
+    BaseRenderer* renderer = renderqueue::GetCurrentRenderer();
     if (renderer == nullptr || renderer->GetRendererType() != 0)
         return nullptr;
     return static_cast<Renderer*>(renderer);
