@@ -219,6 +219,8 @@ TEST_F(RenderTextureApiTest, ReadPixelsCopiesTheActiveTargetAndClipsItsRectangle
             EXPECT_EQ(errors.front(), c.error);
         }
     }
+    // The mip maps are rebuilt only when asked (the default).
+    EXPECT_EQ(Text(Call("RenderTextureProbes", "ReadWithMipMaps", {})), "255,255,255 255,0,0");
     EXPECT_EQ(Text(Call("RenderTextureProbes", "ReadDestroyed", {})), "NullReferenceException");
 }
 

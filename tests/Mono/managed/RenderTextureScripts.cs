@@ -156,6 +156,29 @@ public static class RenderTextureProbes
         }
     }
 
+    // Mip level 1 of a white mip-mapped texture after reading the target without and then with the
+    // mip maps rebuilt: "r,g,b" of its texel (2, 2) each time.
+    public static string ReadWithMipMaps()
+    {
+        Texture2D texture = new Texture2D(8, 8, TextureFormat.ARGB32, true);
+        try
+        {
+            Color[] white = new Color[64];
+            for (int i = 0; i < white.Length; i++)
+                white[i] = TestValues.Rgba(1, 1, 1, 1);
+            texture.SetPixels(white);
+            texture.Apply(true);
+            texture.ReadPixels(TestValues.MakeRect(0, 0, 8, 8), 0, 0, false);
+            string kept = Bytes(texture.GetPixels(2, 2, 1, 1, 1)[0]);
+            texture.ReadPixels(TestValues.MakeRect(0, 0, 8, 8), 0, 0);
+            return kept + " " + Bytes(texture.GetPixels(2, 2, 1, 1, 1)[0]);
+        }
+        finally
+        {
+            Texture2D.DestroyImmediate(texture);
+        }
+    }
+
     public static string ReadDestroyed()
     {
         Texture2D texture = new Texture2D(8, 8);
