@@ -66,6 +66,12 @@ RenderMaterialHooks const& GetRenderMaterialHooks()
     return gMaterialHooks;
 }
 
+BaseRenderer* renderqueue::GetCurrentRenderer()
+{
+    SceneSlot* slot = renderqueue::g_CurrentSlot;
+    return slot != nullptr && slot->node != nullptr ? slot->node->renderer : nullptr;
+}
+
 RetainedRenderQueue* CreateRetainedQueue()
 {
     return new RetainedRenderQueue();

@@ -16,6 +16,7 @@ class Camera;
 class Object;
 class Shader;
 struct SceneSlot;
+class BaseRenderer;
 
 struct RenderObjectDataHot
 {
@@ -90,3 +91,10 @@ void RenderRetained(RetainedRenderQueue& queue, std::vector<SceneSlot*>& slots, 
 int PassLightHandling(int lightMode, int pixelCount, int vertexCount);
 void HandleFirstPass(bool firstPass, const ColorRGBAf& color);
 void GLSetupMatrix(const Matrix4x4f& matrix, int transformKind);
+
+namespace renderqueue
+{
+// The renderer the queue is drawing (or telling it became visible), else null: for shader passes that
+// react to the object being drawn.
+BaseRenderer* GetCurrentRenderer();
+}

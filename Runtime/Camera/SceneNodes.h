@@ -107,6 +107,6 @@ extern int gDebugSceneSlotCount;
 
 namespace renderqueue
 {
-// The slot whose renderer is being told it became visible, else null.
+// The slot whose renderer the queue is drawing or telling it became visible, else null.
 extern SceneSlot* g_CurrentSlot;
 }

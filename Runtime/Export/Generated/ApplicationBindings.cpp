@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
@@ -260,10 +261,10 @@ KRELO_BINDING MonoBoolean SystemInfo_Get_Custom_PropSupportsVertexPrograms()
 
 namespace
 {
-// Render textures can be used: the device reports render-to-texture support.
+// Render textures can be used: the device supports them and they are switched on.
 bool RenderTexturesUsable()
 {
-    return gGraphicsCaps.hasRenderToTexture;
+    return RenderTexture::IsEnabled();
 }
 } // namespace
 

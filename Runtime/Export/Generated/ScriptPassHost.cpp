@@ -1,10 +1,13 @@
 // The script host's side of shader script passes: a script object (a behaviour of the pass's class,
-// on no game object) made on first use, given the material being drawn in its first field, and
-// asked its callbacks ("OnApply", "OnIsSupported", "OnCleanup", visibility).
+// on no game object) made on first use, given the material being drawn in its first field and the
+// renderer the queue draws in its second, and asked its callbacks ("OnApply", "OnIsSupported",
+// "OnCleanup", visibility).
 
 #include <cstdint>
 
 #include "External/glazewerk/Library/ScriptPass.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -51,15 +54,26 @@ void SetReferenceField(MonoObject* instance, MonoClassField* field, MonoObject* 
     mono_field_set_value(instance, field, value);
 }
 
-// The first two instance fields of the script class: the material being set up, and the renderer
-// (none: the render loop names no current renderer yet).
-void SetScriptFields(MonoObject* instance, MonoClass* klass)
+// The renderer component the render queue is drawing (or telling of its visibility); none for other
+// renderers and outside the queue.
+Renderer* CurrentRendererComponent()
+{
+    BaseRenderer* renderer = renderqueue::GetCurrentRenderer();
+    if (renderer == nullptr || renderer->GetRendererType() != 0)
+        return nullptr;
+    return static_cast<Renderer*>(renderer);
+}
+
+// The first two instance fields of the script class: the material being set up, and the current
+// renderer when the call wants it (else none).
+void SetScriptFields(MonoObject* instance, MonoClass* klass, bool wantRenderer)
 {
     Krelo::Material* material = nullptr;
     Shader* shader = nullptr;
     int subshader = 0, pass = 0;
     Krelo::Material::GetCurrentState(material, shader, subshader, pass);
-    MonoObject* values[2] = {ObjectToMonoObjectImpl(material), nullptr};
+    Renderer* renderer = wantRenderer ? CurrentRendererComponent() : nullptr;
+    MonoObject* values[2] = {ObjectToMonoObjectImpl(material), ObjectToMonoObjectImpl(renderer)};
     void* iterator = nullptr;
     int index = 0;
     while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
@@ -74,13 +88,12 @@ void SetScriptFields(MonoObject* instance, MonoClass* klass)
 
 bool CallScriptObject(void* object, const char* name, bool answerWhenMissing, bool wantRenderer)
 {
-    (void)wantRenderer;
     MonoBehaviour* behaviour = Resolve(object);
     MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
     if (instance == nullptr)
         return false;
     MonoClass* klass = mono_object_get_class(instance);
-    SetScriptFields(instance, klass);
+    SetScriptFields(instance, klass, wantRenderer);
     // Only a method without parameters can be called.
     MonoMethod* method = FindMethod(klass, name, false);
     if (method == nullptr || mono_signature_get_param_count(mono_method_signature(method)) != 0)

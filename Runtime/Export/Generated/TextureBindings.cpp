@@ -1,6 +1,7 @@
 // The bindings of textures: sampling settings of every texture, Texture2D and Cubemap creation and their
-// pixels, image loading, PNG export and atlas packing, movie textures (no playback in the player) and
-// the font's material and run-time offset. The texture services log their own refusals.
+// pixels, reading the render target back, image loading, PNG export and atlas packing, movie textures
+// (no playback in the player) and the font's material and run-time offset. The texture services log
+// their own refusals.
 
 #include <climits>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/PackTextureAtlas.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/FloatConversion.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -41,6 +44,15 @@ void ApplyPixels(Texture2D& texture, bool updateMipmaps)
         texture.UpdateImageData();
     else
         texture.UpdateImageDataDontTouchMipmap();
+}
+
+// A rectangle coordinate as whole pixels: floored, NaN as 0, and kept within 2^24 of the origin so
+// that no sum of a coordinate and a size can overflow on the way to the device.
+int ToWholePixels(float value)
+{
+    const int limit = 1 << 24;
+    const int pixels = FloorfToInt(value);
+    return pixels < -limit ? -limit : (pixels > limit ? limit : pixels);
 }
 
 MonoArray* NewByteArray(UInt8 const* bytes, size_t count)
@@ -232,6 +244,19 @@ KRELO_BINDING MonoBoolean Texture2D_CUSTOM_Resize(MonoObject* self, int width, i
 KRELO_BINDING MonoBoolean Texture2D_CUSTOM_Internal_ResizeWH(MonoObject* self, int width, int height)
 {
     return InvokeBinding<MonoBoolean>([&] { return MonoBoolean(GetReference<Texture2D>(self).Resize(width, height)); });
+}
+
+// Reads a rectangle of the active render target (a render texture, or the back buffer) into image 0;
+// the texture clips the rectangle and refuses formats it cannot hold. Nothing is uploaded.
+KRELO_BINDING void Texture2D_CUSTOM_ReadPixels(MonoObject* self, Rectf const* source, int destX, int destY,
+                                               MonoBoolean recalculateMipMaps)
+{
+    InvokeBinding<int>([&] {
+        Texture2D& texture = GetReference<Texture2D>(self);
+        texture.ReadPixels(0, ToWholePixels(source->x), ToWholePixels(source->y), ToWholePixels(source->width),
+                           ToWholePixels(source->height), destX, destY, false, recalculateMipMaps != 0);
+        return 0;
+    });
 }
 
 KRELO_BINDING MonoBoolean Texture2D_CUSTOM_LoadImage(MonoObject* self, MonoArray* data)

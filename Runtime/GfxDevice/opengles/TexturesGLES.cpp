@@ -195,10 +195,12 @@ bool GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int w
     if (target.GetImageData() == nullptr)
         return false;
     std::vector<UInt8> pixels(static_cast<size_t>(target.GetWidth()) * target.GetHeight() * 4);
-    g_GL->PixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_GL->ReadPixels(left, bottom, target.GetWidth(), target.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     ImageReference source(target.GetWidth(), target.GetHeight(), target.GetWidth() * 4, kTexFormatRGBA32,
                           pixels.data());
+    // The driver writes only the pixels inside the framebuffer: the rest keep the image's own.
+    source.BlitImage(target, ImageReference::BLIT_COPY);
+    g_GL->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_GL->ReadPixels(left, bottom, target.GetWidth(), target.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     target.BlitImage(source, ImageReference::BLIT_COPY);
     return true;
 }

@@ -4,20 +4,6 @@ using KreloEngine;
 
 public static class GLProbes
 {
-    static Color Rgba(float r, float g, float b, float a)
-    {
-        Color c = new Color();
-        c.r = r; c.g = g; c.b = b; c.a = a;
-        return c;
-    }
-
-    static Rect MakeRect(float x, float y, float w, float h)
-    {
-        Rect r = new Rect();
-        r.x = x; r.y = y; r.width = w; r.height = h;
-        return r;
-    }
-
     // A red quad over the left half, a green triangle in the lower right, on the 0..1 square.
     public static void DrawImmediate(Material material)
     {
@@ -25,14 +11,14 @@ public static class GLProbes
         GL.LoadOrtho();
         material.SetPass(0);
         GL.Begin(GL.QUADS);
-        GL.Color(Rgba(1, 0, 0, 1));
+        GL.Color(TestValues.Rgba(1, 0, 0, 1));
         GL.Vertex3(0, 0, 0);
         GL.Vertex3(0.5f, 0, 0);
         GL.Vertex(new Vector3(0.5f, 1, 0));
         GL.Vertex3(0, 1, 0);
         GL.End();
         GL.Begin(GL.TRIANGLES);
-        GL.Color(Rgba(0, 1, 0, 1));
+        GL.Color(TestValues.Rgba(0, 1, 0, 1));
         GL.Vertex3(0.5f, 0, 0);
         GL.Vertex3(1, 0, 0);
         GL.Vertex3(1, 1, 0);
@@ -83,14 +69,14 @@ public static class GLProbes
     {
         GL.PushMatrix();
         GL.LoadPixelMatrix(0, size, size, 0);
-        Graphics.DrawTexture(MakeRect(28, 78, 200, 100), texture, MakeRect(0, 0, 1, 1), 8, 8, 8, 8, Rgba(0.5f, 0.5f, 0.5f, 0.5f),
-                             material);
+        Graphics.DrawTexture(TestValues.MakeRect(28, 78, 200, 100), texture, TestValues.MakeRect(0, 0, 1, 1), 8, 8, 8, 8,
+                             TestValues.Rgba(0.5f, 0.5f, 0.5f, 0.5f), material);
         GL.PopMatrix();
     }
 
     public static void DrawNothing()
     {
-        Graphics.DrawTexture(MakeRect(0, 0, 10, 10), null);
+        Graphics.DrawTexture(TestValues.MakeRect(0, 0, 10, 10), null);
     }
 
     public static void SetupLights(Light[] lights)

@@ -1,4 +1,5 @@
-// Behaviour scripts of shader script passes: their first field receives the material being drawn.
+// Behaviour scripts of shader script passes: their first field receives the material being drawn, the
+// second the renderer drawn.
 using KreloEngine;
 
 public class ProbeScriptPass : MonoBehaviour
@@ -9,7 +10,7 @@ public class ProbeScriptPass : MonoBehaviour
 
     bool OnApply()
     {
-        s_Log += "apply " + material.name + (target == null ? "" : " with renderer") + ";";
+        s_Log += "apply " + material.name + (target == null ? "" : " with renderer " + target.name) + ";";
         return true;
     }
     void OnCleanup() { s_Log += "cleanup;"; }
