@@ -435,6 +435,67 @@ TEST_F(ScriptedPlayerTest, KdataLaysOutScriptFieldsFromTheAssembliesFolderAndThe
     EXPECT_EQ(fields["inner"]["y"], "nine");
 }
 
+TEST_F(ScriptedPlayerTest, KdataWritesCurveFieldsThePlayerEvaluates)
+{
+    // Keys out of order with and without slopes, wrap modes by name and by number, a curve in an
+    // embedded class, and the stored form given as is
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "CurveReporter", "m_ClassName": "CurveReporter",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject",
+         "fields": {"m_Name": "Main", "m_Component": [{"first": 4, "second": {"id": 3}}, {"first": 114, "second": {"id": 4}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "class": "MonoBehaviour", "script": {"class": "CurveReporter", "assembly": "TestScripts.dll"},
+         "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1},
+                    "curve": {"keys": [[2, 0, -1, -1], {"time": 0, "value": 0}, [1, 1]], "preWrapMode": "pingpong", "postWrapMode": 2},
+                    "unset": {"m_Curve": [{"time": 0, "value": 3, "inSlope": 0, "outSlope": 0}], "m_PreInfinity": 1, "m_PostInfinity": 0},
+                    "box": {"inside": {"keys": [[0, 10], [4, 30]]}, "tag": 8}}}
+    ])");
+    Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                        {"levels", Json::array({Json{{"name", "Curves.scene"}, {"objects", scene}}})}};
+    std::string const path = folder.File("curves.json");
+    std::string const text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 kKdataEnvironment);
+    ASSERT_EQ(0, built.status) << built.output;
+
+    PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    // 0.5 is on the flat unit segment; 2.5 loops back to 0.5
+    EXPECT_NE(std::string::npos,
+              run.output.find("curves: 3:PingPong/Loop (0,0,0,0) (1,1,0,0) (2,0,-1,-1) | 1:Loop/PingPong (0,3,0,0) | 2.5 | "
+                              "2:ClampForever/ClampForever (0,10,0,0) (4,30,0,0) tag=8 | 0.5,0.5"))
+        << run.output;
+
+    // Refused descriptions name the place
+    struct Case
+    {
+        char const* curve;
+        char const* error;
+    };
+    Case const cases[] = {
+        {R"({"keys": [[0, 1], [0, 2]]})", "two keys at time 0"},
+        {R"({"keys": [[0, 1, 2]]})", "a key gives both slopes or neither"},
+        {R"({"keys": [{"time": 0, "speed": 1}]})", "a key has no field 'speed'"},
+        {R"({"keys": [], "postWrapMode": "sometimes"})", "a wrap mode is a number or one of"},
+        {R"({"keys": [[0, 1e40]]})", "does not fit a float"},
+    };
+    for (Case const& c : cases)
+    {
+        Json bad = scene;
+        bad[3]["fields"]["curve"] = Json::parse(c.curve);
+        std::string const badPath = folder.File("bad-curve.json");
+        std::string const badText = Json{{"objects", bad}}.dump();
+        kdata::WriteBinaryFile(badPath, std::vector<UInt8>(badText.begin(), badText.end()));
+        PlayerRun refused = RunProgram(KRELO_KDATA_PATH, "build '" + badPath + "' -o '" + folder.File("out") + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                       kKdataEnvironment);
+        EXPECT_EQ(1, refused.status) << c.curve << ": " << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find(c.error)) << c.curve << ": " << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("fields.curve")) << c.curve << ": " << refused.output;
+    }
+}
+
 TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
 {
     struct Case

@@ -100,3 +100,9 @@ public static class CurveProbes
         return count;
     }
 }
+
+// Logs its stored curves when it starts (the player's process tests read them from its output).
+public class CurveReporter : CurveHolder
+{
+    void Start() { Debug.Log("curves: " + Report()); }
+}
