@@ -37,6 +37,7 @@ void ForceInclude_MeshFilter();
 void ForceInclude_MeshRenderer();
 void ForceInclude_Renderer();
 void ForceInclude_Projector();
+void ForceInclude_AnimationClip();
 namespace Krelo
 {
 void ForceInclude_Scene();
@@ -78,6 +79,7 @@ void EnsureEngineClasses()
         ForceInclude_LightmapSettings();
         ForceInclude_RenderLayer();
         ForceInclude_Skybox();
+        ForceInclude_AnimationClip();
         ForceInclude_Mesh();
         ForceInclude_MeshFilter();
         ForceInclude_MeshRenderer();

@@ -550,7 +550,7 @@ void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::st
 {
     if (IsCurveDescription(tree, overlay))
     {
-        base = CurveDescriptionToStored(base, overlay, where);
+        base = CurveDescriptionToStored(tree, base, overlay, where);
         return;
     }
     bool compound = !tree.m_Children.empty() && !tree.m_IsArray && !IsReference(tree) && !IsText(tree) &&
