@@ -109,38 +109,36 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
     NotifyUsers(this);
 }
 
-std::pair<float, float> AnimationClip::GetRange() const
+namespace
+{
+// The range of every curve by rangeOf, then the first and last events.
+template<class RangeOf>
+std::pair<float, float> ClipRange(AnimationClip const& clip, RangeOf rangeOf)
 {
     float const infinity = std::numeric_limits<float>::infinity();
     std::pair<float, float> range(infinity, -infinity);
-    for (QuaternionCurve const& record : m_RotationCurves)
-        Widen(range, record.curve.GetRange());
-    for (Vector3Curve const& record : m_PositionCurves)
-        Widen(range, record.curve.GetRange());
-    for (Vector3Curve const& record : m_ScaleCurves)
-        Widen(range, record.curve.GetRange());
-    for (FloatCurve const& record : m_FloatCurves)
-        Widen(range, record.curve.GetRange());
-    if (!m_Events.empty())
-        Widen(range, std::make_pair(m_Events.front().time, m_Events.back().time));
+    for (AnimationClip::QuaternionCurve const& record : clip.GetRotationCurves())
+        Widen(range, rangeOf(record.curve));
+    for (AnimationClip::Vector3Curve const& record : clip.GetPositionCurves())
+        Widen(range, rangeOf(record.curve));
+    for (AnimationClip::Vector3Curve const& record : clip.GetScaleCurves())
+        Widen(range, rangeOf(record.curve));
+    for (AnimationClip::FloatCurve const& record : clip.GetFloatCurves())
+        Widen(range, rangeOf(record.curve));
+    if (!clip.GetEvents().empty())
+        Widen(range, std::make_pair(clip.GetEvents().front().time, clip.GetEvents().back().time));
     return range;
+}
+} // namespace
+
+std::pair<float, float> AnimationClip::GetRange() const
+{
+    return ClipRange(*this, [](auto const& curve) { return curve.GetRange(); });
 }
 
 std::pair<float, float> AnimationClip::GetPlayableRange() const
 {
-    float const infinity = std::numeric_limits<float>::infinity();
-    std::pair<float, float> range(infinity, -infinity);
-    for (QuaternionCurve const& record : m_RotationCurves)
-        Widen(range, record.curve.GetPlayableRange());
-    for (Vector3Curve const& record : m_PositionCurves)
-        Widen(range, record.curve.GetPlayableRange());
-    for (Vector3Curve const& record : m_ScaleCurves)
-        Widen(range, record.curve.GetPlayableRange());
-    for (FloatCurve const& record : m_FloatCurves)
-        Widen(range, record.curve.GetPlayableRange());
-    if (!m_Events.empty())
-        Widen(range, std::make_pair(m_Events.front().time, m_Events.back().time));
-    return range;
+    return ClipRange(*this, [](auto const& curve) { return curve.GetPlayableRange(); });
 }
 
 bool AnimationClip::SetTransformCurve(std::string const& path, std::string const& property, AnimationCurve const* curve)
