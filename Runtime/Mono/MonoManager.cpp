@@ -7,6 +7,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MainThreadQueue.h"
@@ -469,7 +470,7 @@ void MonoManager::RebuildCommonMonoClasses()
     ValueTypeSize const valueTypes[] = {{c.vector2, sizeof(Vector2f)},       {c.vector3, sizeof(Vector3f)},
                                         {c.vector4, sizeof(Vector4f)},       {c.quaternion, sizeof(Quaternionf)},
                                         {c.rect, sizeof(Rectf)},             {c.color, sizeof(ColorRGBAf)},
-                                        {c.matrix4x4, sizeof(Matrix4x4f)}};
+                                        {c.matrix4x4, sizeof(Matrix4x4f)},   {c.keyframe, sizeof(KeyframeTpl<float>)}};
     for (ValueTypeSize const& type : valueTypes)
     {
         if (type.klass != nullptr && static_cast<size_t>(mono_class_value_size(type.klass, nullptr)) != type.size)

@@ -143,7 +143,9 @@ void GetScriptFields(MonoClass* klass, bool transferPrivate, CommonMonoClasses c
                 entry.kind = kScriptFieldReference;
                 entry.typeName = ReferenceTypeName(fieldClass);
             }
-            else if (fieldClass != klass && fieldClass != common.animationCurve && IsEmbeddedClass(fieldClass))
+            else if (common.animationCurve != nullptr && fieldClass == common.animationCurve)
+                entry.kind = kScriptFieldAnimationCurve;
+            else if (fieldClass != klass && IsEmbeddedClass(fieldClass))
             {
                 entry.kind = kScriptFieldEmbedded;
                 entry.typeName = mono_class_get_name(fieldClass);

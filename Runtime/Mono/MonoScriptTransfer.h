@@ -6,6 +6,7 @@
 // one-dimensional arrays and embedded serializable classes. One template serves the six kinds; the
 // classification of fields and everything that touches managed objects lives in plain functions.
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptAnimationCurve.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -51,7 +53,8 @@ enum ScriptFieldKind
     kScriptFieldLayerMask,
     kScriptFieldReference,
     kScriptFieldEmbedded,
-    kScriptFieldArray
+    kScriptFieldArray,
+    kScriptFieldAnimationCurve
 };
 
 // One stored field of one class level.
@@ -197,6 +200,20 @@ void TransferString(MonoObject* instance, ScriptField const& field, T& transfer)
         if (instance != nullptr && T::ReadsData())
             SetFieldString(instance, field.field, text);
     }
+}
+
+// A curve field in the native curve's stored form; a null field receives a new curve first.
+template<class T>
+void TransferAnimationCurve(MonoObject* instance, ScriptField const& field, T& transfer)
+{
+    AnimationCurve temporary;
+    AnimationCurve* curve = PrepareAnimationCurveTransfer(instance, field.field, field.klass);
+    if (curve == nullptr)
+        curve = &temporary;
+    if constexpr (kIsSafe<T>)
+        transfer.TransferWithTypeString(*curve, field.name, "AnimationCurve", 0);
+    else
+        transfer.Transfer(*curve, field.name, kScriptFieldMetaFlags);
 }
 
 template<class T>
@@ -512,6 +529,7 @@ void TransferScriptData(TransferScriptInstance& data, T& transfer)
         case kScriptFieldString: TransferString(instance, field, transfer); break;
         case kScriptFieldReference: TransferReference(instance, field, transfer); break;
         case kScriptFieldEmbedded: TransferEmbedded(data, field, transfer); break;
+        case kScriptFieldAnimationCurve: TransferAnimationCurve(instance, field, transfer); break;
         case kScriptFieldArray:
             if (field.elementKind == kScriptFieldEmbedded)
                 TransferArrayEmbedded(data, field, transfer);

@@ -21,8 +21,6 @@ namespace KreloEngine
     }
     [StructLayout(LayoutKind.Sequential)] public struct Resolution { public int width, height, refreshRate; }
     [StructLayout(LayoutKind.Sequential)]
-    public struct Keyframe { public float time, value, inTangent, outTangent; }
-    [StructLayout(LayoutKind.Sequential)]
     public struct BoneWeight
     {
         public float weight0, weight1, weight2, weight3;

@@ -8,7 +8,6 @@ using System.Runtime.InteropServices;
 namespace KreloEngine
 {
     public sealed class AnimationState : RefCounted { }
-    public sealed class AnimationCurve { private IntPtr m_Ptr; }
     public sealed class AnimationEvent { private IntPtr m_Ptr; }
 
     [StructLayout(LayoutKind.Sequential)]

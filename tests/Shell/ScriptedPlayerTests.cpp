@@ -396,6 +396,19 @@ Json FieldScene(char const* assembly)
 
 std::string const kKdataEnvironment = "ASAN_OPTIONS=detect_leaks=0";
 
+// Builds a bundle of one scene with `kdata bundle` (script fields laid out from the test assemblies):
+// the tool's exit status and output.
+PlayerRun BundleWithKdata(TempFolder const& folder, std::string const& bundle, Json const& scene, char const* name)
+{
+    Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
+                        {"levels", Json::array({Json{{"name", std::string(name) + ".scene"}, {"objects", scene}}})}};
+    std::string const path = folder.File(std::string(name) + ".json");
+    std::string const text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    return RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + bundle + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                      kKdataEnvironment);
+}
+
 TEST_F(ScriptedPlayerTest, KdataLaysOutScriptFieldsFromTheAssembliesFolderAndThePlayerReadsThem)
 {
     Json description = {{"scripts", {{"assemblies", {"TestScripts.dll"}}}},
@@ -434,6 +447,96 @@ TEST_F(ScriptedPlayerTest, KdataLaysOutScriptFieldsFromTheAssembliesFolderAndThe
     EXPECT_EQ(fields["label"], "kdata");
     EXPECT_EQ(fields["numbers"], Json::parse("[4, 5, 6]"));
     EXPECT_EQ(fields["inner"]["y"], "nine");
+}
+
+TEST_F(ScriptedPlayerTest, KdataWritesCurveFieldsThePlayerEvaluates)
+{
+    // Keys out of order with and without slopes, wrap modes by name and by number, a curve in an
+    // embedded class, and the stored form given as is
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "CurveReporter", "m_ClassName": "CurveReporter",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject",
+         "fields": {"m_Name": "Main", "m_Component": [{"first": 4, "second": {"id": 3}}, {"first": 114, "second": {"id": 4}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "class": "MonoBehaviour", "script": {"class": "CurveReporter", "assembly": "TestScripts.dll"},
+         "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1},
+                    "curve": {"keys": [[2, 0, -1, -1], {"time": 0, "value": 0}, [1, 1]], "preWrapMode": "pingpong", "postWrapMode": 2},
+                    "unset": {"m_Curve": [{"time": 0, "value": 3, "inSlope": 0, "outSlope": 0}], "m_PreInfinity": 1, "m_PostInfinity": 0},
+                    "box": {"inside": {"keys": [[0, 10], [4, 30]]}, "tag": 8}}}
+    ])");
+    PlayerRun built = BundleWithKdata(folder, Bundle(), scene, "Curves");
+    ASSERT_EQ(0, built.status) << built.output;
+
+    PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    // 0.5 is on the flat unit segment; 2.5 loops back to 0.5
+    EXPECT_NE(std::string::npos,
+              run.output.find("curves: 3:PingPong/Loop (0,0,0,0) (1,1,0,0) (2,0,-1,-1) | 1:Loop/PingPong (0,3,0,0) | 2.5 | "
+                              "2:ClampForever/ClampForever (0,10,0,0) (4,30,0,0) tag=8 | 0.5,0.5"))
+        << run.output;
+
+    // Refused descriptions name the place
+    struct Case
+    {
+        char const* curve;
+        char const* error;
+    };
+    Case const cases[] = {
+        {R"({"keys": [[0, 1], [0, 2]]})", "two keys at time 0"},
+        {R"({"keys": [[0, 1, 2]]})", "a key is [time, value] or [time, value, inSlope, outSlope]"},
+        {R"({"keys": [{"time": 0, "speed": 1}]})", "a key has no field 'speed'"},
+        {R"({"keys": [], "postWrapMode": "sometimes"})", "a wrap mode is a number or one of"},
+        {R"({"keys": [[0, 1e40]]})", "does not fit a float"},
+    };
+    for (Case const& c : cases)
+    {
+        Json bad = scene;
+        bad[3]["fields"]["curve"] = Json::parse(c.curve);
+        std::string const badPath = folder.File("bad-curve.json");
+        std::string const badText = Json{{"objects", bad}}.dump();
+        kdata::WriteBinaryFile(badPath, std::vector<UInt8>(badText.begin(), badText.end()));
+        PlayerRun refused = RunProgram(KRELO_KDATA_PATH, "build '" + badPath + "' -o '" + folder.File("out") + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                       kKdataEnvironment);
+        EXPECT_EQ(1, refused.status) << c.curve << ": " << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find(c.error)) << c.curve << ": " << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("fields.curve")) << c.curve << ": " << refused.output;
+    }
+}
+
+TEST_F(ScriptedPlayerTest, AKdataClipIsSampledOntoAHierarchyByAScript)
+{
+    // Root (with the sampling behaviour) / Arm / Hand, and a clip with one curve of each kind
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "ClipSampler", "m_ClassName": "ClipSampler",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject",
+         "fields": {"m_Name": "Root", "m_Component": [{"first": 4, "second": {"id": 3}}, {"first": 114, "second": {"id": 4}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}, "m_Children": [{"id": 6}]}},
+        {"id": 4, "class": "MonoBehaviour", "script": {"class": "ClipSampler", "assembly": "TestScripts.dll"},
+         "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}, "clip": {"id": 20}}},
+        {"id": 5, "class": "GameObject", "fields": {"m_Name": "Arm", "m_Component": [{"first": 4, "second": {"id": 6}}]}},
+        {"id": 6, "class": "Transform", "fields": {"m_GameObject": {"id": 5}, "m_Father": {"id": 3}, "m_Children": [{"id": 8}]}},
+        {"id": 7, "class": "GameObject", "fields": {"m_Name": "Hand", "m_Component": [{"first": 4, "second": {"id": 8}}]}},
+        {"id": 8, "class": "Transform", "fields": {"m_GameObject": {"id": 7}, "m_Father": {"id": 6}}},
+        {"id": 20, "class": "AnimationClip", "fields": {"m_Name": "Wave", "m_SampleRate": 30,
+         "m_RotationCurves": [{"path": "Arm", "curve": {"keys": [[0, [0, 0, 0, 1]], [1, [0, 0.70710678, 0, 0.70710678]]]}}],
+         "m_PositionCurves": [{"path": "Arm/Hand", "curve": {"keys": [[0, [0, 0, 0], [2, 0, 0], [2, 0, 0]],
+                                                                      {"time": 1, "value": {"x": 2}, "inSlope": [2, 0, 0], "outSlope": [2, 0, 0]}]}}],
+         "m_ScaleCurves": [{"path": "Arm", "curve": {"keys": [[1, [1, 3, 1]], [0, [1, 1, 1]]]}}],
+         "m_FloatCurves": [{"path": "", "attribute": "level", "classID": 114, "curve": {"keys": [[0, 5, 10, 10], [1, 15, 10, 10]]}}]}}
+    ])");
+    PlayerRun built = BundleWithKdata(folder, Bundle(), scene, "Clip");
+    ASSERT_EQ(0, built.status) << built.output;
+
+    PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    // Each sample: hand position / arm scale / arm rotation y, w / the behaviour's level. Flat slopes
+    // meet halfway at 0.5; the rotation is normalised; after the end (1 s) the clip holds its last frame
+    EXPECT_NE(std::string::npos,
+              run.output.find("sampled: length=1 rate=30 0:0,0,0/1,1,1/0,1/5 0.5:1,0,0/1,2,1/0.3827,0.9239/10 "
+                              "1:2,0,0/1,3,1/0.7071,0.7071/15 3:2,0,0/1,3,1/0.7071,0.7071/15"))
+        << run.output;
 }
 
 TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)

@@ -39,6 +39,7 @@ void ForceInclude_Renderer();
 void ForceInclude_Projector();
 void ForceInclude_Font();
 void ForceInclude_TextMesh();
+void ForceInclude_AnimationClip();
 namespace Krelo
 {
 void ForceInclude_Scene();
@@ -80,6 +81,7 @@ void EnsureEngineClasses()
         ForceInclude_LightmapSettings();
         ForceInclude_RenderLayer();
         ForceInclude_Skybox();
+        ForceInclude_AnimationClip();
         ForceInclude_Mesh();
         ForceInclude_MeshFilter();
         ForceInclude_MeshRenderer();

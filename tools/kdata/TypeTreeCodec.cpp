@@ -548,6 +548,11 @@ Json DefaultValue(TypeTree const& tree)
 
 void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::string const& where)
 {
+    if (IsCurveDescription(tree, overlay))
+    {
+        base = CurveDescriptionToStored(tree, base, overlay, where);
+        return;
+    }
     bool compound = !tree.m_Children.empty() && !tree.m_IsArray && !IsReference(tree) && !IsText(tree) &&
                     ContainerArray(tree) == nullptr;
     if (compound && overlay.is_object())

@@ -53,6 +53,11 @@ Json DefaultValue(TypeTree const& tree);
 // the element's default, everything else replaced.
 void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::string const& where);
 
+// A curve ("AnimationCurve" node) described by "keys", "preWrapMode" and "postWrapMode" rather than by
+// its stored fields; its stored value laid over base (CurveDescription.cpp).
+bool IsCurveDescription(TypeTree const& tree, Json const& overlay);
+Json CurveDescriptionToStored(TypeTree const& tree, Json const& base, Json const& description, std::string const& where);
+
 std::string ToHex(UInt8 const* data, size_t size);
 // Throws on an odd length or a character that is not a hex digit.
 std::vector<UInt8> FromHex(std::string const& hex, std::string const& where);

@@ -17,6 +17,8 @@
     X(Renderer) X(MeshRenderer) X(MeshFilter) X(Mesh)                                                        \
     X(Texture) X(Texture2D) X(Cubemap) X(Texture3D) X(TextureRect) X(Shader) X(ScriptMapper) X(RenderTexture) \
     X(Font) X(TextMesh)                                                                                      \
+    /* Animation */                                                                                          \
+    X(AnimationClip)                                                                                         \
     /* Auxiliary */                                                                                          \
     X(BuildSettings) X(Pipeline) X(PipelineManager)
 
