@@ -4,25 +4,17 @@
 // writes the other, the second writes the screen), and through the engine's copy filter alone. Each
 // reports milliseconds per frame and GL calls per frame.
 
-#include "bench/BenchSupport.h"
-#include "External/glazewerk/Library/GlazewerkRuntime.h"
-#include "Platform/EGLHeadless/HeadlessGLContext.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "bench/BenchGLSupport.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCopyFilter.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/GfxDevice/opengles/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -30,38 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 namespace
 {
-HeadlessGLContext gContext;
-std::unique_ptr<GfxDevice> gDevice;
-
-bool StartUp()
-{
-    static bool started = false, ok = false;
-    if (started)
-        return ok;
-    started = true;
-    StartRenderingOnce();
-    if (!gContext.Create(320, 480))
-        return false;
-    gGraphicsCaps.InitGLES();
-    gDevice.reset(new GfxDevice());
-    SetGfxDevice(gDevice.get());
-    Glazewerk::InitGlazewerk();
-    ManagerContext& context = GetManagerContext();
-    context.m_Managers[ManagerContext::kScene] = Object::Produce(ClassID(Scene));
-    RenderManager* manager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
-    context.m_Managers[ManagerContext::kRenderManager] = manager;
-    manager->SetWindowRect(Rectf(0, 0, 320, 480), nullptr);
-    context.m_Managers[ManagerContext::kRenderSettings] = Object::Produce(ClassID(RenderSettings));
-    context.m_Managers[ManagerContext::kLightmapSettings] = Object::Produce(ClassID(LightmapSettings));
-    ok = true;
-    return true;
-}
-
 // A filter drawing its source into its destination through a tinting material.
 class TintFilter : public ImageFilter
 {
@@ -161,7 +125,7 @@ void RunFrames(benchmark::State& state)
 
 void BM_FrameWithoutFilters(benchmark::State& state)
 {
-    if (!StartUp())
+    if (!StartRenderingWithDeviceOnce())
     {
         state.SkipWithError("no headless GL context");
         return;
@@ -173,7 +137,7 @@ BENCHMARK(BM_FrameWithoutFilters)->Unit(benchmark::kMillisecond);
 
 void BM_FrameThroughTwoFilters(benchmark::State& state)
 {
-    if (!StartUp())
+    if (!StartRenderingWithDeviceOnce())
     {
         state.SkipWithError("no headless GL context");
         return;
@@ -192,7 +156,7 @@ BENCHMARK(BM_FrameThroughTwoFilters)->Unit(benchmark::kMillisecond);
 // A scene that needs the screen in a texture: the engine's copy filter stands in for the chain.
 void BM_FrameThroughTheCopyFilter(benchmark::State& state)
 {
-    if (!StartUp())
+    if (!StartRenderingWithDeviceOnce())
     {
         state.SkipWithError("no headless GL context");
         return;

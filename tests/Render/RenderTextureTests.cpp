@@ -2,6 +2,7 @@
 // real driver: descriptions and their refusals, the active target, pooling by frame, the filter
 // texture order, and frames drawn through textures.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <png.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "External/glazewerk/Library/FastPropertyName.h"
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CameraCopyFilter.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Input/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Render/CameraTestSupport.h"
 
 namespace
@@ -635,6 +638,48 @@ TEST_F(RenderTextureTest, OffScreenPassDrawsIntoItsTextureThatTheNextPassShows)
     EXPECT_RGB_NEAR(TexturePixel(drawn, 32, 32), 255, 255, 0);
     EXPECT_RGB_NEAR(TexturePixel(drawn, 1, 1), 0, 0, 255);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(RenderTextureTest, ShadersReadingARenderTexturePropertyStaySupported)
+{
+    // Non-power-of-two render textures carry the rectangle dimension; bound globally, they must not make
+    // later shaders reading the property unsupported (this device samples them as 2D).
+    auto supported = [&](const char* property) {
+        const std::string source = std::string("Shader \"Test/Reads\" { SubShader { Pass { Lighting Off SetTexture [") +
+                                   property + "] { combine texture } } } }";
+        Krelo::Material* material = MakeMaterial(source.c_str());
+        return material->GetShaderReference() != nullptr && material->GetShaderReference()->IsSupported();
+    };
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    ASSERT_NE(sheet, nullptr);
+    RenderTexture* npot = MakeTexture(100, 60);
+    RenderTexture* pot = MakeTexture(64, 64, true);
+    RenderTexture* gone = MakeTexture(30, 20);
+    ASSERT_EQ(npot->GetDimension(), 5);
+    sheet->SetTexture(Glazewerk::FastPropertyName("_ShotsNPOT"), npot->GetInstanceID());
+    sheet->SetTexture(Glazewerk::FastPropertyName("_ShotsPOT"), pot->GetInstanceID());
+    sheet->SetTexture(Glazewerk::FastPropertyName("_ShotsGone"), gone->GetInstanceID());
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gone));
+    DestroyObject(gone);
+    EXPECT_TRUE(supported("_ShotsNPOT"));
+    EXPECT_TRUE(supported("_ShotsPOT"));
+    EXPECT_TRUE(supported("_ShotsGone"));
+    EXPECT_TRUE(supported("_ShotsUnbound"));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    // A property declared as a rectangle texture still needs rectangle textures, which this device lacks.
+    Krelo::Material* rect = MakeMaterial("Shader \"Test/Rect\" { Properties { _Rect (\"R\", RECT) = \"white\" {} }"
+                                         " SubShader { Pass { Lighting Off SetTexture [_Rect] { combine texture } } } }");
+    EXPECT_FALSE(rect->GetShaderReference()->IsSupported());
+    // A grab's texture (120 x 80 here) bound by a frame leaves later grabbing shaders supported.
+    Krelo::Material* grab = MakeMaterial("Shader \"Test/GrabRead\" { SubShader { GrabPass { TextureScale 0.375 }"
+                                         " Pass { Lighting Off SetTexture [_GrabTexture] { combine texture } } } }");
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    MakeQuad(grab, Vector3f(0, 0, 0), 0.5f);
+    RenderFrame();
+    ASSERT_NE(GetSlotTexture(0), nullptr);
+    EXPECT_EQ(GetSlotTexture(0)->GetDimension(), 5);
+    EXPECT_TRUE(supported("_GrabTexture"));
 }
 
 TEST_F(RenderTextureTest, ScreenshotPathsStayInsideTheFolder)
