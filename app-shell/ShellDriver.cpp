@@ -1,10 +1,28 @@
 #include "app-shell/ShellDriver.h"
 
 #include "app-shell/FrameWriter.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+// The engine resolves relative paths against the bundle: folders of the command line and the
+// environment are taken from the working folder.
+std::string AbsoluteFolder(std::string const& folder)
+{
+    if (folder.empty() || folder[0] == '/')
+        return folder;
+    char working[4096];
+    if (getcwd(working, sizeof(working)) == nullptr)
+        return folder;
+    return std::string(working) + "/" + folder;
+}
+} // namespace
 
 ShellDriver* ShellDriver::s_Active = nullptr;
 
@@ -28,6 +46,9 @@ void ShellDriver::InstallShellCallbacks()
     callbacks.openSurface = [](int* width, int* height) { return s_Active->OpenSurface(width, height); };
     callbacks.presentContext = [](KreloFrameStats const*) { s_Active->PresentSurface(); };
     SetShellCallbacks(callbacks);
+    // Scripts' screenshots land in the frames folder when there is one, else beside the preferences.
+    SetScreenshotFolder(m_Line.shotsFolder.empty() ? AbsoluteFolder(PlayerPrefs::StoreFolder()) + "/Screenshots"
+                                                   : AbsoluteFolder(m_Line.shotsFolder));
 }
 
 void ShellDriver::WriteShot(int width, int height)

@@ -3,6 +3,7 @@
 // from the time spent inside GL calls, and 1,000 renderers with 10 materials in view through cull,
 // queue and draw, with GL calls per object.
 
+#include "bench/BenchGLSupport.h"
 #include "bench/BenchSupport.h"
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
 #include "Platform/EGLHeadless/HeadlessGLContext.h"
@@ -82,32 +83,13 @@ GLESFunctions MakeTimedTable()
     return table;
 }
 
-// ---- The engine with a headless context, managers and a scene ----
-HeadlessGLContext gContext;
-std::unique_ptr<GfxDevice> gDevice;
-
+// ---- The engine with a headless context, managers and a scene; GL calls timed through our table ----
 bool StartUp()
 {
-    static bool started = false, ok = false;
-    if (started)
-        return ok;
-    started = true;
-    StartRenderingOnce();
-    if (!gContext.Create(320, 480))
+    if (!StartRenderingWithDeviceOnce())
         return false;
-    gGraphicsCaps.InitGLES();
-    gDevice.reset(new GfxDevice());
-    SetGfxDevice(gDevice.get());
-    Glazewerk::InitGlazewerk();
-    ManagerContext& context = GetManagerContext();
-    context.m_Managers[ManagerContext::kScene] = Object::Produce(ClassID(Scene));
-    RenderManager* manager = static_cast<RenderManager*>(Object::Produce(ClassID(RenderManager)));
-    context.m_Managers[ManagerContext::kRenderManager] = manager;
-    manager->SetWindowRect(Rectf(0, 0, 320, 480), nullptr);
-    context.m_Managers[ManagerContext::kRenderSettings] = Object::Produce(ClassID(RenderSettings));
-    context.m_Managers[ManagerContext::kLightmapSettings] = Object::Produce(ClassID(LightmapSettings));
-    gRealGL = g_GL;
-    ok = true;
+    if (gRealGL == nullptr)
+        gRealGL = g_GL;
     return true;
 }
 

@@ -60,6 +60,11 @@ std::string InstallName(std::string const& bundlePath)
 
 std::string PlayerPrefs::StorePathForInstall(std::string const& bundlePath)
 {
+    return AppendPathName(StoreFolder(), InstallName(bundlePath));
+}
+
+std::string PlayerPrefs::StoreFolder()
+{
     std::string folder;
     char const* own = getenv("KRELO_PREFS_DIR");
     char const* data = getenv("XDG_DATA_HOME");
@@ -72,7 +77,7 @@ std::string PlayerPrefs::StorePathForInstall(std::string const& bundlePath)
         folder = AppendPathName(home, ".local/share/krelo");
     else
         folder = "/tmp/krelo";
-    return AppendPathName(folder, InstallName(bundlePath));
+    return folder;
 }
 
 void PlayerPrefs::OpenStore(std::string const& path)

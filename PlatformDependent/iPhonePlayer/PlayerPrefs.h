@@ -27,6 +27,8 @@ public:
     // The store file of an install: in $KRELO_PREFS_DIR when set, else in $XDG_DATA_HOME/krelo (or
     // ~/.local/share/krelo), named after the install (the bundle folder).
     static std::string StorePathForInstall(std::string const& bundlePath);
+    // The folder every install's store lives in.
+    static std::string StoreFolder();
     // Opens the store at path (the current store is dropped unwritten). Until called, the store of
     // the install "krelo" is used.
     static void OpenStore(std::string const& path);

@@ -6,13 +6,22 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 List gRenderersToUpdate;
+
+// A material that grabs the screen needs the cameras to render through a texture.
+void RequireTextureIfGrabbing(Krelo::Material* material)
+{
+    if (material != nullptr && material->GetRequiresRenderToTexture())
+        ImageFilters::SetRender2TextureRequired(true);
+}
 
 Vector3f MultiplyComponents(const Vector3f& a, const Vector3f& b)
 {
@@ -185,6 +194,7 @@ void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & 1) == 0)
         SetVisible(m_Visible);
+    CheckMaterialsRenderToTexture(m_Materials);
     UpdateManagerState(IsActive());
 }
 
@@ -314,13 +324,21 @@ void Renderer::SetMaterial(PPtr<Krelo::Material> material, int index)
         return;
     }
     m_Materials[index] = material;
+    RequireTextureIfGrabbing(material);
     SetDirty();
 }
 
 void Renderer::SetMaterialArray(const std::vector<PPtr<Krelo::Material>>& materials)
 {
     m_Materials = materials;
+    CheckMaterialsRenderToTexture(m_Materials);
     SetDirty();
+}
+
+void Renderer::CheckMaterialsRenderToTexture(const std::vector<PPtr<Krelo::Material>>& materials)
+{
+    for (const PPtr<Krelo::Material>& material : materials)
+        RequireTextureIfGrabbing(material);
 }
 
 void Renderer::SetMaterialCount(int count)

@@ -58,6 +58,8 @@ public:
     void SetMaterial(PPtr<Krelo::Material> material, int index);
     void SetMaterialArray(const std::vector<PPtr<Krelo::Material>>& materials);
     void SetMaterialCount(int count);
+    // Raises the cameras' render-through-a-texture flag when a material of the list grabs the screen.
+    static void CheckMaterialsRenderToTexture(const std::vector<PPtr<Krelo::Material>>& materials);
     const std::vector<PPtr<Krelo::Material>>& GetMaterialArray() const { return m_Materials; }
 
     int GetLightmapIndexInt() const { return m_LightmapIndex == 255 ? -1 : int(m_LightmapIndex); }

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "External/glazewerk/Library/IntShader.h"
+#include "External/glazewerk/Library/PropertySheet.h"
 #include "External/glazewerk/Library/ShaderDevice.h"
 #include "External/glazewerk/Library/ShaderState.h"
 #include "External/glazewerk/Library/TexEnv.h"
 #include "External/glazewerk/Library/TextureBinding.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
@@ -104,12 +108,33 @@ void DescribeBinding(const Glazewerk::TextureBinding& binding, TextureStageGLES*
     binding.constantColor.get(out->constantColor);
 }
 
+// Non-power-of-two render textures carry the rectangle dimension, but this device samples every
+// texture as 2D: a property whose texture is a render texture (or one since destroyed) needs no
+// rectangle textures. Looked up as the current shader's texture information is.
+bool IsBoundToRenderTexture(Glazewerk::FastPropertyName name)
+{
+    const Glazewerk::IntShader* shader = Glazewerk::GetCurrentShader();
+    if (shader == nullptr)
+        return false;
+    const Glazewerk::TexEnv* env = shader->GetCurrentSheet()->GetTexEnv(name);
+    for (Glazewerk::GlobalSheetIndex index : {Glazewerk::kGlobalSheetLight, Glazewerk::kGlobalSheetShared})
+        if (env == nullptr)
+            if (const Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(index))
+                env = sheet->GetTexEnv(name);
+    if (env == nullptr || env->GetTextureInstanceID() == 0)
+        return false;
+    const Object* texture = Object::IDToPointer(env->GetTextureInstanceID());
+    return texture == nullptr || Object::IsDerivedFromClassID(texture->GetClassID(), ClassID(RenderTexture));
+}
+
 bool IsBindingSupported(const Glazewerk::TextureBinding& binding)
 {
     Glazewerk::FastPropertyName name;
     name.index = binding.texEnvName;
     int dimension = -1, texGen = -1;
     Glazewerk::GetTexEnvInfoFromName(name, dimension, texGen);
+    if (dimension == Glazewerk::kTexDimRect && IsBoundToRenderTexture(name))
+        dimension = Glazewerk::kTexDim2D;
     return Glazewerk::IsTexEnvSupported(name, dimension, texGen);
 }
 

@@ -18,6 +18,7 @@ namespace KreloEngine
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern bool INTERNAL_CALL_CanStreamedLevelBeLoaded(int levelIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern bool INTERNAL_CALL_CanStreamedLevelBeLoadedByName(string levelName);
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_DontDestroyOnLoad(Object target);
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_Internal_CaptureScreenshot(string filename);
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_Internal_ExternalCall(string script);
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern int INTERNAL_CALL_GetBuildKreloVersion();
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern int INTERNAL_CALL_GetNumericKreloVersion(string version);
@@ -40,6 +41,8 @@ namespace KreloEngine
         public static bool CanStreamedLevelBeLoaded(int levelIndex) { return INTERNAL_CALL_CanStreamedLevelBeLoaded(levelIndex); }
         public static bool CanStreamedLevelBeLoaded(string levelName) { return INTERNAL_CALL_CanStreamedLevelBeLoadedByName(levelName); }
         public static void DontDestroyOnLoad(Object target) { INTERNAL_CALL_DontDestroyOnLoad(target); }
+        // The file is written at the end of the frame, inside the player's screenshot folder.
+        public static void CaptureScreenshot(string filename) { INTERNAL_CALL_Internal_CaptureScreenshot(filename); }
         public static void ExternalCall(string script) { INTERNAL_CALL_Internal_ExternalCall(script); }
         public static int GetBuildKreloVersion() { return INTERNAL_CALL_GetBuildKreloVersion(); }
         public static int GetNumericKreloVersion(string version) { return INTERNAL_CALL_GetNumericKreloVersion(version); }

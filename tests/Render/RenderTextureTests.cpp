@@ -2,7 +2,9 @@
 // real driver: descriptions and their refusals, the active target, pooling by frame, the filter
 // texture order, and frames drawn through textures.
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <png.h>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "External/glazewerk/Library/FastPropertyName.h"
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/CameraCopyFilter.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
@@ -21,8 +24,11 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Camera/RenderToTexturePasses.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/Render/CameraTestSupport.h"
 
 namespace
@@ -477,8 +483,8 @@ TEST_F(RenderTextureTest, GrabPassReadsWhatWasRenderedInAQuarterSizedTexture)
     camera->SetBackgroundColor(ColorRGBAf(1, 1, 0, 1));
     MakeQuad(grab, Vector3f(0, 0, 0), 0.5f);
     MakeQuad(grab, Vector3f(0.5f, 0, 0), 0.25f);
-    // The scene needs the screen in a texture for the grab to read.
-    ImageFilters::SetRender2TextureRequired(true);
+    // The grab needs the screen in a texture to read: the renderers given its material said so.
+    EXPECT_TRUE(ImageFilters::GetRender2TextureRequired());
     RenderFrame();
     RenderTexture* grabbed = GetSlotTexture(0);
     ASSERT_NE(grabbed, nullptr);
@@ -489,6 +495,191 @@ TEST_F(RenderTextureTest, GrabPassReadsWhatWasRenderedInAQuarterSizedTexture)
     // grab's green clear.
     EXPECT_RGB_NEAR(TexturePixel(grabbed, 60, 40), 255, 255, 0);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(RenderTextureTest, MaterialsThatGrabTheScreenRequireRenderingThroughATexture)
+{
+    // (The passes after the grabs don't read the grab texture: a shader parsed while a non-power-of-two
+    // grab texture is bound globally finds a rectangle texture there, which this device refuses.)
+    const char* const grabSource = "Shader \"Test/Grabbing\" { SubShader { GrabPass { } Pass { Lighting Off } } }";
+    Krelo::Material* grab = MakeMaterial(grabSource);
+    Krelo::Material* plain = MakeMaterial("Shader \"Test/Plain\" { SubShader { Pass { Lighting Off } } }");
+    Krelo::Material* reshaded = MakeMaterial("Shader \"Test/PlainToo\" { SubShader { Pass { Lighting Off } } }");
+    Shader* grabShader = grab->GetShaderReference();
+    ASSERT_NE(grabShader, nullptr);
+    EXPECT_TRUE(grab->GetRequiresRenderToTexture());
+    EXPECT_FALSE(plain->GetRequiresRenderToTexture());
+    struct Case
+    {
+        const char* what;
+        std::function<void(Renderer&)> act;
+        bool required;
+    };
+    const Case cases[] = {
+        {"a grabbing material in a slot", [&](Renderer& r) { r.SetMaterial(grab, 0); }, true},
+        {"a plain material in a slot", [&](Renderer& r) { r.SetMaterial(plain, 0); }, false},
+        {"an empty slot", [&](Renderer& r) { r.SetMaterial(PPtr<Krelo::Material>(), 0); }, false},
+        {"a list with a grabbing material last",
+         [&](Renderer& r) { r.SetMaterialArray({PPtr<Krelo::Material>(plain), PPtr<Krelo::Material>(grab)}); }, true},
+        {"a list of plain materials",
+         [&](Renderer& r) { r.SetMaterialArray({PPtr<Krelo::Material>(plain), PPtr<Krelo::Material>()}); }, false},
+        {"a loaded renderer holding a grabbing material",
+         [&](Renderer& r) {
+             r.SetMaterial(grab, 0);
+             ImageFilters::SetRender2TextureRequired(false);
+             r.AwakeFromLoad(kDidLoadFromDisk);
+         },
+         true},
+        {"a loaded renderer with plain materials", [&](Renderer& r) { r.AwakeFromLoad(kDidLoadFromDisk); }, false},
+        {"a material given a grabbing shader", [&](Renderer&) { reshaded->SetShader(grabShader); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        Renderer* renderer = MakeQuad(plain, Vector3f(0, 0, 0), 1.0f);
+        ImageFilters::SetRender2TextureRequired(false);
+        c.act(*renderer);
+        EXPECT_EQ(ImageFilters::GetRender2TextureRequired(), c.required) << c.what;
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(RenderTextureTest, GrabPassesCopyTheScreenOncePerFrameAndCamera)
+{
+    // Frames are told apart by the time manager's frame count.
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    ASSERT_NE(time, nullptr);
+    GetManagerContext().m_Managers[ManagerContext::kTimeManager] = time;
+    const char* const oneGrab = "Shader \"Test/GrabOnce\" { SubShader { GrabPass { } Pass { Lighting Off } } }";
+    const char* const twoGrabs = "Shader \"Test/GrabTwice\" { SubShader { GrabPass { } Pass { Lighting Off }"
+                                 " GrabPass { } Pass { Lighting Off } } }";
+    const char* const noGrab = "Shader \"Test/NoGrab\" { SubShader { Pass { Lighting Off } } }";
+    const char* const noGrabTwoPasses = "Shader \"Test/NoGrabTwice\" { SubShader { Pass { Lighting Off } Pass { Lighting Off } } }";
+    // Clears of the frames drawn by the cameras: every camera's own, and one per copy of the screen.
+    auto clearsOf = [&](const char* shader, int quads, int cameras, int frames) {
+        const size_t before = m_Objects.size();
+        Krelo::Material* material = MakeMaterial(shader);
+        for (int i = 0; i < quads; ++i)
+            MakeQuad(material, Vector3f(0.3f * float(i), 0, 0), 0.25f);
+        for (int i = 0; i < cameras; ++i)
+        {
+            Camera* camera = MakeCamera(Vector3f(0, 0, -3), float(i));
+            camera->SetClearFlags(Camera::kSolidColor);
+        }
+        // Both kinds of scene render through a texture, so only the copies differ.
+        ImageFilters::SetRender2TextureRequired(true);
+        unsigned long long clears = 0;
+        for (int f = 0; f < frames; ++f)
+        {
+            time->Update();
+            ResetGLCallCounts();
+            SetGLCallCounting(true);
+            RenderFrame();
+            SetGLCallCounting(false);
+            clears += GetGLCallCount(kGL_Clear);
+        }
+        for (size_t i = m_Objects.size(); i > before; --i)
+            DestroyObject(m_Objects[i - 1]);
+        m_Objects.resize(before);
+        Renderer::UpdateAllRenderers();
+        return clears;
+    };
+    struct Case
+    {
+        const char* grab;
+        const char* plain;
+        int quads, cameras, frames;
+        unsigned long long copies;
+    };
+    const Case cases[] = {
+        {oneGrab, noGrab, 1, 1, 1, 1},
+        {oneGrab, noGrab, 2, 1, 1, 1},   // two grab passes of two objects in one frame: one copy
+        {twoGrabs, noGrabTwoPasses, 1, 1, 1, 1}, // two grab passes of one object
+        {twoGrabs, noGrabTwoPasses, 3, 1, 1, 1},
+        {oneGrab, noGrab, 2, 2, 1, 2},   // each camera copies what it drew
+        {oneGrab, noGrab, 2, 1, 3, 3},   // each frame copies again
+        {oneGrab, noGrab, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const unsigned long long withGrabs = clearsOf(c.grab, c.quads, c.cameras, c.frames);
+        const unsigned long long without = clearsOf(c.plain, c.quads, c.cameras, c.frames);
+        EXPECT_GT(without, 0u);
+        EXPECT_EQ(withGrabs - without, c.copies)
+            << c.quads << " objects, " << c.cameras << " cameras, " << c.frames << " frames";
+    }
+    GetManagerContext().m_Managers[ManagerContext::kTimeManager] = nullptr;
+    DestroyObject(time);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(RenderTextureTest, OffScreenPassDrawsIntoItsTextureThatTheNextPassShows)
+{
+    // The first pass draws the object yellow into a 64 x 64 texture cleared blue; the second shows that
+    // texture, projected in screen space, through magenta: the object is red on the screen only if its
+    // pixels came from the texture.
+    Krelo::Material* material = MakeMaterial(
+        "Shader \"Test/OffScreen\" { SubShader {"
+        " OffScreenPass { TextureSize 64 ClearColor (0,0,1,1) Lighting Off Color (1,1,0,1) }"
+        " Pass { Lighting Off SetTexture [_OffScreenTexture] { constantColor (1,0,1,1) combine texture * constant } } } }");
+    EXPECT_FALSE(material->GetRequiresRenderToTexture());
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    MakeQuad(material, Vector3f(0, 0, 0), 1.0f);
+    RenderFrame();
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the pass put the screen back";
+    RenderTexture* drawn = GetSlotTexture(1);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetDataWidth(), 64);
+    EXPECT_EQ(drawn->GetDataHeight(), 64);
+    // Read the screen before the texture (reading it makes it active).
+    EXPECT_RGB_NEAR(Pixel(160, 240), 255, 0, 0);
+    EXPECT_RGB_NEAR(Pixel(5, 5), 128, 128, 128);
+    EXPECT_RGB_NEAR(TexturePixel(drawn, 32, 32), 255, 255, 0);
+    EXPECT_RGB_NEAR(TexturePixel(drawn, 1, 1), 0, 0, 255);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(RenderTextureTest, ShadersReadingARenderTexturePropertyStaySupported)
+{
+    // Non-power-of-two render textures carry the rectangle dimension; bound globally, they must not make
+    // later shaders reading the property unsupported (this device samples them as 2D).
+    auto supported = [&](const char* property) {
+        const std::string source = std::string("Shader \"Test/Reads\" { SubShader { Pass { Lighting Off SetTexture [") +
+                                   property + "] { combine texture } } } }";
+        Krelo::Material* material = MakeMaterial(source.c_str());
+        return material->GetShaderReference() != nullptr && material->GetShaderReference()->IsSupported();
+    };
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    ASSERT_NE(sheet, nullptr);
+    RenderTexture* npot = MakeTexture(100, 60);
+    RenderTexture* pot = MakeTexture(64, 64, true);
+    RenderTexture* gone = MakeTexture(30, 20);
+    ASSERT_EQ(npot->GetDimension(), 5);
+    sheet->SetTexture(Glazewerk::FastPropertyName("_ShotsNPOT"), npot->GetInstanceID());
+    sheet->SetTexture(Glazewerk::FastPropertyName("_ShotsPOT"), pot->GetInstanceID());
+    sheet->SetTexture(Glazewerk::FastPropertyName("_ShotsGone"), gone->GetInstanceID());
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gone));
+    DestroyObject(gone);
+    EXPECT_TRUE(supported("_ShotsNPOT"));
+    EXPECT_TRUE(supported("_ShotsPOT"));
+    EXPECT_TRUE(supported("_ShotsGone"));
+    EXPECT_TRUE(supported("_ShotsUnbound"));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    // A property declared as a rectangle texture still needs rectangle textures, which this device lacks.
+    Krelo::Material* rect = MakeMaterial("Shader \"Test/Rect\" { Properties { _Rect (\"R\", RECT) = \"white\" {} }"
+                                         " SubShader { Pass { Lighting Off SetTexture [_Rect] { combine texture } } } }");
+    EXPECT_FALSE(rect->GetShaderReference()->IsSupported());
+    // A grab's texture (120 x 80 here) bound by a frame leaves later grabbing shaders supported.
+    Krelo::Material* grab = MakeMaterial("Shader \"Test/GrabRead\" { SubShader { GrabPass { TextureScale 0.375 }"
+                                         " Pass { Lighting Off SetTexture [_GrabTexture] { combine texture } } } }");
+    Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    MakeQuad(grab, Vector3f(0, 0, 0), 0.5f);
+    RenderFrame();
+    ASSERT_NE(GetSlotTexture(0), nullptr);
+    EXPECT_EQ(GetSlotTexture(0)->GetDimension(), 5);
+    EXPECT_TRUE(supported("_GrabTexture"));
 }
 
 TEST_F(RenderTextureTest, ScreenshotPathsStayInsideTheFolder)

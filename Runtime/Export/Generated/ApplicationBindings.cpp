@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
@@ -170,6 +171,23 @@ KRELO_BINDING MonoString* Application_Get_Custom_PropAbsoluteURL()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return MonoStringNew(settings != nullptr ? settings->GetAbsoluteURL() : std::string());
+}
+
+KRELO_BINDING void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* path)
+{
+    std::string text = MonoStringToCpp(path);
+    // A NUL anywhere in the managed text refuses the request, however the conversion ends the text.
+    if (path != nullptr && text.find('\0') == std::string::npos)
+    {
+        mono_unichar2 const* units = mono_string_chars(path);
+        for (int i = 0, length = mono_string_length(path); i < length; ++i)
+            if (units[i] == 0)
+            {
+                text.push_back('\0');
+                break;
+            }
+    }
+    QueueScreenshot(text);
 }
 
 KRELO_BINDING void Application_CUSTOM_Internal_ExternalCall(MonoString* call)
