@@ -253,7 +253,9 @@ TEST_F(PersistentManagerTest, ObjectsOfAFileDestroyedInAnyOrderLeaveNoDanglingLi
         ASSERT_NE(nullptr, gameObject);
         ASSERT_EQ(transform, gameObject->GetComponentAtIndex(0));
         if (c.resolved)
+        {
             ASSERT_EQ(gameObject, transform->GetGameObjectPtr());
+        }
 
         if (c.componentFirst)
         {
