@@ -5,14 +5,14 @@ JOBS   ?= $(shell nproc)
 TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 
-.PHONY: deps test fuzz build bench play clean
+.PHONY: deps test fuzz build bench play clean test-sgen
 
 deps:
 	scripts/install-deps
 
 $(TEST_BUILD)/build.ninja: | deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_SANITIZE=ON -DKRELO_BENCH=OFF \
-	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" $(TEST_CMAKE_FLAGS)
 
 # The software GL driver rasterises on the calling thread and keeps no shader-cache thread: the leak
 # checker's stop-the-world at exit then has no driver threads to suspend (it crashed, rarely, on them),
@@ -52,3 +52,9 @@ play: deps $(BENCH_BUILD)/build.ninja
 
 clean:
 	rm -rf build
+
+# The whole suite against the SGen flavour of the managed runtime (a moving collector), in its own build
+# folder. Not part of CI's run.
+SGEN_BUILD ?= build/sgen
+test-sgen:
+	$(MAKE) test TEST_BUILD=$(SGEN_BUILD) TEST_CMAKE_FLAGS=-DKRELO_MONO_SGEN=ON

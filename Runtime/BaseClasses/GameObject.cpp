@@ -50,29 +50,67 @@ GameObject::~GameObject()
 {
     m_ActiveGONode.RemoveFromList();
 
-    // A persistent game object's components belong to the same data file; whoever unloads it destroys them.
-    if (!IsPersistent())
+    bool wasActive = IsActive();
+    m_IsDestroying = true;
+    m_IsActive = 0;
+    if (IsPersistent())
     {
-        bool wasActive = IsActive();
-        m_IsDestroying = true;
-        m_IsActive = 0;
-        while (!m_Component.empty())
-        {
-            Component* component;
-            if (!ResolveComponentAt(m_Component.size() - 1, component))
-                continue;
-            if (component == nullptr)
-            {
-                m_Component.pop_back();
-                continue;
-            }
-            if (wasActive)
-                component->Deactivate(kDeactivateNormal);
-            component->SetGameObject(nullptr);
-            EraseEntryOf(component);
-            DestroyObject(component);
-        }
+        DetachLoadedComponents(wasActive);
+        return;
     }
+    while (!m_Component.empty())
+    {
+        Component* component;
+        if (!ResolveComponentAt(m_Component.size() - 1, component))
+            continue;
+        if (component == nullptr)
+        {
+            m_Component.pop_back();
+            continue;
+        }
+        if (wasActive)
+            component->Deactivate(kDeactivateNormal);
+        component->SetGameObject(nullptr);
+        EraseEntryOf(component);
+        DestroyObject(component);
+    }
+}
+
+void GameObject::DetachLoadedComponents(bool wasActive)
+{
+    // A persistent game object's components belong to the same data file; whoever unloads it destroys
+    // them. The ones in memory are detached, last to first, so none keeps a pointer to this object;
+    // nothing is loaded for it. A destroyed component has left the list, so every entry is live or an ID.
+    std::vector<SInt32> ids;
+    ids.reserve(m_Component.size());
+    for (size_t i = m_Component.size(); i-- > 0;)
+        ids.push_back(m_Component[i].second.GetInstanceID());
+    SInt32 ownID = GetInstanceID();
+    for (SInt32 id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || !object->IsDerivedFrom(ClassID(Component)))
+            continue;
+        Component* component = static_cast<Component*>(object);
+        if (!component->IsLinkedTo(this, ownID))
+            continue;
+        if (wasActive)
+            component->Deactivate(kDeactivateNormal);
+        component->SetGameObject(nullptr);
+    }
+    m_Component.clear();
+}
+
+void GameObject::ForgetDestroyedComponent(Component const& component)
+{
+    SInt32 id = component.GetInstanceID();
+    for (size_t i = m_Component.size(); i-- > 0;)
+    {
+        ImmediatePtr<Component> const& entry = m_Component[i].second;
+        if (entry.IsUnresolved() ? entry.GetInstanceID() == id : entry.GetResolvedPointer() == &component)
+            m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    SetSupportedMessagesDirty();
 }
 
 bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
@@ -435,6 +473,17 @@ Component::~Component()
     NotificationManager* notifications = GetNotificationManager();
     if (notifications != nullptr)
         notifications->SendNotification(kDestroyedComponentNotification, *this);
+    // Still attached (a data file's objects are destroyed one by one, in any order): leave the game
+    // object's list so it never holds a freed component. The link is followed only to a live object.
+    if (m_GameObject.IsResolved())
+    {
+        if (GameObject* gameObject = m_GameObject.GetResolvedPointer())
+            gameObject->ForgetDestroyedComponent(*this);
+        return;
+    }
+    Object* object = Object::IDToPointer(m_GameObject.GetInstanceID());
+    if (object != nullptr && object->IsDerivedFrom(ClassID(GameObject)))
+        static_cast<GameObject*>(object)->ForgetDestroyedComponent(*this);
 }
 
 std::string const& Component::GetName() const
@@ -464,6 +513,12 @@ void Component::SetGameObject(GameObject const* gameObject)
 GameObject* Component::GetGameObjectPtr() const
 {
     return ResolveSceneLink(m_GameObject);
+}
+
+bool Component::IsLinkedTo(GameObject const* gameObject, SInt32 instanceID) const
+{
+    return m_GameObject.IsUnresolved() ? m_GameObject.GetInstanceID() == instanceID
+                                       : m_GameObject.GetResolvedPointer() == gameObject;
 }
 
 bool Component::IsActive() const

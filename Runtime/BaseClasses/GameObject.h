@@ -63,7 +63,8 @@ public:
 
     // Active, no components, tag 0, in the untagged active list.
     explicit GameObject(ObjectCreationMode mode);
-    // Non-persistent game objects deactivate and destroy their components, last to first.
+    // Non-persistent game objects deactivate and destroy their components, last to first; persistent
+    // ones deactivate and detach those in memory, last to first, and leave them to their data file.
     virtual ~GameObject() override;
 
     virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -139,6 +140,13 @@ public:
 
 private:
     friend void ClearActiveBitHack(GameObject& gameObject);
+    friend class Component;
+
+    // The persistent destructor's part: deactivates (when it was active) and detaches every listed
+    // component in memory that links here, without loading any, then empties the list.
+    void DetachLoadedComponents(bool wasActive);
+    // Drops every entry of a component being destroyed (resolved or by its ID).
+    void ForgetDestroyedComponent(Component const& component);
 
     // Resolves entry index and keeps it resolved (a missing object leaves a null entry). An entry whose
     // object is not of the recorded class, or whose recorded class is no component class, is dropped with
@@ -168,7 +176,7 @@ public:
 
     explicit Component(ObjectCreationMode mode);
     // Sends kDestroyedComponentNotification with this component as target. Taking the component out of
-    // its game object is the caller's duty.
+    // its game object is the caller's duty; one still attached leaves the list itself.
     virtual ~Component() override;
 
     // The game object's name; the class name while detached.
@@ -190,6 +198,8 @@ public:
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     // The game object exists and is active.
     bool IsActive() const;
+    // The link names this game object (resolved to it, or its instance ID), without resolving it.
+    bool IsLinkedTo(GameObject const* gameObject, SInt32 instanceID) const;
 
     // Through the game object; nothing while detached.
     void SendMessageAny(MessageIdentifier const& message, MessageData& data);

@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -46,15 +47,48 @@ bool IsLink(ImmediatePtr<Transform> const& link, Transform const* transform)
 {
     return !link.IsUnresolved() && link.GetResolvedPointer() == transform;
 }
+
+// The link names the transform: resolved to it, or its instance ID.
+bool Names(ImmediatePtr<Transform> const& link, Transform const* transform, SInt32 instanceID)
+{
+    return link.IsUnresolved() ? link.GetInstanceID() == instanceID : link.GetResolvedPointer() == transform;
+}
+
+// The transform a link names when it is in memory; none is read from its file. A resolved link always
+// names a live transform: a destroyed one leaves the links that name it.
+Transform* LoadedTransform(ImmediatePtr<Transform> const& link)
+{
+    if (link.IsResolved())
+        return link.GetResolvedPointer();
+    Object* object = Object::IDToPointer(link.GetInstanceID());
+    return object != nullptr && object->IsDerivedFrom(ClassID(Transform)) ? static_cast<Transform*>(object) : nullptr;
+}
 } // namespace
 
 Transform::Transform(ObjectCreationMode mode) : Super(mode), m_InternalTransformType(kNoScaleTransform) {}
 
 Transform::~Transform()
 {
-    // A transform that still belongs to a data file is released with the whole file.
+    // A transform that still belongs to a data file is released with the whole file: it only leaves its
+    // father's list and its children's links, so no transform in memory keeps a pointer to it.
     if (IsPersistent())
+    {
+        SInt32 id = GetInstanceID();
+        if (Transform* father = LoadedTransform(m_Father))
+        {
+            TransformComList& siblings = father->m_Children;
+            siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                          [&](ImmediatePtr<Transform> const& entry) { return Names(entry, this, id); }),
+                           siblings.end());
+        }
+        for (ImmediatePtr<Transform> const& entry : m_Children)
+        {
+            Transform* child = LoadedTransform(entry);
+            if (child != nullptr && Names(child->m_Father, this, id))
+                child->m_Father = nullptr;
+        }
         return;
+    }
 
     while (!m_Children.empty())
     {

@@ -389,3 +389,68 @@ TEST(GameObject, DestroyedComponentNotifiesItsObservers)
     EXPECT_EQ(notified, std::vector<Object*>{component});
     DestroyObject(notifications);
 }
+
+// A component destroyed on its own leaves its game object's list; a persistent game object's destruction
+// deactivates and detaches the components left (a data file's unloading destroys them later), so no
+// order of destruction leaves a pointer to freed memory.
+TEST(GameObject, DestructionInEitherOrderLeavesNoComponentPointingAtAFreedObject)
+{
+    struct Case
+    {
+        char const* name;
+        bool persistent;
+        bool active;
+        bool componentFirst;
+        std::vector<std::string> expected;
+    };
+    Case const cases[] = {
+        {"persistent, object first", true, true, false, {"deactivate C", "deactivate B", "deactivate A"}},
+        {"persistent, inactive", true, false, false, {}},
+        {"persistent, component first", true, true, true, {"destroy B", "deactivate C", "deactivate A"}},
+        {"run-time, component first", false, true, true,
+         {"destroy B", "deactivate C", "destroy C", "deactivate A", "destroy A"}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* gameObject = NewGameObject("Doomed");
+        std::vector<scene::TextMesh*> components;
+        for (char const* label : {"A", "B", "C"})
+            components.push_back(AddRecorder(*gameObject, label));
+        std::vector<int> ids;
+        for (scene::TextMesh* component : components)
+        {
+            component->SetIsPersistent(c.persistent);
+            ids.push_back(component->GetInstanceID());
+        }
+        gameObject->SetIsPersistent(c.persistent);
+        if (!c.active)
+            gameObject->Deactivate(Krelo::kDeactivateNormal);
+        Events().clear();
+
+        if (c.componentFirst)
+        {
+            DestroyObject(components[1]);
+            ASSERT_EQ(gameObject->GetComponentCount(), 2);
+            EXPECT_EQ(gameObject->GetComponentAtIndex(0), components[0]);
+            EXPECT_EQ(gameObject->GetComponentAtIndex(1), components[2]);
+        }
+        DestroyObject(gameObject);
+        EXPECT_EQ(Events(), c.expected);
+
+        for (int id : ids)
+        {
+            Component* left = static_cast<Component*>(Object::IDToPointer(id));
+            if (!c.persistent || (c.componentFirst && id == ids[1]))
+            {
+                EXPECT_EQ(left, nullptr);
+                continue;
+            }
+            ASSERT_NE(left, nullptr) << "left to the data file";
+            EXPECT_EQ(left->GetGameObjectPtr(), nullptr);
+            EXPECT_FALSE(left->IsActive());
+            EXPECT_EQ(left->GetName(), left->GetClassName());
+            DestroyObject(left);
+        }
+    }
+}

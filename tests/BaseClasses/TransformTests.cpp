@@ -309,6 +309,59 @@ TEST(Transform, DestructionDetachesAChildWithoutGameObject)
     DestroyObject(orphan);
 }
 
+// A data file's transforms are destroyed one by one: the one destroyed leaves its father's list and its
+// children's links, so moving or reading those left never meets it.
+TEST(Transform, APersistentTransformLeavesTheHierarchyInMemory)
+{
+    enum Which { kRoot, kMiddle, kLeaf };
+    for (int destroyed : {kRoot, kMiddle, kLeaf})
+    {
+        SCOPED_TRACE(destroyed);
+        Transform* chain[3] = {NewTransform("Root"), NewTransform("Middle"), NewTransform("Leaf")};
+        chain[1]->SetParent(chain[0]);
+        chain[2]->SetParent(chain[1]);
+        chain[1]->SetLocalPosition(Vector3f(1, 0, 0));
+        chain[2]->SetLocalPosition(Vector3f(0, 1, 0));
+        std::vector<GameObject*> gameObjects;
+        for (Transform* transform : chain)
+        {
+            gameObjects.push_back(transform->GetGameObjectPtr());
+            transform->SetIsPersistent(true);
+            transform->GetGameObject().SetIsPersistent(true);
+        }
+        Scoped owners[3] = {Scoped(gameObjects[0]), Scoped(gameObjects[1]), Scoped(gameObjects[2])};
+
+        DestroyObject(chain[destroyed]);
+        EXPECT_EQ(gameObjects[destroyed]->GetComponentCount(), 0);
+        if (destroyed == kRoot)
+        {
+            EXPECT_EQ(chain[1]->GetParent(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(chain[destroyed - 1]->GetChildrenCount(), 0);
+        }
+        if (destroyed != kLeaf)
+        {
+            EXPECT_EQ(chain[destroyed + 1]->GetParent(), nullptr);
+        }
+        for (int i = 0; i < 3; i++)
+        {
+            if (i == destroyed)
+                continue;
+            chain[i]->SetPosition(chain[i]->GetPosition() + Vector3f(0, 0, 1));
+            if (chain[i]->GetParent() == nullptr)
+                ExpectNear(chain[i]->GetPosition(), chain[i]->GetLocalPosition());
+        }
+        for (int i = 0; i < 3; i++)
+        {
+            gameObjects[i]->SetIsPersistent(false);
+            if (i != destroyed)
+                chain[i]->SetIsPersistent(false);
+        }
+    }
+}
+
 TEST(Transform, CheckConsistencyRepairsLoadedData)
 {
     Transform* transform = NewTransform("Loaded");

@@ -1,6 +1,7 @@
 // The resources and assets script API as a script reads it: Resources by path and type, a bundle's
 // assets and its unloading, text assets, script objects by name and by `new`, engine objects by class
-// name and the objects of a data file, and the equality of reference-counted handles.
+// name and the objects of a data file, and the equality of reference-counted handles; a data-file game
+// object destroyed from a script.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -218,5 +219,54 @@ TEST_F(AssetApiTest, AnAssetReferencedOnlyFromABehavioursStoredFieldSurvivesTheC
     for (int i = 0; i < gameObject->GetComponentCount(); i++)
         gameObject->GetComponentAtIndex(i)->SetIsPersistent(false);
     DestroyObject(Object::IDToPointer(kept));
+}
+} // namespace
+
+namespace
+{
+// A script destroys a game object of a data file: its behaviour is disabled and left detached to the
+// file (or destroyed first by the script), and later frames neither update it nor meet the freed object.
+TEST_F(AssetApiTest, AScriptDestroyingADataFileGameObjectLeavesNoDanglingBehaviour)
+{
+    struct Case
+    {
+        bool partFirst;
+        char const* answer;
+    };
+    Case const cases[] = {{false, "True True True"}, {true, "True gone"}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.partFirst ? "behaviour first" : "game object first");
+        MonoBehaviour* part = Behaviour("Prefab", "OrderProbe");
+        ASSERT_NE(nullptr, part);
+        Krelo::GameObject* prefab = part->GetGameObjectPtr();
+        prefab->SetIsPersistent(true);
+        for (int i = 0; i < prefab->GetComponentCount(); i++)
+            prefab->GetComponentAtIndex(i)->SetIsPersistent(true);
+        std::vector<SInt32> components;
+        for (int i = 0; i < prefab->GetComponentCount(); i++)
+            components.push_back(prefab->GetComponentAtIndex(i)->GetInstanceID());
+        RunScriptFrame();
+        std::vector<void*> arguments = {ObjectToMonoObjectImpl(prefab), ObjectToMonoObjectImpl(part), nullptr};
+        MonoBoolean partFirst = c.partFirst;
+        arguments[2] = &partFirst;
+
+        ScriptLog log;
+        EXPECT_EQ(c.answer, Probe("DestroyDataFileObject", arguments));
+        RunScriptFrame();
+        EXPECT_EQ(std::vector<std::string>{"Prefab:OnDisable"}, log.ScriptLines());
+        for (SInt32 id : components)
+        {
+            Krelo::Component* left = static_cast<Krelo::Component*>(Object::IDToPointer(id));
+            if (left == nullptr)
+                continue;
+            EXPECT_EQ(nullptr, left->GetGameObjectPtr());
+            EXPECT_FALSE(left->IsActive());
+            left->SetIsPersistent(false);
+            DestroyObject(left);
+        }
+        m_Objects.pop_back();
+        RunScriptFrame();
+    }
 }
 } // namespace

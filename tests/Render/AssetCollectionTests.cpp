@@ -1,6 +1,8 @@
 // Collection of unreferenced assets: what the live world reaches through persistent pointers stays,
-// unreached assets of data files go, run-time assets stay; unloading an asset bundle.
+// unreached assets of data files go, run-time assets stay; unloading an asset bundle;
+// the components a destroyed data-file game object leaves behind.
 
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -8,6 +10,8 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "tests/Render/RenderTestSupport.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -115,3 +119,55 @@ TEST_F(RenderTest, UnloadingABundleKeepsWhatItLoaded)
 }
 } // namespace
 
+
+namespace
+{
+// A game object of a data file leaves its components to whoever unloads the file (at teardown, with no
+// persistent manager left, one by one in either order): the frame's renderer update that runs between
+// and after must meet no freed game object.
+TEST_F(RenderTest, ComponentsOfADestroyedPersistentGameObjectAreDetached)
+{
+    for (bool rendererFirst : {false, true})
+    {
+        SCOPED_TRACE(rendererFirst ? "renderer first" : "game object first");
+        Mesh* mesh = MakeCube();
+        m_Objects.push_back(mesh);
+        Krelo::GameObject* go = MakeRendered(mesh, Vector3f(0, 0, 0));
+        m_Objects.pop_back();
+        go->SetIsPersistent(true);
+        std::vector<SInt32> components;
+        for (int i = 0; i < go->GetComponentCount(); i++)
+        {
+            go->GetComponentAtIndex(i)->SetIsPersistent(true);
+            components.push_back(go->GetComponentAtIndex(i)->GetInstanceID());
+        }
+        Renderer::UpdateAllRenderers();
+        // A moved transform marks the renderer for the next update.
+        go->QueryComponent<Transform>()->SetPosition(Vector3f(1, 2, 3));
+        if (rendererFirst)
+        {
+            Renderer* renderer = go->QueryComponent<Renderer>();
+            SInt32 rendererID = renderer->GetInstanceID();
+            DestroyObject(renderer);
+            EXPECT_EQ(nullptr, go->QueryComponent<Renderer>()) << "the destroyed renderer left the list";
+            EXPECT_EQ(static_cast<int>(components.size()) - 1, go->GetComponentCount());
+            components.erase(std::find(components.begin(), components.end(), rendererID));
+            Renderer::UpdateAllRenderers();
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(3, 2, 1));
+        }
+        DestroyObject(go);
+        Renderer::UpdateAllRenderers();
+        for (SInt32 id : components)
+        {
+            Krelo::Component* component = static_cast<Krelo::Component*>(Object::IDToPointer(id));
+            ASSERT_NE(nullptr, component) << "left to the file's unloading";
+            EXPECT_EQ(nullptr, component->GetGameObjectPtr());
+            EXPECT_FALSE(component->IsActive());
+        }
+        for (SInt32 id : components)
+            DestroyObject(Object::IDToPointer(id));
+        Renderer::UpdateAllRenderers();
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+} // namespace

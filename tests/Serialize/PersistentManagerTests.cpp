@@ -218,6 +218,69 @@ TEST_F(PersistentManagerTest, ReferencesIntoAnotherFileResolveOnDemand)
     EXPECT_EQ(nullptr, transform->GetParent());
 }
 
+// A data file's game object and component are destroyed one by one, in either order, with their links
+// resolved or still IDs: the one left never points at the other, and nothing is read back for it.
+TEST_F(PersistentManagerTest, ObjectsOfAFileDestroyedInAnyOrderLeaveNoDanglingLink)
+{
+    struct Case
+    {
+        char const* name;
+        bool componentFirst;
+        bool resolved;
+        bool throughDestroyObject;
+    };
+    Case const cases[] = {{"component first, resolved", true, true, false},
+                          {"component first, by ID", true, false, false},
+                          {"object first, resolved", false, true, false},
+                          {"object first, by ID", false, false, false},
+                          {"object destroyed from its file", false, true, true}};
+    int n = 0;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = "pair" + std::to_string(n++);
+        Build(path, Json::parse(R"({"objects": [
+          {"id": 1, "class": "GameObject", "fields": {"m_Name": "Prefab",
+             "m_Component": [{"first": 4, "second": {"file": 0, "id": 2}}]}},
+          {"id": 2, "class": "Transform", "fields": {"m_GameObject": {"file": 0, "id": 1}}}]})"));
+        SInt32 objectID = ID(path, 1);
+        SInt32 componentID = ID(path, 2);
+        // The component read first links its game object by ID (the game object's loading resolves its own list).
+        Transform* transform = PPtr<Transform>(componentID);
+        ASSERT_NE(nullptr, transform);
+        ASSERT_EQ(nullptr, Object::IDToPointer(objectID));
+        Krelo::GameObject* gameObject = PPtr<Krelo::GameObject>(objectID);
+        ASSERT_NE(nullptr, gameObject);
+        ASSERT_EQ(transform, gameObject->GetComponentAtIndex(0));
+        if (c.resolved)
+        {
+            ASSERT_EQ(gameObject, transform->GetGameObjectPtr());
+        }
+
+        if (c.componentFirst)
+        {
+            delete transform;
+            EXPECT_EQ(0, gameObject->GetComponentCount());
+            delete gameObject;
+            continue;
+        }
+        if (c.throughDestroyObject)
+        {
+            DestroyObject(gameObject);
+            EXPECT_EQ(nullptr, Object::IDToPointer(componentID)) << "destroyed with its game object";
+            EXPECT_FALSE(m_Manager->IsObjectAvailable(objectID));
+            EXPECT_FALSE(m_Manager->IsObjectAvailable(componentID));
+            continue;
+        }
+        delete gameObject;
+        ASSERT_EQ(transform, Object::IDToPointer(componentID)) << "left to its file";
+        EXPECT_EQ(0, transform->GetGameObjectInstanceID());
+        EXPECT_EQ(nullptr, transform->GetGameObjectPtr());
+        EXPECT_EQ(nullptr, Object::IDToPointer(objectID)) << "not read back";
+        delete transform;
+    }
+}
+
 TEST_F(PersistentManagerTest, IDConversionsAgainstTheActiveFile)
 {
     // Outside a read there is no active file: every reference is none.

@@ -119,6 +119,17 @@ public static class AssetProbes
         return text;
     }
 
+    // Destroys a data-file game object (after its behaviour, when asked) and tells what the script sees.
+    public static string DestroyDataFileObject(GameObject prefab, MonoBehaviour part, bool partFirst)
+    {
+        if (partFirst)
+            KreloEngine.Object.DestroyImmediate(part);
+        KreloEngine.Object.DestroyImmediate(prefab);
+        if (part == null)
+            return (prefab == null) + " gone";
+        return (prefab == null) + " " + (part.gameObject == null) + " " + part.enabled;
+    }
+
     public static string Handles(RefCounted a, RefCounted b, RefCounted empty)
     {
         return (a == b) + " " + a.Equals(b) + " " + (a.GetHashCode() == b.GetHashCode()) + " " + (a == null) + " " +
