@@ -108,7 +108,8 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         {
             std::vector<UInt8> bytes = ReadBinaryFile(arguments[0]);
             Json dump = IsWebStream(bytes) ? DumpWebStream(bytes, arguments[0]) : DumpDataFile(bytes, arguments[0]);
-            std::string text = dump.dump(2) + "\n";
+            // Texts of a damaged file need not be UTF-8: such bytes show as U+FFFD.
+            std::string text = dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
             if (output.empty())
                 out << text;
             else
