@@ -165,8 +165,9 @@ TEST_F(CameraPipelineFrameTest, ReplacementShadersMatchTheMaterialsTag)
         const char* tag;
         char seen;
     } cases[] = {
-        {"", 'g'},        // no tag: the replacement's first sub-shader
-        {"Missing", '?'}, // the material has no such tag: not drawn
+        {"", 'g'},           // no tag: the replacement's first sub-shader
+        {"RenderType", 'b'}, // the replacement's second sub-shader carries the material's value
+        {"Missing", '?'},    // the material has no such tag: not drawn
     };
     for (const auto& c : cases)
     {
