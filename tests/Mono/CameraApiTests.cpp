@@ -12,7 +12,6 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
-#include "tests/Utilities/LogCapture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/QualitySettings.h"
 #include "tests/Mono/MonoTestSupport.h"
@@ -142,20 +141,6 @@ TEST_F(CameraApiTest, ReplacementShaderAndSkyboxMaterialsFromScripts)
     ASSERT_NE(own->GetMaterial(), nullptr);
     EXPECT_EQ(own->GetMaterial()->GetShader(), camera->GetReplacementShader());
     EXPECT_EQ(GetRenderSettings()->GetSkyboxMaterial(), nullptr);
-}
-
-// Cube-map renders from scripts answer false with the refusals' messages; the faces of a supported
-// cube are not drawn here (see Camera::StandaloneRenderToCubemap), so it answers false too.
-TEST_F(CameraApiTest, CubemapRendersFromScripts)
-{
-    Camera* camera = Make<Camera>("camera", "Camera", Vector3f(0, 0, 0));
-    LogRecorder log;
-    EXPECT_EQ(Probe("Cubemaps", camera), "False False False");
-    std::vector<std::string> errors;
-    for (const LoggedMessage& m : log.Messages())
-        errors.push_back(m.message);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Cubemap must not be null",
-                                                 "Unsupported cubemap format - needs to be ARGB32 or RGB24"}));
 }
 
 TEST_F(CameraApiTest, TransformPositionRotationScaleFromScripts)

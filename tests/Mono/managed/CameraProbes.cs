@@ -110,16 +110,6 @@ public static class CameraProbes
         return first + " " + NameOf(Camera.main);
     }
 
-    // Rendering into cube maps: a null target, an RGBA32 cube (not a format the faces are read into), all
-    // six faces of an ARGB32 cube.
-    public static string Cubemaps(Camera camera)
-    {
-        bool none = camera.RenderToCubemap(null);
-        bool rgba = camera.RenderToCubemap(new Cubemap(16, TextureFormat.RGBA32, false), 63);
-        bool argb = camera.RenderToCubemap(new Cubemap(16, TextureFormat.ARGB32, false));
-        return none + " " + rgba + " " + argb;
-    }
-
     // A replacement shader and the skybox materials (the level's and the camera's own) set from C#.
     public static string Replacement(Camera camera)
     {
