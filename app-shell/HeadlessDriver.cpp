@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
 
 #include <cstdio>
 
@@ -42,8 +43,9 @@ bool HeadlessDriver::OpenSurface(int* width, int* height)
 void HeadlessDriver::PresentSurface()
 {
     ReportGLError("PresentSurface");
-    WriteShot(m_Context.GetWidth(), m_Context.GetHeight());
+    WriteShot(m_Context.GetWidth(), m_Context.GetHeight(), m_PresentingLast);
     ClearSurface();
+    m_FramePending = false;
 }
 
 int HeadlessDriver::Run()
@@ -59,7 +61,18 @@ int HeadlessDriver::Run()
         if (!DeliverScript(frame, VirtualClock()))
             break;
         gTicks++;
+        // A paused player runs no loop pass and draws nothing.
+        const bool draws = !GetPlayerPause();
         m_Delegate.Repaint();
+        m_FramePending = m_FramePending || draws;
+    }
+    // The last frame drawn is presented (and written, whatever --every says) before the end: a pass
+    // presents only the frame before it.
+    if (m_FramePending && m_Context.GetWidth() > 0)
+    {
+        m_PresentingLast = true;
+        PresentSurface();
+        m_PresentingLast = false;
     }
     m_Delegate.WillTerminate();
     TimeManager::SetRealtimeFunction(nullptr);

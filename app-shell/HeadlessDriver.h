@@ -19,4 +19,7 @@ protected:
 
 private:
     HeadlessGLContext m_Context;
+    // A loop pass drew a frame that no later pass has presented yet.
+    bool m_FramePending = false;
+    bool m_PresentingLast = false;
 };

@@ -51,10 +51,10 @@ void ShellDriver::InstallShellCallbacks()
                                                    : AbsoluteFolder(m_Line.shotsFolder));
 }
 
-void ShellDriver::WriteShot(int width, int height)
+void ShellDriver::WriteShot(int width, int height, bool last)
 {
     long frame = m_PresentedFrames++;
-    if (!m_Line.shotsFolder.empty() && frame % m_Line.every == 0)
+    if (!m_Line.shotsFolder.empty() && (frame % m_Line.every == 0 || last))
     {
         std::string error;
         if (!WriteFramePNG(FramePath(m_Line.shotsFolder, frame), width, height, ReadFramebuffer(width, height), &error))

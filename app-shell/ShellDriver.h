@@ -21,8 +21,8 @@ protected:
     // Creates the context and the drawing surface; its size in pixels.
     virtual bool OpenSurface(int* width, int* height) = 0;
     virtual void PresentSurface() = 0;
-    // Writes the frame being presented when it is one of every K, and counts it.
-    void WriteShot(int width, int height);
+    // Writes the frame being presented when it is one of every K or the run's last, and counts it.
+    void WriteShot(int width, int height, bool last = false);
     // The surface keeps no backing after a present: the next frame starts cleared.
     static void ClearSurface();
     // Delivers the scripted events of a frame; false when one of them quits.

@@ -17,10 +17,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -882,7 +884,26 @@ bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int)
         ErrorString("Cubemap is null");
         return false;
     }
-    // This device has no render textures to draw the faces into.
+    if (cubemap->IsDerivedFrom(ClassID(RenderTexture)))
+    {
+        if (!static_cast<RenderTexture*>(cubemap)->GetIsCubemap())
+        {
+            ErrorString("Render texture must be a cubemap");
+            return false;
+        }
+        // Cube render textures cannot be made on this device.
+        return false;
+    }
+    if (cubemap->IsDerivedFrom(ClassID(Texture2D)))
+    {
+        const TextureFormat format = static_cast<Texture2D*>(cubemap)->GetTextureFormat();
+        if (format != kTexFormatARGB32 && format != kTexFormatRGB24)
+        {
+            ErrorString("Unsupported cubemap format - needs to be ARGB32 or RGB24");
+            return false;
+        }
+    }
+    // Drawing the faces and reading them back into the cube is not built.
     return false;
 }
 

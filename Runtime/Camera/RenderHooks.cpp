@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SubsystemHooks.h"
@@ -116,6 +117,9 @@ void InstallRenderHooks()
     // The loop's per-frame renderer updates, camera rendering, the end-of-frame one-frame renderers
     // and level changes.
     SubsystemHooks& loop = GetSubsystemHooks();
+    // The shader system starts with the engine's graphics, before any level's render settings put
+    // their fog and ambient into its global properties.
+    loop.initShaders = &InitializeShaders;
     loop.updateAllRenderers = &Renderer::UpdateAllRenderers;
     loop.renderCameras = &RenderCameras;
     loop.clearIntermediateRenderers = &ClearIntermediateRenderers;
@@ -147,6 +151,7 @@ void UninstallRenderHooks()
     SetGameObjectBoundsHooks(nullptr);
     SetPrimitiveHooks(PrimitiveHooks());
     SubsystemHooks& loop = GetSubsystemHooks();
+    loop.initShaders = nullptr;
     loop.updateAllRenderers = nullptr;
     loop.renderCameras = nullptr;
     loop.clearIntermediateRenderers = nullptr;

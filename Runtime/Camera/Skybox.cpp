@@ -75,6 +75,9 @@ void Skybox::RenderSkybox(Object* material, bool depthWrite, Shader* replacement
     placement.SetScale(Vector3f(1, 1, 1) * CalcScale(camera->GetFar()));
     placement.SetPosition(t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0));
     device.MultMatrix(placement.GetPtr());
+    // As for an object's first pass: the application blend factors replace what is behind (a following
+    // pass of the last object drawn left them adding), depth writes as asked.
+    device.SetAppBlendModes(kBlendOne, kBlendZero);
     device.SetAppDepthWriteMode(depthWrite);
 
     const int passes = hooks.passCount != nullptr ? hooks.passCount(shader, subShader) : 0;

@@ -61,8 +61,7 @@ Shader::Shader(ObjectCreationMode mode)
     : TextAsset(mode), m_NeedsParsing(false), m_ParsedShader(nullptr), m_ShadowCasterPass(nullptr),
       m_ShadowCollectorPass(nullptr)
 {
-    if (gDefaultGlazewerkShader == nullptr)
-        CreateBuiltinShaders();
+    InitializeShaders();
     m_ParsedShader = gDefaultGlazewerkShader;
     PostLoad();
 }
@@ -386,6 +385,12 @@ void Shader::ReloadAllShaders()
     std::vector<int> ids;
     DeleteAllShaders(ids);
     RecreateAllShaders(ids);
+}
+
+void InitializeShaders()
+{
+    if (gDefaultGlazewerkShader == nullptr)
+        CreateBuiltinShaders();
 }
 
 void CleanupShaders()

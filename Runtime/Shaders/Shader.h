@@ -97,6 +97,9 @@ private:
     List m_MaterialUsers;
 };
 
+// The shader system's start-up (engine graphics): the pass device, the shader runtime with its global
+// property sheets, the base state and the built-in default shader. Shaders made earlier start it too.
+void InitializeShaders();
 // At engine shutdown: the built-in default parsed shader, then the shader runtime.
 void CleanupShaders();
 // The first pass whose "LIGHTMODE" tag names the light mode (10 shadow caster, 11 collector).

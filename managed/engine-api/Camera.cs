@@ -79,6 +79,10 @@ namespace KreloEngine
         public void RenderDontRestore() { INTERNAL_CALL_RenderDontRestore(this); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_RenderWithShader(Camera self, Shader shader, string replacementTag);
         public void RenderWithShader(Shader shader, string replacementTag) { INTERNAL_CALL_RenderWithShader(this, shader, replacementTag); }
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern bool INTERNAL_CALL_Internal_RenderToCubemapTexture(Camera self, Cubemap cubemap, int faceMask);
+        // Renders the faces of the face mask (bit n = face n) into the cube map; false when it was not done.
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return INTERNAL_CALL_Internal_RenderToCubemapTexture(this, cubemap, faceMask); }
+        public bool RenderToCubemap(Cubemap cubemap) { return RenderToCubemap(cubemap, 63); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetReplacementShader(Camera self, Shader shader, string replacementTag);
         public void SetReplacementShader(Shader shader, string replacementTag) { INTERNAL_CALL_SetReplacementShader(this, shader, replacementTag); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);

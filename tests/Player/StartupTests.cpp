@@ -1,5 +1,7 @@
 #include "tests/Player/PlayerTestSupport.h"
 
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlayerSettings.h"
@@ -97,6 +99,25 @@ TEST_F(PlayerTest, StartsOnAKdataBundle)
     Tick();
     EXPECT_EQ(1, std::count(gTrace.begin(), gTrace.end(), "presentFrame"));
     EXPECT_EQ(2, GetTimeManager()->GetFrameCount());
+}
+
+// The shader system starts with the engine's graphics, so the first level's render settings find the
+// global properties their fog and ambient go into (they were dropped when no shader had been made yet).
+TEST_F(PlayerTest, TheFirstLevelsFogReachesTheShaderProperties)
+{
+    Json description = TwoLevels();
+    description["levels"][0]["objects"].push_back(
+        Json{{"id", 40},
+             {"class", "RenderSettings"},
+             {"fields", {{"m_Fog", true}, {"m_FogDensity", 0.04}, {"m_FogColor", {{"r", 0.1}, {"g", 0.2}, {"b", 0.3}, {"a", 1}}}}}});
+    BuildBundle(description);
+    ASSERT_EQ(-1, Start());
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(3.0f, sheet->GetFloat(Glazewerk::FastPropertyName("_FogMode"))) << "exponential squared";
+    EXPECT_FLOAT_EQ(0.04f, sheet->GetFloat(Glazewerk::FastPropertyName("_FogDensity")));
+    EXPECT_FLOAT_EQ(0.2f, sheet->GetVector(Glazewerk::FastPropertyName("_FogColor")).y);
+    EXPECT_EQ(1000.0f, sheet->GetFloat(Glazewerk::FastPropertyName("_FogEnd")));
 }
 
 // A main data file that stores no time manager gets a default one.

@@ -148,6 +148,30 @@ TEST_F(CameraPipelineFrameTest, SixPassSkyboxDrawsOneFacePerPass)
     EXPECT_TRUE(Errors().empty());
 }
 
+// A skybox whose passes blend with the application's factors replaces what is behind, even when the
+// last pass drawn before it (a following pass of a pixel-lit object) left the factors adding.
+TEST_F(CameraPipelineFrameTest, SkyboxResetsTheApplicationBlendFactors)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), 0);
+    std::string text = "Shader \"Test/AppBlendSky\" { SubShader {";
+    for (int face = 0; face < 6; ++face)
+        text += " Pass { Lighting Off Cull Off Blend AppSrcAdd AppDstAdd Color (1,0,0,1) }";
+    text += " } }";
+    Krelo::Material* sky = MakeMaterial(text.c_str());
+    ASSERT_NE(sky, nullptr);
+    m_RenderSettings->SetSkyboxMaterial(sky);
+    // A green frame, then the skybox over it (its colour is not cleared first on this device).
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 1, 0, 1));
+    RenderFrame();
+    ASSERT_EQ(Dominant(160, 240), 'g');
+    camera->SetClearFlags(Camera::kSkybox);
+    GetGfxDevice().SetAppBlendModes(kBlendOne, kBlendOne);
+    RenderFrame();
+    EXPECT_EQ(Dominant(160, 240), 'r') << "the sky replaced the green frame instead of adding to it";
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(CameraPipelineFrameTest, ReplacementShadersMatchTheMaterialsTag)
 {
     Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
@@ -165,8 +189,9 @@ TEST_F(CameraPipelineFrameTest, ReplacementShadersMatchTheMaterialsTag)
         const char* tag;
         char seen;
     } cases[] = {
-        {"", 'g'},        // no tag: the replacement's first sub-shader
-        {"Missing", '?'}, // the material has no such tag: not drawn
+        {"", 'g'},           // no tag: the replacement's first sub-shader
+        {"RenderType", 'b'}, // the replacement's second sub-shader carries the material's value
+        {"Missing", '?'},    // the material has no such tag: not drawn
     };
     for (const auto& c : cases)
     {

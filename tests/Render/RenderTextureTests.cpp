@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Camera/RenderToTexturePasses.h"
@@ -118,6 +119,49 @@ private:
     int m_Index;
 };
 } // namespace
+
+// Rendering into a cube: the refusals and their messages; cube render textures cannot be made on this
+// device, so a cube render texture is refused without one.
+TEST_F(RenderTextureTest, CubemapRendersRefuseWhatCannotBeDrawnInto)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), 0);
+    auto cube = [&](TextureFormat format) {
+        Cubemap* made = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
+        m_Objects.push_back(made);
+        made->InitTexture(16, 16, format, 0, 6);
+        return static_cast<Texture*>(made);
+    };
+    auto renderTexture = [&](bool isCube) {
+        RenderTexture* made = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+        m_Objects.push_back(made);
+        made->SetWidth(16);
+        made->SetHeight(16);
+        made->SetIsCubemap(isCube);
+        return static_cast<Texture*>(made);
+    };
+    const struct
+    {
+        Texture* target;
+        const char* error;
+    } cases[] = {
+        {nullptr, "Cubemap is null"},
+        {cube(kTexFormatRGBA32), "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+        {cube(kTexFormatAlpha8), "Unsupported cubemap format - needs to be ARGB32 or RGB24"},
+        {renderTexture(false), "Render texture must be a cubemap"},
+        {renderTexture(true), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t before = Errors().size();
+        EXPECT_FALSE(camera->StandaloneRenderToCubemap(c.target, 63));
+        const std::vector<std::string> errors = Errors();
+        const std::vector<std::string> added(errors.begin() + long(before), errors.end());
+        if (c.error != nullptr)
+            EXPECT_EQ(added, std::vector<std::string>{c.error});
+        else
+            EXPECT_TRUE(added.empty());
+    }
+}
 
 TEST_F(RenderTextureTest, LoadedDescriptionsAreNormalised)
 {

@@ -65,6 +65,41 @@ TEST_F(PlayerProcessTest, HeadlessRunWritesFramesAndEndsWithStatus0)
     EXPECT_NE(0, stat((Frames() + "/frame-000061.png").c_str(), &info));
 }
 
+// --every K writes frames 0, K, 2K … and always the run's last frame, which is presented before the end.
+TEST_F(PlayerProcessTest, EveryKWritesItsFramesAndTheLast)
+{
+    BuildGame();
+    struct Case
+    {
+        int frames, every;
+        std::vector<int> written;
+    };
+    Case const cases[] = {
+        {5, 10, {0, 4}},       // fewer frames than K
+        {7, 3, {0, 3, 6}},     // the last is one of every K
+        {8, 3, {0, 3, 6, 7}},
+        {1, 1, {0}},
+    };
+    for (Case const& c : cases)
+    {
+        TempFolder out;
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(c.frames) + " --shots '" + out.Path() +
+                                      "' --every " + std::to_string(c.every) + " '" + bundle.Path() + "'",
+                                  environment);
+        ASSERT_EQ(0, run.status) << run.output;
+        std::vector<int> found;
+        for (int frame = 0; frame <= c.frames; ++frame)
+        {
+            char name[32];
+            snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+            struct stat info;
+            if (stat((out.Path() + name).c_str(), &info) == 0)
+                found.push_back(frame);
+        }
+        EXPECT_EQ(c.written, found) << c.frames << " frames, every " << c.every;
+    }
+}
+
 TEST_F(PlayerProcessTest, ScriptedInputAndSize)
 {
     BuildGame();

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using kdata::Json;
 
 namespace
@@ -109,10 +111,8 @@ void WriteText(std::string const& path, std::string const& text)
 }
 } // namespace
 
-// Disabled: in the headless player every pass draws near-black and the skybox not at all (the same
-// scene draws correctly through the camera tests' device); enable with the player's render path mended,
-// then write the references with KRELO_WRITE_REFERENCE_FRAMES=1 and check them by eye.
-TEST_F(RenderedFrameTest, DISABLED_SkyboxFogAndTextureInAHeadlessFrame)
+// The references were written with KRELO_WRITE_REFERENCE_FRAMES=1 and checked by eye.
+TEST_F(RenderedFrameTest, SkyboxFogAndTextureInAHeadlessFrame)
 {
     WriteText(folder.File("sky.shader"), kSkyShader);
     WriteText(folder.File("flat.shader"), kFlatShader);
@@ -158,10 +158,13 @@ TEST_F(RenderedFrameTest, DISABLED_SkyboxFogAndTextureInAHeadlessFrame)
 
 // The scene `make play` shows, at frame 120: the skybox above, the lit crate in front of the camera,
 // the ground below, fogged pillars.
-TEST_F(RenderedFrameTest, DISABLED_DemoSceneFrameMatchesItsReference)
+TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
 {
-    kdata::InstallShaderBuild(KRELO_SOURCE_ROOT "/game/content");
-    kdata::BuildBundle(KRELO_SOURCE_ROOT "/game/content/bundle.json", Bundle(), KRELO_MANAGED_DIR);
+    // As `make play` builds it: the behaviours' script fields are laid out by kdata's own script host.
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/bundle.json' -o '" +
+                                                       Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, built.status) << built.output;
     std::vector<UInt8> frame = RunAndReadFrame(120);
     ASSERT_EQ(size_t(kWidth * kHeight * 3), frame.size());
     // The sky's upper rows are blue, darker above than at the horizon.
@@ -170,6 +173,21 @@ TEST_F(RenderedFrameTest, DISABLED_DemoSceneFrameMatchesItsReference)
     // Somewhere below the middle is the checkered ground, brighter than the deep sky.
     const std::vector<int> ground = At(frame, 160, 460);
     EXPECT_GT(ground[0] + ground[1], top[0] + top[1]) << "ground";
+    // Fog washes out the pillars' checkers with distance: the nearest pillar's red spans far more than
+    // the farthest one's.
+    auto redRange = [&](int x0, int x1, int y0, int y1) {
+        int low = 255, high = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                low = std::min(low, At(frame, x, y)[0]);
+                high = std::max(high, At(frame, x, y)[0]);
+            }
+        return high - low;
+    };
+    const int nearPillar = redRange(100, 130, 150, 190), farPillar = redRange(285, 295, 149, 165);
+    EXPECT_GT(nearPillar, 120) << "the nearest pillar's checkers";
+    EXPECT_LT(farPillar * 2, nearPillar) << "the farthest pillar, fogged";
     reference_frame::ExpectMatches(KRELO_FIXTURES "/Render/demo_frame_120.ppm",
                                    reference_frame::Sample(frame, kWidth, kHeight, 3), kWidth / 4, kHeight / 4, 6, 60);
 }

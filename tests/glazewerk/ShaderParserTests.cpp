@@ -398,6 +398,24 @@ TEST_F(ShaderParser, TagsAndPassOptions)
     EXPECT_EQ(optionsLog.Count("Invalid character in LightTexCount - must be 0, 1, or 2"), 1);
 }
 
+// Every subshader's passes get their options (replacement by tag draws with later subshaders); the
+// shader's own flags follow the active subshader only.
+TEST_F(ShaderParser, PassOptionsOfLaterSubShaders)
+{
+    std::unique_ptr<IntShader> shader =
+        Parse("Shader \"T\" { SubShader { Pass { } }"
+              " SubShader { Pass { } Pass { Tags { \"LightMode\"=\"Pixel\" \"LightTexCount\"=\"1\" } } } }");
+    ASSERT_NE(shader, nullptr) << FirstError();
+    shader->PostLoad();
+    ASSERT_EQ(shader->GetActiveSubShaderIndex(), 0);
+    SubShader& later = shader->GetSubShader(1);
+    EXPECT_EQ(later.GetPass(0).GetLightMode(), kLightModeVertexOrNone);
+    EXPECT_EQ(later.GetPass(0).GetLightTexCountMask(), 7);
+    EXPECT_EQ(later.GetPass(1).GetLightMode(), kLightModePixel);
+    EXPECT_EQ(later.GetPass(1).GetLightTexCountMask(), 2);
+    EXPECT_FALSE(shader->HasPixelLitPasses()) << "the active subshader has no pixel-lit pass";
+}
+
 TEST_F(ShaderParser, FallbacksAndUnsupportedSubShaders)
 {
     AddToLibrary("Shader \"Base\" { SubShader { Name \"b\" Pass { Name \"One\" Cull Front } } }");

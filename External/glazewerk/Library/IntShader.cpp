@@ -171,14 +171,18 @@ void IntShader::PostLoad()
     }
     const std::string* ignore = FindTag(active.GetTags(), "IGNOREPROJECTOR");
     m_IgnoreProjector = ignore && strcasecmp(ignore->c_str(), "true") == 0;
-    // Pass options and what the passes want.
+    // Pass options of every subshader: replacement by tag draws with other subshaders than the active
+    // one, whose passes would otherwise carry no light mode and never run.
+    for (std::unique_ptr<SubShader>& sub : m_SubShaders)
+        for (int i = 0; i < sub->GetPassCount(); ++i)
+            sub->GetPass(i).SetupPassOptions();
+    // What the active subshader's passes want.
     m_WantsVisibilityEvents = false;
     m_ShadowSupport = 0;
     m_HasPixelLitPasses = false;
     for (int i = 0; i < active.GetPassCount(); ++i)
     {
         Pass& pass = active.GetPass(i);
-        pass.SetupPassOptions();
         if (pass.WantsVisibilityEvents())
             m_WantsVisibilityEvents = true;
         int mode = pass.GetLightMode();
