@@ -138,6 +138,10 @@ bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
     }
     out = static_cast<Component*>(object);
     entry.second = out;
+    // One that names no game object belongs to the list holding it (activation would link it): linked
+    // now, destroying it first takes it out of this list.
+    if (out->GetGameObjectInstanceID() == 0)
+        out->SetGameObject(const_cast<GameObject*>(this));
     return true;
 }
 
