@@ -136,12 +136,21 @@ bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
         m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
         return false;
     }
-    out = static_cast<Component*>(object);
-    entry.second = out;
+    Component* component = static_cast<Component*>(object);
     // One that names no game object belongs to the list holding it (activation would link it): linked
-    // now, destroying it first takes it out of this list.
-    if (out->GetGameObjectInstanceID() == 0)
-        out->SetGameObject(const_cast<GameObject*>(this));
+    // now, destroying it first takes it out of this list. In a list read from a data file, one naming
+    // another game object is foreign: kept, it would stay listed after its own destruction.
+    if (component->GetGameObjectInstanceID() == 0)
+        component->SetGameObject(const_cast<GameObject*>(this));
+    else if (IsPersistent() && !component->IsLinkedTo(this, GetInstanceID()))
+    {
+        ErrorStringObject(FailedToLoadComponentMessage(component->GetClassName()), this);
+        component->SetHideFlags(kForeignComponentHideFlags);
+        m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
+        return false;
+    }
+    out = component;
+    entry.second = out;
     return true;
 }
 
