@@ -168,4 +168,6 @@ public static class CameraProbes
         try { Material gone = extra.material; refused += gone == null ? "+null!" : "+get!"; } catch (NullReferenceException) { refused += "+get"; }
         return material.shader.name + " " + same + " " + cleared + " " + refused;
     }
+
+    public static void IgnoreLayer(Projector projector) { projector.ignoreLayers = 1; }
 }
