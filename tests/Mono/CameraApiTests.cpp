@@ -1,12 +1,13 @@
 // The camera, light and render-settings bindings driven from C#: dirty marks, explicit matrices, value
 // types across the boundary, the layer-distance checks, camera lists, light clamps and look-ups, render
-// and quality settings, and lightmap records.
+// and quality settings, lightmap records, and projector members.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
@@ -150,4 +151,30 @@ TEST_F(CameraApiTest, TransformPositionRotationScaleFromScripts)
     EXPECT_EQ(Probe("Motion", transform), "1.00 0.71 0.71 -5.00 2.0 0.71");
     EXPECT_FLOAT_EQ(transform->GetPosition().z, -5.0f);
     EXPECT_FLOAT_EQ(transform->GetLocalScale().x, 2.0f);
+}
+
+TEST_F(CameraApiTest, ProjectorMembersAreStoredAsGivenAndMarkTheObjectDirty)
+{
+    Projector* projector = Make<Projector>("projector", "Projector", Vector3f(0, 0, 0));
+    ASSERT_EQ(projector->GetObjectFlags() & kObjectDirtyMark, 0u);
+    EXPECT_EQ(Probe("ProjectorFrustum", projector), "-2.50 0.25 200.0 0.0 True -3.0 -1");
+    EXPECT_EQ(projector->GetObjectFlags() & kObjectDirtyMark, kObjectDirtyMark);
+    EXPECT_FLOAT_EQ(projector->GetNearClipPlane(), -2.5f);
+    EXPECT_FLOAT_EQ(projector->GetFarClipPlane(), 0.25f);
+    EXPECT_FLOAT_EQ(projector->GetFieldOfView(), 200.0f);
+    EXPECT_FLOAT_EQ(projector->GetAspectRatio(), 0.0f);
+    EXPECT_TRUE(projector->GetOrthographic());
+    EXPECT_FLOAT_EQ(projector->GetOrthographicSize(), -3.0f);
+    EXPECT_EQ(projector->GetIgnoreLayers(), 0xFFFFFFFFu);
+}
+
+TEST_F(CameraApiTest, ProjectorMaterialIsAReferenceWithoutDirtyMark)
+{
+    Projector* projector = Make<Projector>("projector", "Projector", Vector3f(0, 0, 0));
+    ASSERT_EQ(projector->GetObjectFlags() & kObjectDirtyMark, 0u);
+    EXPECT_EQ(Probe("ProjectorMaterial", projector), "Probe/Projected True True set+get");
+    EXPECT_EQ(projector->GetObjectFlags() & kObjectDirtyMark, 0u);
+    ASSERT_NE(projector->GetMaterial(), nullptr);
+    EXPECT_EQ(projector->GetMaterial()->GetShader()->GetName(), "Probe/Projected");
+    EXPECT_EQ(projector->GetGameObject().QueryComponent<Projector>(), projector);
 }

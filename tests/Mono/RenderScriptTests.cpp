@@ -1,8 +1,10 @@
 // Renderers and mesh drawing from C# on the real driver: renderer materials shared and instantiated,
 // one-frame mesh draws for a camera or for all with a property block copied at the call, meshes and
-// renderers drawn at once, and behaviours told of their renderer's visibility by two cameras.
+// renderers drawn at once, behaviours told of their renderer's visibility by two cameras, and a projector
+// made from script throwing its material onto a receiver.
 
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "tests/Mono/RenderScriptTestSupport.h"
 
@@ -145,4 +147,31 @@ TEST_F(RenderScriptTest, BehavioursHearOfTheirRenderersVisibility)
     renderer->SetEnabled(false);
     EXPECT_EQ(log.ScriptLines(), std::vector<std::string>({"Seen visible", "Seen invisible", "Seen visible", "Seen invisible"}));
     EXPECT_TRUE(renderer->GetSceneNode() == nullptr);
+}
+
+TEST_F(RenderScriptTest, ProjectorFromScriptDrawsItsMaterialOntoReceivers)
+{
+    MakeCamera(Vector3f(0, 0, -6), 0);
+    Krelo::Material* red = MakeMaterial("Shader \"Test/Red\" { SubShader { Pass { Lighting Off Color (1,0,0,1) } } }");
+    Krelo::GameObject* left = MakeRendered("left", Vector3f(-1.5f, 0, 0));
+    Krelo::GameObject* right = MakeRendered("right", Vector3f(1.5f, 0, 0));
+    left->QueryComponent<Renderer>()->SetMaterial(red, 0);
+    right->QueryComponent<Renderer>()->SetMaterial(red, 0);
+    left->Activate();
+    right->Activate();
+    float x = -1.5f;
+    MonoObject* managed = Call("RenderProbes", "MakeProjector", {ObjectToMonoObjectImpl(m_Green), &x});
+    Projector* projector = dynamic_cast<Projector*>(GetWrapperCachedPtr(managed));
+    ASSERT_NE(projector, nullptr);
+    EXPECT_EQ(projector->GetMaterial(), m_Green);
+
+    // Receivers seen at x 18 (inside the projector's frustum) and 46 (outside).
+    Frame();
+    EXPECT_TRUE(Near(kGreen, Pixel(18, 32)));
+    EXPECT_TRUE(Near(kRed, Pixel(46, 32)));
+    // The receiver's layer ignored from script: no projection at all.
+    Call("CameraProbes", "IgnoreLayer", {managed});
+    Frame();
+    EXPECT_TRUE(Near(kRed, Pixel(18, 32)));
+    EXPECT_TRUE(Near(kRed, Pixel(46, 32)));
 }

@@ -1,8 +1,9 @@
-// The bindings of lights, render settings, quality settings, lightmaps and skyboxes.
+// The bindings of lights, projectors, render settings, quality settings, lightmaps and skyboxes.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
@@ -31,6 +32,19 @@ QualitySettings& Quality()
     if (quality == nullptr)
         RaiseMonoException("There are no quality settings.");
     return *quality;
+}
+// The material reference of a skybox or projector; null clears it.
+template <class T> MonoObject* GetMaterialOf(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&] { return ObjectToMonoObjectImpl(GetReference<T>(self).GetMaterial()); });
+}
+
+template <class T> void SetMaterialOf(MonoObject* self, MonoObject* material)
+{
+    InvokeBinding<int>([&] {
+        GetReference<T>(self).SetMaterial(GetOptionalReference<Krelo::Material>(material));
+        return 0;
+    });
 }
 } // namespace
 
@@ -138,16 +152,43 @@ KRELO_BINDING void RenderSettings_Set_Custom_PropSkybox(MonoObject* material)
 
 KRELO_BINDING MonoObject* Skybox_Get_Custom_PropMaterial(MonoObject* self)
 {
-    return InvokeBinding<MonoObject*>(
-        [&] { return ObjectToMonoObjectImpl(GetReference<Skybox>(self).GetMaterial()); });
+    return GetMaterialOf<Skybox>(self);
 }
 
 KRELO_BINDING void Skybox_Set_Custom_PropMaterial(MonoObject* self, MonoObject* material)
 {
-    InvokeBinding<int>([&] {
-        GetReference<Skybox>(self).SetMaterial(GetOptionalReference<Krelo::Material>(material));
-        return 0;
-    });
+    SetMaterialOf<Skybox>(self, material);
+}
+
+// ---- Projector ----
+
+#define KRELO_PROJECTOR_PROPERTY(Type, Name, Get, Set)                                     \
+    KRELO_BINDING Type Projector_Get_Custom_Prop##Name(MonoObject* self)                   \
+    {                                                                                      \
+        return InvokeBinding<Type>([&] { return Type(GetReference<Projector>(self).Get()); }); \
+    }                                                                                      \
+    KRELO_BINDING void Projector_Set_Custom_Prop##Name(MonoObject* self, Type value)       \
+    {                                                                                      \
+        InvokeBinding<int>([&] { GetReference<Projector>(self).Set(value); return 0; });   \
+    }
+
+KRELO_PROJECTOR_PROPERTY(float, NearClipPlane, GetNearClipPlane, SetNearClipPlane)
+KRELO_PROJECTOR_PROPERTY(float, FarClipPlane, GetFarClipPlane, SetFarClipPlane)
+KRELO_PROJECTOR_PROPERTY(float, FieldOfView, GetFieldOfView, SetFieldOfView)
+KRELO_PROJECTOR_PROPERTY(float, AspectRatio, GetAspectRatio, SetAspectRatio)
+KRELO_PROJECTOR_PROPERTY(MonoBoolean, Orthographic, GetOrthographic, SetOrthographic)
+KRELO_PROJECTOR_PROPERTY(float, OrthographicSize, GetOrthographicSize, SetOrthographicSize)
+KRELO_PROJECTOR_PROPERTY(int, IgnoreLayers, GetIgnoreLayers, SetIgnoreLayers)
+#undef KRELO_PROJECTOR_PROPERTY
+
+KRELO_BINDING MonoObject* Projector_Get_Custom_PropMaterial(MonoObject* self)
+{
+    return GetMaterialOf<Projector>(self);
+}
+
+KRELO_BINDING void Projector_Set_Custom_PropMaterial(MonoObject* self, MonoObject* material)
+{
+    SetMaterialOf<Projector>(self, material);
 }
 
 // ---- Quality settings ----

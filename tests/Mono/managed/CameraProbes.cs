@@ -136,4 +136,38 @@ public static class CameraProbes
         return string.Format("{0:F2} {1:F2} {2:F2} {3:F2} {4:F1} {5:F2}", straight.w, right.y, right.w,
             transform.position.z, transform.localScale.y, Math.Abs(transform.localRotation.w));
     }
+    // Every projector member stored and read back; values a frustum would not use are stored as given.
+    public static string ProjectorFrustum(Projector projector)
+    {
+        projector.nearClipPlane = -2.5f;
+        projector.farClipPlane = 0.25f;
+        projector.fieldOfView = 200.0f;
+        projector.aspectRatio = 0.0f;
+        projector.orthographic = true;
+        projector.orthographicSize = -3.0f;
+        projector.ignoreLayers = -1;
+        return string.Join(" ", new string[] { projector.nearClipPlane.ToString("F2"),
+            projector.farClipPlane.ToString("F2"), projector.fieldOfView.ToString("F1"),
+            projector.aspectRatio.ToString("F1"), projector.orthographic.ToString(),
+            projector.orthographicSize.ToString("F1"), projector.ignoreLayers.ToString() });
+    }
+
+    // The material reference, null included, and a destroyed projector refusing every call.
+    public static string ProjectorMaterial(Projector projector)
+    {
+        Material material = new Material("Shader \"Probe/Projected\" { SubShader { Pass { } } }");
+        projector.material = material;
+        bool same = projector.material == material;
+        projector.material = null;
+        bool cleared = projector.material == null;
+        projector.material = material;
+        Projector extra = (Projector)projector.gameObject.AddComponent(typeof(Projector));
+        KreloEngine.Object.DestroyImmediate(extra);
+        string refused = "";
+        try { extra.nearClipPlane = 1.0f; refused += "set!"; } catch (NullReferenceException) { refused += "set"; }
+        try { Material gone = extra.material; refused += gone == null ? "+null!" : "+get!"; } catch (NullReferenceException) { refused += "+get"; }
+        return material.shader.name + " " + same + " " + cleared + " " + refused;
+    }
+
+    public static void IgnoreLayer(Projector projector) { projector.ignoreLayers = 1; }
 }

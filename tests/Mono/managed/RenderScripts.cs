@@ -4,6 +4,19 @@ using KreloEngine;
 
 public static class RenderProbes
 {
+    // A projector made from script: orthographic, 1 high, 3 in front of the receivers at x, throwing the material.
+    public static Projector MakeProjector(Material material, float x)
+    {
+        GameObject go = new GameObject("projector");
+        go.transform.position = new Vector3(x, 0, -3);
+        Projector projector = (Projector)go.AddComponent(typeof(Projector));
+        projector.orthographic = true;
+        projector.orthographicSize = 1;
+        projector.farClipPlane = 10;
+        projector.material = material;
+        return projector;
+    }
+
     public static Color Rgb(float r, float g, float b)
     {
         Color c = new Color();
