@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLayer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Intersection.h"
@@ -856,8 +858,7 @@ void Camera::StoreRenderState(CameraRenderOldState& state)
     device.GetViewport(state.viewport);
     RenderManager* manager = GetRenderManager();
     state.camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
-    // The active render texture joins the record when render textures exist; the screen is the only
-    // target until then.
+    state.activeTexture = RenderTexture::GetActive();
     device.PushMVPMatrices();
 }
 
@@ -872,12 +873,26 @@ void Camera::RestoreRenderState(CameraRenderOldState& state)
     Shader* shader = state.shader;
     if (material != nullptr && shader != nullptr)
         material->SetPassWithShader(state.passIndex, shader, state.subShaderIndex);
+    RenderTexture::SetActive(state.activeTexture);
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
     device.PopMVPMatrices();
 }
 
-bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int)
+namespace
+{
+// The axes of each cube face's view, in face order +X, -X, +Y, -Y, +Z, -Z.
+const Vector3f kCubeFaceBasis[6][3] = {
+    {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
+    {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
+    {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
+};
+} // namespace
+
+bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int faceMask)
 {
     if (cubemap == nullptr)
     {
@@ -903,8 +918,72 @@ bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int)
             return false;
         }
     }
-    // Drawing the faces and reading them back into the cube is not built.
-    return false;
+    // Only a cube map has six faces to draw into; the device must draw into textures.
+    if (!cubemap->IsDerivedFrom(ClassID(Cubemap)) || !RenderTexture::IsEnabled())
+        return false;
+    Cubemap& cube = *static_cast<Cubemap*>(cubemap);
+    RenderTexture* face = RenderBufferManager::GetTempBuffer(cube.GetDataWidth(), cube.GetDataHeight(), kDepthFormat16,
+                                                             kRTFormatARGB32, false, true);
+    if (face == nullptr)
+    {
+        ErrorString("Error while rendering to cubemap - failed to get temporary render texture");
+        return false;
+    }
+    // Renderers changed this frame join the scene.
+    Renderer::UpdateAllRenderers();
+    // The render under way is kept; this camera is current and draws into the face texture.
+    CameraRenderOldState state;
+    StoreRenderState(state);
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetCurrentCamera(this);
+    const PPtr<RenderTexture> oldTarget = m_TargetTexture;
+    const bool implicitView = m_ImplicitWorldToCameraMatrix, implicitProjection = m_ImplicitProjectionMatrix;
+    const Matrix4x4f oldView = m_WorldToCameraMatrix, oldProjection = m_ProjectionMatrix;
+    m_TargetTexture = face;
+    // A square 90 degree view per face.
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, m_NearClip, m_FarClip);
+    SetProjectionMatrix(projection);
+    Transform* t = QueryComponent<Transform>();
+    const Vector3f position = t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
+    Matrix4x4f translation;
+    translation.SetTranslate(-position);
+    GfxDevice& device = GetGfxDevice();
+    // The face views mirror the image: back faces flip while drawing.
+    device.SetUserBackfaceMode(true);
+    for (int i = 0; i < 6; ++i)
+    {
+        if ((faceMask & (1 << i)) == 0)
+            continue;
+        // The face's view, culled and drawn into the texture, read back into the face's image.
+        Matrix4x4f basis;
+        basis.SetOrthoNormalBasisInverse(kCubeFaceBasis[i][0], kCubeFaceBasis[i][1], kCubeFaceBasis[i][2]);
+        SetWorldToCameraMatrix(basis * translation);
+        RenderTexture::SetActive(face);
+        m_CurrentTargetTexture = face;
+        SetGLViewport(GetRenderRectangle());
+        DoCull(true, position, true);
+        RenderCamera(kRenderFlagDrawLayersWhenDisabled, nullptr, std::string());
+        RenderTexture::SetActive(face);
+        cube.ReadPixels(i, 0, 0, face->GetDataWidth(), face->GetDataHeight(), 0, 0, device.GetInvertProjectionMatrix(),
+                        false);
+    }
+    // The camera's own matrices and target, the render state and the device come back.
+    if (implicitView)
+        ResetWorldToCameraMatrix();
+    else
+        SetWorldToCameraMatrix(oldView);
+    if (implicitProjection)
+        ResetProjectionMatrix();
+    else
+        SetProjectionMatrix(oldProjection);
+    m_TargetTexture = oldTarget;
+    m_CurrentTargetTexture = oldTarget;
+    RestoreRenderState(state);
+    device.SetUserBackfaceMode(false);
+    RenderBufferManager::ReleaseTempBuffer(face);
+    cube.UpdateImageData();
+    return true;
 }
 
 IMPLEMENT_CLASS_HAS_INIT(Camera)

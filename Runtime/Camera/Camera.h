@@ -44,6 +44,7 @@ struct CameraRenderOldState
     int passIndex = 0;
     int viewport[4] = {0, 0, 0, 0};
     PPtr<Camera> camera;
+    PPtr<RenderTexture> activeTexture;
 };
 
 class Camera : public Behaviour

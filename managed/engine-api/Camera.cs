@@ -83,6 +83,10 @@ namespace KreloEngine
         // Renders the faces of the face mask (bit n = face n) into the cube map; false when it was not done.
         public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return INTERNAL_CALL_Internal_RenderToCubemapTexture(this, cubemap, faceMask); }
         public bool RenderToCubemap(Cubemap cubemap) { return RenderToCubemap(cubemap, 63); }
+        [MethodImpl(MethodImplOptions.InternalCall)] private static extern bool INTERNAL_CALL_Internal_RenderToCubemapRT(Camera self, RenderTexture cubemap, int faceMask);
+        // Renders the faces of the face mask into a cube render texture; false when it was not done.
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return INTERNAL_CALL_Internal_RenderToCubemapRT(this, cubemap, faceMask); }
+        public bool RenderToCubemap(RenderTexture cubemap) { return RenderToCubemap(cubemap, 63); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_SetReplacementShader(Camera self, Shader shader, string replacementTag);
         public void SetReplacementShader(Shader shader, string replacementTag) { INTERNAL_CALL_SetReplacementShader(this, shader, replacementTag); }
         [MethodImpl(MethodImplOptions.InternalCall)] private static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);

@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Camera/RenderToTexturePasses.h"
@@ -161,6 +162,99 @@ TEST_F(RenderTextureTest, CubemapRendersRefuseWhatCannotBeDrawnInto)
         else
             EXPECT_TRUE(added.empty());
     }
+}
+
+// Rendering into a cube map: each face sees the object on its axis; the face mask leaves the other faces
+// as they were; the camera, the active target, the viewport and the pool come back as they were.
+TEST_F(RenderTextureTest, CubemapFacesHoldWhatLiesOnTheirAxes)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), 0);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera->SetFov(50.0f);
+    // Face order +X, -X, +Y, -Y, +Z, -Z.
+    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                              Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const int colours[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+    for (int i = 0; i < 6; ++i)
+    {
+        char source[160];
+        snprintf(source, sizeof source, "Shader \"Test/Face%d\" { SubShader { Pass { Lighting Off Color (%d,%d,%d,1) } } }",
+                 i, colours[i][0] / 255, colours[i][1] / 255, colours[i][2] / 255);
+        MakeQuad(MakeMaterial(source), axes[i] * 3.0f, 1.5f);
+    }
+    auto makeCube = [&](UInt8 fill) {
+        Cubemap* made = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
+        m_Objects.push_back(made);
+        made->InitTexture(32, 32, kTexFormatARGB32, 0, 6);
+        for (int face = 0; face < 6; ++face)
+        {
+            ImageReference ref;
+            EXPECT_TRUE(made->GetWriteImageReference(&ref, face, 0));
+            for (int y = 0; y < ref.GetHeight(); ++y)
+                memset(ref.GetRowPtr(y), fill, size_t(ref.GetWidth()) * 4);
+        }
+        return made;
+    };
+    auto facePixel = [](Cubemap* cube, int face, int x, int y) {
+        ImageReference ref;
+        EXPECT_TRUE(cube->GetWriteImageReference(&ref, face, 0));
+        const UInt8* p = ref.GetRowPtr(y) + x * 4; // A, R, G, B
+        return std::vector<int>{p[1], p[2], p[3]};
+    };
+    auto faceUntouched = [](Cubemap* cube, int face, UInt8 fill) {
+        ImageReference ref;
+        EXPECT_TRUE(cube->GetWriteImageReference(&ref, face, 0));
+        for (int y = 0; y < ref.GetHeight(); ++y)
+            for (int x = 0; x < ref.GetWidth() * 4; ++x)
+                if (ref.GetRowPtr(y)[x] != fill)
+                    return false;
+        return true;
+    };
+
+    // A render under way: another target active with its viewport, no current camera.
+    RenderTexture* other = MakeTexture(64, 64, true);
+    RenderTexture::SetActive(other);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(3, 5, 40, 30);
+    GetRenderManager()->SetCurrentCamera(nullptr);
+    const Matrix4x4f projection = camera->GetProjectionMatrix();
+    const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+
+    Cubemap* all = makeCube(0x55);
+    EXPECT_TRUE(camera->StandaloneRenderToCubemap(all, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        EXPECT_RGB_NEAR(facePixel(all, face, 16, 16), colours[face][0], colours[face][1], colours[face][2]);
+        EXPECT_RGB_NEAR(facePixel(all, face, 1, 1), 0, 0, 0);
+        EXPECT_RGB_NEAR(facePixel(all, face, 30, 30), 0, 0, 0);
+    }
+    // Everything put back.
+    EXPECT_EQ(RenderTexture::GetActive(), other);
+    int viewport[4];
+    device.GetViewport(viewport);
+    EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{3, 5, 40, 30}));
+    EXPECT_EQ(GetRenderManager()->GetCurrentCameraPtr(), nullptr);
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(camera->GetProjectionMatrix().GetPtr()[i], projection.GetPtr()[i]);
+        EXPECT_FLOAT_EQ(camera->GetWorldToCameraMatrix().GetPtr()[i], view.GetPtr()[i]);
+    }
+    EXPECT_EQ(RenderBufferManager::GetTakenCount(), 0u);
+
+    // Only the faces of the mask are drawn.
+    Cubemap* some = makeCube(0x55);
+    EXPECT_TRUE(camera->StandaloneRenderToCubemap(some, (1 << 0) | (1 << 4)));
+    EXPECT_RGB_NEAR(facePixel(some, 0, 16, 16), 255, 0, 0);
+    EXPECT_RGB_NEAR(facePixel(some, 4, 16, 16), 255, 0, 255);
+    for (int face : {1, 2, 3, 5})
+        EXPECT_TRUE(faceUntouched(some, face, 0x55)) << "face " << face;
+
+    // This device keeps cube images without uploading them: that is the only message.
+    for (const std::string& error : Errors())
+        EXPECT_EQ(error, "Cube textures are not supported by OpenGLES!");
 }
 
 TEST_F(RenderTextureTest, LoadedDescriptionsAreNormalised)
