@@ -339,7 +339,7 @@ TEST_F(DownloadTest, RefusedRequestsAreDoneAtOnceWithTheirError)
     struct Case
     {
         char const* method;
-        std::string spec;
+        std::string request;
         std::string state;
     };
     std::string const tail = " progress 1 upload 0 url ";
@@ -362,8 +362,8 @@ TEST_F(DownloadTest, RefusedRequestsAreDoneAtOnceWithTheirError)
     MonoBehaviour* probe = Behaviour("R", "DownloadProbe");
     for (Case const& c : cases)
     {
-        Call(probe, c.method, c.spec);
-        EXPECT_EQ(Call(probe, "State"), c.state) << c.spec;
+        Call(probe, c.method, c.request);
+        EXPECT_EQ(Call(probe, "State"), c.state) << c.request;
     }
 }
 

@@ -85,9 +85,9 @@ public class DownloadProbe : MonoBehaviour
     public void Get(string url) { www = new WWW(url); }
 
     // "url|name|value|..." : a request with a header table.
-    public void GetWithHeaders(string spec)
+    public void GetWithHeaders(string request)
     {
-        string[] parts = spec.Split('|');
+        string[] parts = request.Split('|');
         Hashtable headers = new Hashtable();
         for (int i = 1; i + 1 < parts.Length; i += 2)
             headers[parts[i]] = parts[i + 1];
@@ -95,9 +95,9 @@ public class DownloadProbe : MonoBehaviour
     }
 
     // "url|body|name|value|...": a POST with its body as UTF-8 and a header table (none without pairs).
-    public void Post(string spec)
+    public void Post(string request)
     {
-        string[] parts = spec.Split('|');
+        string[] parts = request.Split('|');
         Hashtable headers = null;
         if (parts.Length > 3)
         {
@@ -109,9 +109,9 @@ public class DownloadProbe : MonoBehaviour
     }
 
     // The raw header array of the internal call, as scripts never build it: "url|h0|h1|...".
-    public void PostWithRawHeaders(string spec)
+    public void PostWithRawHeaders(string request)
     {
-        string[] parts = spec.Split('|');
+        string[] parts = request.Split('|');
         string[] headers = new string[parts.Length - 1];
         Array.Copy(parts, 1, headers, 0, headers.Length);
         www = (WWW)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(WWW));
