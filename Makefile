@@ -1,9 +1,13 @@
 # Entry points: `make test` (what CI runs), `make bench`, `make build`.
 JOBS   ?= $(shell nproc)
 # Tests are built with AddressSanitizer and UndefinedBehaviorSanitizer, at -O1 (the usual level for
-# sanitizer builds: it halves their compile time against -O2).
+# sanitizer builds: it halves their compile time against -O2), by clang with the fuzzer's coverage
+# instrumentation: the fuzz targets (`make fuzz`) link the same libraries, so CI builds them once.
+# Jumbo batches of sources and line-table debug info (enough for the sanitizers' stack traces) keep
+# the cold build short.
 TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
+UNITY_BATCH ?= 8
 
 .PHONY: deps test fuzz build bench play clean test-sgen
 
@@ -11,8 +15,10 @@ deps:
 	scripts/install-deps
 
 $(TEST_BUILD)/build.ninja: | deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_SANITIZE=ON -DKRELO_BENCH=OFF \
-	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" $(TEST_CMAKE_FLAGS)
+	CC=clang CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKRELO_SANITIZE=ON -DKRELO_FUZZ=ON -DKRELO_BENCH=OFF \
+	  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(UNITY_BATCH) \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" $(TEST_CMAKE_FLAGS)
 
 # The software GL driver rasterises on the calling thread and keeps no shader-cache thread: the leak
 # checker's stop-the-world at exit then has no driver threads to suspend (it crashed, rarely, on them),
@@ -22,10 +28,11 @@ test: deps $(TEST_BUILD)/build.ninja
 	cd $(TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# libFuzzer targets (clang, ASan+UBSan), each run for FUZZ_SECONDS.
+# libFuzzer targets, built in the test tree and each run for FUZZ_SECONDS, FUZZ_JOBS at a time.
 FUZZ_SECONDS ?= 60
-fuzz: deps
-	scripts/run-fuzz $(FUZZ_SECONDS)
+FUZZ_JOBS    ?= $(JOBS)
+fuzz: deps $(TEST_BUILD)/build.ninja
+	scripts/run-fuzz $(FUZZ_SECONDS) $(TEST_BUILD) $(FUZZ_JOBS)
 
 $(BENCH_BUILD)/build.ninja: | deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRELO_TESTS=OFF

@@ -22,6 +22,29 @@ if(KRELO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# One tree for the tests and the fuzz targets: every library carries the fuzzer's coverage
+# instrumentation (inert in programs that don't link libFuzzer), so the fuzz targets link the very
+# libraries the tests use and nothing is compiled twice.
+if(KRELO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KRELO_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  if(NOT KRELO_SANITIZE)
+    message(FATAL_ERROR "KRELO_FUZZ needs KRELO_SANITIZE (the fuzz targets run under ASan and UBSan)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# lld links the large instrumented test programs several times faster than the default linker.
+option(KRELO_LLD "Link with lld when it is installed" ON)
+find_program(KRELO_LLD_PROGRAM ld.lld)
+if(KRELO_LLD AND KRELO_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Jumbo builds (-DCMAKE_UNITY_BUILD=ON, batches of CMAKE_UNITY_BUILD_BATCH_SIZE sources) compile the
+# sources of each target together, so file-local names (anonymous namespaces, static functions) must
+# be unique within a library and within a test folder.
 
 # krelo_library(<name> [DEPS <targets>...]): a static library of every .cpp in the calling folder.
 function(krelo_library name)

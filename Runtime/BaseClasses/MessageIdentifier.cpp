@@ -1,5 +1,10 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
+// The classes whose pointers are message parameters are complete here: a pointer type's name taken of
+// an incomplete class gives it a file-local type record, which a jumbo unit would then keep using for
+// the complete class (and the sanitizers' dynamic type checks would fail on it).
+#include "Runtime/BaseClasses/GameObject.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -28,7 +28,7 @@ int ClosestPowerOfTwo(int value)
     return q > 0 && value - q < p - value ? q : p;
 }
 
-bool IsPowerOfTwoValue(int v)
+bool IsPowerOfTwoSize(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -114,7 +114,7 @@ bool RenderTexture::Create()
     m_DeviceExtra = 0;
 
     // The description must be one the device can make.
-    if (m_IsPowerOfTwo && (!IsPowerOfTwoValue(m_Width) || !IsPowerOfTwoValue(m_Height)))
+    if (m_IsPowerOfTwo && (!IsPowerOfTwoSize(m_Width) || !IsPowerOfTwoSize(m_Height)))
     {
         ErrorStringObject("RenderTexture.Create failed: width or height is not a power of two", this);
         return false;

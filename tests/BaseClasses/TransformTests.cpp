@@ -44,7 +44,7 @@ Quaternionf Rotation(Vector3f axis, float angle)
 }
 
 // Replaces references through a table of old to new instance IDs.
-class TableRemap : public GenerateIDFunctor
+class TransformTableRemap : public GenerateIDFunctor
 {
 public:
     SInt32 GenerateInstanceID(SInt32 oldInstanceID, int) override
@@ -57,7 +57,7 @@ public:
 
 void Remap(Object& object, std::map<SInt32, SInt32> const& table)
 {
-    TableRemap functor;
+    TransformTableRemap functor;
     functor.table = table;
     RemapPPtrTransfer remap(0);
     remap.SetGenerateIDFunctor(&functor);

@@ -15,10 +15,10 @@
 
 namespace
 {
-std::vector<std::string> gLog;
-void CaptureLog(std::string const& message, int, char const*, int, int, Object const*, int)
+std::vector<std::string> gPrefsLog;
+void CapturePrefsLog(std::string const& message, int, char const*, int, int, Object const*, int)
 {
-    gLog.push_back(message);
+    gPrefsLog.push_back(message);
 }
 
 std::string ReadFile(std::string const& path)
@@ -46,8 +46,8 @@ protected:
         setenv("KRELO_PREFS_DIR", folder.c_str(), 1);
         path = PlayerPrefs::StorePathForInstall("/games/Ball Course");
         PlayerPrefs::OpenStore(path);
-        gLog.clear();
-        RegisterLogToConsole(&CaptureLog);
+        gPrefsLog.clear();
+        RegisterLogToConsole(&CapturePrefsLog);
     }
     void TearDown() override
     {
@@ -133,7 +133,7 @@ TEST_F(PlayerPrefsTest, AnyKeyAndValueRoundTripsThroughTheFile)
     ASSERT_EQ(0, stat(path.c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777u);
     EXPECT_EQ(folder, path.substr(0, folder.size()));
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(gPrefsLog.empty());
 }
 
 // Two runs of a program: the first keeps a value, the second (a new process) reads it.
@@ -205,20 +205,20 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsReadAsFarAsItIsValid)
     for (Case const& c : cases)
     {
         WriteFile(path, c.bytes);
-        gLog.clear();
+        gPrefsLog.clear();
         Reopen();
         EXPECT_EQ(c.first, PlayerPrefs::HasKey("first")) << c.what;
         EXPECT_EQ(c.second, PlayerPrefs::HasKey("second")) << c.what;
         bool damaged = !c.bytes.empty() && c.bytes != good;
-        EXPECT_EQ(damaged ? 1u : 0u, gLog.size()) << c.what;
+        EXPECT_EQ(damaged ? 1u : 0u, gPrefsLog.size()) << c.what;
         EXPECT_EQ(7, PlayerPrefs::GetInt("missing", 7)) << c.what;
     }
     // Writing again leaves a valid file.
     PlayerPrefs::SetInt("third", 3);
     PlayerPrefs::Sync();
     Reopen();
-    gLog.clear();
+    gPrefsLog.clear();
     EXPECT_EQ(3, PlayerPrefs::GetInt("third"));
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(gPrefsLog.empty());
 }
 } // namespace

@@ -27,14 +27,14 @@ void CaptureLog(std::string const& message, int, char const*, int, int, Object c
     gLog.push_back(message);
 }
 
-struct Destroyer
+struct SettingsDestroyer
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
 template<class T>
-std::unique_ptr<T, Destroyer> Make()
+std::unique_ptr<T, SettingsDestroyer> Make()
 {
-    std::unique_ptr<T, Destroyer> object(new T(kObjectCreationDefault));
+    std::unique_ptr<T, SettingsDestroyer> object(new T(kObjectCreationDefault));
     object->Reset();
     return object;
 }

@@ -23,13 +23,13 @@ double FakeNow()
     return gNow;
 }
 
-std::vector<std::string> gLog;
-void CaptureLog(std::string const& message, int, char const*, int, int, Object const*, int)
+std::vector<std::string> gTimeLog;
+void CaptureTimeLog(std::string const& message, int, char const*, int, int, Object const*, int)
 {
-    gLog.push_back(message);
+    gTimeLog.push_back(message);
 }
 
-struct Destroyer
+struct TimeManagerDestroyer
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
@@ -42,8 +42,8 @@ protected:
     {
         gNow = 100.0;
         TimeManager::SetRealtimeFunction(&FakeNow);
-        RegisterLogToConsole(&CaptureLog);
-        gLog.clear();
+        RegisterLogToConsole(&CaptureTimeLog);
+        gTimeLog.clear();
         time.reset(new TimeManager(kObjectCreationDefault));
     }
     void TearDown() override
@@ -59,7 +59,7 @@ protected:
         time->Update();
     }
 
-    std::unique_ptr<TimeManager, Destroyer> time;
+    std::unique_ptr<TimeManager, TimeManagerDestroyer> time;
 };
 
 double Float(float f)
@@ -170,13 +170,13 @@ TEST_F(TimeManagerTest, TimeScaleRange)
     for (Case const& c : cases)
     {
         time->SetTimeScale(1.5f);
-        gLog.clear();
+        gTimeLog.clear();
         time->SetTimeScale(c.scale);
         EXPECT_EQ(time->GetTimeScale() == c.scale, c.taken) << c.scale;
-        EXPECT_EQ(gLog.size(), c.taken ? 0u : 1u) << c.scale;
+        EXPECT_EQ(gTimeLog.size(), c.taken ? 0u : 1u) << c.scale;
         if (!c.taken)
         {
-            EXPECT_EQ(gLog[0], "Time.timeScale is out of range. Needs to be between 0.01 and 100.");
+            EXPECT_EQ(gTimeLog[0], "Time.timeScale is out of range. Needs to be between 0.01 and 100.");
             EXPECT_EQ(time->GetTimeScale(), 1.5f);
         }
     }

@@ -17,7 +17,7 @@
 namespace
 {
 // Calls a static method of AssetProbes with its arguments; its text, or the exception's type.
-std::string Probe(char const* name, std::vector<void*> arguments = {})
+std::string AssetProbe(char const* name, std::vector<void*> arguments = {})
 {
     MonoClass* probes = GetMonoManager()->GetMonoClass("AssetProbes", "");
     MonoMethod* method = probes != nullptr ? mono_class_get_method_from_name(probes, name, static_cast<int>(arguments.size())) : nullptr;
@@ -76,13 +76,13 @@ TEST_F(AssetApiTest, ResourcesLoadByPathAndType)
 {
     EXPECT_EQ("TextAsset:Notes | TextAsset:Notes | null | GameObject:Player | Transform:Player | SendTarget:Player | "
               "null | null | null | NullReferenceException() | null | null | null",
-              Probe("Load"));
+              AssetProbe("Load"));
     // Whole path segments only; each game object followed by its component of the type.
     EXPECT_EQ("Object[][ TextAsset:Notes GameObject:Player Transform:Player ] | Object[][ SendTarget:Player ] | "
               "Object[][ TextAsset:Notes TextAsset:Notes ] | Object[][ ] | NullReferenceException()",
-              Probe("LoadAll"));
+              AssetProbe("LoadAll"));
     // The text stops at the zero byte, the bytes do not.
-    EXPECT_EQ("a 3 97,0,98 a", Probe("Text"));
+    EXPECT_EQ("a 3 97,0,98 a", AssetProbe("Text"));
 }
 
 TEST_F(AssetApiTest, ABundlesAssetsAndItsUnloading)
@@ -100,16 +100,16 @@ TEST_F(AssetApiTest, ABundlesAssetsAndItsUnloading)
     EXPECT_EQ("TextAsset:Notes | TextAsset:Notes | Transform:Player | null | "
               "Object[][ TextAsset:Notes GameObject:Player Transform:Player ] | Object[][ TextAsset:Notes ] | "
               "NullReferenceException()",
-              Probe("Bundle", {argument}));
+              AssetProbe("Bundle", {argument}));
 
     // A bundle without its files refuses the unload and stays; a destroyed bundle raises.
     ScriptLog log;
-    EXPECT_EQ("unloaded", Probe("UnloadTwice", {argument}));
+    EXPECT_EQ("unloaded", AssetProbe("UnloadTwice", {argument}));
     EXPECT_EQ(2u, log.Find("Resource file has already been unloaded.").size());
     EXPECT_NE(nullptr, Object::IDToPointer(bundle->GetInstanceID()));
     m_Objects.pop_back();
     DestroyObject(bundle);
-    EXPECT_EQ("threw NullReferenceException", Probe("UnloadTwice", {argument}));
+    EXPECT_EQ("threw NullReferenceException", AssetProbe("UnloadTwice", {argument}));
 }
 
 TEST_F(AssetApiTest, ScriptObjectsByNameAndByConstructor)
@@ -117,7 +117,7 @@ TEST_F(AssetApiTest, ScriptObjectsByNameAndByConstructor)
     Script("LevelSettings");
     Script("SendTarget");
     ScriptLog log;
-    EXPECT_EQ("LevelSettings 4 True | True 3 True | null | null | True", Probe("Scriptables"));
+    EXPECT_EQ("LevelSettings 4 True | True 3 True | null | null | True", AssetProbe("Scriptables"));
     EXPECT_EQ(2u, log.Find("LevelSettings awake 3").size()) << "each made object awakes once";
     EXPECT_EQ(1u, log.Find("Instance of NoSuchScript couldn't be created because there is no script with that name.").size());
     EXPECT_EQ(1u, log.Find("Instance of SendTarget couldn't be created. The the script class needs to derive from ScriptableObject.").size());
@@ -152,7 +152,7 @@ TEST_F(AssetApiTest, EngineObjectsByClassNameAndTheObjectsOfADataFile)
     std::vector<void*> arguments = {MonoStringNew(path), nullptr};
     int count = 2;
     arguments[1] = &count;
-    EXPECT_EQ("TextAsset: null 2 0 null TextAsset:First TextAsset:Second null", Probe("Utility", arguments));
+    EXPECT_EQ("TextAsset: null 2 0 null TextAsset:First TextAsset:Second null", AssetProbe("Utility", arguments));
     EXPECT_EQ(2u, log.Find("SaveAsset is not supported in the player!").size());
     EXPECT_EQ(1u, log.Find("AddAssetToSameFile is not supported in the player!").size());
     std::set<SInt32> loaded;
@@ -175,7 +175,7 @@ TEST_F(AssetApiTest, HandlesOfOneNativeObjectAreEqual)
     Counted* other = new Counted;
     MonoObject* empty = RefCountedToMonoObjectImpl(other, state);
     ReleaseRefCountedHandle(empty);
-    EXPECT_EQ("True True True False True True True False True", Probe("Handles", {first, second, empty}));
+    EXPECT_EQ("True True True False True True True False True", AssetProbe("Handles", {first, second, empty}));
     other->Release();
     ReleaseRefCountedHandle(first);
     ReleaseRefCountedHandle(second);
@@ -252,7 +252,7 @@ TEST_F(AssetApiTest, AScriptDestroyingADataFileGameObjectLeavesNoDanglingBehavio
         arguments[2] = &partFirst;
 
         ScriptLog log;
-        EXPECT_EQ(c.answer, Probe("DestroyDataFileObject", arguments));
+        EXPECT_EQ(c.answer, AssetProbe("DestroyDataFileObject", arguments));
         RunScriptFrame();
         EXPECT_EQ(std::vector<std::string>{"Prefab:OnDisable"}, log.ScriptLines());
         for (SInt32 id : components)

@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string Probe(char const* name, MonoObject* argument)
+std::string MeshProbe(char const* name, MonoObject* argument)
 {
     MonoClass* probes = GetMonoManager()->GetMonoClass("MeshProbes", "");
     MonoMethod* method = probes != nullptr ? mono_class_get_method_from_name(probes, name, argument != nullptr ? 1 : 0)
@@ -39,7 +39,7 @@ std::vector<std::string> Errors(ScriptLog& log)
 TEST_F(ScriptHostTest, MeshChannelsFromScripts)
 {
     ScriptLog log;
-    EXPECT_EQ(Probe("Channels", nullptr),
+    EXPECT_EQ(MeshProbe("Channels", nullptr),
               "vertices=3 normals=0 tangents=0 normal=0,1,0 w=-1 afterEmpty=0 uv=3,7 uvNull=0 color=1,0,1"
               " nullVertices=NullReferenceException nullTangents=NullReferenceException subMeshes=1 triangles=3"
               " strip5=0 list0=3 kept=2 strip=4 bounds=0.5,0.5 bone=4 poses=2 cleared=0");
@@ -65,18 +65,18 @@ TEST_F(ScriptHostTest, MeshFilterCopiesAndRendererProperties)
     filter->SetSharedMesh(mesh);
 
     ScriptLog log;
-    EXPECT_EQ(Probe("Filter", ObjectToMonoObjectImpl(filter)),
+    EXPECT_EQ(MeshProbe("Filter", ObjectToMonoObjectImpl(filter)),
               "same=True copy=True name=Cube Instance shared=True none=True");
     MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
     EXPECT_EQ(renderer->GetCachedMesh(), mesh) << "set back to the shared mesh";
-    EXPECT_EQ(Probe("Renderer", ObjectToMonoObjectImpl(renderer)),
+    EXPECT_EQ(MeshProbe("Renderer", ObjectToMonoObjectImpl(renderer)),
               "index=-1,7 cast=False enabled=False visible=False tiling=2,0.5 bounds=3,0.5");
     EXPECT_EQ(log.Find("Lightmap index must be less than 256").size(), 1u);
 
-    EXPECT_EQ(Probe("Planes", nullptr), "inside=True right=False far=False farFour=True nullPlanes=NullReferenceException");
+    EXPECT_EQ(MeshProbe("Planes", nullptr), "inside=True right=False far=False farFour=True nullPlanes=NullReferenceException");
 
     MonoObject* dead = ObjectToMonoObjectImpl(mesh);
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), mesh));
     DestroyObject(mesh);
-    EXPECT_EQ(Probe("DeadMesh", dead), "dead=NullReferenceException");
+    EXPECT_EQ(MeshProbe("DeadMesh", dead), "dead=NullReferenceException");
 }

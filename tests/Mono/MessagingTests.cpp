@@ -12,7 +12,7 @@ namespace
 using Lines = std::vector<std::string>;
 
 // Runs <probes>.<name> (ApiProbes by default) with the arguments; its text result, or "threw".
-std::string Probe(char const* name, std::vector<void*> arguments, char const* probesClass = "ApiProbes")
+std::string MessageProbe(char const* name, std::vector<void*> arguments, char const* probesClass = "ApiProbes")
 {
     MonoClass* probes = GetMonoManager()->GetMonoClass(probesClass, "");
     MonoMethod* method = probes != nullptr ? mono_class_get_method_from_name(probes, name, static_cast<int>(arguments.size())) : nullptr;
@@ -86,7 +86,7 @@ TEST_F(MessagingTest, ValuesConvertStartCoroutinesAndMissingReceiversAreSilent)
     EXPECT_FALSE(SendMonoMessage(target->GetGameObject(), "Nobody", nullptr));
     EXPECT_EQ(target->GetCoroutineCount(), 1u);
     size_t const before = log.Messages().size();
-    Probe("SendToNobody", {Wrapper(target->GetGameObjectPtr())});
+    MessageProbe("SendToNobody", {Wrapper(target->GetGameObjectPtr())});
     EXPECT_EQ(log.Messages().size(), before);
     EXPECT_EQ(log.ScriptLines(), (Lines{"TakeInt Target 7", "Later begin Target"}));
 }
@@ -95,7 +95,7 @@ TEST_F(MessagingTest, ComponentLookupsByTypeNameAndInterface)
 {
     ScriptLog log;
     MonoBehaviour* marked = Child("Marked", nullptr, "MarkedReceiver");
-    EXPECT_EQ(Probe("Lookups", {Wrapper(marked->GetGameObjectPtr())}),
+    EXPECT_EQ(MessageProbe("Lookups", {Wrapper(marked->GetGameObjectPtr())}),
               "MarkedReceiver marker MarkedReceiver Transform no Camera 1 Component add refused");
     EXPECT_EQ(log.Find("NoSuchComponent").size(), 1u);
 }
@@ -122,7 +122,7 @@ TEST_F(MessagingTest, FindObjectsOfTypeModes)
     for (Case const& c : cases)
     {
         int mode = c.mode;
-        EXPECT_EQ(Probe("Find", {&mode}), c.expected) << c.mode;
+        EXPECT_EQ(MessageProbe("Find", {&mode}), c.expected) << c.mode;
     }
     EXPECT_EQ(log.Find("FindAllObjectsOfType: The type has to be derived from Object. Type is String.").size(), 1u);
 }
@@ -138,8 +138,8 @@ TEST_F(MessagingTest, DestroyedObjectsCompareEqualToNullAndCallsOnThemRaise)
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
     DestroyObject(gameObject);
     EXPECT_TRUE(CompareBaseObjects(deadObject, nullptr));
-    EXPECT_EQ(Probe("CompareWithNull", {Wrapper(live), deadBehaviour}), "True True True False True dead True");
-    EXPECT_EQ(Probe("DeadCalls", {deadBehaviour, deadObject, Wrapper(live->GetGameObjectPtr())}),
+    EXPECT_EQ(MessageProbe("CompareWithNull", {Wrapper(live), deadBehaviour}), "True True True False True dead True");
+    EXPECT_EQ(MessageProbe("DeadCalls", {deadBehaviour, deadObject, Wrapper(live->GetGameObjectPtr())}),
               "NullReferenceException|NullReferenceException|NullReferenceException|NullReferenceException|"
               "NullReferenceException|NullReferenceException|KreloException: Tag: NoSuchTag is not defined!|"
               "KreloException: Tag: NoSuchTag is not defined!|True|KreloException: Tag: NoSuchTag is not defined!");
@@ -174,7 +174,7 @@ TEST(ScriptArray, MethodsAsATable)
     };
     for (Case const& c : cases)
     {
-        std::string result = Probe("ArrayCase", {MonoStringNew(c.name)});
+        std::string result = MessageProbe("ArrayCase", {MonoStringNew(c.name)});
         // Messages that continue with runtime detail are compared up to the expected text
         EXPECT_EQ(result.substr(0, std::strlen(c.expected)), c.expected) << c.name;
     }
@@ -196,11 +196,11 @@ TEST_F(MessagingTest, HierarchyWalksAndObjectsKeptAcrossLoads)
     make("B", root);
     a->Deactivate(Krelo::kDeactivateNormal);
 
-    EXPECT_EQ(Probe("Walk", {Wrapper(root), Wrapper(a)}, "HierarchyProbes"), "A1 Root,A1,B Root,A,A1,B Root,A1,B none");
+    EXPECT_EQ(MessageProbe("Walk", {Wrapper(root), Wrapper(a)}, "HierarchyProbes"), "A1 Root,A1,B Root,A,A1,B Root,A1,B none");
     bool off = false, on = true;
-    EXPECT_EQ(Probe("SetActive", {Wrapper(root), &off}, "HierarchyProbes"), "");
+    EXPECT_EQ(MessageProbe("SetActive", {Wrapper(root), &off}, "HierarchyProbes"), "");
     EXPECT_FALSE(a->IsActive());
-    EXPECT_EQ(Probe("SetActive", {Wrapper(root), &on}, "HierarchyProbes"), "Root,A,A1,B");
+    EXPECT_EQ(MessageProbe("SetActive", {Wrapper(root), &on}, "HierarchyProbes"), "Root,A,A1,B");
 
     struct Case
     {
@@ -209,17 +209,17 @@ TEST_F(MessagingTest, HierarchyWalksAndObjectsKeptAcrossLoads)
     };
     for (Case c : {Case{0, "A"}, Case{1, "B"}, Case{2, "Transform child out of bounds"}, Case{-1, "Transform child out of bounds"}})
     {
-        EXPECT_EQ(Probe("ChildAt", {Wrapper(root->QueryComponent<Transform>()), &c.index}, "HierarchyProbes"), c.expected) << c.index;
+        EXPECT_EQ(MessageProbe("ChildAt", {Wrapper(root->QueryComponent<Transform>()), &c.index}, "HierarchyProbes"), c.expected) << c.index;
     }
 
     // Kept: a live object; a null reference and a destroyed object's wrapper do nothing
     gLoadLevel.keepAcrossLoads.clear();
-    EXPECT_EQ(Probe("Keep", {Wrapper(root)}, "HierarchyProbes"), "kept");
-    EXPECT_EQ(Probe("Keep", {nullptr}, "HierarchyProbes"), "kept");
+    EXPECT_EQ(MessageProbe("Keep", {Wrapper(root)}, "HierarchyProbes"), "kept");
+    EXPECT_EQ(MessageProbe("Keep", {nullptr}, "HierarchyProbes"), "kept");
     Krelo::GameObject* gone = CreateGameObject("Gone", "Transform", nullptr);
     MonoObject* goneWrapper = Wrapper(gone);
     DestroyObject(gone);
-    EXPECT_EQ(Probe("Keep", {goneWrapper}, "HierarchyProbes"), "kept");
+    EXPECT_EQ(MessageProbe("Keep", {goneWrapper}, "HierarchyProbes"), "kept");
     EXPECT_EQ(gLoadLevel.keepAcrossLoads, (std::set<PPtr<Object>>{PPtr<Object>(root)}));
     gLoadLevel.keepAcrossLoads.clear();
 }

@@ -72,7 +72,7 @@ protected:
 };
 
 // The node of a field below the record's root.
-TypeTree const* Child(TypeTree const& tree, char const* name)
+TypeTree const* FieldChild(TypeTree const& tree, char const* name)
 {
     for (TypeTree const& child : tree.m_Children)
         if (child.m_Name == name)
@@ -115,12 +115,12 @@ TEST_F(ScriptFieldTest, StoredFieldsAndTheirTypeTree)
         }
     }
     // The bool is aligned after; array elements name their class
-    EXPECT_NE(Child(tree, "flag")->m_MetaFlags & kAlignBytesFlag, 0);
-    TypeTree const& targetsArray = Child(tree, "targets")->m_Children.front();
+    EXPECT_NE(FieldChild(tree, "flag")->m_MetaFlags & kAlignBytesFlag, 0);
+    TypeTree const& targetsArray = FieldChild(tree, "targets")->m_Children.front();
     ASSERT_EQ(targetsArray.m_Children.size(), 2u);
     EXPECT_EQ(targetsArray.m_Children.back().m_TypeName, "PPtr<$Transform>");
-    EXPECT_EQ(Child(tree, "numbers")->m_Children.front().m_Children.back().m_TypeName, "int");
-    EXPECT_EQ(Child(*Child(tree, "inner"), "y")->m_TypeName, "string");
+    EXPECT_EQ(FieldChild(tree, "numbers")->m_Children.front().m_Children.back().m_TypeName, "int");
+    EXPECT_EQ(FieldChild(*FieldChild(tree, "inner"), "y")->m_TypeName, "string");
 }
 
 TEST_F(ScriptFieldTest, StreamedRoundTripWithReferencesArraysAndEmbeddedClasses)
@@ -308,7 +308,7 @@ TEST_F(ScriptFieldTest, ArraysOfEmbeddedClasses)
 
     TypeTree tree;
     GenerateTypeTree(*probe, &tree);
-    TypeTree const* items = Child(tree, "items");
+    TypeTree const* items = FieldChild(tree, "items");
     ASSERT_NE(items, nullptr);
     EXPECT_EQ(items->m_TypeName, "InnerData");
     EXPECT_EQ(items->m_MetaFlags & 0x800, 0x800);
@@ -317,10 +317,10 @@ TEST_F(ScriptFieldTest, ArraysOfEmbeddedClasses)
     EXPECT_TRUE(array.m_IsArray);
     ASSERT_EQ(array.m_Children.size(), 2u);
     EXPECT_EQ(array.m_Children.back().m_TypeName, "Generic Mono");
-    EXPECT_NE(Child(array.m_Children.back(), "y"), nullptr);
-    TypeTree const& slot = Child(tree, "slots")->m_Children.front().m_Children.back();
-    EXPECT_EQ(Child(slot, "target")->m_TypeName, "PPtr<$Transform>");
-    EXPECT_EQ(Child(slot, "inner")->m_TypeName, "InnerData");
+    EXPECT_NE(FieldChild(array.m_Children.back(), "y"), nullptr);
+    TypeTree const& slot = FieldChild(tree, "slots")->m_Children.front().m_Children.back();
+    EXPECT_EQ(FieldChild(slot, "target")->m_TypeName, "PPtr<$Transform>");
+    EXPECT_EQ(FieldChild(slot, "inner")->m_TypeName, "InnerData");
 
     // The writer fills the null slot with a new element; streamed and tolerant readers read them all
     Bytes bytes;

@@ -11,7 +11,7 @@
 
 namespace
 {
-std::vector<std::string> FilesIn(std::string const& folder)
+std::vector<std::string> KeptFilesIn(std::string const& folder)
 {
     std::vector<std::string> files;
     if (DIR* dir = opendir(folder.c_str()))
@@ -37,12 +37,12 @@ Bytes ReadFile(std::string const& path)
 TEST(FuzzRegression, ReplaysKeptInputsAndSeeds)
 {
     LogRecorder quiet;
-    for (std::string const& path : FilesIn(std::string(KRELO_FIXTURES) + "/Serialize/fuzz/typetree"))
+    for (std::string const& path : KeptFilesIn(std::string(KRELO_FIXTURES) + "/Serialize/fuzz/typetree"))
     {
         Bytes input = ReadFile(path);
         FuzzTypeTreeDecoder(input.data(), input.size());
     }
-    for (std::string const& path : FilesIn(std::string(KRELO_FIXTURES) + "/Serialize/fuzz/safebinaryread"))
+    for (std::string const& path : KeptFilesIn(std::string(KRELO_FIXTURES) + "/Serialize/fuzz/safebinaryread"))
     {
         Bytes input = ReadFile(path);
         FuzzSafeBinaryRead(input.data(), input.size());

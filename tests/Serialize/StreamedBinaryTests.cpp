@@ -10,7 +10,7 @@ namespace
 {
 // One field of a type T, streamed at position 0.
 template<class T>
-struct Holder
+struct StreamedHolder
 {
     T value;
     static char const* GetTypeString() { return "Holder"; }
@@ -24,7 +24,7 @@ struct Holder
 template<class T>
 std::string Golden(T value)
 {
-    Holder<T> holder{value};
+    StreamedHolder<T> holder{value};
     return ToHex(WriteStreamed(holder));
 }
 
@@ -114,10 +114,10 @@ TEST(StreamedBinary, StringReadsBackAndNextFieldIsAligned)
 TEST(StreamedBinary, VectorsAreReadWithExactCapacity)
 {
     std::vector<float> values{1, 2, 3};
-    Holder<std::vector<float>> holder{values};
+    StreamedHolder<std::vector<float>> holder{values};
     Bytes bytes = WriteStreamed(holder);
     EXPECT_EQ(16u, bytes.size());
-    Holder<std::vector<float>> back;
+    StreamedHolder<std::vector<float>> back;
     back.value.reserve(50);
     back.value.resize(7);
     ReadStreamed<false>(bytes, back);
@@ -148,10 +148,10 @@ TEST(StreamedBinary, MapsKeepFirstDuplicateMultimapsKeepAll)
 {
     // Count 2, then (1, 10) and (1, 11).
     Bytes bytes = HexBytes("02 00 00 00 01 00 00 00 0a 00 00 00 01 00 00 00 0b 00 00 00");
-    Holder<std::map<int, int>> map;
+    StreamedHolder<std::map<int, int>> map;
     ReadStreamed<false>(bytes, map);
     EXPECT_EQ((std::map<int, int>{{1, 10}}), map.value);
-    Holder<std::multimap<int, int>> multi;
+    StreamedHolder<std::multimap<int, int>> multi;
     ReadStreamed<false>(bytes, multi);
     ASSERT_EQ(2u, multi.value.size());
     EXPECT_EQ(10, multi.value.begin()->second);
@@ -218,12 +218,12 @@ TEST(StreamedBinary, SwappedReaderReversesValuesNotBytes)
 {
     // Count 3 big-endian, then three big-endian floats 1, 2, 3.
     Bytes floats = HexBytes("00 00 00 03 3f 80 00 00 40 00 00 00 40 40 00 00");
-    Holder<std::vector<float>> values;
+    StreamedHolder<std::vector<float>> values;
     ReadStreamed<true>(floats, values);
     EXPECT_EQ((std::vector<float>{1, 2, 3}), values.value);
 
     Bytes raw = HexBytes("00 00 00 03 0a 0b 0c 00");
-    Holder<std::vector<UInt8>> bytes;
+    StreamedHolder<std::vector<UInt8>> bytes;
     ReadStreamed<true>(raw, bytes);
     EXPECT_EQ((std::vector<UInt8>{10, 11, 12}), bytes.value);
 }
@@ -251,7 +251,7 @@ TEST(StreamedBinary, OversizedAndNegativeCountsAreRefused)
     {
         Bytes bytes = HexBytes(hex);
         LogRecorder log;
-        Holder<std::vector<float>> values;
+        StreamedHolder<std::vector<float>> values;
         values.value = {9};
         ReadStreamed<false>(bytes, values);
         EXPECT_TRUE(values.value.empty()) << hex;
@@ -261,13 +261,13 @@ TEST(StreamedBinary, OversizedAndNegativeCountsAreRefused)
     Bytes huge = HexBytes("00 00 00 40 61 62 63 64");
     {
         LogRecorder log;
-        Holder<std::string> text;
+        StreamedHolder<std::string> text;
         ReadStreamed<false>(huge, text);
         EXPECT_TRUE(text.value.empty());
-        Holder<std::vector<SampleInner>> inners;
+        StreamedHolder<std::vector<SampleInner>> inners;
         ReadStreamed<false>(huge, inners);
         EXPECT_TRUE(inners.value.empty());
-        Holder<std::map<int, std::string>> map;
+        StreamedHolder<std::map<int, std::string>> map;
         ReadStreamed<false>(huge, map);
         EXPECT_TRUE(map.value.empty());
         EXPECT_EQ(6u, log.Count("[Position out of bounds!]"));

@@ -6,7 +6,7 @@
 
 namespace
 {
-Glazewerk::FastPropertyName Name(const char* text)
+Glazewerk::FastPropertyName PassName(const char* text)
 {
     return Glazewerk::FastPropertyName(text);
 }
@@ -33,7 +33,7 @@ protected:
         Held<Shader> shader(MakeShader(shaderText));
         ASSERT_TRUE(shader->IsSupported());
         Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
-        material->SetColor(Name("_Color"), color);
+        material->SetColor(PassName("_Color"), color);
         ASSERT_TRUE(material->SetPass(0));
         DrawQuad(x0, y0, x1, y1, z, backFacing);
     }
@@ -57,8 +57,8 @@ TEST_F(MaterialDrawTest, TextureTimesPrimaryThenLerpWithConstant)
                                   ColorRGBAf(1, 1, 1, 1)};
     FillTexture(*texture, texels);
     Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
-    material->SetTexture(Name("_MainTex"), texture.get());
-    material->SetColor(Name("_Color"), ColorRGBAf(0.5f, 1, 1, 1));
+    material->SetTexture(PassName("_MainTex"), texture.get());
+    material->SetColor(PassName("_Color"), ColorRGBAf(0.5f, 1, 1, 1));
     ASSERT_TRUE(material->SetPass(0));
     DrawQuad(-1, -1, 1, 1);
 
@@ -145,7 +145,7 @@ TEST_F(MaterialDrawTest, LinearFogOnAQuadOfKnownDepth)
     Held<Krelo::Material> off(Krelo::Material::CreateMaterial(*byProperty, 0));
     ASSERT_TRUE(off->SetPass(0));
     EXPECT_EQ(0, m_Device->GetState().fogMode);
-    off->SetFloat(Name("_M"), 2.7f);
+    off->SetFloat(PassName("_M"), 2.7f);
     ASSERT_TRUE(off->SetPass(0));
     EXPECT_EQ(2, m_Device->GetState().fogMode); // 2.7 → exp
     EXPECT_TRUE(Errors().empty());
@@ -198,11 +198,11 @@ TEST_F(MaterialDrawTest, RepeatedSetPassWithUnchangedStateSendsNothing)
                                   ColorRGBAf(1, 1, 1, 1)};
     FillTexture(*texture, texels);
     Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
-    material->SetTexture(Name("_MainTex"), texture.get());
+    material->SetTexture(PassName("_MainTex"), texture.get());
     ASSERT_TRUE(material->SetPass(0));
     EXPECT_EQ(0u, CountCalls([&] { material->SetPass(0); }));
     // A changed colour sends exactly that colour.
-    material->SetColor(Name("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    material->SetColor(PassName("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
     EXPECT_EQ(1u, CountCalls([&] { material->SetPass(0); }));
     EXPECT_EQ(1u, Calls(kGL_Color4f));
 }

@@ -16,7 +16,7 @@
 
 namespace
 {
-Glazewerk::FastPropertyName Name(const char* text)
+Glazewerk::FastPropertyName ShaderPropertyName(const char* text)
 {
     return Glazewerk::FastPropertyName(text);
 }
@@ -36,25 +36,25 @@ TEST(KreloPropertySheet, ValidateClearsTexturesOfTheWrongDimension)
     Held<Cubemap> cube;
     Held<Texture2D> flat;
     KreloPropertySheet saved;
-    saved.m_TexEnvs[Name("_Flat")].m_Texture = PPtr<Texture>(cube.get());
-    saved.m_TexEnvs[Name("_Any")].m_Texture = PPtr<Texture>(cube.get());
-    saved.m_TexEnvs[Name("_Undeclared")].m_Texture = PPtr<Texture>(cube.get());
+    saved.m_TexEnvs[ShaderPropertyName("_Flat")].m_Texture = PPtr<Texture>(cube.get());
+    saved.m_TexEnvs[ShaderPropertyName("_Any")].m_Texture = PPtr<Texture>(cube.get());
+    saved.m_TexEnvs[ShaderPropertyName("_Undeclared")].m_Texture = PPtr<Texture>(cube.get());
     EXPECT_TRUE(saved.Validate(*sheet));
-    EXPECT_EQ(0, saved.m_TexEnvs[Name("_Flat")].m_Texture.GetInstanceID());
-    EXPECT_EQ(cube->GetInstanceID(), saved.m_TexEnvs[Name("_Any")].m_Texture.GetInstanceID());
-    EXPECT_EQ(cube->GetInstanceID(), saved.m_TexEnvs[Name("_Undeclared")].m_Texture.GetInstanceID());
-    saved.m_TexEnvs[Name("_Flat")].m_Texture = PPtr<Texture>(flat.get());
+    EXPECT_EQ(0, saved.m_TexEnvs[ShaderPropertyName("_Flat")].m_Texture.GetInstanceID());
+    EXPECT_EQ(cube->GetInstanceID(), saved.m_TexEnvs[ShaderPropertyName("_Any")].m_Texture.GetInstanceID());
+    EXPECT_EQ(cube->GetInstanceID(), saved.m_TexEnvs[ShaderPropertyName("_Undeclared")].m_Texture.GetInstanceID());
+    saved.m_TexEnvs[ShaderPropertyName("_Flat")].m_Texture = PPtr<Texture>(flat.get());
     EXPECT_FALSE(saved.Validate(*sheet));
 
     // A material with the wrong texture logs once and drops it.
     Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
-    material->GetSavedProperties().m_TexEnvs[Name("_Flat")].m_Texture = PPtr<Texture>(cube.get());
+    material->GetSavedProperties().m_TexEnvs[ShaderPropertyName("_Flat")].m_Texture = PPtr<Texture>(cube.get());
     LogRecorder log;
     material->BuildProperties();
     ASSERT_EQ(1u, log.Messages().size());
     EXPECT_EQ("The material had textures of the wrong type assigned. Texture bindings cleared",
               log.Messages()[0].message);
-    EXPECT_EQ(nullptr, material->GetTexture(Name("_Flat")));
+    EXPECT_EQ(nullptr, material->GetTexture(ShaderPropertyName("_Flat")));
 }
 
 TEST(KreloPropertySheet, AssignsOnlyDeclaredNamesAndCompletesWithoutReplacing)
@@ -64,31 +64,31 @@ TEST(KreloPropertySheet, AssignsOnlyDeclaredNamesAndCompletesWithoutReplacing)
       SubShader { Pass { } } })"));
     std::unique_ptr<Glazewerk::PropertySheet> sheet(shader->MakeProperties());
     KreloPropertySheet saved;
-    saved.m_Floats[Name("_Shine")] = 0.9f;
-    saved.m_Floats[Name("_NotDeclared")] = 4.0f;
-    saved.m_Colors[Name("_Color")] = ColorRGBAf(0, 1, 0, 1);
+    saved.m_Floats[ShaderPropertyName("_Shine")] = 0.9f;
+    saved.m_Floats[ShaderPropertyName("_NotDeclared")] = 4.0f;
+    saved.m_Colors[ShaderPropertyName("_Color")] = ColorRGBAf(0, 1, 0, 1);
     saved.AssignDefinedPropertiesTo(*sheet);
-    EXPECT_FLOAT_EQ(0.9f, sheet->GetFloat(Name("_Shine")));
-    EXPECT_EQ(nullptr, sheet->FindFloat(Name("_NotDeclared")));
-    EXPECT_FLOAT_EQ(4.0f, saved.m_Floats[Name("_NotDeclared")]); // kept for the next save
+    EXPECT_FLOAT_EQ(0.9f, sheet->GetFloat(ShaderPropertyName("_Shine")));
+    EXPECT_EQ(nullptr, sheet->FindFloat(ShaderPropertyName("_NotDeclared")));
+    EXPECT_FLOAT_EQ(4.0f, saved.m_Floats[ShaderPropertyName("_NotDeclared")]); // kept for the next save
     // Completing from the shader adds what is missing and keeps the saved colour.
     saved.AddProperties(shader->GetGlazewerkShader()->GetProperties());
-    EXPECT_FLOAT_EQ(1.0f, saved.m_Colors[Name("_Color")].g);
-    EXPECT_FLOAT_EQ(0.0f, saved.m_Colors[Name("_Color")].r);
-    ASSERT_EQ(1u, saved.m_TexEnvs.count(Name("_MainTex")));
-    EXPECT_EQ(Vector2f(1, 1), saved.m_TexEnvs[Name("_MainTex")].m_Scale);
+    EXPECT_FLOAT_EQ(1.0f, saved.m_Colors[ShaderPropertyName("_Color")].g);
+    EXPECT_FLOAT_EQ(0.0f, saved.m_Colors[ShaderPropertyName("_Color")].r);
+    ASSERT_EQ(1u, saved.m_TexEnvs.count(ShaderPropertyName("_MainTex")));
+    EXPECT_EQ(Vector2f(1, 1), saved.m_TexEnvs[ShaderPropertyName("_MainTex")].m_Scale);
     // Culling drops only undeclared textures.
-    saved.m_TexEnvs[Name("_Gone")];
+    saved.m_TexEnvs[ShaderPropertyName("_Gone")];
     saved.CullUnusedProperties(*sheet);
-    EXPECT_EQ(0u, saved.m_TexEnvs.count(Name("_Gone")));
-    EXPECT_EQ(1u, saved.m_TexEnvs.count(Name("_MainTex")));
-    EXPECT_EQ(1u, saved.m_Floats.count(Name("_NotDeclared")));
+    EXPECT_EQ(0u, saved.m_TexEnvs.count(ShaderPropertyName("_Gone")));
+    EXPECT_EQ(1u, saved.m_TexEnvs.count(ShaderPropertyName("_MainTex")));
+    EXPECT_EQ(1u, saved.m_Floats.count(ShaderPropertyName("_NotDeclared")));
 }
 
 TEST(KreloPropertySheet, StoredFormAndBoundedCounts)
 {
     KreloPropertySheet sheet;
-    KreloPropertySheet::KreloTexEnv& env = sheet.m_TexEnvs[Name("_Ab")];
+    KreloPropertySheet::KreloTexEnv& env = sheet.m_TexEnvs[ShaderPropertyName("_Ab")];
     env.m_Scale = Vector2f(2, 3);
     env.m_Offset = Vector2f(4, 5);
     std::vector<UInt8> bytes = WriteStreamed(sheet);
@@ -133,11 +133,11 @@ TEST(Shader, StaticPropertiesReachEveryRegisteredMaterial)
     EXPECT_EQ(2, shader->GetMaterialUserCount());
     // A name the saved static sheet lacks still reaches the materials, without marking the shader.
     shader->SetStaticFloat("_Wind", 0.25f);
-    EXPECT_FLOAT_EQ(0.25f, a->GetFloat(Name("_Wind")));
-    EXPECT_FLOAT_EQ(0.25f, b->GetFloat(Name("_Wind")));
+    EXPECT_FLOAT_EQ(0.25f, a->GetFloat(ShaderPropertyName("_Wind")));
+    EXPECT_FLOAT_EQ(0.25f, b->GetFloat(ShaderPropertyName("_Wind")));
     EXPECT_EQ(0, shader->GetObjectFlags() & kObjectDirtyMark);
     shader->SetStaticColor("_Sky", ColorRGBAf(0, 0, 1, 1));
-    EXPECT_FLOAT_EQ(1.0f, b->GetColor(Name("_Sky")).b);
+    EXPECT_FLOAT_EQ(1.0f, b->GetColor(ShaderPropertyName("_Sky")).b);
     // The getters read the values declared in the source: none here.
     EXPECT_FLOAT_EQ(0.0f, shader->GetStaticFloat("_Wind"));
     // A destroyed material leaves the list.

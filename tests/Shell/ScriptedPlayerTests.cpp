@@ -23,7 +23,7 @@ std::vector<size_t> FindAll(std::string const& output, std::string const& text)
     return at;
 }
 
-bool Exists(std::string const& path)
+bool PathExists(std::string const& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
@@ -206,7 +206,7 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
     ASSERT_EQ(0, built.status) << built.output;
     for (char const* name : {"mainData", "KreloEngine.dll", "KreloEngine.dll.mdb", "KreloDomainLoad.exe",
                              "KreloScript.Lang.dll", "KreloGame.dll", "KreloGame.dll.mdb"})
-        EXPECT_TRUE(Exists(Bundle() + "/Data/" + name)) << name;
+        EXPECT_TRUE(PathExists(Bundle() + "/Data/" + name)) << name;
     PlayerRun run = RunPlayer("--headless --frames 65 '" + Bundle() + "'", environment);
     ASSERT_EQ(0, run.status) << run.output;
     // The scene sets the behaviour's reportEvery field to 30 (its class says 60)
@@ -329,7 +329,7 @@ TEST_F(ScriptedPlayerTest, BundleScriptsAreCheckedBeforeAnythingIsWritten)
         {
             EXPECT_NE(std::string::npos, std::string(error.what()).find(c.error)) << c.what << ": " << error.what();
         }
-        EXPECT_FALSE(Exists(Bundle())) << c.what;
+        EXPECT_FALSE(PathExists(Bundle())) << c.what;
     }
 }
 
@@ -565,7 +565,7 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
                                      kKdataEnvironment);
         EXPECT_EQ(1, built.status) << c.what << ": " << built.output;
         EXPECT_NE(std::string::npos, built.output.find(c.error)) << c.what << ": " << built.output;
-        EXPECT_FALSE(Exists(folder.File("out"))) << c.what;
+        EXPECT_FALSE(PathExists(folder.File("out"))) << c.what;
     }
 }
 } // namespace

@@ -446,7 +446,8 @@ TEST(InputEventRecord, InitCopyAndRepaint)
     }
     EXPECT_STREQ("Copy", b.GetCommandName());
     EXPECT_EQ(1, b.button);
-    b = b;
+    InputEvent& same = b;
+    b = same;
     EXPECT_STREQ("Copy", b.GetCommandName());
     InputEvent none;
     b = none;

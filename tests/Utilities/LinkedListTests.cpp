@@ -86,8 +86,9 @@ TEST(List, RemoveAndSelfUnlink)
 
 TEST(List, PushBackMovesANodeBetweenLists)
 {
-    List first, second;
+    // The nodes outlive the lists: a list unlinks its nodes when it goes.
     IntNode a(1), b(2), c(3);
+    List first, second;
     first.push_back(a);
     first.push_back(b);
     second.push_back(c);

@@ -13,16 +13,16 @@
 
 namespace
 {
-struct ObjectDeleter
+struct FuzzObjectDeleter
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
-typedef std::unique_ptr<Mesh, ObjectDeleter> MeshPtr;
+typedef std::unique_ptr<Mesh, FuzzObjectDeleter> FuzzMeshPtr;
 
-MeshPtr NewMesh()
+FuzzMeshPtr NewFuzzMesh()
 {
     kdata::EnsureEngineClasses();
-    return MeshPtr(static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kObjectCreationDefault)));
+    return FuzzMeshPtr(static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kObjectCreationDefault)));
 }
 
 // Everything that reads a loaded mesh's channels and indices.
@@ -46,7 +46,7 @@ void Exercise(Mesh& mesh)
     unsigned unavailable = 0;
     mesh.GetVertexBufferData(data, 0x3f, &unavailable);
     mesh.RebuildCollisionTriangles();
-    MeshPtr copy = NewMesh();
+    FuzzMeshPtr copy = NewFuzzMesh();
     Matrix4x4f scale;
     scale.SetScale(Vector3f(2, 3, 4));
     Mesh::CopyMesh(mesh, scale, *copy);
@@ -61,7 +61,7 @@ void FuzzMeshReader(uint8_t const* data, size_t size)
     if (size < 1)
         return;
     const uint8_t mode = data[0] & 3;
-    MeshPtr mesh = NewMesh();
+    FuzzMeshPtr mesh = NewFuzzMesh();
     if (mode == 3)
     {
         try
@@ -78,7 +78,7 @@ void FuzzMeshReader(uint8_t const* data, size_t size)
     Bytes bytes(data + 1, data + size);
     if (mode == 2)
     {
-        MeshPtr fresh = NewMesh();
+        FuzzMeshPtr fresh = NewFuzzMesh();
         ReadSafe(BuildTypeTree(*fresh), bytes, *mesh);
     }
     else if (mode == 1)
@@ -98,7 +98,7 @@ std::vector<std::vector<uint8_t>> MakeMeshSeeds()
     };
 
     // Every channel, two sub-meshes (a list and a strip), skin and bind poses.
-    MeshPtr mesh = NewMesh();
+    FuzzMeshPtr mesh = NewFuzzMesh();
     kdata::BuildPrimitiveMesh(kdata::PrimitiveMesh::kCube, *mesh);
     size_t n = mesh->GetVertexCount();
     std::vector<Vector2f> uv1(n, Vector2f(0.25f, 0.75f));
@@ -128,7 +128,7 @@ std::vector<std::vector<uint8_t>> MakeMeshSeeds()
     add(2, full);
 
     // 32-bit indices.
-    MeshPtr wide = NewMesh();
+    FuzzMeshPtr wide = NewFuzzMesh();
     wide->SetUse16BitIndices(false);
     kdata::BuildPrimitiveMesh(kdata::PrimitiveMesh::kPlane, *wide);
     Bytes narrow;

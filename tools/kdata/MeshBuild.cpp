@@ -28,7 +28,7 @@ const size_t kMaxObjBytes = size_t(64) << 20;
 const size_t kMaxFaceCorners = 1024;
 const float kPi = 3.14159265358979f;
 
-struct ObjectDeleter
+struct MeshObjectDeleter
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
@@ -579,7 +579,7 @@ Json BuiltinResourcesDescription()
     Json objects = Json::array();
     for (Entry const& e : entries)
     {
-        std::unique_ptr<Mesh, ObjectDeleter> mesh(
+        std::unique_ptr<Mesh, MeshObjectDeleter> mesh(
             static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kObjectCreationDefault)));
         BuildPrimitiveMesh(e.kind, *mesh);
         mesh->SetName(e.name);
@@ -591,7 +591,7 @@ Json BuiltinResourcesDescription()
 Json BuildMeshFile(std::string const& path, std::string const& name)
 {
     EnsureEngineClasses();
-    std::unique_ptr<Mesh, ObjectDeleter> mesh(
+    std::unique_ptr<Mesh, MeshObjectDeleter> mesh(
         static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kObjectCreationDefault)));
     std::vector<UInt8> bytes = ReadBinaryFile(path);
     std::string lower = ToLower(path);

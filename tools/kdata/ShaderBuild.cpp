@@ -26,7 +26,7 @@ namespace
 {
 std::string s_SourceFolder;
 
-struct ObjectDeleter
+struct ShaderObjectDeleter
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
@@ -76,7 +76,7 @@ void PrepareShader(Json& object, std::string const& where)
     }
     std::string name = parsed->GetName();
     parsed.reset();
-    std::unique_ptr<Shader, ObjectDeleter> shader(static_cast<Shader*>(Object::Produce(ClassID(Shader))));
+    std::unique_ptr<Shader, ShaderObjectDeleter> shader(static_cast<Shader*>(Object::Produce(ClassID(Shader))));
     shader->SetName(name);
     shader->SetScript(text);
     Json fields = ObjectFields(*shader);

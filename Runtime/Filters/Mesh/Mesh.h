@@ -17,7 +17,7 @@
 class VBO;
 struct VertexBufferData;
 class IntermediateRenderer;
-class MessageIdentifier;
+struct MessageIdentifier;
 
 class Mesh : public NamedObject
 {

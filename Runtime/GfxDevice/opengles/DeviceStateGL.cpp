@@ -6,7 +6,7 @@
 
 namespace
 {
-void SetInvalid4(float* v)
+void InvalidateValue4(float* v)
 {
     v[0] = v[1] = v[2] = v[3] = -1.0f;
 }
@@ -17,7 +17,7 @@ void TextureUnitStateGLES::Invalidate()
     texID = static_cast<unsigned int>(-1);
     rgbCombiner = static_cast<unsigned int>(-1);
     alphaCombiner = static_cast<unsigned int>(-1);
-    SetInvalid4(constantColor);
+    InvalidateValue4(constantColor);
     texGen = -1;
     matrix.SetIdentity();
     bias = 1000000.0f;
@@ -38,19 +38,19 @@ void DeviceStateGL::Invalidate()
     normalization = -1;
     scissor = -1;
     lighting = -1;
-    SetInvalid4(matDiffuse);
-    SetInvalid4(matAmbient);
-    SetInvalid4(matSpecular);
-    SetInvalid4(matEmissive);
-    SetInvalid4(ambient);
+    InvalidateValue4(matDiffuse);
+    InvalidateValue4(matAmbient);
+    InvalidateValue4(matSpecular);
+    InvalidateValue4(matEmissive);
+    InvalidateValue4(ambient);
     matShininess = -1.0f;
     colorMaterial = -1;
     fogMode = -1;
-    SetInvalid4(fogColor);
+    InvalidateValue4(fogColor);
     fogStart = fogEnd = -1.0f;
     fogDensity = -1.0f;
     colorWriteMask = -1;
-    SetInvalid4(color);
+    InvalidateValue4(color);
     activeTextureUnit = -1;
     for (TextureUnitStateGLES& unit : textures)
         unit.Invalidate();

@@ -12,7 +12,7 @@
 
 namespace
 {
-char const* const kSourcePath = "Runtime/GfxDevice/opengles/RenderTextureGLES";
+char const* const kRenderTextureSourcePath = "Runtime/GfxDevice/opengles/RenderTextureGLES";
 
 // What a render-target handle points at.
 struct RenderTargetGLES
@@ -24,7 +24,7 @@ struct RenderTargetGLES
 
 void LogError(std::string const& message)
 {
-    DebugStringToFile(message, 0, kSourcePath, __LINE__, kModeError);
+    DebugStringToFile(message, 0, kRenderTextureSourcePath, __LINE__, kModeError);
 }
 
 bool HasExtension(char const* name)

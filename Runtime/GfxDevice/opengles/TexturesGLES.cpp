@@ -16,13 +16,13 @@
 
 namespace
 {
-char const* const kSourcePath = "Runtime/GfxDevice/opengles/TexturesGLES";
+char const* const kTexturesSourcePath = "Runtime/GfxDevice/opengles/TexturesGLES";
 
 int const GL_BGRA_EXT_VALUE = 0x80E1;
 
 void LogError(char const* message)
 {
-    DebugStringToFile(message, 0, kSourcePath, __LINE__, kModeError);
+    DebugStringToFile(message, 0, kTexturesSourcePath, __LINE__, kModeError);
 }
 
 bool IsDXT(TextureFormat f)

@@ -11,7 +11,7 @@
 
 namespace
 {
-struct ObjectDeleter
+struct FuzzObjectDeleter
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
@@ -49,7 +49,7 @@ void FuzzFontCubemap(uint8_t const* data, size_t size)
     Bytes bytes(data + 1, data + size);
     if ((mode & 1) == 0)
     {
-        std::unique_ptr<Font, ObjectDeleter> font(static_cast<Font*>(Object::Produce(ClassID(Font))));
+        std::unique_ptr<Font, FuzzObjectDeleter> font(static_cast<Font*>(Object::Produce(ClassID(Font))));
         Read(*font, mode, bytes);
         font->AwakeFromLoad(kDefaultAwakeFromLoad);
         for (int c = 0; c <= 300; ++c)
@@ -62,7 +62,7 @@ void FuzzFontCubemap(uint8_t const* data, size_t size)
         font->GetTabWidth();
         return;
     }
-    std::unique_ptr<Cubemap, ObjectDeleter> cube(static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap))));
+    std::unique_ptr<Cubemap, FuzzObjectDeleter> cube(static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap))));
     Read(*cube, mode, bytes);
     cube->AwakeFromLoad(kDefaultAwakeFromLoad);
     Image face(8, 8, kTexFormatRGBA32);
@@ -79,7 +79,7 @@ std::vector<std::vector<uint8_t>> MakeFontCubemapSeeds()
         seed.insert(seed.end(), bytes.begin(), bytes.end());
         seeds.push_back(seed);
     };
-    std::unique_ptr<Font, ObjectDeleter> font(static_cast<Font*>(Object::Produce(ClassID(Font))));
+    std::unique_ptr<Font, FuzzObjectDeleter> font(static_cast<Font*>(Object::Produce(ClassID(Font))));
     font->m_GridFont = false;
     for (int i = 0; i < 4; ++i)
     {
@@ -95,7 +95,7 @@ std::vector<std::vector<uint8_t>> MakeFontCubemapSeeds()
     add(0, WriteStreamed(*font));
     add(2, WriteStreamed(*font));
 
-    std::unique_ptr<Cubemap, ObjectDeleter> cube(static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap))));
+    std::unique_ptr<Cubemap, FuzzObjectDeleter> cube(static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap))));
     cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 6);
     add(1, WriteStreamed(*cube));
     cube->InitTexture(8, 8, kTexFormatDXT1, 1, 6);

@@ -12,15 +12,15 @@
 
 namespace
 {
-struct ObjectDeleter
+struct AtlasObjectDeleter
 {
     void operator()(Object* object) const { DestroyObject(object); }
 };
-typedef std::unique_ptr<Texture2D, ObjectDeleter> OwnedTexture;
+typedef std::unique_ptr<Texture2D, AtlasObjectDeleter> AtlasTexture;
 
-OwnedTexture Solid(int w, int h, ColorRGBAf color)
+AtlasTexture Solid(int w, int h, ColorRGBAf color)
 {
-    OwnedTexture t(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
+    AtlasTexture t(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
     EXPECT_TRUE(t->InitTexture(w, h, kTexFormatARGB32, 0, 1));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -29,9 +29,9 @@ OwnedTexture Solid(int w, int h, ColorRGBAf color)
 }
 
 // A DXT1 texture of one colour (every block colour 0, indices 0).
-OwnedTexture SolidDXT1(int w, int h, UInt16 color565)
+AtlasTexture SolidDXT1(int w, int h, UInt16 color565)
 {
-    OwnedTexture t(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
+    AtlasTexture t(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
     EXPECT_TRUE(t->InitTexture(w, h, kTexFormatDXT1, 0, 1));
     UInt8* data = t->GetRawImageData();
     for (SInt64 i = 0; i < t->GetCompleteImageSize(); i += 8)
@@ -45,8 +45,8 @@ OwnedTexture SolidDXT1(int w, int h, UInt16 color565)
 
 TEST(PackTextureAtlas, UncompressedInputsLandInTheirRectangles)
 {
-    OwnedTexture red = Solid(32, 32, ColorRGBAf(1, 0, 0, 1)), green = Solid(16, 8, ColorRGBAf(0, 1, 0, 1));
-    OwnedTexture atlas(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
+    AtlasTexture red = Solid(32, 32, ColorRGBAf(1, 0, 0, 1)), green = Solid(16, 8, ColorRGBAf(0, 1, 0, 1));
+    AtlasTexture atlas(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
     Texture2D* inputs[] = {red.get(), nullptr, green.get(), red.get()};
     Rectf rects[4] = {Rectf(9, 9, 9, 9), Rectf(9, 9, 9, 9), Rectf(), Rectf()};
     ASSERT_TRUE(PackTextureAtlasSimple(atlas.get(), 1024, 4, inputs, rects, 0));
@@ -73,8 +73,8 @@ TEST(PackTextureAtlas, UncompressedInputsLandInTheirRectangles)
 
 TEST(PackTextureAtlas, DXTInputsCopyTheirBlocks)
 {
-    OwnedTexture red = SolidDXT1(8, 8, 0xF800), blue = SolidDXT1(4, 4, 0x001F);
-    OwnedTexture atlas(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
+    AtlasTexture red = SolidDXT1(8, 8, 0xF800), blue = SolidDXT1(4, 4, 0x001F);
+    AtlasTexture atlas(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
     Texture2D* inputs[] = {red.get(), blue.get()};
     Rectf rects[2];
     ASSERT_TRUE(PackTextureAtlasSimple(atlas.get(), 64, 2, inputs, rects, 0));
@@ -90,7 +90,7 @@ TEST(PackTextureAtlas, DXTInputsCopyTheirBlocks)
     EXPECT_EQ(255, at(rects[1])[2]);
 
     // A DXT5 input widens the DXT1 blocks: opaque alpha, same colour.
-    OwnedTexture five(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
+    AtlasTexture five(static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D))));
     ASSERT_TRUE(five->InitTexture(4, 4, kTexFormatDXT5, 0, 1));
     std::memset(five->GetRawImageData(), 0, 16);
     Texture2D* mixed[] = {red.get(), five.get()};
@@ -107,14 +107,14 @@ TEST(PackTextureAtlas, DXTInputsCopyTheirBlocks)
 
 TEST(PackTextureAtlas, FailureLeavesRectanglesAndAtlasAlone)
 {
-    std::vector<OwnedTexture> owned;
+    std::vector<AtlasTexture> owned;
     std::vector<Texture2D*> inputs;
     for (int i = 0; i < 5; ++i)
     {
         owned.push_back(Solid(4, 4, ColorRGBAf(1, 1, 1, 1)));
         inputs.push_back(owned.back().get());
     }
-    OwnedTexture atlas = Solid(2, 2, ColorRGBAf(0, 0, 1, 1));
+    AtlasTexture atlas = Solid(2, 2, ColorRGBAf(0, 0, 1, 1));
     std::vector<Rectf> rects(5, Rectf(1, 2, 3, 4));
     EXPECT_FALSE(PackTextureAtlasSimple(atlas.get(), 8, 5, inputs.data(), rects.data(), 0));
     for (Rectf const& r : rects)
