@@ -3,6 +3,7 @@
 #include "tests/Graphics/TextureFuzzEntries.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -30,12 +31,53 @@ void Exercise(Texture2D& texture)
     texture.GetPixelBilinear(0, 0.5f, 0.5f);
     ColorRGBAf pixels[4];
     texture.GetPixels(0, 0, 2, 2, 0, pixels);
+    // Extraction decodes compressed formats (DXT, PVRTC) in software.
+    Image extracted(8, 8, kTexFormatRGBA32);
+    texture.ExtractImage(&extracted, 0);
     if (texture.GetDataWidth() * static_cast<long long>(texture.GetDataHeight()) <= 4096)
     {
         std::vector<UInt8> png;
         texture.EncodeToPNG(png);
         texture.UpdateImageData();
     }
+}
+
+// The size a PNG (IHDR) or JPEG (first frame header) declares; false when none is found. Large
+// declared images only cost time (a rescale to powers of two of millions of pixels), so the image
+// targets leave them out.
+bool DeclaredImageSize(uint8_t const* data, size_t size, UInt32* width, UInt32* height)
+{
+    auto be16 = [&](size_t at) { return UInt32(data[at]) << 8 | data[at + 1]; };
+    if (size >= 24 && data[0] == 0x89 && data[1] == 'P')
+    {
+        *width = be16(16) << 16 | be16(18);
+        *height = be16(20) << 16 | be16(22);
+        return true;
+    }
+    for (size_t at = 2; at + 9 <= size; )
+    {
+        if (data[at] != 0xFF)
+            return false;
+        UInt8 marker = data[at + 1];
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+        {
+            *height = be16(at + 5);
+            *width = be16(at + 7);
+            return true;
+        }
+        at += 2 + be16(at + 2);
+    }
+    return false;
+}
+
+bool TooLargeToFuzz(uint8_t const* data, size_t size)
+{
+    UInt32 const kMaxSide = 1024, kMaxPixels = 1u << 18;
+    UInt32 width = 0, height = 0;
+    if (!DeclaredImageSize(data, size, &width, &height))
+        return false;
+    return width > kMaxSide || height > kMaxSide || UInt64(width) * height > kMaxPixels;
 }
 
 template<class Reader>
@@ -51,6 +93,8 @@ void ReadWith(Reader& reader, std::vector<UInt8>& bytes, Texture2D& texture)
 void FuzzImageLoaders(uint8_t const* data, size_t size, bool png)
 {
     EnsureClasses();
+    if (TooLargeToFuzz(data, size))
+        return;
     Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
     if (png)
         LoadPngIntoTexture(*texture, data, size);

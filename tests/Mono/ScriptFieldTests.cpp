@@ -4,6 +4,7 @@
 
 #include "tests/Mono/MonoTestSupport.h"
 #include "tests/Mono/ScriptFieldFuzzEntry.h"
+#include "tests/Utilities/FuzzInputs.h"
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -387,15 +388,8 @@ TEST_F(ScriptFieldTest, FuzzEntryReadsCleanAndDamagedRecords)
             std::fill(input.begin() + static_cast<std::ptrdiff_t>(at) - 3, input.end(), 0x7f);
             inputs.push_back(input);
         }
-    for (char const* folder : {KRELO_FIXTURES "/Mono/fuzz/scriptfields", KRELO_FIXTURES "/../fuzz/corpus/scriptfields"})
-    {
-        std::error_code error;
-        for (auto const& entry : std::filesystem::directory_iterator(folder, error))
-        {
-            std::ifstream file(entry.path(), std::ios::binary);
-            inputs.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-    }
+    for (std::vector<uint8_t>& input : FuzzReplayInputs("scriptfields"))
+        inputs.push_back(std::move(input));
     for (std::vector<uint8_t> const& input : inputs)
         FuzzScriptFieldRecord(input.data(), input.size());
     EXPECT_FALSE(log.Messages().empty());

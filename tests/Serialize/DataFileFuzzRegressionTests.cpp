@@ -4,6 +4,7 @@
 #include "tests/Serialize/DataFileFuzzEntry.h"
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Serialize/SerializeTestUtility.h"
+#include "tests/Utilities/FuzzInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,8 @@ std::string SeedFolder()
 TEST(DataFileFuzzRegression, ReplaysKeptInputsAndSeeds)
 {
     LogRecorder quiet;
-    std::vector<std::string> inputs = FilesIn(FixturePath("Serialize/fuzz/datafile"));
-    std::vector<std::string> seeds = FilesIn(SeedFolder());
-    EXPECT_FALSE(seeds.empty());
-    inputs.insert(inputs.end(), seeds.begin(), seeds.end());
-    for (std::string const& path : inputs)
+    for (std::vector<UInt8> const& bytes : FuzzReplayInputs("datafile"))
     {
-        SCOPED_TRACE(path);
-        std::vector<UInt8> bytes = kdata::ReadBinaryFile(path);
         FuzzDataFile(bytes.data(), bytes.size());
         // Every prefix is a truncated file: rejected or read without a fault.
         for (size_t length : {size_t(0), size_t(11), size_t(12), bytes.size() / 2, bytes.size() - 1})
@@ -53,6 +48,8 @@ TEST(DataFileFuzzRegression, SeedsAreValidDataFiles)
 {
     for (std::string const& path : FilesIn(SeedFolder()))
     {
+        if (std::filesystem::path(path).filename().string().rfind("seed", 0) != 0)
+            continue;
         SCOPED_TRACE(path);
         std::vector<UInt8> bytes = kdata::ReadBinaryFile(path);
         PathNamePersistentManager manager(0, 2);
@@ -69,4 +66,36 @@ TEST(DataFileFuzzRegression, SeedsAreValidDataFiles)
         for (SInt32 id : loaded)
             delete Object::IDToPointer(id);
     }
+}
+
+// The class seeds (one object of a class, with its defaults or as the demo bundle stores it) load
+// their object, so the fuzzer starts inside the read function of every class the data tool writes.
+TEST(DataFileFuzzRegression, ClassSeedsCoverTheClassesTheDataToolWrites)
+{
+    kdata::EnsureEngineClasses();
+    std::set<std::string> classes;
+    for (std::string const& path : FilesIn(SeedFolder()))
+    {
+        if (std::filesystem::path(path).filename().string().rfind("seed", 0) == 0)
+            continue;
+        SCOPED_TRACE(path);
+        std::vector<UInt8> bytes = kdata::ReadBinaryFile(path);
+        LogRecorder quiet;
+        PathNamePersistentManager manager(0, 2);
+        ASSERT_TRUE(manager.LoadMemoryStream("seed", bytes.data(), bytes.size()));
+        manager.LoadFileCompletely("seed", nullptr, -1);
+        std::set<SInt32> loaded;
+        manager.GetLoadedObjectIDsAtPath("seed", &loaded);
+        EXPECT_FALSE(loaded.empty());
+        for (SInt32 id : loaded)
+            if (Object* object = Object::IDToPointer(id))
+                classes.insert(object->GetClassName());
+        for (SInt32 id : loaded)
+            delete Object::IDToPointer(id);
+    }
+    for (char const* name : {"AnimationClip", "Camera", "InputManager", "Material", "Scene", "LightmapSettings",
+                             "MeshFilter", "MeshRenderer", "Projector", "Skybox", "TextMesh", "RenderTexture",
+                             "ScriptMapper", "Shader", "QualitySettings", "PlayerSettings", "TagManager", "Mesh",
+                             "Texture2D", "Cubemap", "Font", "Light", "Transform", "GameObject"})
+        EXPECT_EQ(1u, classes.count(name)) << "no seed holds a " << name;
 }

@@ -1,56 +1,53 @@
 #include "tests/Serialize/FuzzEntries.h"
 #include "tests/Serialize/SerializeTestUtility.h"
+#include "tests/Utilities/FuzzInputs.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <filesystem>
+#include <set>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-
-namespace
-{
-std::vector<std::string> KeptFilesIn(std::string const& folder)
-{
-    std::vector<std::string> files;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (dirent* entry = readdir(dir))
-        {
-            if (entry->d_name[0] != '.')
-                files.push_back(folder + "/" + entry->d_name);
-        }
-        closedir(dir);
-    }
-    return files;
-}
-
-Bytes ReadFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-} // namespace
-
-// Every input a fuzzer once failed on, and the seeds, run clean through the same entry points.
+// Every input a fuzzer once failed on, the committed corpora and the generated seeds run clean
+// through the same entry points.
 TEST(FuzzRegression, ReplaysKeptInputsAndSeeds)
 {
     LogRecorder quiet;
-    for (std::string const& path : KeptFilesIn(std::string(KRELO_FIXTURES) + "/Serialize/fuzz/typetree"))
-    {
-        Bytes input = ReadFile(path);
+    for (Bytes const& input : FuzzReplayInputs("typetree"))
         FuzzTypeTreeDecoder(input.data(), input.size());
-    }
-    for (std::string const& path : KeptFilesIn(std::string(KRELO_FIXTURES) + "/Serialize/fuzz/safebinaryread"))
-    {
-        Bytes input = ReadFile(path);
+    for (Bytes const& input : FuzzReplayInputs("safebinaryread"))
         FuzzSafeBinaryRead(input.data(), input.size());
-    }
     for (auto const& seed : MakeTypeTreeSeeds())
         FuzzTypeTreeDecoder(seed.data(), seed.size());
     for (auto const& seed : MakeSafeBinaryReadSeeds())
         FuzzSafeBinaryRead(seed.data(), seed.size());
+}
+
+// The target table names every fuzz target with a seed corpus, and every folder of kept inputs
+// belongs to a target of the table under the area it names (else the suite would never replay it).
+TEST(FuzzRegression, TargetTableCoversTargetsAndKeptInputs)
+{
+    std::vector<FuzzTargetEntry> targets = ReadFuzzTargets();
+    ASSERT_FALSE(targets.empty());
+    std::set<std::string> keptFolders;
+    for (FuzzTargetEntry const& entry : targets)
+    {
+        EXPECT_TRUE(std::filesystem::exists(FuzzSourceRoot() + "/tests/fuzz/fuzz_" + entry.name + ".cpp")) << entry.name;
+        EXPECT_FALSE(FuzzFolderFiles(entry.corpusFolder).empty()) << entry.corpusFolder;
+        keptFolders.insert(std::filesystem::weakly_canonical(entry.keptFolder).string());
+    }
+    std::error_code error;
+    for (auto const& area : std::filesystem::directory_iterator(KRELO_FIXTURES, error))
+        for (auto const& kept : std::filesystem::directory_iterator(area.path() / "fuzz", error))
+            EXPECT_EQ(1u, keptFolders.count(std::filesystem::weakly_canonical(kept.path()).string()))
+                << kept.path() << " belongs to no target of tests/fuzz/targets";
+    for (auto const& source : std::filesystem::directory_iterator(FuzzSourceRoot() + "/tests/fuzz", error))
+    {
+        std::string name = source.path().stem().string();
+        if (name.rfind("fuzz_", 0) == 0 && name != "fuzz_seeds")
+            EXPECT_TRUE(std::any_of(targets.begin(), targets.end(),
+                                    [&](FuzzTargetEntry const& entry) { return "fuzz_" + entry.name == name; }))
+                << name << " is not in tests/fuzz/targets";
+    }
 }
 
 // The seed of the tolerant-reading target is a valid tree and object: it reads back whole.

@@ -1,7 +1,6 @@
 // The player's text inputs: the preferences file (first byte even) and the input script (odd).
 
-#include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
-#include "app-shell/InputScript.h"
+#include "tests/Shell/TextInputFuzzEntry.h"
 
 #include <cstdio>
 
@@ -14,26 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    std::string text(reinterpret_cast<char const*>(data) + 1, size - 1);
-    if ((data[0] & 1) == 0)
-    {
-        std::map<std::string, PlayerPrefsStore::Value> values;
-        bool valid = PlayerPrefsStore::Parse(text, &values);
-        // What was read writes back and reads again the same.
-        std::map<std::string, PlayerPrefsStore::Value> again;
-        if (!PlayerPrefsStore::Parse(PlayerPrefsStore::Serialize(values), &again) || again.size() != values.size())
-            __builtin_trap();
-        (void)valid;
-    }
-    else
-    {
-        InputScript script;
-        std::string error;
-        if (script.Parse(text, "fuzz", &error))
-            for (ScriptedEvent const& event : script.GetEvents())
-                (void)script.EventsOfFrame(event.frame);
-    }
+    FuzzTextInput(data, size);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "External/glazewerk/Library/ShaderLexer.h"
 #include "GlazewerkTestUtility.h"
 #include "ShaderFuzzEntry.h"
+#include "tests/Utilities/FuzzInputs.h"
 
 using namespace Glazewerk;
 
@@ -76,4 +77,14 @@ TEST(ShaderCorpus, FuzzEntryAcceptsTruncatedCorpusTexts)
         FuzzShaderText(reinterpret_cast<const uint8_t*>(text.data()), length);
     console.Finish();
     EXPECT_GT(log.Count("Syntax error in "), 0);
+}
+
+// The corpus and every shader text the fuzzer once failed on run clean through its entry.
+TEST(ShaderCorpus, FuzzReplaysCorpusAndKeptInputs)
+{
+    InitGlazewerk();
+    StdoutCapture console;
+    for (std::vector<uint8_t> const& input : FuzzReplayInputs("shader"))
+        FuzzShaderText(input.data(), input.size());
+    console.Finish();
 }

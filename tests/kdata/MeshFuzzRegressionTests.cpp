@@ -3,6 +3,7 @@
 
 #include "tests/kdata/MeshFuzzEntry.h"
 #include "tests/Serialize/SerializeTestUtility.h"
+#include "tests/Utilities/FuzzInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ TEST(MeshFuzzRegression, ReplaysSeedsAndKeptInputs)
             std::ofstream file(std::string(folder) + "/seed" + std::to_string(i), std::ios::binary);
             file.write(reinterpret_cast<const char*>(inputs[i].data()), std::streamsize(inputs[i].size()));
         }
-    AppendFolderFiles(std::string(KRELO_FIXTURES) + "/kdata/fuzz/mesh", inputs);
-    AppendFolderFiles(std::string(KRELO_FIXTURES) + "/../fuzz/corpus/mesh", inputs);
+    for (std::vector<uint8_t>& input : FuzzReplayInputs("mesh"))
+        inputs.push_back(std::move(input));
     AppendPrefixes(inputs, 13);
     for (std::vector<uint8_t> const& input : inputs)
         FuzzMeshReader(input.data(), input.size());

@@ -3,6 +3,7 @@
 
 #include "tests/Graphics/Textures/FontCubemapFuzzEntry.h"
 #include "tests/Serialize/SerializeTestUtility.h"
+#include "tests/Utilities/FuzzInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@ TEST(FontCubemapFuzzRegression, ReplaysSeedsAndKeptInputs)
     LogRecorder quiet;
     std::vector<std::vector<uint8_t>> inputs = MakeFontCubemapSeeds();
     EXPECT_EQ(4u, inputs.size());
-    AppendFolderFiles(std::string(KRELO_FIXTURES) + "/Graphics/fuzz/fontcubemap", inputs);
-    AppendFolderFiles(std::string(KRELO_FIXTURES) + "/../fuzz/corpus/fontcubemap", inputs);
+    for (std::vector<uint8_t>& input : FuzzReplayInputs("fontcubemap"))
+        inputs.push_back(std::move(input));
     AppendPrefixes(inputs, 7);
     for (std::vector<uint8_t> const& input : inputs)
         FuzzFontCubemap(input.data(), input.size());
