@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Input/ScreenManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 namespace
@@ -51,11 +52,12 @@ void RenderManager::SetWindowRect(Rectf const& window, Rectf const* device)
 
 void RenderManager::InsertCamera(CameraContainer& list, Camera* camera)
 {
-    // Before the first camera of a strictly greater depth; equal depths keep their order of joining.
+    // Before the first camera of a strictly greater depth; equal depths keep their order of joining. An
+    // unknown (NaN) depth goes first, with the lowest.
     for (CameraContainer::iterator i = list.begin(); i != list.end(); ++i)
     {
         Camera* other = *i;
-        if (other != nullptr && other->GetDepth() > camera->GetDepth())
+        if (other != nullptr && FloatLessNaNFirst(camera->GetDepth(), other->GetDepth()))
         {
             list.insert(i, PPtr<Camera>(camera));
             return;
