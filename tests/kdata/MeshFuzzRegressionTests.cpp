@@ -21,7 +21,9 @@ TEST(MeshFuzzRegression, ReplaysSeedsAndKeptInputs)
             std::ofstream file(std::string(folder) + "/seed" + std::to_string(i), std::ios::binary);
             file.write(reinterpret_cast<const char*>(inputs[i].data()), std::streamsize(inputs[i].size()));
         }
+    const size_t seeds = inputs.size();
     AppendFolderFiles(std::string(KRELO_FIXTURES) + "/kdata/fuzz/mesh", inputs);
+    ASSERT_GT(inputs.size(), seeds) << "no kept inputs found";
     AppendFolderFiles(std::string(KRELO_FIXTURES) + "/../fuzz/corpus/mesh", inputs);
     AppendPrefixes(inputs, 13);
     for (std::vector<uint8_t> const& input : inputs)
