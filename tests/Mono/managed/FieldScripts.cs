@@ -157,3 +157,43 @@ public class SlotsProbe : MonoBehaviour
         return text;
     }
 }
+
+// Two arrays of its own class: the stored description doubles at every level of nesting.
+[Serializable]
+public class Twig
+{
+    public int leaf = 1;
+    public Twig[] left;
+    public Twig[] right;
+}
+
+// Two classes that each hold two of the other: every level doubles the objects a transfer makes.
+[Serializable]
+public class Ping
+{
+    public Pong first;
+    public Pong second;
+}
+
+[Serializable]
+public class Pong
+{
+    public Ping first;
+    public Ping second;
+}
+
+public class TwigProbe : MonoBehaviour
+{
+    public int kept = 5;
+    public Twig twig;
+    public void Change() { kept = 6; }
+    public string Describe() { return kept + " " + (twig == null ? "null" : "twig"); }
+}
+
+public class PingProbe : MonoBehaviour
+{
+    public int kept = 5;
+    public Ping ping;
+    public void Change() { kept = 6; }
+    public string Describe() { return kept + " " + (ping == null ? "null" : "ping"); }
+}
