@@ -210,13 +210,21 @@ bool Texture2D::CheckStoredImageData(SInt64 byteCount)
     bool sizesValid = m_TexData.width > 0 && m_TexData.height > 0 && m_ImageCount >= 0 &&
                       IsValidTextureFormat(m_TexData.format);
     SInt64 complete = sizesValid ? CalculateCompleteImageSize() : -1;
-    if (!sizesValid || complete > kMaxImageDataBytes || complete * m_ImageCount > kMaxImageDataBytes ||
+    if (!sizesValid)
+    {
+        LogError(Format("Texture data is malformed: %dx%d format %u with %d images is not a valid texture (%lld "
+                        "stored bytes)",
+                        m_TexData.width, m_TexData.height, m_TexData.format, m_ImageCount, byteCount),
+                 this);
+        return false;
+    }
+    if (complete > kMaxImageDataBytes || complete * m_ImageCount > kMaxImageDataBytes ||
         m_TexData.imageSize != complete || byteCount != static_cast<SInt64>(m_ImageCount) * m_TexData.imageSize)
     {
-        LogError(Format("Texture data is malformed: %dx%d format %u with %d images of %d bytes does not match %lld "
-                        "stored bytes",
-                        m_TexData.width, m_TexData.height, m_TexData.format, m_ImageCount, m_TexData.imageSize,
-                        byteCount),
+        LogError(Format("Texture data is malformed: %dx%d format %u needs %lld bytes for each of %d images; stored "
+                        "are images of %d bytes in %lld bytes",
+                        m_TexData.width, m_TexData.height, m_TexData.format, complete, m_ImageCount,
+                        m_TexData.imageSize, byteCount),
                  this);
         return false;
     }
