@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
@@ -85,6 +86,14 @@ private:
     SInt32 m_GameObject;
 };
 
+// Every camera, so that the end of the frame reaches the one-frame renderers of those that did not
+// render (disabled, inactive, degenerate or off-screen). Never freed: cameras may outlive static data.
+std::vector<Camera*>& AllCameras()
+{
+    static std::vector<Camera*>* cameras = new std::vector<Camera*>();
+    return *cameras;
+}
+
 Glazewerk::FastPropertyName gWorldToCamera, gCameraToWorld, gReflection, gTime, gSinTime, gCosTime, gPiTime,
     gProjectionParams, gZBufferParams;
 } // namespace
@@ -102,6 +111,7 @@ Camera::Camera(ObjectCreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     Reset();
+    AllCameras().push_back(this);
 }
 
 Camera::~Camera()
@@ -110,10 +120,18 @@ Camera::~Camera()
     if (RenderManager* manager = GetRenderManager())
         if (manager->GetCurrentCameraPtr() == this)
             manager->RemoveCamera(this);
+    std::vector<Camera*>& cameras = AllCameras();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
     for (IntermediateRenderer* r : m_IntermediateRenderers)
         delete r;
     delete m_Culler;
     DeleteRetainedQueue(m_RenderQueue);
+}
+
+void Camera::ClearAllIntermediateRenderers()
+{
+    for (Camera* camera : AllCameras())
+        ClearIntermediateRendererList(camera->m_IntermediateRenderers, 0);
 }
 
 void Camera::Reset()

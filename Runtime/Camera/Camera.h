@@ -151,6 +151,9 @@ public:
     void RemoveRenderable(CameraRenderable* layer);
     const std::vector<CameraRenderable*>& GetRenderLayers() const { return m_RenderLayers; }
     std::vector<IntermediateRenderer*>& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // The end of the frame: destroys the one-frame renderers left queued for any camera (one that did
+    // not render this frame keeps them until here).
+    static void ClearAllIntermediateRenderers();
     const std::vector<SceneSlot*>& GetVisibleSlots() const { return m_VisibleSlots; }
 
     // Culling and drawing. DoCull, RenderCamera and DoRender answer false when a script destroyed the
