@@ -38,6 +38,8 @@ private:
     std::set<SceneSlot*> m_Previous;
     std::vector<SceneSlot*>* m_Output;
     bool m_Culling;
+    // While the will-render messages go out: the flag the destructor sets.
+    bool* m_DestroyedWhileTelling;
 };
 
 extern std::vector<Culler*> gCullers;

@@ -652,7 +652,7 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, C
     }
 }
 
-void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
+bool Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
                            bool rebuildMipMaps)
 {
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
@@ -660,18 +660,18 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
         LogError(Format("ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex,
                         m_ImageCount - 1),
                  this);
-        return;
+        return false;
     }
     if (m_TexData.format != kTexFormatARGB32 && m_TexData.format != kTexFormatRGB24)
     {
         LogError(kUnsupportedReadFormat, this);
-        return;
+        return false;
     }
     ImageReference ref;
     if (!GetWriteImageReference(&ref, imageIndex, 0))
     {
         LogError(kNoReference, this);
-        return;
+        return false;
     }
     // Clip the screen rectangle at 0 and the destination at the image's far edges.
     SInt64 w = width, h = height;
@@ -686,14 +686,16 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     if (destX < 0 || destY < 0 || destX >= m_TexData.width || destY >= m_TexData.height)
     {
         LogError("Texture rectangle is out of bounds", this);
-        return;
+        return false;
     }
+    bool read = true;
     if (w > 0 && h > 0 && IsGfxDeviceCreated())
-        GetGfxDevice().ReadbackImage(ref, x, y, static_cast<int>(w), static_cast<int>(h), destX, destY);
+        read = GetGfxDevice().ReadbackImage(ref, x, y, static_cast<int>(w), static_cast<int>(h), destX, destY);
     if (flip)
         ref.FlipImageY();
     if (rebuildMipMaps && m_MipMap)
         RebuildMipMap();
+    return read;
 }
 
 bool Texture2D::EncodeToPNG(std::vector<UInt8>& out) const

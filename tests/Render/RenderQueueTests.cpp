@@ -378,8 +378,10 @@ TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
 
 TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
 {
-    // The material layer's own answers in place of the stand-ins: a flat green unlit pass.
+    // The material layer's own answers in place of the stand-ins: a flat green unlit pass. The default
+    // material is made first, so the green one sorts before it (opaque draws go by material, newest first).
     InstallQueueMaterialHooks();
+    Krelo::Material::GetDefault();
     Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
@@ -387,17 +389,28 @@ TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
         "Shader \"Test/Green\" { SubShader { Pass { Lighting Off Color (0,1,0,1) } } }", 0);
     ASSERT_NE(green, nullptr);
     m_Objects.push_back(green);
-    MakeObject(green, Vector3f(0, 0, 0));
+    Renderer* middle = MakeObject(green, Vector3f(0, 0, 0));
     RenderFrame();
     const std::vector<int> centre = Pixel(160, 240);
     EXPECT_NEAR(centre[0], 0, 8);
     EXPECT_NEAR(centre[1], 255, 8);
     EXPECT_NEAR(centre[2], 0, 8);
     EXPECT_NEAR(Pixel(5, 5)[2], 255, 8) << "the background around the cube";
-    // A renderer whose material slot is empty draws with the default material or not at all, never
-    // with a stale pass.
-    MakeObject(nullptr, Vector3f(0, 0, 0));
+    // A renderer whose material slot is empty, drawn right after the green pass, to the right of the
+    // green cube: it looks as the default material draws it, never green from the pass before.
+    middle->SetEnabled(false);
+    MakeObject(green, Vector3f(-1, 0, 0));
+    Renderer* empty = MakeObject(nullptr, Vector3f(1, 0, 0));
     RenderFrame();
+    const std::vector<int> emptySlot = Pixel(290, 240);
+    EXPECT_NEAR(Pixel(30, 240)[1], 255, 8) << "the green cube on the left";
+    EXPECT_FALSE(std::abs(emptySlot[0]) <= 8 && std::abs(emptySlot[1] - 255) <= 8 && std::abs(emptySlot[2]) <= 8)
+        << "the green pass again";
+    empty->SetMaterial(Krelo::Material::GetDefault(), 0);
+    RenderFrame();
+    const std::vector<int> withDefault = Pixel(290, 240);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(emptySlot[size_t(channel)], withDefault[size_t(channel)], 8) << "channel " << channel;
     EXPECT_TRUE(Errors().empty());
 }
 
