@@ -221,3 +221,45 @@ TEST_F(GfxDeviceTest, QuadIndexBufferAndCounts)
     EXPECT_EQ(last[2], 65516);
     EXPECT_EQ(last[4], 65519);
 }
+
+TEST_F(GfxDeviceTest, UnchangedDrawSendsOnlyTheDraw)
+{
+    MeshArrays mesh, other;
+    GLESVBO vbo, second;
+    vbo.UpdateVertexData(mesh.Data(false));
+    vbo.UpdateIndexData(mesh.Data(false));
+    second.UpdateVertexData(other.Data(false));
+    second.UpdateIndexData(other.Data(false));
+    const Glazewerk::ChannelAssigns channels = PositionsAndNormals();
+    auto draw = [&](GLESVBO& v) { return CountCalls([&] { v.Draw(channels, 0, 6, 0, 2, 4, 0); }); };
+    // The first draw sets the arrays up; the same draw again sends the draw alone.
+    EXPECT_GT(draw(vbo), 1u);
+    EXPECT_EQ(draw(vbo), 1u);
+    EXPECT_EQ(Calls(kGL_DrawElements), 1u);
+    // Another mesh of the same layout: its two pointers, no switching.
+    EXPECT_EQ(draw(second), 3u);
+    EXPECT_EQ(Calls(kGL_VertexPointer), 1u);
+    EXPECT_EQ(Calls(kGL_NormalPointer), 1u);
+    EXPECT_EQ(draw(vbo), 3u);
+    // Without normals: one array off; with them again: on, at the pointer GL kept.
+    EXPECT_EQ(CountCalls([&] { vbo.Draw(channels, 0, 6, 0, 2, 4, 1 << kVertexCompNormal); }), 2u);
+    EXPECT_EQ(Calls(kGL_DisableClientState), 1u);
+    EXPECT_EQ(draw(vbo), 2u);
+    EXPECT_EQ(Calls(kGL_EnableClientState), 1u);
+    // A reset of the device's state sends the arrays again.
+    m_Device->InvalidateState();
+    EXPECT_GT(draw(vbo), 3u);
+    EXPECT_EQ(Calls(kGL_EnableClientState), 2u);
+    EXPECT_EQ(draw(vbo), 1u);
+    // The per-frame buffer's chunk, drawn twice, is set up once.
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    void* vb = nullptr;
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 4, 0, DynamicVBO::kDrawTriangleStrip, &vb, nullptr));
+    std::memset(vb, 0, 4 * 12);
+    dyn.ReleaseChunk(4, 0);
+    Glazewerk::ChannelAssigns positions;
+    positions.Bind(kShaderChannelVertex, kVertexCompVertex);
+    CountCalls([&] { dyn.DrawChunk(positions); });
+    EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(positions); }), 1u);
+    EXPECT_EQ(Calls(kGL_DrawArrays), 1u);
+}

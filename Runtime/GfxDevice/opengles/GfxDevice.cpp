@@ -148,6 +148,11 @@ void GfxDevice::InvalidateState()
     std::memset(m_AppliedLights, 0, sizeof m_AppliedLights);
 }
 
+void GfxDevice::InvalidateVertexInput()
+{
+    m_State->vertexInput.Invalidate();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pass state
 
