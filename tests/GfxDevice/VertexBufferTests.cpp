@@ -171,8 +171,8 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
         CountCalls([&] { dyn.DrawChunk(channels); });
         EXPECT_EQ(Calls(kGL_DrawElements) + Calls(kGL_DrawArrays), c.draws) << c.mode << " " << c.vertices;
         // Every chunk after the first retires the previous blocks until the present.
-        EXPECT_GE(m_Device->GetDeferredFreeCount(), deferred);
-        deferred = m_Device->GetDeferredFreeCount();
+        EXPECT_GE(gles.GetRetiredBlockCount(), deferred);
+        deferred = gles.GetRetiredBlockCount();
     }
     EXPECT_EQ(Errors().size(), 1u);
     EXPECT_GE(deferred, 7u);
@@ -188,9 +188,24 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
     });
     EXPECT_EQ(Calls(kGL_DrawArrays), 2u);
     m_Device->PresentFrame();
-    EXPECT_EQ(m_Device->GetDeferredFreeCount(), 0u);
+    EXPECT_EQ(gles.GetRetiredBlockCount(), 0u);
     // The current chunk survives the present.
     EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(channels); }) > 0, true);
+    // After a present the blocks retired before it (here the current chunk's and the next one's)
+    // serve the next frame's chunks of their size.
+    void* const current = vb;
+    void* next = nullptr;
+    void* last = nullptr;
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &next, nullptr));
+    dyn.ReleaseChunk(0, 0);
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &last, nullptr));
+    dyn.ReleaseChunk(0, 0);
+    EXPECT_EQ(gles.GetRetiredBlockCount(), 2u);
+    m_Device->PresentFrame();
+    void* again = nullptr;
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &again, nullptr));
+    dyn.ReleaseChunk(0, 0);
+    EXPECT_TRUE(again == current || again == next);
 }
 
 TEST_F(GfxDeviceTest, QuadIndexBufferAndCounts)

@@ -1036,6 +1036,8 @@ void GfxDevice::PresentFrame()
     for (void* block : m_DeferredFrees)
         std::free(block);
     m_DeferredFrees.clear();
+    if (m_DynamicVBO != nullptr)
+        m_DynamicVBO->FramePresented();
 }
 
 // ---------------------------------------------------------------------------------------------
