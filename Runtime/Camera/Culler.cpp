@@ -157,7 +157,7 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
             output->push_back(slot);
         if (slot->willRender != 0)
             willRender.push_back(slot);
-        std::set<SceneSlot*>::iterator found = m_Previous.find(slot);
+        SlotSet::iterator found = m_Previous.find(slot);
         if (found != m_Previous.end())
             m_Previous.erase(found);
         else
@@ -200,7 +200,7 @@ void Culler::Flush()
 {
     if (gDebugLocked != 0 && (!m_Previous.empty() || (m_Output != nullptr && !m_Output->empty())))
         ErrorString(kFlushError);
-    std::set<SceneSlot*> previous;
+    SlotSet previous;
     previous.swap(m_Previous);
     for (SceneSlot* slot : previous)
         ReleaseSceneSlot(*slot);

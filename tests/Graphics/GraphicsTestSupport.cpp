@@ -63,4 +63,5 @@ void TextureDeviceTest::DrawTexturedQuad(UInt32 name)
     g_GL->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     g_GL->DisableClientState(GL_VERTEX_ARRAY);
     g_GL->DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_Device->InvalidateVertexInput();
 }

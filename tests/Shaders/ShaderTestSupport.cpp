@@ -67,6 +67,7 @@ void ShaderDeviceTest::DrawQuad(float x0, float y0, float x1, float y1, float z,
     }
     g_GL->ClientActiveTexture(GL_TEXTURE0);
     g_GL->DisableClientState(GL_VERTEX_ARRAY);
+    m_Device->InvalidateVertexInput();
 }
 
 void ShaderDeviceTest::FillTexture(Texture2D& texture, const ColorRGBAf texels[4])
