@@ -15,15 +15,6 @@ extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
 
-void ForceInclude_MeshFilter();
-void ForceInclude_MeshRenderer();
-void ForceInclude_Renderer();
-void ForceInclude_Texture2D();
-namespace Krelo
-{
-void ForceInclude_Scene();
-}
-
 namespace
 {
 std::atomic<long> gAllocations{0};
@@ -101,14 +92,9 @@ void StartRenderingOnce()
     if (done)
         return;
     done = true;
+    // The tool's classes: rendering, meshes, textures (render settings make the built-in textures as their
+    // class starts) and the culling scene among them.
     kdata::EnsureEngineClasses();
-    ForceInclude_MeshFilter();
-    ForceInclude_MeshRenderer();
-    ForceInclude_Renderer();
-    // Render settings make the built-in textures as their class starts.
-    ForceInclude_Texture2D();
-    Krelo::ForceInclude_Scene();
-    Object::InitializeAllClasses();
     Krelo::GameObject::InitializeMessageIdentifiers();
     ManagerContext::InitializeClasses();
     RegisterDefaultTagsAndLayerMasks();

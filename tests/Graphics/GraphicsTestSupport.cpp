@@ -3,6 +3,7 @@
 #include "tests/Graphics/GraphicsTestSupport.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ class GraphicsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        RegisterGraphicsClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
     }

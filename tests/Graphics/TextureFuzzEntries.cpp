@@ -3,6 +3,7 @@
 #include "tests/Graphics/TextureFuzzEntries.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -18,6 +19,7 @@ void EnsureClasses()
     if (!initialized)
     {
         initialized = true;
+        RegisterGraphicsClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
     }

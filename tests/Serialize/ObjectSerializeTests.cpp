@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/BuildSettings.h"
 #include "Runtime/Serialize/NamedObject.h"
+#include "Runtime/Serialize/SerializeClassRegistration.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Serialize/SerializeTestUtility.h"
 
@@ -13,7 +14,11 @@ namespace
 class ClassRegistryEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { Object::InitializeAllClasses(); }
+    void SetUp() override
+    {
+        RegisterSerializeClasses();
+        Object::InitializeAllClasses();
+    }
 };
 ::testing::Environment* const gRegistry = ::testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 

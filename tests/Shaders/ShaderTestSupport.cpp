@@ -3,6 +3,7 @@
 #include "tests/Shaders/ShaderTestSupport.h"
 
 #include "Runtime/Shaders/PassDeviceGLES.h"
+#include "Runtime/Shaders/ShaderClassRegistration.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ class ShaderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        RegisterShaderClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
         InstallPassDevice();

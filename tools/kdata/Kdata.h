@@ -31,9 +31,10 @@ class Object;
 
 namespace kdata
 {
-// Registers every engine class the tool links (once).
+// Registers every engine class the tool writes and builds the class registry (once).
 void EnsureEngineClasses();
-// Links the script host's classes in; call before EnsureEngineClasses.
+// Registers the script host's classes (the registry is rebuilt when EnsureEngineClasses ran before)
+// and installs the script layout and host starter.
 void LinkScriptClasses();
 // Lays out a behaviour of a script class: its type tree and its stored bytes with a new instance's
 // values (written without file-relative references); throws Error when it can't. LinkScriptClasses

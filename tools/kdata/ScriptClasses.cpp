@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -15,10 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-void ForceInclude_MonoManager();
-void ForceInclude_MonoScript();
-void ForceInclude_MonoBehaviour();
 
 namespace kdata
 {
@@ -95,8 +92,12 @@ void LinkScriptClasses()
 {
     SetScriptLayoutFunction(&LayOutScript);
     SetScriptHostStarter(&StartScriptHost);
-    ForceInclude_MonoManager();
-    ForceInclude_MonoScript();
-    ForceInclude_MonoBehaviour();
+    RegisterMonoClasses();
+    // Called after EnsureEngineClasses, the registry is built again with the script host's classes.
+    if (Object::ClassIDToRTTI(ClassID(Object)) != nullptr)
+    {
+        Object::InitializeAllClasses();
+        ManagerContext::InitializeClasses();
+    }
 }
 } // namespace kdata

@@ -14,12 +14,6 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/kdata/Kdata.h"
 
-void ForceInclude_Shader();
-namespace Krelo
-{
-void ForceInclude_Material();
-}
-
 namespace kdata
 {
 namespace
@@ -146,8 +140,6 @@ void PrepareObject(Json& object, std::string const& where)
 
 void InstallShaderBuild(std::string const& sourceFolder)
 {
-    ForceInclude_Shader();
-    Krelo::ForceInclude_Material();
     s_SourceFolder = sourceFolder;
     SetObjectPreparer(&PrepareObject);
 }
