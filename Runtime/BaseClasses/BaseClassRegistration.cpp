@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MasterServerInterface.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -26,6 +27,7 @@ void RegisterBaseClasses()
     GameManager::RegisterClassCallbacks();
     GlobalGameManager::RegisterClassCallbacks();
     LevelGameManager::RegisterClassCallbacks();
+    MasterServerInterface::RegisterClassCallbacks();
     NotificationManager::RegisterClassCallbacks();
     TagManager::RegisterClassCallbacks();
     Behaviour::RegisterClassCallbacks();
