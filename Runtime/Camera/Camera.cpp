@@ -680,7 +680,6 @@ bool Camera::RenderCamera(int flags, Shader* replacementShader, const std::strin
 {
     if (IsDegenerate())
         return true;
-    const SurvivalCheck alive(*this);
     // Without an explicit replacement the camera's own shader draws with the camera's own tag.
     const bool explicitReplacement = replacementShader != nullptr;
     const std::string& replacementTag = explicitReplacement ? tag : m_ReplacementTag;

@@ -93,15 +93,18 @@ TEST_P(CameraCallbackDestroyTest, FrameGoesOnWithoutWhatWasDestroyed)
     Krelo::GameObject* cube = MakeDestroyableCube();
     Krelo::GameObject* holder = c.holder == kRenderedObject ? cube : camera->GetGameObjectPtr();
     AddDestroyer(*holder);
-    SetStatic("CallbackDestroyer", "when", MonoStringNew(c.when));
+    SetStatic("CallbackDestroyer", "when", nullptr);
     MonoBoolean whole = c.wholeObject ? 1 : 0;
     SetStatic("CallbackDestroyer", "wholeObject", &whole);
     const SInt32 cameraID = camera->GetInstanceID(), cubeID = cube->GetInstanceID();
     const SInt32 destroyedID = c.wholeObject ? holder->GetInstanceID() : cameraID;
     camera->GetGameObjectPtr()->Activate();
     cube->Activate();
+    // A first frame leaves the camera holding what it saw.
+    Frame();
 
     // The frame goes on without what the script destroyed; the current camera is one that exists.
+    SetStatic("CallbackDestroyer", "when", MonoStringNew(c.when));
     ScriptLog log;
     Frame();
     EXPECT_EQ(log.ScriptLines(), std::vector<std::string>{std::string("destroying in ") + c.when});
