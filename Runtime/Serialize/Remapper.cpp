@@ -1,3 +1,5 @@
+// The remapper: hashed look-ups in both directions, and the instance IDs it hands out.
+
 #include "Runtime/Serialize/Remapper.h"
 
 #include "Runtime/BaseClasses/Object.h"
