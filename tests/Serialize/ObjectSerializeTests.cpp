@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/BuildSettings.h"
 #include "Runtime/Serialize/NamedObject.h"
-#include "Runtime/Serialize/SerializeClassRegistration.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Serialize/SerializeTestUtility.h"
+#include "tools/kdata/Kdata.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,8 @@ namespace
 class ClassRegistryEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        RegisterSerializeClasses();
-        Object::InitializeAllClasses();
-    }
+    // Every class the binary's data files hold: the tool's.
+    void SetUp() override { kdata::EnsureEngineClasses(); }
 };
 ::testing::Environment* const gRegistry = ::testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
