@@ -114,8 +114,6 @@ TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
          "objects[0] (id 30).fields.m_Component[1].second: no entry has id 99"},
         {"a reference with a stray key", [](Json& o) { o[1]["fields"]["m_GameObject"]["fiel"] = 0; },
          "objects[1] (id 31).fields.m_GameObject.fiel: a reference has only \"file\" and \"id\""},
-        {"an external index out of range", [](Json& o) { o[1]["fields"]["m_GameObject"]["file"] = 3; },
-         "objects[1] (id 31).fields.m_GameObject.file: 3 is not an external of the file"},
         {"a component under another class", [](Json& o) { o[0]["fields"]["m_Component"][1]["first"] = 4; },
          "objects[0] (id 30).fields.m_Component[1]: lamp.json: objects[2] (id 32) is a Light (108), listed as class 4 (Transform)"},
         {"an unknown component class", [](Json& o) { o[0]["fields"]["m_Component"][1]["first"] = "Lamp"; },
@@ -174,6 +172,13 @@ TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
         EXPECT_STREQ("b.json: levels[0].objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299",
                      error.what());
     }
+    // An external index the file does not list loads as none: a warning
+    Json unlisted = Json::parse(R"({"id": 34, "class": "MeshFilter", "fields": {"m_Mesh": {"file": 3, "id": 1}}})");
+    EXPECT_EQ("built", BuildError(Json{{"objects", {unlisted}}}));
+    warnings = kdata::TakeWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(0u, warnings[0].find("objects[0] (id 34).fields.m_Mesh.file: 3 is not an external of the file")) << warnings[0];
+
     filter["fields"]["m_Mesh"]["id"] = 10202;
     bundle["levels"][0]["objects"] = {filter};
     EXPECT_NO_THROW(kdata::BuildBundleFiles(bundle, folder.Path(), "b.json"));

@@ -377,10 +377,12 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             throw Error(where + ": a reference's \"file\" is an external index or a path");
         else
             index = file.get<std::string>().empty() ? 0 : externalIndex(file.get<std::string>());
-        if (index < 0 || index > static_cast<SInt32>(content.externals.size()))
-            throw Error(where + ".file: " + std::to_string(index) + " is not an external of the file (it has " +
-                        std::to_string(content.externals.size()) + ")");
-        if (id.is_number_integer() && id.get<long long>() != 0)
+        // An index the file does not list loads as none: the stored format allows it
+        bool const listed = index >= 0 && index <= static_cast<SInt32>(content.externals.size());
+        if (!listed)
+            Warn(where + ".file: " + std::to_string(index) + " is not an external of the file (it has " +
+                 std::to_string(content.externals.size()) + "): the reference loads as none");
+        if (listed && id.is_number_integer() && id.get<long long>() != 0)
         {
             SInt32 const fileID = id.get<SInt32>();
             if (index == 0)
