@@ -372,7 +372,7 @@ TEST_F(ScriptFieldTest, ArraysOfEmbeddedClasses)
 // reading; the transfer makes no objects for them.
 TEST_F(ScriptFieldTest, ScriptsWhoseTypeTreeWouldExplodeAreRefused)
 {
-    for (char const* className : {"TwigProbe", "PingProbe"})
+    for (char const* className : {"TwigProbe", "TickProbe"})
     {
         MonoBehaviour* probe = Standalone(className);
         TypeTree tree;

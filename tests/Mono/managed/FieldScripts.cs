@@ -169,17 +169,17 @@ public class Twig
 
 // Two classes that each hold two of the other: every level doubles the objects a transfer makes.
 [Serializable]
-public class Ping
+public class Tick
 {
-    public Pong first;
-    public Pong second;
+    public Tock first;
+    public Tock second;
 }
 
 [Serializable]
-public class Pong
+public class Tock
 {
-    public Ping first;
-    public Ping second;
+    public Tick first;
+    public Tick second;
 }
 
 public class TwigProbe : MonoBehaviour
@@ -190,10 +190,10 @@ public class TwigProbe : MonoBehaviour
     public string Describe() { return kept + " " + (twig == null ? "null" : "twig"); }
 }
 
-public class PingProbe : MonoBehaviour
+public class TickProbe : MonoBehaviour
 {
     public int kept = 5;
-    public Ping ping;
+    public Tick tick;
     public void Change() { kept = 6; }
-    public string Describe() { return kept + " " + (ping == null ? "null" : "ping"); }
+    public string Describe() { return kept + " " + (tick == null ? "null" : "tick"); }
 }
