@@ -15,14 +15,14 @@ namespace kdata
 {
 namespace
 {
-struct OptionSpec
+struct CommandOption
 {
     char const* name;
     char const* value; // null: a switch
     char const* meaning;
 };
 
-struct CommandSpec
+struct CommandEntry
 {
     char const* name;
     char const* operands; // as the usage shows them
@@ -30,18 +30,18 @@ struct CommandSpec
     size_t maximumOperands;
     bool needsOutput;
     char const* purpose;
-    std::vector<OptionSpec> options;
+    std::vector<CommandOption> options;
 };
 
-OptionSpec const kOutput = {"-o", "FILE", "the file to write"};
-OptionSpec const kAssemblies = {"--assemblies", "FOLDER",
+CommandOption const kOutput = {"-o", "FILE", "the file to write"};
+CommandOption const kAssemblies = {"--assemblies", "FOLDER",
                                 "the compiled assemblies (KreloEngine.dll, KreloDomainLoad.exe, the game's); "
                                 "behaviours' stored fields are laid out from them and script assets checked "
                                 "(default: none)"};
 
-std::vector<CommandSpec> const& Commands()
+std::vector<CommandEntry> const& Commands()
 {
-    static std::vector<CommandSpec> const commands = {
+    static std::vector<CommandEntry> const commands = {
         {"bundle", "DESCRIPTION.json", 1, 1, true,
          "builds a player bundle: BUNDLE/Data with mainData, the levels, the built-in resources and the assemblies "
          "(folders are made as needed; files of an earlier build that this one does not write are removed)",
@@ -67,12 +67,12 @@ std::vector<CommandSpec> const& Commands()
     return commands;
 }
 
-std::string Synopsis(CommandSpec const& command)
+std::string Synopsis(CommandEntry const& command)
 {
     std::string text = std::string("kdata ") + command.name;
     if (*command.operands != '\0')
         text += std::string(" ") + command.operands;
-    for (OptionSpec const& option : command.options)
+    for (CommandOption const& option : command.options)
     {
         bool required = command.needsOutput && std::strcmp(option.name, "-o") == 0;
         std::string part = std::string(option.name) + (option.value != nullptr ? std::string(" ") + option.value : "");
@@ -81,10 +81,10 @@ std::string Synopsis(CommandSpec const& command)
     return text;
 }
 
-std::string CommandHelp(CommandSpec const& command)
+std::string CommandHelp(CommandEntry const& command)
 {
     std::string text = "usage: " + Synopsis(command) + "\n" + command.purpose + ".\n";
-    for (OptionSpec const& option : command.options)
+    for (CommandOption const& option : command.options)
     {
         std::string left = std::string("  ") + option.name + (option.value != nullptr ? std::string(" ") + option.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
@@ -97,26 +97,26 @@ std::string Help()
 {
     std::string text = "usage: kdata COMMAND ARGUMENTS...   (kdata COMMAND --help for one command)\n"
                        "Builds the player's data from readable descriptions and prints data files as JSON.\n\n";
-    for (CommandSpec const& command : Commands())
+    for (CommandEntry const& command : Commands())
         text += "  " + Synopsis(command) + "\n";
     text += "\n";
-    for (CommandSpec const& command : Commands())
+    for (CommandEntry const& command : Commands())
         text += CommandHelp(command) + "\n";
     text += "Paths inside a description are relative to the file that names them. Errors name the file, the\n"
             "entry (objects[I] (id N)) and the field. Exit status: 0 success, 1 failure, 2 bad command line.\n";
     return text;
 }
 
-CommandSpec const* FindCommand(std::string const& name)
+CommandEntry const* FindCommand(std::string const& name)
 {
-    for (CommandSpec const& command : Commands())
+    for (CommandEntry const& command : Commands())
         if (name == command.name)
             return &command;
     return nullptr;
 }
 
 // The command line's options by name and its operands; false with a message naming what was wrong.
-bool ParseArguments(CommandSpec const& command, std::vector<std::string> const& arguments,
+bool ParseArguments(CommandEntry const& command, std::vector<std::string> const& arguments,
                     std::map<std::string, std::string>& options, std::vector<std::string>& operands, std::string& error)
 {
     for (size_t i = 0; i < arguments.size(); i++)
@@ -127,21 +127,21 @@ bool ParseArguments(CommandSpec const& command, std::vector<std::string> const& 
             operands.push_back(argument);
             continue;
         }
-        OptionSpec const* spec = nullptr;
-        for (OptionSpec const& option : command.options)
+        CommandOption const* known = nullptr;
+        for (CommandOption const& option : command.options)
             if (argument == option.name)
-                spec = &option;
-        if (spec == nullptr)
+                known = &option;
+        if (known == nullptr)
             return error = "unknown option '" + argument + "'", false;
         if (options.count(argument) != 0)
             return error = argument + " is given twice", false;
-        if (spec->value == nullptr)
+        if (known->value == nullptr)
         {
             options[argument] = "";
             continue;
         }
         if (i + 1 >= arguments.size())
-            return error = argument + " needs " + spec->value, false;
+            return error = argument + " needs " + known->value, false;
         options[argument] = arguments[++i];
     }
     if (operands.size() < command.minimumOperands || operands.size() > command.maximumOperands)
@@ -191,7 +191,7 @@ void WriteOutput(std::string const& path, std::vector<UInt8> const& bytes)
     WriteBinaryFile(path, bytes);
 }
 
-int RunCommand(CommandSpec const& command, std::map<std::string, std::string> const& options,
+int RunCommand(CommandEntry const& command, std::map<std::string, std::string> const& options,
                std::vector<std::string> const& operands, std::ostream& out, std::string& usageError)
 {
     std::string const name = command.name;
@@ -261,7 +261,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         std::string const topic = first == "help" && commandLine.size() >= 2 ? commandLine[1]
                                   : first != "--help" && first != "-h" && first != "help" ? first
                                                                                           : std::string();
-        CommandSpec const* command = topic.empty() ? nullptr : FindCommand(topic);
+        CommandEntry const* command = topic.empty() ? nullptr : FindCommand(topic);
         out << (command != nullptr ? CommandHelp(*command) : Help());
         return 0;
     }
@@ -270,7 +270,7 @@ int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std
         err << "kdata: no command given\n" << Help();
         return 2;
     }
-    CommandSpec const* command = FindCommand(first);
+    CommandEntry const* command = FindCommand(first);
     if (command == nullptr)
     {
         err << "kdata: unknown command '" << first << "'\nTry 'kdata --help' for the commands.\n";
