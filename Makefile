@@ -9,7 +9,7 @@ TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 UNITY_BATCH ?= 8
 
-.PHONY: deps test fuzz build bench play clean test-sgen
+.PHONY: deps test fuzz build bench play clean test-sgen test-release
 
 deps:
 	scripts/install-deps
@@ -65,3 +65,13 @@ clean:
 SGEN_BUILD ?= build/sgen
 test-sgen:
 	$(MAKE) test TEST_BUILD=$(SGEN_BUILD) TEST_CMAKE_FLAGS=-DKRELO_MONO_SGEN=ON
+
+# The whole suite in an optimised build without the sanitizers (RelWithDebInfo at -O2), in its own build
+# folder, with the environment of `make test`. Not part of CI's run.
+RELEASE_TEST_BUILD ?= build/release-test
+test-release: deps
+	cmake -S . -B $(RELEASE_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_SANITIZE=OFF -DKRELO_TESTS=ON \
+	  -DKRELO_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG"
+	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
+	cd $(RELEASE_TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)

@@ -1,3 +1,5 @@
+// The player's command line: options, their defaults and the help text.
+
 #include "app-shell/CommandLine.h"
 
 #include <cerrno>
@@ -5,7 +7,30 @@
 #include <cstring>
 
 char const kUsage[] =
-    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] BUNDLE\n";
+    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] BUNDLE\n"
+    "Try 'krelo-player --help' for the options.\n";
+
+char const kHelp[] =
+    "usage: krelo-player [OPTION]... BUNDLE\n"
+    "Runs the game in BUNDLE, the folder that holds Data/ (kdata bundle DESCRIPTION.json -o BUNDLE builds one):\n"
+    "in a window when a display is there (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER set), else headless\n"
+    "with a virtual clock of exactly 1/60 s a frame.\n"
+    "\n"
+    "  --headless      run without a window even when a display is there\n"
+    "  --frames N      stop after N frames (default: 300 headless, windowed until the window is closed)\n"
+    "  --input FILE    deliver the timed events of FILE before each frame, one a line:\n"
+    "                  'F touch ID PHASE X Y' (PHASE: began, moved, stationary, ended, cancelled; X, Y in\n"
+    "                  points from the top left), 'F tilt X Y Z' (in g), 'F pause', 'F resume', 'F quit'\n"
+    "  --shots DIR     write frames as DIR/frame-NNNNNN.png (DIR is made when missing; default: none)\n"
+    "  --every K       with --shots, write frames 0, K, 2K ... and always the run's last (default: 1)\n"
+    "  --size WxH      the drawing surface in pixels, 1 to 8192 each (default: 320x480)\n"
+    "  -h, --help      print this help and exit\n"
+    "\n"
+    "In the window the left mouse button is a finger (shift or ctrl adds a mirrored second finger), the\n"
+    "arrow keys and the mouse wheel tilt the device; closing the window (or Ctrl+C in the terminal) quits.\n"
+    "\n"
+    "Exit status: 0 after a complete run; 1 when start-up fails or a frame could not be written; 2 for a\n"
+    "bad command line or input script.\n";
 
 namespace
 {
@@ -27,41 +52,51 @@ bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::
     for (int i = 1; i < argc; i++)
     {
         std::string option = argv[i];
-        bool hasValue = i + 1 < argc;
+        bool const takesValue =
+            option == "--frames" || option == "--every" || option == "--input" || option == "--shots" || option == "--size";
+        if (takesValue && i + 1 >= argc)
+            return *error = option + " needs a value", false;
         auto value = [&]() -> char const* { return argv[++i]; };
+        if (option == "--help" || option == "-h")
+        {
+            out->help = true;
+            return true;
+        }
         if (option == "--headless")
             line.headless = true;
-        else if (option == "--frames" && hasValue)
+        else if (option == "--frames")
         {
-            if (!ParseCount(value(), 0, 100000000, &line.frames))
-                return *error = "--frames takes a frame count", false;
+            char const* text = value();
+            if (!ParseCount(text, 0, 100000000, &line.frames))
+                return *error = "--frames needs a number of frames (0 to 100000000), not '" + std::string(text) + "'", false;
         }
-        else if (option == "--every" && hasValue)
+        else if (option == "--every")
         {
-            if (!ParseCount(value(), 1, 100000000, &line.every))
-                return *error = "--every takes a positive frame count", false;
+            char const* text = value();
+            if (!ParseCount(text, 1, 100000000, &line.every))
+                return *error = "--every needs a positive number of frames, not '" + std::string(text) + "'", false;
         }
-        else if (option == "--input" && hasValue)
+        else if (option == "--input")
             line.inputScript = value();
-        else if (option == "--shots" && hasValue)
+        else if (option == "--shots")
             line.shotsFolder = value();
-        else if (option == "--size" && hasValue)
+        else if (option == "--size")
         {
             char const* text = value();
             char const* x = strchr(text, 'x');
             long width = 0, height = 0;
             if (x == nullptr || !ParseCount(std::string(text, x).c_str(), 1, 8192, &width) ||
                 !ParseCount(x + 1, 1, 8192, &height))
-                return *error = "--size takes WIDTHxHEIGHT (1 to 8192 each)", false;
+                return *error = "--size needs WIDTHxHEIGHT (1 to 8192 each), not '" + std::string(text) + "'", false;
             line.width = static_cast<int>(width);
             line.height = static_cast<int>(height);
         }
         else if (option.size() > 1 && option[0] == '-')
-            return *error = "unknown option or missing value: " + option, false;
+            return *error = "unknown option '" + option + "'", false;
         else if (line.bundle.empty())
             line.bundle = option;
         else
-            return *error = "only one bundle folder: " + option, false;
+            return *error = "one bundle folder only: '" + line.bundle + "' and '" + option + "'", false;
     }
     if (line.bundle.empty())
         return *error = "no bundle folder given", false;

@@ -2,11 +2,13 @@
 
 // The player's command line:
 //     krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] BUNDLE
+//     krelo-player --help
 
 #include <string>
 
 struct CommandLine
 {
+    bool help = false; // print kHelp and exit
     bool headless = false;
     long frames = -1; // -1: until quit (headless: 300)
     std::string inputScript;
@@ -17,6 +19,9 @@ struct CommandLine
     std::string bundle;
 };
 
-// False with a message on a malformed line.
+// False with a message naming the wrong argument on a malformed line; --help alone needs no bundle.
 bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::string* error);
+// The synopsis, printed after an argument error.
 extern char const kUsage[];
+// The synopsis with every option's meaning and default (--help).
+extern char const kHelp[];

@@ -1,6 +1,7 @@
 #include "app-shell/HeadlessDriver.h"
 
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
@@ -42,9 +43,16 @@ bool HeadlessDriver::OpenSurface(int* width, int* height)
 
 void HeadlessDriver::PresentSurface()
 {
+    // 1. An error left by the frame is reported.
     ReportGLError("PresentSurface");
+    // 2. The frame is written when it is one the command line asks for.
     WriteShot(m_Context.GetWidth(), m_Context.GetHeight(), m_PresentingLast);
+    // 3. The next frame starts cleared.
     ClearSurface();
+    // 4. The frame is finished, as a swap finishes it: until then the driver keeps every vertex upload
+    //    of the frame (and of every frame before it).
+    if (g_GL != nullptr)
+        g_GL->Finish();
     m_FramePending = false;
 }
 

@@ -1,6 +1,9 @@
 #include "app-shell/ShellDelegate.h"
 
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,21 +68,45 @@ void ShellDelegate::WillTerminate()
 void ShellDelegate::Touch(long id, int phase, float x, float y, double timestamp)
 {
     KreloTouch changed = {id, phase, x, y, 1, timestamp};
+    bool const ends = phase >= iphone::kTouchEnded;
+    // 1. The touch's place in the set; a new touch takes one while a slot is left.
     auto found = std::find_if(m_Touches.begin(), m_Touches.end(), [id](KreloTouch const& t) { return t.id == id; });
     if (found == m_Touches.end())
+    {
+        if (m_Touches.size() >= static_cast<size_t>(iphone::kMaxTouches))
+        {
+            // The end of a touch that was never let in needs no word.
+            if (!ends)
+                IgnoreTouch(id);
+            return;
+        }
         found = m_Touches.insert(m_Touches.end(), changed);
+    }
     else
         *found = changed;
-    std::vector<KreloTouch> all = m_Touches;
-    // Ended and cancelled touches leave the set after this event.
-    if (phase >= 3)
-        m_Touches.erase(std::find_if(m_Touches.begin(), m_Touches.end(), [id](KreloTouch const& t) { return t.id == id; }));
-    int count = static_cast<int>(all.size());
+    // 2. Handed on with every touch of the event.
+    int count = static_cast<int>(m_Touches.size());
     switch (phase)
     {
-    case 0: KreloSendTouchesBegin(&changed, 1, all.data(), count); break;
-    case 3: KreloSendTouchesEnded(&changed, 1, all.data(), count); break;
-    case 4: KreloSendTouchesCancelled(&changed, 1, all.data(), count); break;
-    default: KreloSendTouchesMoved(&changed, 1, all.data(), count); break;
+    case 0: KreloSendTouchesBegin(&changed, 1, m_Touches.data(), count); break;
+    case 3: KreloSendTouchesEnded(&changed, 1, m_Touches.data(), count); break;
+    case 4: KreloSendTouchesCancelled(&changed, 1, m_Touches.data(), count); break;
+    default: KreloSendTouchesMoved(&changed, 1, m_Touches.data(), count); break;
     }
+    // 3. Ended and cancelled touches leave the set after their event.
+    if (ends)
+    {
+        m_Touches.erase(found);
+        m_ToldFull = false;
+    }
+}
+
+void ShellDelegate::IgnoreTouch(long id)
+{
+    ignoredTouches++;
+    if (m_ToldFull)
+        return;
+    m_ToldFull = true;
+    WarningString(Format("Touch %ld ignored: %d touches are down already; further touches are ignored until one ends",
+                         id, static_cast<int>(iphone::kMaxTouches)));
 }

@@ -25,7 +25,10 @@ public:
     void DidBecomeActive();
     void DidReceiveMemoryWarning();
     void WillTerminate();
-    // A touch changed: the touch set is kept here and handed on with every event.
+    // A touch changed: the set of touches down is kept here and handed on with every event. It holds
+    // as many touches as the engine has slots: a touch that starts while that many are down is
+    // ignored (with one message until one of them leaves), so an event costs the same however many
+    // touches came before it.
     void Touch(long id, int phase, float x, float y, double timestamp);
     void RegisterAccelerometer();
 
@@ -33,8 +36,14 @@ public:
     bool accelerometerHasDelegate = false;
     bool accelerometerIsActive = false;
     int registrations = 0;
+    // Touches ignored because the set was full.
+    long ignoredTouches = 0;
 
 private:
+    void IgnoreTouch(long id);
+
     int m_FrameCounter = 0;
     std::vector<KreloTouch> m_Touches;
+    // The full set's message was given; cleared when a touch leaves.
+    bool m_ToldFull = false;
 };

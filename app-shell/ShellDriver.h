@@ -14,6 +14,8 @@ public:
     virtual ~ShellDriver() {}
     // Starts the player, runs the frames, shuts down as terminate does; the exit status.
     virtual int Run() = 0;
+    // Whether a frame asked for by --shots could not be written.
+    bool ShotFailed() const { return m_ShotFailed; }
 
 protected:
     // Installs the engine's callbacks to this driver (one driver per process).

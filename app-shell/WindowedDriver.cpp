@@ -1,3 +1,6 @@
+// The windowed driver: an SDL2 window with an OpenGL ES 1.1 context on the display the environment
+// names, SDL input mapped to touches and tilt, frames paced at 1/60 s.
+
 #include "app-shell/WindowedDriver.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
@@ -6,6 +9,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -27,6 +32,36 @@ public:
 private:
     ShellDelegate& m_Shell;
 };
+// The displays the environment names, as "DISPLAY=:0".
+std::string DisplayNames()
+{
+    std::string names;
+    for (char const* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+    {
+        char const* value = getenv(name);
+        if (value != nullptr && *value != '\0')
+            names += (names.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    }
+    return names;
+}
+
+// The video drivers of the displays the environment names ("wayland,x11"); empty when SDL_VIDEODRIVER
+// chooses.
+std::string DisplayDrivers()
+{
+    auto set = [](char const* name) {
+        char const* value = getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("SDL_VIDEODRIVER"))
+        return std::string();
+    std::string drivers;
+    if (set("WAYLAND_DISPLAY"))
+        drivers = "wayland";
+    if (set("DISPLAY"))
+        drivers += drivers.empty() ? "x11" : ",x11";
+    return drivers;
+}
 } // namespace
 
 void WindowedDriver::ApplyIdleTimer(bool enabled)
@@ -121,9 +156,15 @@ int WindowedDriver::Run()
 {
     // An OpenGL ES context through EGL, so the extension entry points load as on the headless path.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Only the display the environment names: SDL would otherwise fall back to a window nobody sees.
+    std::string const drivers = DisplayDrivers();
+    if (!drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
-        fprintf(stderr, "krelo-player: SDL could not start: %s\n", SDL_GetError());
+        fprintf(stderr, "krelo-player: SDL could not start: %s%s%s%s\n", SDL_GetError(),
+                drivers.empty() ? "" : " (the display: ", drivers.empty() ? "" : DisplayNames().c_str(),
+                drivers.empty() ? "" : ")");
         return 1;
     }
     // SDL holds the screen saver off by default; the idle timer starts enabled.

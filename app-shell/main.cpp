@@ -1,6 +1,6 @@
-// The player's process: registers the engine classes, installs the script runtime, reads the command
-// line and the input script, and runs the windowed driver when a display is there (headless
-// otherwise, or when asked).
+// The player's process: reads the command line, registers the engine classes, installs the script
+// runtime, checks the bundle and the frames folder, reads the input script, and runs the windowed
+// driver when a display is there (headless otherwise, or when asked).
 
 #include "app-shell/CommandLine.h"
 #include "app-shell/HeadlessDriver.h"
@@ -10,13 +10,45 @@
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Utilities/File.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+
+namespace
+{
+// The absolute form of an existing path (the engine's file layer resolves relative paths against the
+// bundle); the path itself when it does not exist.
+std::string AbsolutePath(std::string const& path)
+{
+    char* absolute = realpath(path.c_str(), nullptr);
+    if (absolute == nullptr)
+        return path;
+    std::string result = absolute;
+    free(absolute);
+    return result;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // The command line first: help and argument errors print nothing else.
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, &line, &error))
+    {
+        fprintf(stderr, "krelo-player: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (line.help)
+    {
+        fputs(kHelp, stdout);
+        return 0;
+    }
     // Every engine class registers before anything else runs.
     RegisterEngineClasses();
     puts("-> registered krelo classes");
@@ -26,33 +58,31 @@ int main(int argc, char** argv)
     InstallTouchInput();
     InstallAssetCollection();
 
-    CommandLine line;
-    std::string error;
-    if (!ParseCommandLine(argc, argv, &line, &error))
-    {
-        fprintf(stderr, "krelo-player: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    // The engine is given the bundle's absolute path, as the platform gives an application its bundle.
-    if (char* absolute = realpath(line.bundle.c_str(), nullptr))
-    {
-        line.bundle = absolute;
-        free(absolute);
-    }
-    // Frames go where the command line says: the engine's file layer resolves relative paths
-    // against the bundle.
+    // The engine is given the bundle's absolute path, as the platform gives an application its bundle;
+    // one line says what is wrong with a bundle before the start-up stages report it.
+    line.bundle = AbsolutePath(line.bundle);
+    if (!IsDirectoryCreated(line.bundle + "/Data"))
+        fprintf(stderr, "krelo-player: '%s' is not a bundle: it has no Data folder (kdata bundle DESCRIPTION.json -o %s builds one)\n",
+                line.bundle.c_str(), line.bundle.c_str());
+    // Frames go where the command line says; the folder is made when missing.
     if (!line.shotsFolder.empty())
-        if (char* absolute = realpath(line.shotsFolder.c_str(), nullptr))
+    {
+        if (!CreateDirectoryRecursive(line.shotsFolder))
         {
-            line.shotsFolder = absolute;
-            free(absolute);
+            fprintf(stderr, "krelo-player: can't make the frames folder '%s': %s\n", line.shotsFolder.c_str(),
+                    strerror(errno));
+            return 1;
         }
+        line.shotsFolder = AbsolutePath(line.shotsFolder);
+    }
+    // The input script is read whole before the player starts.
     InputScript script;
     if (!line.inputScript.empty() && !script.Load(line.inputScript, &error))
     {
         fprintf(stderr, "krelo-player: %s\n", error.c_str());
         return 2;
     }
+    // The windowed driver when a display is named, else the headless one.
     char const* display = getenv("DISPLAY");
     char const* wayland = getenv("WAYLAND_DISPLAY");
     char const* videoDriver = getenv("SDL_VIDEODRIVER");
@@ -63,7 +93,10 @@ int main(int argc, char** argv)
         driver.reset(new HeadlessDriver(line, script));
     else
         driver.reset(new WindowedDriver(line, script));
+    // The run; one that could not write a frame it was asked for fails.
     int status = driver->Run();
+    if (status == 0 && driver->ShotFailed())
+        status = 1;
     fflush(stdout);
     return status;
 }

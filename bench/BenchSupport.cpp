@@ -15,41 +15,63 @@ extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
 
-void ForceInclude_MeshFilter();
-void ForceInclude_MeshRenderer();
-void ForceInclude_Renderer();
-void ForceInclude_Texture2D();
-namespace Krelo
-{
-void ForceInclude_Scene();
-}
-
 namespace
 {
 std::atomic<long> gAllocations{0};
+std::atomic<long> gEngineAllocations{0};
+// Constant-initialised, so reading them inside malloc allocates nothing.
+thread_local bool tEngineThread = false;
+thread_local int tDriverDepth = 0;
+
+void CountAllocation()
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (tEngineThread && tDriverDepth == 0)
+        gEngineAllocations.fetch_add(1, std::memory_order_relaxed);
 }
+} // namespace
 
 extern "C" void* malloc(size_t size)
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     return __libc_malloc(size);
 }
 
 extern "C" void* calloc(size_t count, size_t size)
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     return __libc_calloc(count, size);
 }
 
 extern "C" void* realloc(void* block, size_t size)
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     return __libc_realloc(block, size);
 }
 
 long AllocationCount()
 {
     return gAllocations.load(std::memory_order_relaxed);
+}
+
+long EngineAllocationCount()
+{
+    return gEngineAllocations.load(std::memory_order_relaxed);
+}
+
+void MarkEngineThread()
+{
+    tEngineThread = true;
+}
+
+void EnterDriver()
+{
+    ++tDriverDepth;
+}
+
+void LeaveDriver()
+{
+    --tDriverDepth;
 }
 
 void StartEngineOnce()
@@ -70,14 +92,9 @@ void StartRenderingOnce()
     if (done)
         return;
     done = true;
+    // The tool's classes: rendering, meshes, textures (render settings make the built-in textures as their
+    // class starts) and the culling scene among them.
     kdata::EnsureEngineClasses();
-    ForceInclude_MeshFilter();
-    ForceInclude_MeshRenderer();
-    ForceInclude_Renderer();
-    // Render settings make the built-in textures as their class starts.
-    ForceInclude_Texture2D();
-    Krelo::ForceInclude_Scene();
-    Object::InitializeAllClasses();
     Krelo::GameObject::InitializeMessageIdentifiers();
     ManagerContext::InitializeClasses();
     RegisterDefaultTagsAndLayerMasks();

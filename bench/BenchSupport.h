@@ -1,10 +1,17 @@
 #pragma once
 
 // What the benchmark programs share: a count of every heap allocation of the process (malloc, calloc
-// and realloc are replaced by counting forwards to the C library), and the engine started once
-// without a graphics device, or only its classes and render hooks.
+// and realloc are replaced by counting forwards to the C library), with the engine's own apart from
+// the GL driver's, and the engine started once without a graphics device, or only its classes and
+// render hooks.
 
 long AllocationCount();
+// Allocations on the engine's thread outside calls into the GL driver. The engine's thread is the one
+// that called MarkEngineThread; the driver's calls are bracketed by EnterDriver and LeaveDriver.
+long EngineAllocationCount();
+void MarkEngineThread();
+void EnterDriver();
+void LeaveDriver();
 // Registers the engine classes and starts the engine and its graphics stage with no device (once).
 void StartEngineOnce();
 // Registers the classes kdata links and those of meshes and rendering, their messages, tags and

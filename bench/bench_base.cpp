@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 
@@ -33,8 +34,6 @@ public:
                                       typeid(int).name());
     }
 };
-ClassRegistrationHelper gBenchBody(ClassID(Rigidbody), &BenchBody::RegisterClass, &BenchBody::InitializeClass,
-                                   nullptr);
 
 void StartUp()
 {
@@ -42,6 +41,9 @@ void StartUp()
     if (done)
         return;
     done = true;
+    RegisterBaseClasses();
+    RegisterInitializeClassCallback(ClassID(Rigidbody), &BenchBody::RegisterClass, &BenchBody::InitializeClass,
+                                    nullptr);
     Object::InitializeAllClasses();
     Krelo::InitializeMessageIdentifiers();
     Object::CallInitializeClass();

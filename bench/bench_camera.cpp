@@ -1,6 +1,6 @@
 // Cameras drawing on the software GL driver: one frame of a scene composed like the demo (camera,
-// sun and lamp, fog, a six-pass skybox, textured lit primitives) with the engine's CPU time apart
-// from the time spent inside GL calls, and 1,000 renderers with 10 materials in view through cull,
+// sun and lamp, fog, a six-pass skybox, textured lit primitives) with the main thread's wall and CPU
+// time outside GL calls, the time inside them and the heap allocations of engine and driver, and 1,000 renderers with 10 materials in view through cull,
 // queue and draw, with GL calls per object.
 
 #include "bench/BenchGLSupport.h"
@@ -42,7 +42,7 @@
 
 namespace
 {
-// ---- GL time: a table whose every entry times the real entry point ----
+// ---- GL time: a table whose every entry times the real entry point on the main thread ----
 const GLESFunctions* gRealGL = nullptr;
 long long gGLNanos = 0;
 unsigned long long gGLCalls = 0;
@@ -53,6 +53,14 @@ long long Now()
         .count();
 }
 
+// CPU time of the calling thread alone (the driver's worker threads excluded).
+long long ThreadCPUNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 template <class Slot, Slot GLESFunctions::*Member> struct TimedCall;
 template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCall<R (*)(A...), Member>
 {
@@ -60,14 +68,17 @@ template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCa
     {
         const long long start = Now();
         ++gGLCalls;
+        EnterDriver();
         if constexpr (std::is_void_v<R>)
         {
             (gRealGL->*Member)(a...);
+            LeaveDriver();
             gGLNanos += Now() - start;
         }
         else
         {
             R result = (gRealGL->*Member)(a...);
+            LeaveDriver();
             gGLNanos += Now() - start;
             return result;
         }
@@ -174,14 +185,63 @@ void MakeLight(SceneObjects& scene, int type, const Vector3f& position, const Qu
     go->QueryComponent<Light>()->SetType(type);
 }
 
-void RenderFrame()
+// The frame's cull, queue and draws, without waiting for the driver.
+void IssueFrame()
 {
     Renderer::UpdateAllRenderers();
     GetRenderManager()->RenderCameras();
-    g_GL->Finish();
 }
 
-// One frame of the demo's composition; engine time = frame CPU time minus the time inside GL calls.
+// The device's present ends the frame as in the player: blocks retired during it become reusable.
+void EndFrame()
+{
+    g_GL->Finish();
+    GetGfxDevice().PresentFrame();
+}
+
+void RenderFrame()
+{
+    IssueFrame();
+    EndFrame();
+}
+
+// What the timing itself costs, taken off the figures: per timed GL call the part inside the span it
+// measures and the part outside it; per thread-CPU reading, its wall time and the CPU time a pair of
+// readings adds to the span between them.
+struct TimingCost
+{
+    double inside = 0, outside = 0, cpuReadingWall = 0, cpuReadingCPU = 0;
+};
+
+TimingCost MeasureTimingCost()
+{
+    TimingCost cost;
+    const int calls = 100000;
+    long long inside = 0;
+    const long long begin = Now();
+    for (int i = 0; i < calls; ++i)
+    {
+        const long long start = Now();
+        EnterDriver();
+        benchmark::ClobberMemory();
+        LeaveDriver();
+        inside += Now() - start;
+    }
+    cost.inside = double(inside) / calls;
+    cost.outside = (double(Now() - begin) - double(inside)) / calls;
+    const int readings = 1000;
+    long long cpu = 0;
+    const long long wall = Now();
+    for (int i = 0; i < readings; ++i)
+    {
+        const long long first = ThreadCPUNow();
+        cpu += ThreadCPUNow() - first;
+    }
+    cost.cpuReadingWall = double(Now() - wall) / (2.0 * readings);
+    cost.cpuReadingCPU = double(cpu) / readings;
+    return cost;
+}
+
 void BM_DemoFrame(benchmark::State& state)
 {
     if (!StartUp())
@@ -225,24 +285,57 @@ void BM_DemoFrame(benchmark::State& state)
     for (int i = 0; i < 5; ++i)
         RenderFrame();
 
+    // Each frame: main-thread wall time outside and inside GL calls, main-thread CPU time outside
+    // them, and the allocations of the engine (main thread outside GL) and of the driver (inside GL
+    // or on its threads). A thread-CPU reading per GL call would cost more than the calls, so the CPU
+    // time up to the closing glFinish (before it the main thread does not wait for the driver's
+    // threads) is split in the proportion of the wall time spent outside and inside GL calls, which
+    // also holds when other processes take the core away at random.
+    const TimingCost cost = MeasureTimingCost();
     const GLESFunctions timed = MakeTimedTable();
+    MarkEngineThread();
     gGLNanos = 0;
     gGLCalls = 0;
-    double cpuNanos = 0;
+    double wallNanos = 0, cpuReadingWall = 0, engineCPUNanos = 0;
+    long allocations = 0, engineAllocations = 0;
     for (auto _ : state)
     {
-        const std::clock_t start = std::clock();
+        const long allocationsStart = AllocationCount(), engineStart = EngineAllocationCount();
+        const long long cpuStart = ThreadCPUNow();
+        const long long wallStart = Now();
+        const long long glStart = gGLNanos;
+        const unsigned long long callsStart = gGLCalls;
         g_GL = &timed;
-        RenderFrame();
+        IssueFrame();
+        const long long issued = Now();
+        const long long cpuEnd = ThreadCPUNow();
+        const long long glIssued = gGLNanos;
+        const unsigned long long callsIssued = gGLCalls;
+        cpuReadingWall += double(Now() - issued);
+        EndFrame();
         g_GL = gRealGL;
-        cpuNanos += double(std::clock() - start) * 1e9 / CLOCKS_PER_SEC;
+        wallNanos += double(Now() - wallStart);
+        const double issueWall = double(issued - wallStart);
+        const double issueOutsideGL =
+            issueWall - double(glIssued - glStart) - double(callsIssued - callsStart) * cost.outside;
+        const double issueCPU = double(cpuEnd - cpuStart) - cost.cpuReadingCPU;
+        if (issueWall > 0)
+            engineCPUNanos += issueCPU * issueOutsideGL / issueWall;
+        allocations += AllocationCount() - allocationsStart;
+        engineAllocations += EngineAllocationCount() - engineStart;
     }
     const double frames = double(state.iterations());
+    const double calls = double(gGLCalls) / frames;
     const double glNanos = double(gGLNanos) / frames;
-    state.counters["engine_us"] = (cpuNanos / frames - glNanos) / 1000.0;
-    state.counters["gl_us"] = glNanos / 1000.0;
-    state.counters["gl_calls"] = double(gGLCalls) / frames;
-    state.counters["budget_share"] = (cpuNanos / frames - glNanos) / (16.7e6 / 30.0);
+    const double engineWall = (wallNanos - cpuReadingWall) / frames - glNanos - calls * cost.outside;
+    const double engineCPU = engineCPUNanos / frames;
+    state.counters["engine_wall_us"] = engineWall / 1000.0;
+    state.counters["engine_cpu_us"] = engineCPU / 1000.0;
+    state.counters["gl_us"] = (glNanos - calls * cost.inside) / 1000.0;
+    state.counters["gl_calls"] = calls;
+    state.counters["allocs_engine"] = double(engineAllocations) / frames;
+    state.counters["allocs_driver"] = double(allocations - engineAllocations) / frames;
+    state.counters["budget_share"] = engineCPU / (16.7e6 / 30.0);
 }
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,9 @@
 // Input processing per frame with 16 moving touches and the 17 default axes (ns and heap allocations
-// per frame), and the collection of unreferenced assets over a scene of game objects showing shared
-// meshes (time per object).
+// per frame), the shell's touch events after many touches that never ended (ns per event), and the
+// collection of unreferenced assets over a scene of game objects showing shared meshes (time per
+// object).
 
+#include "app-shell/ShellDelegate.h"
 #include "bench/BenchSupport.h"
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -60,6 +62,37 @@ void BM_InputFrame(benchmark::State& state)
     DestroyObject(input);
 }
 BENCHMARK(BM_InputFrame);
+
+// The delegate's touch events after state.range(0) touches began with distinct IDs and never ended
+// (an input script's history): in each iteration a held touch moves and one more new touch begins.
+// The time per event stays the same however long the history.
+void BM_ShellTouchEvents(benchmark::State& state)
+{
+    StartEngineOnce();
+    SubsystemHooks saved = GetSubsystemHooks();
+    InstallTouchInput();
+    iphone::InputInit();
+    ShellDelegate shell;
+    long const history = static_cast<long>(state.range(0));
+    for (long id = 0; id < history; id++)
+        shell.Touch(id, iphone::kTouchBegan, 10.0f, 20.0f, 0.0);
+    iphone::InputProcess();
+    long next = history;
+    double time = 0.0;
+    for (auto _ : state)
+    {
+        time += 1.0 / 60.0;
+        shell.Touch(0, iphone::kTouchMoved, 10.0f, 20.0f + static_cast<float>(next % 100), time);
+        shell.Touch(next++, iphone::kTouchBegan, 30.0f, 40.0f, time);
+    }
+    state.counters["ns_per_event"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    iphone::InputProcess();
+    state.counters["touches_down"] = iphone::GetTouchCount();
+    iphone::InputShutdown();
+    GetSubsystemHooks() = saved;
+}
+BENCHMARK(BM_ShellTouchEvents)->Arg(0)->Arg(1000)->Arg(200000);
 
 // state.range(0) game objects (transform and mesh filter each) sharing state.range(1) meshes of a
 // data file; every mesh is shown, so each pass marks everything and deletes nothing.

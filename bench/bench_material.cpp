@@ -13,13 +13,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassDeviceGLES.h"
-
-void ForceInclude_Shader();
-void ForceInclude_Texture2D();
-namespace Krelo
-{
-void ForceInclude_Material();
-}
+#include "Runtime/Shaders/ShaderClassRegistration.h"
 
 namespace
 {
@@ -44,10 +38,7 @@ struct Setup
         gGraphicsCaps.InitGLES();
         device = new GfxDevice();
         SetGfxDevice(device);
-        // A program that names no class links none: the classes this one makes.
-        ForceInclude_Shader();
-        ForceInclude_Texture2D();
-        Krelo::ForceInclude_Material();
+        RegisterShaderClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
         InstallPassDevice();

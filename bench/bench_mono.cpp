@@ -1,13 +1,16 @@
 // The script host's per-frame dispatch: 10,000 behaviours with an empty Update through the behaviour
 // manager against a bare invoke of the same methods, and the native heap allocations of one frame;
 // reading behaviour records with eight script fields, streamed and tolerantly; 1,000 coroutines that
-// yield every frame.
+// yield every frame; 1,000,000 Vector3 additions with scalings and Quaternion * Vector3 products in
+// managed code against the same in native code.
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -227,4 +230,48 @@ void BM_CoroutineYieldEveryFrame(benchmark::State& state)
     state.counters["native_allocations_per_frame"] = static_cast<double>(allocations) / state.iterations();
 }
 BENCHMARK(BM_CoroutineYieldEveryFrame)->Unit(benchmark::kMicrosecond);
+
+int const kVectorOperations = 1000000;
+
+void SetNanosecondsEach(benchmark::State& state)
+{
+    state.counters["ns_each"] = benchmark::Counter(static_cast<double>(state.iterations()) * kVectorOperations,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// state.range(0): 0 additions with scalings, 1 rotations; one managed call runs all of them.
+void BM_ManagedVectorMath(benchmark::State& state)
+{
+    GetScene();
+    MonoClass* klass = GetMonoManager()->GetMonoClass("VectorMath", "");
+    MonoMethod* method = mono_class_get_method_from_name(klass, state.range(0) == 0 ? "AddScale" : "Rotate", 1);
+    int count = kVectorOperations;
+    void* arguments[] = {&count};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
+    }
+    SetNanosecondsEach(state);
+}
+BENCHMARK(BM_ManagedVectorMath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same loops on the native math types.
+void BM_NativeVectorMath(benchmark::State& state)
+{
+    const bool rotate = state.range(0) == 1;
+    const Quaternionf q = EulerToQuaternion(Vector3f(10.0f, 20.0f, 30.0f) * 0.0174532924f);
+    const Vector3f step(0.5f, -0.25f, 1.0f);
+    for (auto _ : state)
+    {
+        Vector3f v = rotate ? Vector3f(1.0f, 2.0f, 3.0f) : Vector3f(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < kVectorOperations; i++)
+        {
+            v = rotate ? q * v : (v + step) * 0.999f;
+            benchmark::DoNotOptimize(v);
+        }
+    }
+    SetNanosecondsEach(state);
+}
+BENCHMARK(BM_NativeVectorMath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

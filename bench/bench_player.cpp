@@ -49,6 +49,8 @@ double VirtualClock()
 
 void StartUp()
 {
+    static bool const registered = (bench::AudioSource::RegisterClassCallbacks(), true);
+    (void)registered;
     StartEngineOnce();
     TimeManager::SetRealtimeFunction(&VirtualClock);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Misc/MiscClassRegistration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,8 @@ void StartUp()
     if (done)
         return;
     done = true;
+    RegisterMiscClasses();
+    bench::AudioSource::RegisterClassCallbacks();
     Object::InitializeAllClasses();
     Krelo::InitializeMessageIdentifiers();
     ManagerContext::InitializeClasses();

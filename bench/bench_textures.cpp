@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageOperations.h"
 #include "Runtime/Graphics/Image/PNGEncoding.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/PackTextureAtlas.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -105,7 +106,8 @@ std::vector<UInt8> const& EncodedPng()
 
 void EnsureClasses()
 {
-    static bool classes = (Object::InitializeAllClasses(), Object::CallInitializeClass(), true);
+    static bool classes =
+        (RegisterGraphicsClasses(), Object::InitializeAllClasses(), Object::CallInitializeClass(), true);
     (void)classes;
 }
 

@@ -1,7 +1,5 @@
 #include "Runtime/Animation/AnimationCurve.h"
 
-#include "Runtime/Math/FloatConversion.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,39 +7,30 @@ namespace
 {
 float const kInfinity = std::numeric_limits<float>::infinity();
 
-// Stepped segments: +infinity slopes hold a constant (per component; never for rotations).
-void ApplySteps(AnimationCurveTpl<float>::Cache& cache, KeyframeTpl<float> const& lhs, KeyframeTpl<float> const& rhs)
+// The components of a value that a stepped segment may hold: every one but for rotations.
+int StepComponents(float const&) { return 1; }
+int StepComponents(Vector3f const&) { return 3; }
+int StepComponents(Quaternionf const&) { return 0; }
+float& Component(float& value, int) { return value; }
+float Component(float const& value, int) { return value; }
+float& Component(Vector3f& value, int i) { return value[i]; }
+float Component(Vector3f const& value, int i) { return value[i]; }
+float& Component(Quaternionf& value, int i) { return value[i]; }
+float Component(Quaternionf const& value, int i) { return value[i]; }
+
+// Stepped segments, per component: an outgoing +infinity slope takes the right value, else an incoming
+// one holds the left value. hold(component, value) is called for each stepped component.
+template<class T, class Hold>
+void ForEachStep(KeyframeTpl<T> const& lhs, KeyframeTpl<T> const& rhs, Hold hold)
 {
-    if (lhs.outSlope == kInfinity)
+    for (int i = 0; i < StepComponents(lhs.value); ++i)
     {
-        cache.coeff[0] = cache.coeff[1] = cache.coeff[2] = 0.0f;
-        cache.coeff[3] = rhs.value;
-    }
-    else if (rhs.inSlope == kInfinity)
-    {
-        cache.coeff[0] = cache.coeff[1] = cache.coeff[2] = 0.0f;
-        cache.coeff[3] = lhs.value;
+        if (Component(lhs.outSlope, i) == kInfinity)
+            hold(i, Component(rhs.value, i));
+        else if (Component(rhs.inSlope, i) == kInfinity)
+            hold(i, Component(lhs.value, i));
     }
 }
-
-void ApplySteps(AnimationCurveTpl<Vector3f>::Cache& cache, KeyframeTpl<Vector3f> const& lhs, KeyframeTpl<Vector3f> const& rhs)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        if (lhs.outSlope[i] == kInfinity)
-        {
-            cache.coeff[0][i] = cache.coeff[1][i] = cache.coeff[2][i] = 0.0f;
-            cache.coeff[3][i] = rhs.value[i];
-        }
-        else if (rhs.inSlope[i] == kInfinity)
-        {
-            cache.coeff[0][i] = cache.coeff[1][i] = cache.coeff[2][i] = 0.0f;
-            cache.coeff[3][i] = lhs.value[i];
-        }
-    }
-}
-
-void ApplySteps(AnimationCurveTpl<Quaternionf>::Cache&, KeyframeTpl<Quaternionf> const&, KeyframeTpl<Quaternionf> const&) {}
 
 template<class T> T Zero() { return T{}; }
 } // namespace
@@ -68,7 +57,15 @@ int FromInternalInfinity(int code)
 
 float Repeat(float t, float length)
 {
-    return t - static_cast<float>(FloorfToInt(t / length)) * length;
+    // Nothing to repeat over an empty range; in double, so that large times keep their place in it
+    if (!(length > 0.0f) || !std::isfinite(t))
+        return 0.0f;
+    double const whole = static_cast<double>(length);
+    float const r = static_cast<float>(t - std::floor(t / whole) * whole);
+    // Rounding may land on either end
+    if (r < 0.0f)
+        return 0.0f;
+    return r < length ? r : std::nextafter(length, 0.0f);
 }
 
 float PingPong(float t, float length)
@@ -232,13 +229,21 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhsIndex, float 
     cache.coeff[1] = scale * (dy + 2.0f * dy - m1 - m1 - m2);
     cache.coeff[2] = lhs.outSlope;
     cache.coeff[3] = lhs.value;
-    ApplySteps(cache, lhs, rhs);
+    ForEachStep(lhs, rhs, [&cache](int i, float held) {
+        Component(cache.coeff[0], i) = Component(cache.coeff[1], i) = Component(cache.coeff[2], i) = 0.0f;
+        Component(cache.coeff[3], i) = held;
+    });
 }
 
 template<class T>
 T AnimationCurveTpl<T>::EvaluateCache(float t) const
 {
-    float const d = t - m_Cache.time;
+    return EvaluateCacheAt(t - m_Cache.time);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateCacheAt(float d) const
+{
     return ((m_Cache.coeff[0] * d + m_Cache.coeff[1]) * d + m_Cache.coeff[2]) * d + m_Cache.coeff[3];
 }
 
@@ -269,6 +274,8 @@ T AnimationCurveTpl<T>::Evaluate(float t) const
         {
             float const wrapped = first + Repeat(t - first, last - first);
             CalculateCacheData(m_Cache, FindIndex(m_Cache, wrapped), t - wrapped);
+            // Far from the keys t − time has lost the precision that the wrapped time keeps
+            return EvaluateCacheAt(wrapped - GetKeys()[static_cast<size_t>(m_Cache.index)].time);
         }
         else
         {
@@ -294,7 +301,11 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     Keyframe const& lhs = GetKeys()[static_cast<size_t>(i)];
     Keyframe const& rhs = GetKeys()[static_cast<size_t>(i) + 1];
     float const dx = rhs.time - lhs.time;
-    return HermiteInterpolate((wrapped - lhs.time) / dx, lhs.value, dx * lhs.outSlope, dx * rhs.inSlope, rhs.value);
+    // Keys at one time: the left key
+    float const s = dx > 0.0f ? (wrapped - lhs.time) / dx : 0.0f;
+    T value = HermiteInterpolate(s, lhs.value, dx * lhs.outSlope, dx * rhs.inSlope, rhs.value);
+    ForEachStep(lhs, rhs, [&value](int i, float held) { Component(value, i) = held; });
+    return value;
 }
 
 namespace

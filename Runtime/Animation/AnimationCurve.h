@@ -62,7 +62,7 @@ enum
 int ToInternalInfinity(int wrapMode);
 int FromInternalInfinity(int code);
 
-// t − floor(t / length) · length.
+// t − floor(t / length) · length, within [0, length); 0 when length is not positive or t not finite.
 float Repeat(float t, float length);
 // length − |Repeat(t, 2·length) − length|.
 float PingPong(float t, float length);
@@ -150,6 +150,8 @@ public:
 
 private:
     T EvaluateCache(float t) const;
+    // The cached polynomial at d past the segment's start.
+    T EvaluateCacheAt(float d) const;
     T Single() const;
 
     mutable Cache m_Cache;

@@ -426,6 +426,9 @@ void GameObject::SendMessageAny(MessageIdentifier const& message, MessageData& d
 {
     MessageHandler& handler = GetMessageHandler();
     int messageID = message.messageID;
+    // A registered game object that a handler destroys leaves the registry: the walk ends there.
+    const SInt32 ownID = GetInstanceID();
+    bool registered = false, checked = false;
     // The count is read at every step, so handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -436,7 +439,16 @@ void GameObject::SendMessageAny(MessageIdentifier const& message, MessageData& d
             if (!ResolveComponentAt(i, component))
                 continue;
             if (component != nullptr)
+            {
+                if (!checked)
+                {
+                    registered = ownID != 0 && Object::IDToPointer(ownID) == this;
+                    checked = true;
+                }
                 handler.HandleMessage(static_cast<Object*>(component), classID, messageID, data);
+                if (registered && Object::IDToPointer(ownID) == nullptr)
+                    return;
+            }
         }
         ++i;
     }

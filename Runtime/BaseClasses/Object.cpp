@@ -76,16 +76,11 @@ int LookUpClassID(StringToClassIDMap const& map, char const* key)
     StringToClassIDMap::const_iterator it = map.find(key);
     return it != map.end() ? it->second : -1;
 }
-
-void RegisterObjectClass() { Object::RegisterClass(); }
-ClassRegistrationHelper gClassRegistration_Object(ClassID(Object), &RegisterObjectClass, nullptr, nullptr);
 } // namespace
 
 Object::IDToPointerMap* Object::ms_IDToPointer = nullptr;
 UInt32 const* Object::ms_IsDerivedFromBitMap = nullptr;
 int Object::ms_ClassIDCount = 0;
-
-void ForceInclude_Object() {}
 
 Object::Object(ObjectCreationMode mode)
     : m_InstanceID(0), m_ObjectFlags(0), m_TemporaryFlags(0), m_MonoObjectHandle(0), m_CachedMonoObject(nullptr)

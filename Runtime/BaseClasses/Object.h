@@ -188,18 +188,10 @@ struct RegisterClassCallbackStruct
     RegisterClassCallback* cleanupClass;
 };
 
-// Called by every class file while static data is set up.
+// Records a class's callbacks under its class ID; called by the class's RegisterClassCallbacks from its
+// library's registration function, before Object::InitializeAllClasses.
 void RegisterInitializeClassCallback(int classID, RegisterClassCallback* registerClass,
                                      RegisterClassCallback* initClass, RegisterClassCallback* cleanupClass);
-
-struct ClassRegistrationHelper
-{
-    ClassRegistrationHelper(int classID, RegisterClassCallback* registerClass, RegisterClassCallback* initClass,
-                            RegisterClassCallback* cleanupClass)
-    {
-        RegisterInitializeClassCallback(classID, registerClass, initClass, cleanupClass);
-    }
-};
 
 // Destroys an object completely: its data file forgets it, then it is deleted. Null is ignored.
 void DestroyObject(Object* object);

@@ -20,11 +20,13 @@
 //     IMPLEMENT_CLASS_INIT_ONLY(TagManager)       // static void InitializeClass();
 //     IMPLEMENT_CLASS_HAS_INIT(TagManager)        // static void InitializeClass(); static void CleanupClass();
 //
-// IMPLEMENT_CLASS* defines the static RegisterClass (base class first), the empty ForceInclude_<Name>
-// function that start-up code refers to so the class file is linked in, and the static registration of the
-// class's callbacks under its class ID. Define the constructor in the class file too: then every program that
-// makes the class also links its registration. The class name given to the macros is the name of the class table
-// (ClassIDs.h), without namespace.
+// IMPLEMENT_CLASS* defines the static RegisterClass (base class first) and RegisterClassCallbacks, which
+// records the class's register, initialise and clean-up functions under its class ID. Nothing registers
+// while static data is set up (the linker drops a static initialiser whose object file nothing names): each
+// library's registration function (RegisterBaseClasses, RegisterRenderClasses, ...) calls RegisterClassCallbacks
+// of every class it holds, and programs call the functions of the libraries they use before
+// Object::InitializeAllClasses. The class name given to the macros is the name of the class table (ClassIDs.h),
+// without namespace.
 //
 // Serialized classes also put DECLARE_OBJECT_SERIALIZE() in the class body, define their
 // `template<class TransferFunction> void Transfer(TransferFunction&)` in the class file and add
@@ -39,6 +41,7 @@ public:                                                            \
     static char const* GetClassStringStatic() { return #x; }       \
     static char const* GetTypeString() { return #x; }              \
     static void RegisterClass();                                   \
+    static void RegisterClassCallbacks();                          \
     virtual int GetClassID() const override { return ClassID(x); }
 
 #define REGISTER_DERIVED_CLASS(x, base)                                             \
@@ -61,8 +64,10 @@ public:
         Object::RegisterClass(ClassID(x), Super::GetClassIDStatic(), #x, typeid(x*).name(),                 \
                               static_cast<int>(sizeof(x)), &x::PRODUCE, x::IsAbstract());                  \
     }                                                                                                       \
-    void ForceInclude_##x() {}                                                                              \
-    static ClassRegistrationHelper gClassRegistration_##x(ClassID(x), &x::RegisterClass, initialize, cleanup);
+    void x::RegisterClassCallbacks()                                                                        \
+    {                                                                                                       \
+        RegisterInitializeClassCallback(ClassID(x), &x::RegisterClass, initialize, cleanup);                \
+    }
 
 #define IMPLEMENT_CLASS(x) KRELO_IMPLEMENT_CLASS(x, nullptr, nullptr)
 #define IMPLEMENT_CLASS_INIT_ONLY(x) KRELO_IMPLEMENT_CLASS(x, &x::InitializeClass, nullptr)

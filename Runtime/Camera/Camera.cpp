@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
@@ -64,6 +65,35 @@ Rectf ClampToParent(const Rectf& r, const Rectf& parent)
     return out;
 }
 
+// The camera and its game object by instance ID: a script may destroy either at once in one of the
+// camera's messages.
+class SurvivalCheck
+{
+public:
+    explicit SurvivalCheck(Camera& camera)
+        : m_Camera(camera.GetInstanceID()),
+          m_GameObject(camera.GetGameObjectPtr() != nullptr ? camera.GetGameObjectPtr()->GetInstanceID() : 0)
+    {
+    }
+    bool Survived() const
+    {
+        return Object::IDToPointer(m_Camera) != nullptr &&
+               (m_GameObject == 0 || Object::IDToPointer(m_GameObject) != nullptr);
+    }
+
+private:
+    SInt32 m_Camera;
+    SInt32 m_GameObject;
+};
+
+// Every camera, so that the end of the frame reaches the one-frame renderers of those that did not
+// render (disabled, inactive, degenerate or off-screen). Never freed: cameras may outlive static data.
+std::vector<Camera*>& AllCameras()
+{
+    static std::vector<Camera*>* cameras = new std::vector<Camera*>();
+    return *cameras;
+}
+
 Glazewerk::FastPropertyName gWorldToCamera, gCameraToWorld, gReflection, gTime, gSinTime, gCosTime, gPiTime,
     gProjectionParams, gZBufferParams;
 } // namespace
@@ -81,14 +111,27 @@ Camera::Camera(ObjectCreationMode mode)
     m_ProjectionMatrix.SetIdentity();
     m_WorldToClipMatrix.SetIdentity();
     Reset();
+    AllCameras().push_back(this);
 }
 
 Camera::~Camera()
 {
+    // A current camera destroyed outside the manager's lists (rendered on demand) leaves none dangling.
+    if (RenderManager* manager = GetRenderManager())
+        if (manager->GetCurrentCameraPtr() == this)
+            manager->RemoveCamera(this);
+    std::vector<Camera*>& cameras = AllCameras();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
     for (IntermediateRenderer* r : m_IntermediateRenderers)
         delete r;
     delete m_Culler;
     DeleteRetainedQueue(m_RenderQueue);
+}
+
+void Camera::ClearAllIntermediateRenderers()
+{
+    for (Camera* camera : AllCameras())
+        ClearIntermediateRendererList(camera->m_IntermediateRenderers, 0);
 }
 
 void Camera::Reset()
@@ -601,11 +644,12 @@ bool Camera::IsDegenerate() const
            !(m_FarClip > m_NearClip) || (!m_Orthographic && !(m_NearClip > 0.0f));
 }
 
-void Camera::DoCull(bool force, const Vector3f& position, bool useVisibility)
+bool Camera::DoCull(bool force, const Vector3f& position, bool useVisibility)
 {
     // Degenerate cameras see nothing.
     if (IsDegenerate())
-        return;
+        return true;
+    const SurvivalCheck alive(*this);
     Krelo::Culler::SetLocked(true);
     // Renderables and scripts prepare for the cull.
     if (RenderManager* manager = GetRenderManager())
@@ -613,8 +657,14 @@ void Camera::DoCull(bool force, const Vector3f& position, bool useVisibility)
             entry.second->PreCull();
     MessageData none;
     SendMessageAny(kPreCull, none);
+    if (!alive.Survived())
+    {
+        Krelo::Culler::SetLocked(false);
+        return false;
+    }
     m_VisibleSlots.clear();
-    // The scene's renderers in the frustum become the visible slots.
+    // The scene's renderers in the frustum become the visible slots; their will-render messages may
+    // destroy the camera too.
     if ((IsActive() && GetEnabled()) || force)
     {
         float distances[32];
@@ -623,12 +673,13 @@ void Camera::DoCull(bool force, const Vector3f& position, bool useVisibility)
                        &m_VisibleSlots, useVisibility);
     }
     Krelo::Culler::SetLocked(false);
+    return alive.Survived();
 }
 
-void Camera::RenderCamera(int flags, Shader* replacementShader, const std::string& tag)
+bool Camera::RenderCamera(int flags, Shader* replacementShader, const std::string& tag)
 {
     if (IsDegenerate())
-        return;
+        return true;
     // Without an explicit replacement the camera's own shader draws with the camera's own tag.
     const bool explicitReplacement = replacementShader != nullptr;
     const std::string& replacementTag = explicitReplacement ? tag : m_ReplacementTag;
@@ -650,8 +701,12 @@ void Camera::RenderCamera(int flags, Shader* replacementShader, const std::strin
     // Layers before the scene, last registered first.
     for (auto it = m_RenderLayers.rbegin(); it != m_RenderLayers.rend(); ++it)
         (*it)->PreRender(replacementShader, replacementTag);
-    // The scene.
-    DoRender(nullptr, explicitReplacement, replacementShader, replacementTag);
+    // The scene; a camera destroyed by its messages ends its render there.
+    if (!DoRender(nullptr, explicitReplacement, replacementShader, replacementTag))
+    {
+        Krelo::Culler::SetLocked(false);
+        return false;
+    }
     // Layers after the scene, first registered first, then the image filters into the target.
     const bool drawLayers = (flags & kRenderFlagDrawLayersWhenDisabled) != 0 || GetEnabled();
     if (drawLayers)
@@ -679,6 +734,7 @@ void Camera::RenderCamera(int flags, Shader* replacementShader, const std::strin
     for (IntermediateRenderer* r : m_IntermediateRenderers)
         delete r;
     m_IntermediateRenderers.clear();
+    return true;
 }
 
 void Camera::DoSetup(int flags)
@@ -761,11 +817,16 @@ void Camera::CalcClearFlagsFromBackgroundMode(int mode, bool& color, bool& depth
     depth = mode == kSolidColor || mode == kDepthOnly;
 }
 
-void Camera::DoRender(DrawCallback callback, bool explicitReplacement, Shader* shader, const std::string& tag)
+bool Camera::DoRender(DrawCallback callback, bool explicitReplacement, Shader* shader, const std::string& tag)
 {
+    const SurvivalCheck alive(*this);
     MessageData none;
     if (!explicitReplacement)
+    {
         SendMessageAny(kPreRender, none);
+        if (!alive.Survived())
+            return false;
+    }
     ClearWithSkybox(shader, tag);
     // The scene.
     if (callback != nullptr)
@@ -775,6 +836,7 @@ void Camera::DoRender(DrawCallback callback, bool explicitReplacement, Shader* s
     GetGfxDevice().SetAppBackfaceMode(false);
     if (!explicitReplacement)
         SendMessageAny(kPostRender, none);
+    return alive.Survived();
 }
 
 void Camera::DoClear(bool color, bool depth)
@@ -839,10 +901,10 @@ void Camera::StandaloneRender(int dontRestore, Shader* shader, const std::string
     if (RenderManager* manager = GetRenderManager())
         manager->SetCurrentCamera(this);
     WindowSizeHasChanged();
-    // Cull and draw now.
+    // Cull and draw now, unless the cull's messages destroyed the camera.
     Transform* t = QueryComponent<Transform>();
-    DoCull(true, t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0), true);
-    RenderCamera(kRenderFlagDrawLayersWhenDisabled | kRenderFlagSetRenderTarget, shader, tag);
+    if (DoCull(true, t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0), true))
+        RenderCamera(kRenderFlagDrawLayersWhenDisabled | kRenderFlagSetRenderTarget, shader, tag);
     if (dontRestore == 0)
         RestoreRenderState(state);
 }
@@ -951,6 +1013,8 @@ bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int faceMask)
     GfxDevice& device = GetGfxDevice();
     // The face views mirror the image: back faces flip while drawing.
     device.SetUserBackfaceMode(true);
+    const SInt32 cubeID = cube.GetInstanceID();
+    bool allFacesRead = true;
     for (int i = 0; i < 6; ++i)
     {
         if ((faceMask & (1 << i)) == 0)
@@ -962,11 +1026,23 @@ bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int faceMask)
         RenderTexture::SetActive(face);
         m_CurrentTargetTexture = face;
         SetGLViewport(GetRenderRectangle());
-        DoCull(true, position, true);
-        RenderCamera(kRenderFlagDrawLayersWhenDisabled, nullptr, std::string());
+        // A script that destroys the camera in its messages ends the render; the state still comes back.
+        if (!DoCull(true, position, true) || !RenderCamera(kRenderFlagDrawLayersWhenDisabled, nullptr, std::string()))
+        {
+            RestoreRenderState(state);
+            device.SetUserBackfaceMode(false);
+            RenderBufferManager::ReleaseTempBuffer(face);
+            return false;
+        }
         RenderTexture::SetActive(face);
-        cube.ReadPixels(i, 0, 0, face->GetDataWidth(), face->GetDataHeight(), 0, 0, device.GetInvertProjectionMatrix(),
-                        false);
+        if (Object::IDToPointer(cubeID) == nullptr)
+        {
+            allFacesRead = false;
+            break;
+        }
+        if (!cube.ReadPixels(i, 0, 0, face->GetDataWidth(), face->GetDataHeight(), 0, 0,
+                             device.GetInvertProjectionMatrix(), false))
+            allFacesRead = false;
     }
     // The camera's own matrices and target, the render state and the device come back.
     if (implicitView)
@@ -982,8 +1058,9 @@ bool Camera::StandaloneRenderToCubemap(Texture* cubemap, int faceMask)
     RestoreRenderState(state);
     device.SetUserBackfaceMode(false);
     RenderBufferManager::ReleaseTempBuffer(face);
-    cube.UpdateImageData();
-    return true;
+    if (Object::IDToPointer(cubeID) != nullptr)
+        cube.UpdateImageData();
+    return allFacesRead;
 }
 
 IMPLEMENT_CLASS_HAS_INIT(Camera)

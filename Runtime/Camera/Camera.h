@@ -151,23 +151,30 @@ public:
     void RemoveRenderable(CameraRenderable* layer);
     const std::vector<CameraRenderable*>& GetRenderLayers() const { return m_RenderLayers; }
     std::vector<IntermediateRenderer*>& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // The end of the frame: destroys the one-frame renderers left queued for any camera (one that did
+    // not render this frame keeps them until here).
+    static void ClearAllIntermediateRenderers();
     const std::vector<SceneSlot*>& GetVisibleSlots() const { return m_VisibleSlots; }
 
-    // Culling and drawing.
+    // Culling and drawing. DoCull, RenderCamera and DoRender answer false when a script destroyed the
+    // camera or its game object in one of the camera's messages: they stop there, and the caller must
+    // not touch the camera again.
     bool IsDegenerate() const;
-    void DoCull(bool force, const Vector3f& position, bool useVisibility);
-    virtual void RenderCamera(int flags, Shader* replacementShader, const std::string& tag);
+    bool DoCull(bool force, const Vector3f& position, bool useVisibility);
+    virtual bool RenderCamera(int flags, Shader* replacementShader, const std::string& tag);
     void DoSetup(int flags);
     typedef void (*DrawCallback)(RetainedRenderQueue& queue, std::vector<SceneSlot*>& slots);
-    void DoRender(DrawCallback callback, bool explicitReplacement, Shader* shader, const std::string& tag);
+    bool DoRender(DrawCallback callback, bool explicitReplacement, Shader* shader, const std::string& tag);
     void DoClear();
     void DoClear(bool color, bool depth);
     // The clear of the clear flags, with the skybox when they ask for it.
     void ClearWithSkybox(Shader* shader, const std::string& tag);
     void StandaloneSetup();
     void StandaloneRender(int dontRestore, Shader* shader, const std::string& tag);
-    void StoreRenderState(CameraRenderOldState& state);
-    void RestoreRenderState(CameraRenderOldState& state);
+    // Neither touches the camera it is called on, which may be gone by the time the state comes back.
+    static void StoreRenderState(CameraRenderOldState& state);
+    static void RestoreRenderState(CameraRenderOldState& state);
+    // False when a face failed or the camera went while drawing.
     bool StandaloneRenderToCubemap(Texture* cubemap, int faceMask);
     void SetCameraShaderProps();
 

@@ -87,13 +87,21 @@ void ReleaseSceneSlot(SceneSlot& slot)
         invisible->RendererBecameInvisible();
 }
 
-Culler::Culler() : m_Output(nullptr), m_Culling(false)
+Culler::Culler() : m_Output(nullptr), m_Culling(false), m_DestroyedWhileTelling(nullptr)
 {
     gCullers.push_back(this);
 }
 
 Culler::~Culler()
 {
+    // Destroyed with its camera by a will-render message: the cull under way learns of it, and the set
+    // it holds is released with the rest.
+    if (m_DestroyedWhileTelling != nullptr)
+    {
+        *m_DestroyedWhileTelling = true;
+        m_Previous.insert(m_Current.begin(), m_Current.end());
+        m_Current.clear();
+    }
     Flush();
     gCullers.erase(std::remove(gCullers.begin(), gCullers.end(), this), gCullers.end());
 }
@@ -149,7 +157,7 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
             output->push_back(slot);
         if (slot->willRender != 0)
             willRender.push_back(slot);
-        std::set<SceneSlot*>::iterator found = m_Previous.find(slot);
+        SlotSet::iterator found = m_Previous.find(slot);
         if (found != m_Previous.end())
             m_Previous.erase(found);
         else
@@ -161,7 +169,9 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
         ReleaseSceneSlot(*slot);
     m_Previous.clear();
 
-    // Tell the renderers that will be drawn.
+    // Tell the renderers that will be drawn; a script that destroys this culler's camera ends the cull.
+    bool destroyed = false;
+    m_DestroyedWhileTelling = &destroyed;
     for (SceneSlot* slot : willRender)
     {
         if (slot->node == nullptr || slot->node->renderer->GetRendererType() != 0)
@@ -171,8 +181,14 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
         {
             MessageData data;
             go->SendMessageAny(kOnWillRenderObject, data);
+            if (destroyed)
+            {
+                --gDebugLocked;
+                return;
+            }
         }
     }
+    m_DestroyedWhileTelling = nullptr;
 
     m_Previous.swap(m_Current);
     m_Current.clear();
@@ -184,7 +200,7 @@ void Culler::Flush()
 {
     if (gDebugLocked != 0 && (!m_Previous.empty() || (m_Output != nullptr && !m_Output->empty())))
         ErrorString(kFlushError);
-    std::set<SceneSlot*> previous;
+    SlotSet previous;
     previous.swap(m_Previous);
     for (SceneSlot* slot : previous)
         ReleaseSceneSlot(*slot);

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 namespace Krelo
 {
 class Culler
 {
 public:
+    // Its nodes come from the shared block pool: a steady frame's culls allocate nothing.
+    typedef std::set<SceneSlot*, std::less<SceneSlot*>, memory_pool<SceneSlot*>> SlotSet;
+
     Culler();
     ~Culler();
     Culler(const Culler&) = delete;
@@ -28,16 +32,18 @@ public:
     static void FlushAll();
     static void SetLocked(bool locked);
 
-    const std::set<SceneSlot*>& GetVisibleSet() const { return m_Previous; }
+    const SlotSet& GetVisibleSet() const { return m_Previous; }
 
 private:
     static void MarkVisibleFunc(void* context, RendererNode* node, const Plane* planes, UInt32 planeMask,
                                 bool isIntermediate);
 
-    std::set<SceneSlot*> m_Current;
-    std::set<SceneSlot*> m_Previous;
+    SlotSet m_Current;
+    SlotSet m_Previous;
     std::vector<SceneSlot*>* m_Output;
     bool m_Culling;
+    // While the will-render messages go out: the flag the destructor sets.
+    bool* m_DestroyedWhileTelling;
 };
 
 extern std::vector<Culler*> gCullers;

@@ -63,6 +63,7 @@ void ClearIntermediateRenderers()
 {
     if (Krelo::Scene* scene = Krelo::GetScene())
         scene->ClearIntermediateRenderers();
+    Camera::ClearAllIntermediateRenderers();
 }
 
 void SetPrimitiveMesh(Krelo::Component& meshFilter, PPtr<Object> mesh)

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Input/ScreenManager.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 namespace
@@ -51,11 +52,12 @@ void RenderManager::SetWindowRect(Rectf const& window, Rectf const* device)
 
 void RenderManager::InsertCamera(CameraContainer& list, Camera* camera)
 {
-    // Before the first camera of a strictly greater depth; equal depths keep their order of joining.
+    // Before the first camera of a strictly greater depth; equal depths keep their order of joining. An
+    // unknown (NaN) depth goes first, with the lowest.
     for (CameraContainer::iterator i = list.begin(); i != list.end(); ++i)
     {
         Camera* other = *i;
-        if (other != nullptr && other->GetDepth() > camera->GetDepth())
+        if (other != nullptr && FloatLessNaNFirst(camera->GetDepth(), other->GetDepth()))
         {
             list.insert(i, PPtr<Camera>(camera));
             return;
@@ -94,7 +96,19 @@ void RenderManager::RemoveCamera(Camera* camera)
         m_OffScreenCameras.remove(ref);
     }
     if (m_CurrentCamera == camera)
-        m_CurrentCamera = m_Cameras.empty() ? nullptr : static_cast<Camera*>(m_Cameras.front());
+        m_CurrentCamera = FirstOnscreenCamera(camera);
+}
+
+Camera* RenderManager::FirstOnscreenCamera(Camera* except) const
+{
+    // While rendering, a camera that leaves (or was destroyed) is still listed.
+    for (const PPtr<Camera>& entry : m_Cameras)
+    {
+        Camera* camera = entry;
+        if (camera != nullptr && camera != except)
+            return camera;
+    }
+    return nullptr;
 }
 
 void RenderManager::AddRemoveCamerasDelayed()
@@ -106,7 +120,7 @@ void RenderManager::AddRemoveCamerasDelayed()
         m_Cameras.remove(entry);
         m_OffScreenCameras.remove(entry);
         if (m_CurrentCamera != nullptr && PPtr<Camera>(m_CurrentCamera) == entry)
-            m_CurrentCamera = m_Cameras.empty() ? nullptr : static_cast<Camera*>(m_Cameras.front());
+            m_CurrentCamera = FirstOnscreenCamera(nullptr);
     }
     CameraContainer toAdd;
     toAdd.swap(m_CamerasToAdd);
@@ -125,8 +139,10 @@ void RenderManager::RenderCameras()
         // Destroyed and disabled cameras are skipped.
         if (camera == nullptr || !camera->GetEnabled())
             continue;
+        // A camera that its own cull's messages destroyed is not drawn.
         Transform* t = camera->QueryComponent<Transform>();
-        camera->DoCull(false, t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0), true);
+        if (!camera->DoCull(false, t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0), true))
+            continue;
         if (camera->GetEnabled())
             camera->RenderCamera(kRenderFlagSetRenderTarget, nullptr, std::string());
     }

@@ -70,6 +70,8 @@ public:
 
 private:
     void InsertCamera(CameraContainer& list, Camera* camera);
+    // The first on-screen camera that still exists, other than the one given.
+    Camera* FirstOnscreenCamera(Camera* except) const;
     Rectf m_WindowRect;
     Rectf m_DeviceRect;
     int m_CurrentViewport[4];

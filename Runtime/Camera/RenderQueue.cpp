@@ -18,6 +18,7 @@
 #include "Runtime/Camera/SceneNodes.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/QualitySettings.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/TransformType.h"
 
 namespace
@@ -121,8 +122,14 @@ bool RetainedRenderQueue::RenderObjectSorter(const RenderPassData& a, const Rend
     const RenderObjectDataHot& hb = m_Hot[b.objectIndex];
     if (ha.queue != hb.queue)
         return ha.queue < hb.queue;
-    if ((ha.queue < 1500 || ha.queue > 2500) && ha.depth != hb.depth)
-        return ha.depth < hb.depth;
+    if (ha.queue < 1500 || ha.queue > 2500)
+    {
+        // An unknown (NaN) depth draws first, as the farthest
+        if (FloatLessNaNFirst(ha.depth, hb.depth))
+            return true;
+        if (FloatLessNaNFirst(hb.depth, ha.depth))
+            return false;
+    }
     const UInt32 fa = a.passWord & kPassFirstPassBit, fb = b.passWord & kPassFirstPassBit;
     if (fa != fb)
         return fa > fb;

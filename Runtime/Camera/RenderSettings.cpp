@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Input/QualitySettings.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -335,7 +336,8 @@ int RenderSettings::CullLights(const AABB& worldBox, const AABB& localBox, const
     const int count = int((scratch.GetUsed() - start) / sizeof(SortableLight));
     SortableLight* first = scratch.At<SortableLight>(start);
     std::sort(first, first + count, [](const SortableLight& a, const SortableLight& b) {
-        return a.order != b.order ? a.order < b.order : a.importance > b.importance;
+        // An unknown (NaN) importance is the least
+        return a.order != b.order ? a.order < b.order : FloatLessNaNFirst(b.importance, a.importance);
     });
     return count;
 }

@@ -133,11 +133,16 @@ void Scene::Cull(const Vector3f& cameraPosition, CullCallback callback, void* co
 {
     ++m_CullInProgress;
 
-    // The KD-tree nodes that may be visible from here.
-    std::vector<UInt8> visible(m_KDTree.size(), 1);
+    // The KD-tree nodes that may be visible from here, in the scene's own arrays unless a cull runs
+    // inside another.
+    std::vector<UInt8> nestedVisible, nestedListed;
+    const bool nested = m_CullInProgress > 1;
+    std::vector<UInt8>& visible = nested ? nestedVisible : m_CullVisible;
+    visible.assign(m_KDTree.size(), 1);
     if (useVisibility && !m_VisibilityKDTree.empty() && m_VisibilityKDTree[0].m_Bounds.IsInside(cameraPosition))
     {
-        std::vector<UInt8> listed(m_KDTree.size(), 0);
+        std::vector<UInt8>& listed = nested ? nestedListed : m_CullListed;
+        listed.assign(m_KDTree.size(), 0);
         if (ExtractVisibilityRecurse(cameraPosition, 0, listed, 0))
             visible.swap(listed);
     }

@@ -65,6 +65,9 @@ private:
     std::vector<KDTreeNode> m_KDTree;
     std::vector<KDTreeVisibilityNode> m_VisibilityKDTree;
     std::vector<SInt32> m_VisibleData;
+    // Scratch of the outermost cull, kept to spare a frame's allocations.
+    std::vector<UInt8> m_CullVisible;
+    std::vector<UInt8> m_CullListed;
     int m_CullInProgress;
 };
 } // namespace Krelo

@@ -210,13 +210,21 @@ bool Texture2D::CheckStoredImageData(SInt64 byteCount)
     bool sizesValid = m_TexData.width > 0 && m_TexData.height > 0 && m_ImageCount >= 0 &&
                       IsValidTextureFormat(m_TexData.format);
     SInt64 complete = sizesValid ? CalculateCompleteImageSize() : -1;
-    if (!sizesValid || complete > kMaxImageDataBytes || complete * m_ImageCount > kMaxImageDataBytes ||
+    if (!sizesValid)
+    {
+        LogError(Format("Texture data is malformed: %dx%d format %u with %d images is not a valid texture (%lld "
+                        "stored bytes)",
+                        m_TexData.width, m_TexData.height, m_TexData.format, m_ImageCount, byteCount),
+                 this);
+        return false;
+    }
+    if (complete > kMaxImageDataBytes || complete * m_ImageCount > kMaxImageDataBytes ||
         m_TexData.imageSize != complete || byteCount != static_cast<SInt64>(m_ImageCount) * m_TexData.imageSize)
     {
-        LogError(Format("Texture data is malformed: %dx%d format %u with %d images of %d bytes does not match %lld "
-                        "stored bytes",
-                        m_TexData.width, m_TexData.height, m_TexData.format, m_ImageCount, m_TexData.imageSize,
-                        byteCount),
+        LogError(Format("Texture data is malformed: %dx%d format %u needs %lld bytes for each of %d images; stored "
+                        "are images of %d bytes in %lld bytes",
+                        m_TexData.width, m_TexData.height, m_TexData.format, complete, m_ImageCount,
+                        m_TexData.imageSize, byteCount),
                  this);
         return false;
     }
@@ -644,7 +652,7 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, C
     }
 }
 
-void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
+bool Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
                            bool rebuildMipMaps)
 {
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
@@ -652,18 +660,18 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
         LogError(Format("ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex,
                         m_ImageCount - 1),
                  this);
-        return;
+        return false;
     }
     if (m_TexData.format != kTexFormatARGB32 && m_TexData.format != kTexFormatRGB24)
     {
         LogError(kUnsupportedReadFormat, this);
-        return;
+        return false;
     }
     ImageReference ref;
     if (!GetWriteImageReference(&ref, imageIndex, 0))
     {
         LogError(kNoReference, this);
-        return;
+        return false;
     }
     // Clip the screen rectangle at 0 and the destination at the image's far edges.
     SInt64 w = width, h = height;
@@ -678,14 +686,16 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     if (destX < 0 || destY < 0 || destX >= m_TexData.width || destY >= m_TexData.height)
     {
         LogError("Texture rectangle is out of bounds", this);
-        return;
+        return false;
     }
+    bool read = true;
     if (w > 0 && h > 0 && IsGfxDeviceCreated())
-        GetGfxDevice().ReadbackImage(ref, x, y, static_cast<int>(w), static_cast<int>(h), destX, destY);
+        read = GetGfxDevice().ReadbackImage(ref, x, y, static_cast<int>(w), static_cast<int>(h), destX, destY);
     if (flip)
         ref.FlipImageY();
     if (rebuildMipMaps && m_MipMap)
         RebuildMipMap();
+    return read;
 }
 
 bool Texture2D::EncodeToPNG(std::vector<UInt8>& out) const

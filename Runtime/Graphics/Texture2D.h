@@ -64,8 +64,9 @@ public:
     void SetPixel(int imageIndex, int x, int y, ColorRGBAf const& color);
     bool GetPixels(int x, int y, int width, int height, int mipLevel, ColorRGBAf* out) const;
     void SetPixels(int x, int y, int width, int height, int colorCount, ColorRGBAf const* colors, int mipLevel);
-    // Copies a framebuffer rectangle into the image at (destX, destY); nothing is uploaded.
-    void ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
+    // Copies a framebuffer rectangle into the image at (destX, destY); nothing is uploaded. False, with a
+    // message, when the image, its format or the rectangle cannot take it.
+    bool ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
                     bool rebuildMipMaps);
     bool EncodeToPNG(std::vector<UInt8>& out) const;
 

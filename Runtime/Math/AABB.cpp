@@ -10,7 +10,8 @@ bool AABB::IsInside(const Vector3f& p) const
 {
     for (int i = 0; i < 3; ++i)
     {
-        if (p[i] < m_Center[i] - m_Extent[i] || p[i] > m_Center[i] + m_Extent[i])
+        // Written as the inside test so that a NaN coordinate is outside
+        if (!(p[i] >= m_Center[i] - m_Extent[i] && p[i] <= m_Center[i] + m_Extent[i]))
             return false;
     }
     return true;

@@ -18,7 +18,7 @@ public:
     AABB() = default; // not initialised
     AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
 
-    // Bounds included.
+    // Bounds included; a NaN coordinate is outside.
     bool IsInside(const Vector3f& p) const;
     // Writes the eight corners; corner i takes +extent on x, y, z when bit 0, 1, 2 of i is set.
     void GetVertices(Vector3f* out) const;

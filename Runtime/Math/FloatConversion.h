@@ -41,6 +41,12 @@ inline int FloorfToInt(float f)
     return -int(integerPart) - (hasFraction ? 1 : 0);
 }
 
+// a < b as a strict weak order over every float, NaN included: NaNs are equal and before every number.
+inline bool FloatLessNaNFirst(float a, float b)
+{
+    return a < b || (a != a && b == b);
+}
+
 // f clamped to 0..1, then scaled to 0..255 rounding to nearest. NaN gives 0.
 inline int FastNormalizedToByte(float f)
 {

@@ -115,6 +115,29 @@ inline Quaternionf AxisAngleToQuaternion(const Vector3f& axis, float angle)
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }
 
+// The axis need not be of unit length; the identity for an axis of length at most 1e-6.
+inline Quaternionf AxisAngleToQuaternionSafe(const Vector3f& axis, float angle)
+{
+    const float length = Magnitude(axis);
+    if (!(length > 0.000001f))
+        return Quaternionf::identity();
+    const float s = std::sin(angle * 0.5f) / length;
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+}
+
+// The rotation of a unit quaternion as angle 2·acos(w) about an axis; (1, 0, 0) for a zero angle.
+inline void QuaternionToAxisAngle(const Quaternionf& q, Vector3f* axis, float* angle)
+{
+    *angle = 2.0f * std::acos(q.w);
+    if (std::fabs(*angle) < 0.000001f)
+    {
+        *axis = Vector3f(1.0f, 0.0f, 0.0f);
+        return;
+    }
+    const float div = 1.0f / std::sqrt(1.0f - q.w * q.w);
+    *axis = Vector3f(q.x * div, q.y * div, q.z * div);
+}
+
 // Turns by z about Z, then by x about X, then by y about Y: q = qY·qX·qZ.
 Quaternionf EulerToQuaternion(const Vector3f& euler);
 // Every angle in [-0.0001, 2·pi - 0.0001].

@@ -839,6 +839,13 @@ template <class TransferFunction> void MonoBehaviour::TransferWithInstance(Trans
     data.klass = mono_object_get_class(m_Instance);
     data.common = &manager->GetCommonClasses();
     data.transferPrivate = CalculateTransferPrivateVariables(data.klass, *data.common);
+    // Every kind refuses such a class alike, so its records end after the name
+    if (!ScriptTypeTreeFits(data.klass, *data.common))
+    {
+        if (TransferFunction::ReadsData())
+            LogScriptTypeTreeTooLarge(data.klass);
+        return;
+    }
     TransferScriptData(data, transfer);
 }
 

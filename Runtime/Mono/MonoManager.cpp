@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 char const* const kEngineNameSpace = "KreloEngine";
 char const* const kEditorNameSpace = "KreloEditor";
@@ -648,7 +649,17 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
 
     // The two assembly folders, the engine assembly and the domain loader
     gAssemblyPaths = std::string(monoPath) + ":" + dataPath;
-    mono_set_assemblies_path(gAssemblyPaths.c_str());
+    // The runtime searches the folders that exist (it warns of each missing one; start-up reports a
+    // missing data folder itself)
+    std::string searched;
+    for (char const* folder : {monoPath, dataPath})
+    {
+        struct stat info;
+        if (stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && (searched.empty() || searched != folder))
+            searched += (searched.empty() ? "" : ":") + std::string(folder);
+    }
+    if (!searched.empty())
+        mono_set_assemblies_path(searched.c_str());
     gKreloEngineDLL = AppendPathName(dataPath, kEngineAssemblyFileName);
     gMonoDomainLoadDLL = AppendPathName(monoPath, "KreloDomainLoad.exe");
 

@@ -174,6 +174,44 @@ void GetScriptFields(MonoClass* klass, bool transferPrivate, CommonMonoClasses c
     }
 }
 
+namespace
+{
+// Adds the nodes of the class's stored fields, base classes first, to count; false once past the bound.
+bool CountScriptTypeTreeNodes(MonoClass* klass, CommonMonoClasses const& common, int depth, long& count)
+{
+    if (MonoClass* parent = GetScriptDataParent(klass, common))
+    {
+        if (!CountScriptTypeTreeNodes(parent, common, depth, count))
+            return false;
+    }
+    std::vector<ScriptField> fields;
+    GetScriptFields(klass, CalculateTransferPrivateVariables(klass, common), common, fields);
+    for (ScriptField const& field : fields)
+    {
+        bool const array = field.kind == kScriptFieldArray;
+        count += array ? 4 : 1;
+        if (count > kMaxScriptTypeTreeNodes)
+            return false;
+        bool const embedded = field.kind == kScriptFieldEmbedded || (array && field.elementKind == kScriptFieldEmbedded);
+        if (embedded && depth + 1 <= kMaxScriptDataDepth && !CountScriptTypeTreeNodes(field.klass, common, depth + 1, count))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ScriptTypeTreeFits(MonoClass* klass, CommonMonoClasses const& common)
+{
+    long count = 0;
+    return CountScriptTypeTreeNodes(klass, common, 0, count);
+}
+
+void LogScriptTypeTreeTooLarge(MonoClass* klass)
+{
+    ErrorString(std::string("Script data of class ") + mono_class_get_name(klass) + " would need more than " +
+                std::to_string(kMaxScriptTypeTreeNodes) + " type tree nodes; its fields are not stored or read.");
+}
+
 namespace script_transfer
 {
 void* FieldAddress(MonoObject* instance, MonoClassField* field)

@@ -32,6 +32,9 @@ struct CommonMonoClasses;
 
 // Embedded classes deeper than this are not stored (a cycle through several classes would never end).
 int const kMaxScriptDataDepth = 32;
+// A script whose stored fields would describe more type-tree nodes than this stores none of them (two
+// embedded fields that lead back to their class double the tree at every level).
+long const kMaxScriptTypeTreeNodes = 65536;
 int const kScriptFieldMetaFlags = 0x800;
 int const kScriptByteFieldMetaFlags = 0x900;
 
@@ -125,6 +128,11 @@ bool CalculateTransferPrivateVariables(MonoClass* klass, CommonMonoClasses const
 void GetScriptFields(MonoClass* klass, bool transferPrivate, CommonMonoClasses const& common, std::vector<ScriptField>& fields);
 // The parent level to walk first, or null when the walk stops at the behaviour or scriptable-object base.
 MonoClass* GetScriptDataParent(MonoClass* klass, CommonMonoClasses const& common);
+// Whether the type tree of a script class's stored fields stays within kMaxScriptTypeTreeNodes: each
+// field is a node, an array three more (array, size, element), and embedded classes count their fields
+// down to kMaxScriptDataDepth.
+bool ScriptTypeTreeFits(MonoClass* klass, CommonMonoClasses const& common);
+void LogScriptTypeTreeTooLarge(MonoClass* klass);
 
 namespace script_transfer
 {

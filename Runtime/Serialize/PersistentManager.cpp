@@ -203,6 +203,7 @@ int PersistentManager::LoadFileCompletely(std::string const& path, SInt32 const*
     else if (count < 0 || fileIDs == nullptr)
         count = 0;
 
+    m_Remapper->Reserve(pathID, static_cast<size_t>(count));
     m_ActiveNameSpace.push_back(pathID);
     for (int i = 0; i < count; i++)
     {

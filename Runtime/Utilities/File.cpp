@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace
@@ -113,6 +114,24 @@ bool IsFileCreated(std::string const& path)
     if (stat(PathToAbsolutePath(path).c_str(), &status) != 0)
         return false;
     return S_ISREG(status.st_mode);
+}
+
+bool IsDirectoryCreated(std::string const& path)
+{
+    struct stat status;
+    return stat(PathToAbsolutePath(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool CreateDirectoryRecursive(std::string const& path)
+{
+    if (path.empty() || IsDirectoryCreated(path))
+        return true;
+    std::string const parent = DeleteLastPathNameComponent(path);
+    if (!parent.empty() && parent != path && !CreateDirectoryRecursive(parent))
+        return false;
+    if (mkdir(PathToAbsolutePath(path).c_str(), 0755) == 0)
+        return true;
+    return errno == EEXIST && IsDirectoryCreated(path);
 }
 
 int GetFileLength(std::string const& path)

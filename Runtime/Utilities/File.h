@@ -40,6 +40,9 @@ bool IsAbsoluteFilePath(std::string const& path);
 std::string PathToAbsolutePath(std::string const& path);
 FILE* OpenFileWithPath(std::string const& path, File::Permission permission);
 bool IsFileCreated(std::string const& path);
+bool IsDirectoryCreated(std::string const& path);
+// Makes the folder and its missing parents, as mkdir -p does; false (errno set) when one can't be made.
+bool CreateDirectoryRecursive(std::string const& path);
 // 0 when the file cannot be opened.
 int GetFileLength(std::string const& path);
 bool ReadStringFromFile(std::string* out, std::string const& path);

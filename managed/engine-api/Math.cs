@@ -1,24 +1,10 @@
-// Value types with the memory image of their native twins.
+// Records with the memory image of their native twins: resolutions, bone weights, script particles,
+// ray and contact hits, and the sortable tree instance.
+using System;
 using System.Runtime.InteropServices;
 
 namespace KreloEngine
 {
-    [StructLayout(LayoutKind.Sequential)] public struct Vector2 { public float x, y; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Vector3
-    {
-        public float x, y, z;
-        public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; }
-    }
-    [StructLayout(LayoutKind.Sequential)] public struct Vector4 { public float x, y, z, w; }
-    [StructLayout(LayoutKind.Sequential)] public struct Quaternion { public float x, y, z, w; }
-    [StructLayout(LayoutKind.Sequential)] public struct Rect { public float x, y, width, height; }
-    [StructLayout(LayoutKind.Sequential)] public struct Color { public float r, g, b, a; }
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Matrix4x4
-    {
-        public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
-    }
     [StructLayout(LayoutKind.Sequential)] public struct Resolution { public int width, height, refreshRate; }
     [StructLayout(LayoutKind.Sequential)]
     public struct BoneWeight
@@ -44,12 +30,21 @@ namespace KreloEngine
     }
     [StructLayout(LayoutKind.Sequential)]
     public struct ContactPoint { public Vector3 point, normal; public Collider thisCollider, otherCollider; }
+    // A sortable record of nine 32-bit fields; only the last, the sort key, is read (larger keys sort first).
     [StructLayout(LayoutKind.Sequential)]
-    public struct TreeInstance
+    public struct TreeInstance : IComparable
     {
         public Vector3 position;
         public float widthScale, heightScale;
-        public Color color, lightmapColor;
+        public uint color, lightmapColor;
         public int prototypeIndex;
+        public float temporaryDistance;
+
+        // 1 when this key is at most the other's (or either is NaN), else -1: equal keys never give 0
+        public int CompareTo(object other)
+        {
+            TreeInstance o = (TreeInstance)other;
+            return temporaryDistance > o.temporaryDistance ? -1 : 1;
+        }
     }
 }

@@ -1,4 +1,5 @@
-// A ray: origin and normalised direction, the memory image of the native ray.
+// A ray: origin and direction, the memory image of the native ray.
+using System;
 using System.Runtime.InteropServices;
 
 namespace KreloEngine
@@ -8,5 +9,7 @@ namespace KreloEngine
     {
         public Vector3 origin;
         public Vector3 direction;
+
+        public override string ToString() { return String.Format("Origin: {0}, Dir: {1}", origin, direction); }
     }
 }

@@ -1,5 +1,5 @@
 // Classes the host looks up by name whose script API comes with their own subsystems (physics,
-// animation, networking, GUI, terrain). Each holds the fields native code reads.
+// animation, GUI, terrain). Each holds the fields native code reads.
 // Fields below are read and written by native code.
 #pragma warning disable 169, 414, 649
 using System;
@@ -21,11 +21,14 @@ namespace KreloEngine
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
     public sealed class AudioClip : Object { }
-    public sealed class GUIStyle { private IntPtr m_Ptr; }
-    public sealed class BitStream { private IntPtr m_Ptr; }
+    public sealed class GUIStyle
+    {
+        private IntPtr m_Ptr;
+        // Pushes the style's settings, margins included, to its native peer; the peer and its fields
+        // come with the GUI style itself, so there is nothing to push yet.
+        internal void Apply() { }
+    }
     public sealed class HostData { }
-    [StructLayout(LayoutKind.Sequential)] public struct NetworkPlayer { public int index; }
-    [StructLayout(LayoutKind.Sequential)] public struct NetworkViewID { public int a, b, c; }
     [StructLayout(LayoutKind.Sequential)]
     public struct NetworkMessageInfo { public double m_TimeStamp; public NetworkPlayer m_Sender; public NetworkViewID m_ViewID; }
 

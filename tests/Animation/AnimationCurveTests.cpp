@@ -116,6 +116,107 @@ TEST(AnimationCurveTest, InfiniteSlopesMakeSteppedSegments)
     EXPECT_NEAR(value.z, 2.0f, 1e-5f);
 }
 
+TEST(AnimationCurveTest, SteppedCurvesStayFiniteOnEverySideOfTheirKeys)
+{
+    int const clamp = kWrapModeClampForever, loop = kWrapModeLoop, pingPong = kWrapModePingPong;
+    struct Row
+    {
+        int pre, post;
+        float t;
+    };
+    Row const rows[] = {{clamp, clamp, -1.0f}, {clamp, clamp, 2.0f},       {clamp, clamp, 0.0f},
+                        {clamp, clamp, 1.0f},  {clamp, clamp, 0.5f},       {pingPong, pingPong, -1.5f},
+                        {pingPong, pingPong, 2.5f}, {loop, loop, -0.5f}, {loop, loop, 3.25f}};
+    // Out steps at the first key, in steps at the last: the outgoing step wins, the curve is 1 throughout
+    for (Row const& row : rows)
+    {
+        AnimationCurve curve;
+        curve.AddKey(KeyframeTpl<float>(0.0f, 0.0f, 0.0f, kInf));
+        curve.AddKey(KeyframeTpl<float>(1.0f, 1.0f, kInf, 0.0f));
+        curve.SetPreInfinity(row.pre);
+        curve.SetPostInfinity(row.post);
+        EXPECT_EQ(curve.Evaluate(row.t), 1.0f) << row.pre << "/" << row.post << " t=" << row.t;
+        EXPECT_EQ(curve.Evaluate(row.t), 1.0f) << row.pre << "/" << row.post << " t=" << row.t;
+        EXPECT_EQ(curve.EvaluateWithoutCache(row.t), 1.0f) << row.pre << "/" << row.post << " t=" << row.t;
+    }
+
+    // A step that holds its left value holds it beyond the last key too
+    AnimationCurve hold;
+    hold.AddKey(KeyframeTpl<float>(0.0f, 2.0f));
+    hold.AddKey(KeyframeTpl<float>(1.0f, 5.0f, kInf, 0.0f));
+    EXPECT_EQ(hold.Evaluate(3.0f), 2.0f);
+    EXPECT_EQ(hold.Evaluate(-1.0f), 2.0f);
+    hold.SetPostInfinity(pingPong);
+    EXPECT_EQ(hold.Evaluate(1.5f), 2.0f);
+
+    // Vectors step per component; the others stay smooth
+    AnimationCurveVec3 vector;
+    vector.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(1, 1, 1), Vector3f(0, 0, 0), Vector3f(kInf, 0, 0)));
+    vector.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(3, 3, 3)));
+    EXPECT_EQ(vector.Evaluate(2.0f), Vector3f(3, 3, 3));
+    EXPECT_EQ(vector.Evaluate(-1.0f), Vector3f(3, 1, 1));
+    vector.SetPostInfinity(pingPong);
+    Vector3f const mirrored = vector.Evaluate(1.5f);
+    EXPECT_EQ(mirrored.x, 3.0f);
+    EXPECT_NEAR(mirrored.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(mirrored.z, 2.0f, 1e-5f);
+}
+
+TEST(AnimationCurveTest, KeysAtOneTimeGiveTheFirstKeysValueUnderEveryRule)
+{
+    KeyframeTpl<float> const keys[] = {{2.0f, 3.0f}, {2.0f, 7.0f}};
+    int const modes[] = {kWrapModeClampForever, kWrapModeLoop, kWrapModePingPong};
+    for (int pre : modes)
+        for (int post : modes)
+        {
+            AnimationCurve curve;
+            curve.Assign(keys, keys + 2);
+            curve.SetPreInfinity(pre);
+            curve.SetPostInfinity(post);
+            for (float t : {-5.0f, 2.0f, 9.0f, 1e6f})
+            {
+                EXPECT_EQ(curve.Evaluate(t), 3.0f) << pre << "/" << post << " t=" << t;
+                EXPECT_EQ(curve.Evaluate(t), 3.0f) << pre << "/" << post << " t=" << t;
+                EXPECT_EQ(curve.EvaluateWithoutCache(t), 3.0f) << pre << "/" << post << " t=" << t;
+            }
+        }
+}
+
+TEST(AnimationCurveTest, RepeatStaysWithinItsLengthAtAnyTime)
+{
+    struct Row
+    {
+        float t, length, expected;
+    };
+    Row const rows[] = {
+        {1.25f, 1.0f, 0.25f}, {-0.25f, 1.0f, 0.75f},
+        {3e9f, 7.0f, 4.0f},  // 3e9 = 7 · 428571428 + 4
+        {-3e9f, 7.0f, 3.0f}, // −3e9 = 7 · −428571429 + 3
+        {1e10f, 3.0f, 1.0f}, // a quotient beyond 31 bits
+        {2.0f, 0.0f, 0.0f},  // nothing to repeat over
+    };
+    for (Row const& row : rows)
+        EXPECT_EQ(Repeat(row.t, row.length), row.expected) << row.t << " over " << row.length;
+    // Rounding never reaches the length itself
+    for (float t : {-1e-8f, -1e-30f, 0.7f * 3.0f, -0.7f * 5.0f, 1e10f, -1e20f})
+    {
+        float const r = Repeat(t, 0.7f);
+        EXPECT_TRUE(r >= 0.0f && r < 0.7f) << t << " gave " << r;
+    }
+
+    // A looping curve evaluated far from its keys gives the value at the wrapped time
+    AnimationCurve curve = UnitCurve(kWrapModeClampForever, kWrapModeLoop);
+    curve.GetKey(1).time = 0.7f;
+    curve.InvalidateCache();
+    for (float t : {1e10f, 3e9f + 256.0f, 123456.78f})
+    {
+        float const wrapped = Repeat(t, 0.7f);
+        float const expected = curve.EvaluateWithoutCache(wrapped);
+        EXPECT_NEAR(curve.Evaluate(t), expected, 1e-5f) << t;
+        EXPECT_NEAR(curve.EvaluateWithoutCache(t), expected, 1e-5f) << t;
+    }
+}
+
 TEST(AnimationCurveTest, KeysRangesAndIndices)
 {
     AnimationCurve curve = UnitCurve();

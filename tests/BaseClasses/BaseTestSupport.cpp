@@ -1,5 +1,6 @@
 #include "BaseTestSupport.h"
 
+#include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -166,6 +167,11 @@ public:
     void SetUp() override
     {
         RegisterLogToConsole(&CaptureLog);
+        RegisterBaseClasses();
+        RegisterManagerTestClasses();
+        RegisterMessageTestClasses();
+        RegisterObjectTestClasses();
+        RegisterSceneTestClasses();
         Object::InitializeAllClasses();
         for (ClassTableEntry const& entry : kClassTable)
             EnsureTableClassRegistered(entry.classID);

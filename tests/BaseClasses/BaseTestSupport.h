@@ -26,6 +26,13 @@ std::vector<ClassTableEntry> const& GetClassTable();
 // Registers a class of the table (bases first) as a stand-in unless it is registered already.
 void EnsureTableClassRegistered(int classID);
 
+// The test classes of each test file; the test environment registers them with the object model's classes
+// before it builds the class registry.
+void RegisterManagerTestClasses();
+void RegisterMessageTestClasses();
+void RegisterObjectTestClasses();
+void RegisterSceneTestClasses();
+
 // Everything logged while it exists.
 class LogCapture
 {

@@ -30,6 +30,12 @@ public:
 IMPLEMENT_CLASS(HaloManager)
 } // namespace managers
 
+void RegisterManagerTestClasses()
+{
+    managers::AudioManager::RegisterClassCallbacks();
+    managers::HaloManager::RegisterClassCallbacks();
+}
+
 namespace
 {
 // Puts a manager in slots for the test and empties them again.

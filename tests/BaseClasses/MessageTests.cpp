@@ -101,6 +101,15 @@ IMPLEMENT_CLASS(MeshCollider)
 IMPLEMENT_CLASS_INIT_ONLY(MonoBehaviour)
 } // namespace msg
 
+void RegisterMessageTestClasses()
+{
+    msg::Rigidbody::RegisterClassCallbacks();
+    msg::Collider::RegisterClassCallbacks();
+    msg::BoxCollider::RegisterClassCallbacks();
+    msg::MeshCollider::RegisterClassCallbacks();
+    msg::MonoBehaviour::RegisterClassCallbacks();
+}
+
 namespace
 {
 template <class T> struct Destroyer

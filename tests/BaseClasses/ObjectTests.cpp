@@ -47,9 +47,15 @@ void RegisterParticleAnimator()
 }
 void InitializeParticleAnimator() { Record("init 12"); }
 void CleanupParticleAnimator() { Record("cleanup 12"); }
-ClassRegistrationHelper gParticleAnimator(ClassID(ParticleAnimator), &RegisterParticleAnimator,
-                                          &InitializeParticleAnimator, &CleanupParticleAnimator);
 } // namespace order
+
+void RegisterObjectTestClasses()
+{
+    order::ParticleEmitter::RegisterClassCallbacks();
+    order::EllipsoidParticleEmitter::RegisterClassCallbacks();
+    RegisterInitializeClassCallback(ClassID(ParticleAnimator), &order::RegisterParticleAnimator,
+                                    &order::InitializeParticleAnimator, &order::CleanupParticleAnimator);
+}
 
 namespace
 {

@@ -92,7 +92,21 @@ IMPLEMENT_CLASS(MeshRenderer)
 IMPLEMENT_CLASS(MeshFilter)
 IMPLEMENT_CLASS(AudioSource)
 IMPLEMENT_CLASS(Light)
+} // namespace scene
 
+void RegisterSceneTestClasses()
+{
+    scene::TextMesh::RegisterClassCallbacks();
+    scene::WorldParticleCollider::RegisterClassCallbacks();
+    scene::Renderer::RegisterClassCallbacks();
+    scene::MeshRenderer::RegisterClassCallbacks();
+    scene::MeshFilter::RegisterClassCallbacks();
+    scene::AudioSource::RegisterClassCallbacks();
+    scene::Light::RegisterClassCallbacks();
+}
+
+namespace scene
+{
 namespace
 {
 template <class T> T& Install(int slot)

@@ -4,6 +4,8 @@
 #include "tests/GfxDevice/GfxTestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
@@ -219,4 +221,96 @@ TEST_F(RenderingTest, QuadsChunkLargerThanTheIndexBufferIsDrawnInPieces)
     EXPECT_EQ(m_Device->GetStats().triangles, int(quads * 2));
     EXPECT_565(At(-0.5f, -0.5f), 1, 0, 0);
     EXPECT_565(At(0.5f, 0.5f), 0, 1, 0);
+}
+
+// The client arrays are bound again whenever a draw's input differs from the last one sent: another
+// buffer, another channel set, a block re-filled with another layout at the same address, and arrays
+// that immediate mode or GL calls behind the device switched off.
+TEST_F(RenderingTest, ChangedVertexInputIsBoundAgain)
+{
+    static const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
+    // Positions, optional normals and colours of a quad spanning x0..x1 over the whole height.
+    struct QuadArrays
+    {
+        float positions[7][3] = {};
+        float normals[7][3] = {};
+        UInt8 colors[7][4] = {};
+
+        VertexBufferData Data(float x0, float x1, const UInt8* rgba, unsigned vertexCount, bool withNormals)
+        {
+            const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+            for (unsigned i = 0; i < vertexCount; ++i)
+            {
+                positions[i][0] = corners[i % 4][0];
+                positions[i][1] = corners[i % 4][1];
+                normals[i][2] = 1;
+                std::memcpy(colors[i], rgba, 4);
+            }
+            VertexBufferData d;
+            d.channel[kShaderChannelVertex] = positions;
+            d.channel[kShaderChannelColor] = colors;
+            if (withNormals)
+                d.channel[kShaderChannelNormal] = normals;
+            d.vertexCount = vertexCount;
+            d.indices = const_cast<UInt16*>(indices);
+            d.indexCount = 6;
+            return d;
+        }
+    };
+    const UInt8 red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255}, yellow[4] = {255, 255, 0, 255};
+    const float blue[4] = {0, 0, 1, 1}, black[4] = {0, 0, 0, 1};
+    QuadArrays leftArrays, rightArrays;
+    GLESVBO left, right;
+    left.UpdateVertexData(leftArrays.Data(-1, 0, red, 4, false));
+    left.UpdateIndexData(leftArrays.Data(-1, 0, red, 4, false));
+    // Seven vertices of positions and colours fill as many bytes as four with normals too.
+    right.UpdateVertexData(rightArrays.Data(0, 1, green, 7, false));
+    right.UpdateIndexData(rightArrays.Data(0, 1, green, 7, false));
+    Glazewerk::ChannelAssigns positionsOnly;
+    positionsOnly.Bind(kShaderChannelVertex, kVertexCompVertex);
+    auto drawLeft = [&] { left.Draw(PositionsAndColors(), 0, 6, 0, 2, 4, 0); };
+
+    // Two buffers: each draws from its own arrays.
+    drawLeft();
+    right.Draw(PositionsAndColors(), 0, 6, 0, 2, 4, 0);
+    EXPECT_565(At(-0.5f, 0), 1, 0, 0);
+    EXPECT_565(At(0.5f, 0), 0, 1, 0);
+
+    // Without the colour channel the colour array is off: the current colour draws.
+    m_Device->SetColor(blue);
+    left.Draw(positionsOnly, 0, 6, 0, 2, 4, 0);
+    EXPECT_565(At(-0.5f, 0), 0, 0, 1);
+
+    // The same block re-filled with normals between positions and colours: same address, new stride.
+    right.Draw(PositionsAndColors(), 0, 6, 0, 2, 4, 0);
+    const void* block = right.GetBuffer();
+    right.UpdateVertexData(rightArrays.Data(0, 1, yellow, 4, true));
+    ASSERT_EQ(right.GetBuffer(), block);
+    m_Device->Clear(true, false, black, 1.0f);
+    right.Draw(PositionsAndColors(), 0, 6, 0, 2, 4, 0);
+    EXPECT_565(At(0.5f, 0.5f), 1, 1, 0);
+    EXPECT_565(At(0.5f, -0.5f), 1, 1, 0);
+
+    // Immediate mode switches its arrays off after its draw; the mesh's come back on.
+    ASSERT_TRUE(m_Device->ImmediateBegin(0));
+    m_Device->ImmediateVertex(0.9f, 0.9f, 0);
+    m_Device->ImmediateVertex(0.95f, 0.9f, 0);
+    m_Device->ImmediateVertex(0.9f, 0.95f, 0);
+    m_Device->ImmediateEnd();
+    m_Device->Clear(true, false, black, 1.0f);
+    drawLeft();
+    EXPECT_565(At(-0.5f, 0), 1, 0, 0);
+
+    // Arrays switched off with GL directly, then the device told so, or its whole state reset.
+    const std::function<void()> forget[] = {[&] { m_Device->InvalidateVertexInput(); },
+                                            [&] { m_Device->InvalidateState(); }};
+    for (const auto& invalidate : forget)
+    {
+        g_GL->DisableClientState(GL_VERTEX_ARRAY);
+        g_GL->DisableClientState(GL_COLOR_ARRAY);
+        invalidate();
+        m_Device->Clear(true, false, black, 1.0f);
+        drawLeft();
+        EXPECT_565(At(-0.5f, 0), 1, 0, 0);
+    }
 }

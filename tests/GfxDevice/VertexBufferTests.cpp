@@ -171,8 +171,8 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
         CountCalls([&] { dyn.DrawChunk(channels); });
         EXPECT_EQ(Calls(kGL_DrawElements) + Calls(kGL_DrawArrays), c.draws) << c.mode << " " << c.vertices;
         // Every chunk after the first retires the previous blocks until the present.
-        EXPECT_GE(m_Device->GetDeferredFreeCount(), deferred);
-        deferred = m_Device->GetDeferredFreeCount();
+        EXPECT_GE(gles.GetRetiredBlockCount(), deferred);
+        deferred = gles.GetRetiredBlockCount();
     }
     EXPECT_EQ(Errors().size(), 1u);
     EXPECT_GE(deferred, 7u);
@@ -188,9 +188,24 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
     });
     EXPECT_EQ(Calls(kGL_DrawArrays), 2u);
     m_Device->PresentFrame();
-    EXPECT_EQ(m_Device->GetDeferredFreeCount(), 0u);
+    EXPECT_EQ(gles.GetRetiredBlockCount(), 0u);
     // The current chunk survives the present.
     EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(channels); }) > 0, true);
+    // After a present the blocks retired before it (here the current chunk's and the next one's)
+    // serve the next frame's chunks of their size.
+    void* const current = vb;
+    void* next = nullptr;
+    void* last = nullptr;
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &next, nullptr));
+    dyn.ReleaseChunk(0, 0);
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &last, nullptr));
+    dyn.ReleaseChunk(0, 0);
+    EXPECT_EQ(gles.GetRetiredBlockCount(), 2u);
+    m_Device->PresentFrame();
+    void* again = nullptr;
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &again, nullptr));
+    dyn.ReleaseChunk(0, 0);
+    EXPECT_TRUE(again == current || again == next);
 }
 
 TEST_F(GfxDeviceTest, QuadIndexBufferAndCounts)
@@ -220,4 +235,46 @@ TEST_F(GfxDeviceTest, QuadIndexBufferAndCounts)
     const UInt16* last = gles.GetQuadsIndexBuffer() + DynamicGLESVBO::kQuadIndexCount - 6;
     EXPECT_EQ(last[2], 65516);
     EXPECT_EQ(last[4], 65519);
+}
+
+TEST_F(GfxDeviceTest, UnchangedDrawSendsOnlyTheDraw)
+{
+    MeshArrays mesh, other;
+    GLESVBO vbo, second;
+    vbo.UpdateVertexData(mesh.Data(false));
+    vbo.UpdateIndexData(mesh.Data(false));
+    second.UpdateVertexData(other.Data(false));
+    second.UpdateIndexData(other.Data(false));
+    const Glazewerk::ChannelAssigns channels = PositionsAndNormals();
+    auto draw = [&](GLESVBO& v) { return CountCalls([&] { v.Draw(channels, 0, 6, 0, 2, 4, 0); }); };
+    // The first draw sets the arrays up; the same draw again sends the draw alone.
+    EXPECT_GT(draw(vbo), 1u);
+    EXPECT_EQ(draw(vbo), 1u);
+    EXPECT_EQ(Calls(kGL_DrawElements), 1u);
+    // Another mesh of the same layout: its two pointers, no switching.
+    EXPECT_EQ(draw(second), 3u);
+    EXPECT_EQ(Calls(kGL_VertexPointer), 1u);
+    EXPECT_EQ(Calls(kGL_NormalPointer), 1u);
+    EXPECT_EQ(draw(vbo), 3u);
+    // Without normals: one array off; with them again: on, at the pointer GL kept.
+    EXPECT_EQ(CountCalls([&] { vbo.Draw(channels, 0, 6, 0, 2, 4, 1 << kVertexCompNormal); }), 2u);
+    EXPECT_EQ(Calls(kGL_DisableClientState), 1u);
+    EXPECT_EQ(draw(vbo), 2u);
+    EXPECT_EQ(Calls(kGL_EnableClientState), 1u);
+    // A reset of the device's state sends the arrays again.
+    m_Device->InvalidateState();
+    EXPECT_GT(draw(vbo), 3u);
+    EXPECT_EQ(Calls(kGL_EnableClientState), 2u);
+    EXPECT_EQ(draw(vbo), 1u);
+    // The per-frame buffer's chunk, drawn twice, is set up once.
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    void* vb = nullptr;
+    ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 4, 0, DynamicVBO::kDrawTriangleStrip, &vb, nullptr));
+    std::memset(vb, 0, 4 * 12);
+    dyn.ReleaseChunk(4, 0);
+    Glazewerk::ChannelAssigns positions;
+    positions.Bind(kShaderChannelVertex, kVertexCompVertex);
+    CountCalls([&] { dyn.DrawChunk(positions); });
+    EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(positions); }), 1u);
+    EXPECT_EQ(Calls(kGL_DrawArrays), 1u);
 }

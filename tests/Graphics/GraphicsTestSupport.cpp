@@ -3,6 +3,7 @@
 #include "tests/Graphics/GraphicsTestSupport.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ class GraphicsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        RegisterGraphicsClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
     }
@@ -63,4 +65,5 @@ void TextureDeviceTest::DrawTexturedQuad(UInt32 name)
     g_GL->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     g_GL->DisableClientState(GL_VERTEX_ARRAY);
     g_GL->DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_Device->InvalidateVertexInput();
 }

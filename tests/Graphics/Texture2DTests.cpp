@@ -352,6 +352,42 @@ TEST(Texture2D, MalformedStoredImageDataIsRefused)
     EXPECT_NE(nullptr, copy->GetRawImageData());
 }
 
+// A size refusal names the size the format needs beside the sizes stored.
+TEST(Texture2D, SizeRefusalNamesTheSizeTheFormatNeeds)
+{
+    struct Case
+    {
+        TextureFormat format;
+        int side;
+        SInt32 imageSize, imageCount;
+        char const* expected;
+    } const cases[] = {
+        // 16×16 DXT1 is 32 blocks of 8 bytes, stored as if it were 16 bytes
+        {kTexFormatDXT1, 16, 16, 1, "16x16 format 10 needs 128 bytes for each of 1 images; stored are images of 16 bytes in 16 bytes"},
+        // Two images claimed for the bytes of one
+        {kTexFormatARGB32, 4, 64, 2, "4x4 format 5 needs 64 bytes for each of 2 images; stored are images of 64 bytes in 64 bytes"},
+    };
+    for (Case const& c : cases)
+    {
+        TextureHolder texture;
+        ASSERT_TRUE(texture->InitTexture(c.side, c.side, c.format, 0, 1));
+        Bytes bytes = WriteStreamed(*texture.get());
+        // Offsets as above: size 12, image count 24, byte count 48, then the image data
+        // The bytes of one image of the claimed size follow
+        SInt32 const stored = c.imageSize;
+        std::memcpy(&bytes[12], &c.imageSize, 4);
+        std::memcpy(&bytes[24], &c.imageCount, 4);
+        std::memcpy(&bytes[48], &stored, 4);
+        bytes.resize(52 + static_cast<size_t>(stored));
+        LogRecorder log;
+        TextureHolder copy;
+        ReadStreamed<false>(bytes, *copy.get());
+        EXPECT_EQ(nullptr, copy->GetRawImageData()) << c.expected;
+        ASSERT_EQ(1u, log.Messages().size()) << c.expected;
+        EXPECT_NE(std::string::npos, log.Messages()[0].message.find(c.expected)) << log.Messages()[0].message;
+    }
+}
+
 TEST(Texture2D, EmptyTextureHoldsAtMostOneImage)
 {
     // Stored: no pixels, no bytes, but a huge image count and mip maps on.

@@ -3,6 +3,7 @@
 #include "tests/Graphics/TextureFuzzEntries.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -19,6 +20,7 @@ void EnsureClasses()
     if (!initialized)
     {
         initialized = true;
+        RegisterGraphicsClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
     }

@@ -20,6 +20,7 @@ TEST(Bounds, InsideAndContained)
     EXPECT_TRUE(box.IsInside(Vector3f(0, 1, 2)));  // on a corner
     EXPECT_FALSE(box.IsInside(Vector3f(2.001f, 2, 3)));
     EXPECT_FALSE(box.IsInside(Vector3f(1, 2, 4.5f)));
+    EXPECT_FALSE(box.IsInside(Vector3f(1, std::numeric_limits<float>::quiet_NaN(), 3)));
     EXPECT_TRUE(IsContainedInAABB(box, box));
     EXPECT_TRUE(IsContainedInAABB(AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 0)), box));
     EXPECT_FALSE(IsContainedInAABB(AABB(Vector3f(1.5f, 2, 3), Vector3f(0.6f, 0, 0)), box));

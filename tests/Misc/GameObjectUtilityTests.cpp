@@ -351,6 +351,11 @@ std::function<void(HaloLayer&)> HaloLayer::onQuit;
 IMPLEMENT_CLASS_INIT_ONLY(HaloLayer)
 } // namespace probe
 
+void RegisterGameObjectUtilityTestClasses()
+{
+    probe::HaloLayer::RegisterClassCallbacks();
+}
+
 namespace
 {
 class MessageEveryoneTest : public GameObjectUtilityTest

@@ -29,6 +29,21 @@ KRELO_DEFINE_STAND_IN(CapsuleCollider, Collider)
 KRELO_DEFINE_STAND_IN(MeshCollider, Collider)
 KRELO_DEFINE_STAND_IN(MonoScript, TextAsset)
 KRELO_DEFINE_STAND_IN(MonoBehaviour, Behaviour)
+KRELO_DEFINE_STAND_IN(RenderLayer, Behaviour)
+
+#define KRELO_REGISTER_STAND_IN(Name, Base) Name::RegisterClassCallbacks();
+void RegisterStandIns()
+{
+    KRELO_ABSTRACT_STAND_INS(KRELO_REGISTER_STAND_IN)
+    KRELO_CONCRETE_STAND_INS(KRELO_REGISTER_STAND_IN)
+    KRELO_REGISTER_STAND_IN(Collider, Krelo::Component)
+    KRELO_REGISTER_STAND_IN(BoxCollider, Collider)
+    KRELO_REGISTER_STAND_IN(SphereCollider, Collider)
+    KRELO_REGISTER_STAND_IN(CapsuleCollider, Collider)
+    KRELO_REGISTER_STAND_IN(MeshCollider, Collider)
+    KRELO_REGISTER_STAND_IN(MonoScript, TextAsset)
+    KRELO_REGISTER_STAND_IN(MonoBehaviour, Behaviour)
+}
 } // namespace standin
 
 FakeScriptHost::FakeScriptHost()
@@ -237,6 +252,9 @@ class MiscEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The stand-ins and the probe of the game-object utility tests, then every class the tool writes.
+        standin::RegisterStandIns();
+        RegisterGameObjectUtilityTestClasses();
         kdata::EnsureEngineClasses();
         Object::InitializeAllClasses();
         Krelo::GameObject::InitializeMessageIdentifiers();

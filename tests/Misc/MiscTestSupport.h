@@ -1,8 +1,9 @@
 #pragma once
 
-// Test stand-ins of the engine classes that the resources and game-object utilities work with (their
-// real classes live in libraries above this one; the font is the real class), a fake script host, and the engine start-up that
-// every test of this binary runs under.
+// Test stand-ins of the engine classes that the resources and game-object utilities work with and that no
+// library of this binary makes (the tool's classes, cameras, renderers, meshes, materials, textures, shaders
+// and fonts, are the real ones), a fake script host, and the engine start-up that every test of this binary
+// runs under.
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -44,15 +45,15 @@ struct _MonoClass
 
 // The stand-ins without members of their own: X(name, base).
 #define KRELO_CONCRETE_STAND_INS(X)                                                                                  \
-    X(Rigidbody, Krelo::Component) X(HingeJoint, Joint) X(SpringJoint, Joint) X(MeshRenderer, Renderer)              \
-    X(MeshFilter, Krelo::Component) X(Camera, Behaviour) X(GUILayer, RenderLayer) X(AudioSource, Behaviour)          \
-    X(Mesh, NamedObject) X(Material, NamedObject) X(Texture2D, Texture) X(Shader, TextAsset)
-#define KRELO_ABSTRACT_STAND_INS(X) \
-    X(Joint, Krelo::Component) X(Renderer, Krelo::Component) X(RenderLayer, Behaviour) X(Texture, NamedObject)
+    X(Rigidbody, Krelo::Component) X(HingeJoint, Joint) X(SpringJoint, Joint) X(GUILayer, RenderLayer)               \
+    X(AudioSource, Behaviour)
+#define KRELO_ABSTRACT_STAND_INS(X) X(Joint, Krelo::Component)
 
 namespace standin
 {
 KRELO_ABSTRACT_STAND_INS(KRELO_ABSTRACT_STAND_IN)
+// The C++ base of the GUI layer stand-in; the registry holds the real RenderLayer.
+KRELO_ABSTRACT_STAND_IN(RenderLayer, Behaviour)
 KRELO_CONCRETE_STAND_INS(KRELO_STAND_IN)
 
 // Colliders count their resets.
@@ -96,7 +97,13 @@ public:
         Behaviour::AwakeFromLoad(mode);
     }
 };
+
+// Registers the stand-ins (with the test environment, before the class registry is built).
+void RegisterStandIns();
 } // namespace standin
+
+// The probe class of the game-object utility tests.
+void RegisterGameObjectUtilityTestClasses();
 
 // Scripts by class; the engine classes' managed counterparts in namespace KreloEngine.
 class FakeScriptHost : public ScriptHost

@@ -69,6 +69,7 @@ protected:
         g_GL->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         g_GL->DisableClientState(GL_TEXTURE_COORD_ARRAY);
         g_GL->DisableClientState(GL_VERTEX_ARRAY);
+        m_Device->InvalidateVertexInput();
         return m_Context.ReadPixels();
     }
 

@@ -2,7 +2,7 @@
 
 // The fixture of script tests that render on the real driver: a 64 x 64 surfaceless context, the
 // device, the render hooks and managers of a player, a cube mesh and a green material; frames run the
-// scripts' steps, then the renderers and cameras.
+// scripts' steps, then the renderers, the cameras and the end of the frame.
 
 #include <cstdlib>
 #include <memory>
@@ -24,6 +24,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassDeviceGLES.h"
 #include "tests/Mono/MonoTestSupport.h"
@@ -119,7 +120,7 @@ protected:
         RunScriptFrame();
         Renderer::UpdateAllRenderers();
         GetRenderManager()->RenderCameras();
-        Krelo::GetScene()->ClearIntermediateRenderers();
+        GetSubsystemHooks().clearIntermediateRenderers();
     }
     // RGB of one pixel, x and y from the bottom left.
     std::vector<int> Pixel(int x, int y)

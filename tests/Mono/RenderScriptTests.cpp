@@ -1,7 +1,8 @@
 // Renderers and mesh drawing from C# on the real driver: renderer materials shared and instantiated,
-// one-frame mesh draws for a camera or for all with a property block copied at the call, meshes and
-// renderers drawn at once, behaviours told of their renderer's visibility by two cameras, and a projector
-// made from script throwing its material onto a receiver.
+// one-frame mesh draws for a camera or for all with a property block copied at the call, draws for a
+// camera that does not render ending with the frame, meshes and renderers drawn at once, behaviours
+// told of their renderer's visibility by two cameras, and a projector made from script throwing its
+// material onto a receiver.
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Projector.h"
@@ -9,6 +10,24 @@
 #include "tests/Mono/RenderScriptTestSupport.h"
 
 extern "C" void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* self);
+
+namespace
+{
+// The drawing script's block is freed at the end of a test rather than by a finalizer that may not run
+// before exit.
+void FreeDrawerBlock()
+{
+    MonoClass* drawer = GetMonoManager()->GetMonoClass("MeshDrawer", "");
+    MonoClassField* field = mono_class_get_field_from_name(drawer, "block");
+    MonoVTable* vtable = mono_class_vtable(mono_domain_get(), drawer);
+    MonoObject* block = nullptr;
+    mono_field_static_get_value(vtable, field, &block);
+    ASSERT_NE(block, nullptr);
+    MaterialPropertyBlock_CUSTOM_DestroyBlock(block);
+    MonoObject* none = nullptr;
+    mono_field_static_set_value(vtable, field, none);
+}
+} // namespace
 
 TEST_F(RenderScriptTest, RendererMaterialsSharedAndInstantiated)
 {
@@ -68,14 +87,41 @@ TEST_F(RenderScriptTest, QueuedDrawsKeepTheBlockOfTheCallAndLastOneFrame)
     EXPECT_TRUE(Near(kBlack, Pixel(20, 32)));
     EXPECT_TRUE(Near(kBlack, Pixel(44, 32)));
 
-    // The script's block is freed now rather than by a finalizer that may not run before exit.
-    MonoClass* drawer = GetMonoManager()->GetMonoClass("MeshDrawer", "");
-    MonoObject* block = nullptr;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), drawer),
-                                mono_class_get_field_from_name(drawer, "block"), &block);
-    ASSERT_NE(block, nullptr);
-    MaterialPropertyBlock_CUSTOM_DestroyBlock(block);
-    SetStatic("MeshDrawer", "block", nullptr);
+    FreeDrawerBlock();
+}
+
+TEST_F(RenderScriptTest, DrawsForACameraThatDoesNotRenderEndWithTheFrame)
+{
+    // Cameras that the frame does not render: disabled, on an inactive game object, with an empty
+    // viewport. A script draws for each of them every frame.
+    Camera* disabled = MakeCamera(Vector3f(0, 0, -5), 0);
+    disabled->SetEnabled(false);
+    Camera* inactive = MakeCamera(Vector3f(0, 0, -5), 0);
+    inactive->GetGameObjectPtr()->Deactivate(Krelo::kDeactivateNormal);
+    Camera* empty = MakeCamera(Vector3f(0, 0, -5), 0);
+    empty->SetNormalizedViewportRect(Rectf(0, 0, 0, 1));
+    bool on = true;
+    SetStatic("MeshDrawer", "on", &on);
+    SetStatic("MeshDrawer", "mesh", ObjectToMonoObjectImpl(m_Cube));
+    SetStatic("MeshDrawer", "tinted", ObjectToMonoObjectImpl(m_Green));
+    SetStatic("MeshDrawer", "plain", ObjectToMonoObjectImpl(m_Green));
+    Behaviour("Drawer", "MeshDrawer");
+    for (Camera* camera : {disabled, inactive, empty})
+    {
+        SCOPED_TRACE(camera == disabled ? "disabled" : camera == inactive ? "inactive" : "empty viewport");
+        SetStatic("MeshDrawer", "only", ObjectToMonoObjectImpl(camera));
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Frame();
+            EXPECT_TRUE(camera->GetIntermediateRenderers().empty()) << "frame " << frame;
+        }
+    }
+    // The draws were made: the script queues one for its camera in each frame.
+    RunScriptFrame();
+    EXPECT_EQ(empty->GetIntermediateRenderers().size(), 1u);
+    GetSubsystemHooks().clearIntermediateRenderers();
+
+    FreeDrawerBlock();
 }
 
 TEST_F(RenderScriptTest, MeshesAndRenderersDrawnAtOnce)

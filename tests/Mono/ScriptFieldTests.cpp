@@ -368,6 +368,32 @@ TEST_F(ScriptFieldTest, ArraysOfEmbeddedClasses)
     EXPECT_EQ(Describe(damaged).substr(0, 1), " ");
     EXPECT_FALSE(log.Messages().empty());
 }
+// Classes whose stored description doubles at every level of nesting (two arrays of their own class,
+// or two classes holding two of each other) are refused whole, alike by every kind, with a message on
+// reading; the transfer makes no objects for them.
+TEST_F(ScriptFieldTest, ScriptsWhoseTypeTreeWouldExplodeAreRefused)
+{
+    for (char const* className : {"TwigProbe", "TickProbe"})
+    {
+        MonoBehaviour* probe = Standalone(className);
+        TypeTree tree;
+        GenerateTypeTree(*probe, &tree);
+        ASSERT_EQ(tree.m_Children.size(), 4u) << className;
+        EXPECT_EQ(tree.m_Children.back().m_Name, "m_Name") << className;
+
+        CallMethodChecked(probe->GetInstance(), "Change", nullptr, probe);
+        Bytes bytes;
+        WriteObjectToVector(*probe, &bytes);
+        EXPECT_EQ(Describe(probe), "6 null") << className;
+        ScriptLog log;
+        MonoBehaviour* copy = Fresh();
+        ReadObjectFromVector(copy, bytes);
+        EXPECT_EQ(copy->GetScript(), probe->GetScript()) << className;
+        EXPECT_EQ(Describe(copy), "5 null") << className;
+        EXPECT_EQ(log.Find("type tree nodes").size(), 1u) << className;
+    }
+}
+
 // The script-field fuzz target's entry: undamaged records of each class read back exactly through
 // the streamed and the tolerant reader; damaged ones and every input the fuzzer once kept are read
 // without harm.

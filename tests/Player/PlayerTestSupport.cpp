@@ -127,6 +127,9 @@ kdata::Json ListenerObjects(std::string const& name, int first)
 void PlayerTest::SetUp()
 {
     m_OldDirectory = File::GetCurrentDirectory();
+    // The test's listener class with the engine's, once: start-up builds the class registry from them.
+    static bool const registered = (AudioListener::RegisterClassCallbacks(), true);
+    (void)registered;
     RegisterEngineClasses();
     setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
     PlayerPrefs::OpenStore(PlayerPrefs::StorePathForInstall(bundle.Path()));

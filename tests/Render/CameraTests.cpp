@@ -1,6 +1,9 @@
 // Cameras and the render manager's camera list: rectangles, clear-mask conversion, aspect, conversions,
 // stored form, depth order, deferred joins and renderables.
 
+#include <algorithm>
+#include <limits>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
@@ -199,6 +202,27 @@ TEST_F(CameraTest, CamerasRenderInDepthOrderAndJoinAfterTheFrame)
     a->SetEnabled(false);
     EXPECT_EQ(GetRenderManager()->GetCurrentCameraPtr(), nullptr);
     GetRenderManager()->RemoveCameraRenderable(&recorder);
+}
+
+// A camera of unknown (NaN) depth renders first, and the order of cameras does not depend on the order
+// they joined in.
+TEST_F(CameraTest, CameraOrderIsTheSameWhateverTheJoinOrder)
+{
+    const float depths[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 0.0f, 1.0f};
+    std::vector<int> join{0, 1, 2, 3};
+    do
+    {
+        std::vector<Camera*> cameras(join.size());
+        for (int i : join)
+            cameras[size_t(i)] = MakeCamera(Vector3f(0, 0, 0), depths[i]);
+        RenderManager::CameraContainer expected;
+        for (Camera* camera : cameras)
+            expected.push_back(PPtr<Camera>(camera));
+        EXPECT_EQ(GetRenderManager()->GetOnscreenCameras(), expected)
+            << "joined " << join[0] << join[1] << join[2] << join[3];
+        for (Camera* camera : cameras)
+            camera->SetEnabled(false);
+    } while (std::next_permutation(join.begin(), join.end()));
 }
 
 TEST_F(CameraTest, RenderablesAddedTwiceAreRemovedTogether)

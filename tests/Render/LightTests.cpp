@@ -1,6 +1,8 @@
 // Lights, light classification and lightmaps: clamps, cookie rules, attenuation, importance, textures
 // and keywords, the change counter, the pixel/vertex/ambient split and lightmap look-ups.
 
+#include <limits>
+
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -163,15 +165,19 @@ TEST_F(LightTest, ClassificationSplitsLightsByBudget)
     const SortableLights& answer = *m_Answer.At<SortableLights>(at);
     EXPECT_EQ(answer.pixelCount, 2);
     EXPECT_EQ(answer.vertexCount, 2);
-    const float f = 1.0f / 2.001f;
+    // The second light is split: its pixel share is (l - m) / (X - m) with l = 2 its importance, m = 1
+    // that of the next light and X = q = 3 that of the previous one (m is not below q - l). The guard
+    // against a zero divisor moves the share by less than 1e-3; the vertex entry takes the rest.
+    const float l = 2.0f, m = 1.0f, q = 3.0f;
+    const float share = (l - m) / (q - m);
     const auto entries = Entries(answer, lights);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].first, 0);
     EXPECT_FLOAT_EQ(entries[0].second, 1.0f);
     EXPECT_EQ(entries[1].first, 1);
-    EXPECT_NEAR(entries[1].second, f, 1e-4f);
+    EXPECT_NEAR(entries[1].second, share, 1e-3f);
     EXPECT_EQ(entries[2].first, 1);
-    EXPECT_NEAR(entries[2].second, 1.0f - f, 1e-4f);
+    EXPECT_NEAR(entries[1].second + entries[2].second, 1.0f, 1e-6f);
     EXPECT_EQ(entries[3].first, 2);
     EXPECT_FLOAT_EQ(entries[3].second, 1.0f);
     EXPECT_EQ(m_Scratch.GetUsed(), 0u) << "scratch released";
@@ -190,6 +196,27 @@ TEST_F(LightTest, ClassificationSplitsLightsByBudget)
     const SortableLights& none = *m_Answer.At<SortableLights>(m_RenderSettings->ClassifyLights(node, 2, true, m_Answer, m_Scratch));
     EXPECT_EQ(none.pixelCount + none.vertexCount, 0);
     EXPECT_EQ(none.objectLightColor[0], 0.0f);
+}
+
+TEST_F(LightTest, LightsOfUnknownImportanceSortLast)
+{
+    // Importances 3, NaN (a colour a script set to NaN), 1 and 2: lights come by importance, the unknown
+    // one last, whatever order they were made in.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float luminances[] = {3.0f, nan, 1.0f, 2.0f};
+    std::vector<Light*> lights;
+    for (float lum : luminances)
+    {
+        Light* l = MakeLight(kLightDirectional, Vector3f(0, 0, 0));
+        l->SetColor(ColorRGBAf(lum, lum, lum, 1));
+        lights.push_back(l);
+    }
+    RendererNode node = MakeNode(Vector3f(0, 0, 0));
+    const SortableLights& answer = *m_Answer.At<SortableLights>(m_RenderSettings->ClassifyLights(node, 8, true, m_Answer, m_Scratch));
+    std::vector<int> order;
+    for (const auto& entry : Entries(answer, lights))
+        order.push_back(entry.first);
+    EXPECT_EQ(order, (std::vector<int>{0, 3, 2, 1}));
 }
 
 TEST_F(LightTest, ManyLightsFillVertexSlotsAndTheAmbient)

@@ -127,6 +127,71 @@ TEST_F(RenderTest, ByteSwappedMeshesReverseEachIndex)
     EXPECT_TRUE(Errors().empty());
 }
 
+// A stored list sub-mesh whose index count is not a whole number of triangles loads without its partial
+// triangle, with a message; triangles are extracted only where three indices are there.
+TEST_F(RenderTest, StoredListSubMeshesLoseTheirPartialTriangle)
+{
+    Mesh* cube = MakeCube();
+    m_Objects.push_back(cube);
+    std::vector<UInt8> own;
+    WriteObjectToVector(*cube, &own);
+    TypeTree tree = StoredTreeOf(*cube);
+    const kdata::Json value = kdata::DecodeValue(tree, own.data(), own.size(), 0, false, nullptr);
+    ASSERT_EQ(value["m_SubMeshes"].size(), 1u);
+    ASSERT_EQ(value["m_SubMeshes"][0]["indexCount"], 36);
+    auto load = [&](const kdata::Json& stored) {
+        std::vector<UInt8> bytes;
+        kdata::EncodeValue(tree, stored, false, nullptr, bytes, "mesh");
+        Mesh* loaded = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        m_Objects.push_back(loaded);
+        ReadThroughStoredTree(*loaded, tree, bytes, false);
+        return loaded;
+    };
+    const struct
+    {
+        int stored, kept;
+    } cases[] = {{2, 0}, {5, 3}, {35, 33}, {36, 36}};
+    for (const auto& c : cases)
+    {
+        kdata::Json stored = value;
+        stored["m_SubMeshes"][0]["indexCount"] = c.stored;
+        const size_t earlier = Errors().size();
+        Mesh* loaded = load(stored);
+        const std::vector<std::string> all = Errors();
+        const std::vector<std::string> errors(all.begin() + long(earlier), all.end());
+        EXPECT_EQ(errors.size(), c.stored == c.kept ? 0u : 1u) << c.stored;
+        for (const std::string& error : errors)
+            EXPECT_NE(error.find("not a multiple of 3"), std::string::npos) << error;
+        EXPECT_EQ(loaded->GetSubMesh(0).indexCount, UInt32(c.kept)) << c.stored;
+        EXPECT_EQ(loaded->GetSubMesh(0).triangleCount, UInt32(c.kept / 3)) << c.stored;
+        UInt32 triangle[3];
+        EXPECT_EQ(loaded->ExtractTriangle(0, triangle), c.kept > 0) << c.stored;
+        EXPECT_FALSE(loaded->ExtractTriangle(UInt32(c.kept / 3), triangle)) << c.stored;
+    }
+
+    // Two sub-meshes over one range, the second reaching past what the first is rewritten to: the
+    // second then reads four of its six indices, and no triangle is taken from the last one alone
+    const size_t earlier = Errors().size();
+    kdata::Json shared = value;
+    shared["m_IndexBuffer"] = kdata::Json::array();
+    for (int i = 0; i < 14; ++i)
+        shared["m_IndexBuffer"].push_back(0);
+    shared["m_SubMeshes"][0]["indexCount"] = 3;
+    shared["m_SubMeshes"].push_back(shared["m_SubMeshes"][0]);
+    shared["m_SubMeshes"][1]["indexCount"] = 6;
+    Mesh* overlapping = load(shared);
+    ASSERT_EQ(overlapping->GetSubMeshCount(), 2u);
+    const UInt16 six[6] = {0, 1, 2, 2, 3, 0};
+    ASSERT_TRUE(overlapping->SetTriangles(six, 6, 0, false));
+    std::vector<UInt32> all;
+    overlapping->GetTriangles(all);
+    ASSERT_EQ(all.size(), 10u);
+    UInt32 triangle[3];
+    EXPECT_TRUE(overlapping->ExtractTriangle(2, triangle));
+    EXPECT_FALSE(overlapping->ExtractTriangle(3, triangle));
+    EXPECT_EQ(Errors().size(), earlier);
+}
+
 TEST_F(RenderTest, FilterStoredUnderTheOldFieldNameLoadsItsMesh)
 {
     Mesh* mesh = MakeCube();

@@ -1,11 +1,17 @@
 // The render queue through the camera pipeline: order by queue, depth and material, renderables at
 // their queue positions, pass light modes, objects without materials, and real frames on the driver.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <random>
 #include <string>
 
 #include "External/glazewerk/Library/ChannelAssigns.h"
+#include "External/glazewerk/Library/Pass.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
 
@@ -160,6 +166,53 @@ TEST_F(RenderQueueTest, DrawOrderByQueueDepthAndMaterial)
     EXPECT_TRUE(Errors().empty());
 }
 
+// The pass order is total also when depths are unknown (NaN) or infinite, so the sort's result is
+// defined: transparent passes go back to front with NaN depths first, in object order.
+TEST(RenderQueueSort, NonFiniteDepthsAreOrderedDeterministically)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    RetainedRenderQueue queue;
+    std::mt19937 random(26);
+    std::uniform_real_distribution<float> distance(-400.0f, 0.0f);
+    for (int i = 0; i < 64; ++i)
+    {
+        const float depth = i % 8 == 3 ? nan : i == 10 ? -inf : i == 20 ? inf : distance(random);
+        queue.m_Hot.push_back(RenderObjectDataHot{nullptr, 3000, 0, depth});
+        queue.m_Passes.push_back(RenderPassData{i, kPassFirstPassBit});
+    }
+    std::shuffle(queue.m_Passes.begin(), queue.m_Passes.end(), random);
+    const std::vector<RenderPassData> passes = queue.m_Passes;
+    auto before = [&](size_t a, size_t b) { return queue.RenderObjectSorter(passes[a], passes[b]); };
+    for (size_t a = 0; a < passes.size(); ++a)
+        for (size_t b = 0; b < passes.size(); ++b)
+        {
+            if (a != b)
+            {
+                ASSERT_NE(before(a, b), before(b, a))
+                    << "objects " << passes[a].objectIndex << " and " << passes[b].objectIndex;
+            }
+            for (size_t c = 0; c < passes.size(); ++c)
+            {
+                if (before(a, b) && before(b, c))
+                {
+                    ASSERT_TRUE(before(a, c));
+                }
+            }
+        }
+
+    queue.SortRenderPassData();
+    std::vector<int> order, expected;
+    for (const RenderPassData& pass : queue.m_Passes)
+        order.push_back(pass.objectIndex);
+    for (int i = 0; i < 64; ++i)
+        expected.push_back(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const float da = queue.m_Hot[a].depth, db = queue.m_Hot[b].depth;
+        return std::isnan(da) != std::isnan(db) ? std::isnan(da) : !std::isnan(da) && da < db;
+    });
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(RenderQueueTest, RenderablesDrawWithoutObjects)
 {
     MakeCamera(Vector3f(0, 0, 0), 0);
@@ -173,20 +226,45 @@ TEST_F(RenderQueueTest, RenderablesDrawWithoutObjects)
 
 TEST_F(RenderQueueTest, PassLightModes)
 {
-    // (mode, P, V) -> handling; 0: the pass does not run.
+    // Each light mode by its name in the shader language: when a pass of it runs for an object with P
+    // pixel and V vertex lights, and how it is lit then.
     const struct
     {
-        int mode, p, v, handling;
-    } cases[] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 0}, {2, 0, 1, 1}, {2, 1, 1, 0},
-                 {3, 1, 0, 3}, {3, 1, 1, 0}, {4, 0, 3, 0}, {4, 2, 0, 3}, {5, 0, 0, 0}, {5, 0, 1, 1},
-                 {6, 1, 0, 0}, {6, 1, 1, 1}, {7, 1, 0, 2}, {7, 0, 1, 0}, {8, 0, 0, 2}, {8, 1, 0, 0},
-                 {9, 0, 0, 1}, {10, 1, 1, 0}, {11, 1, 1, 0}, {12, 1, 1, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(PassLightHandling(c.mode, c.p, c.v), c.handling) << c.mode << " " << c.p << " " << c.v;
+        const char* name;
+        bool (*runs)(int p, int v);
+        int handling;
+    } rules[] = {
+        {"VERTEX", [](int, int v) { return v > 0; }, kPassLightsVertex},
+        {"VERTEXORNONE", [](int p, int) { return p == 0; }, kPassLightsVertex},
+        {"VERTEXONLY", [](int p, int v) { return p == 0 && v > 0; }, kPassLightsVertex},
+        {"PIXELONLY", [](int p, int v) { return p > 0 && v == 0; }, kPassLightsPixel},
+        {"PIXEL", [](int p, int) { return p > 0; }, kPassLightsPixel},
+        {"VERTEXORPIXEL", [](int p, int v) { return p > 0 || v > 0; }, kPassLightsVertex},
+        {"VERTEXANDPIXEL", [](int p, int v) { return p > 0 && v > 0; }, kPassLightsVertex},
+        {"PIXELORNONE", [](int, int v) { return v == 0; }, kPassNoLights},
+        {"NONE", [](int p, int v) { return p == 0 && v == 0; }, kPassNoLights},
+        {"ALWAYS", [](int, int) { return true; }, kPassLightsVertex},
+        // Shadow passes never run in this queue
+        {"SHADOWCASTER", [](int, int) { return false; }, 0},
+        {"SHADOWCOLLECTOR", [](int, int) { return false; }, 0},
+    };
+    const char* const* names = Glazewerk::kPassLightModeTypeNames;
+    for (const auto& rule : rules)
+    {
+        const int mode = int(std::find_if(names, names + Glazewerk::kLightModeCount,
+                                          [&](const char* name) { return std::strcmp(name, rule.name) == 0; }) -
+                             names);
+        ASSERT_LT(mode, Glazewerk::kLightModeCount) << rule.name;
+        for (int p = 0; p <= 2; ++p)
+            for (int v = 0; v <= 2; ++v)
+                EXPECT_EQ(PassLightHandling(mode, p, v), rule.runs(p, v) ? rule.handling : 0)
+                    << rule.name << " P=" << p << " V=" << v;
+    }
+    EXPECT_EQ(PassLightHandling(Glazewerk::kLightModeCount, 1, 1), 0) << "no such mode";
     // Through the queue: a PIXEL pass on an object no pixel light reaches is not drawn, VERTEXORNONE is.
     MakeCamera(Vector3f(0, 0, 0), 0);
-    MakeObject(MakeMaterial("pixel", 2000, 4), Vector3f(0, 0, 5));
-    MakeObject(MakeMaterial("vertex or none", 2000, 1), Vector3f(0, 0, 6));
+    MakeObject(MakeMaterial("pixel", 2000, Glazewerk::kLightModePixel), Vector3f(0, 0, 5));
+    MakeObject(MakeMaterial("vertex or none", 2000, Glazewerk::kLightModeVertexOrNone), Vector3f(0, 0, 6));
     RenderFrame();
     EXPECT_EQ(gDraws, (std::vector<std::string>{"vertex or none"}));
 }
@@ -300,8 +378,10 @@ TEST_F(RenderQueueTest, VertexLitCubeMatchesItsReferenceFrame)
 
 TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
 {
-    // The material layer's own answers in place of the stand-ins: a flat green unlit pass.
+    // The material layer's own answers in place of the stand-ins: a flat green unlit pass. The default
+    // material is made first, so the green one sorts before it (opaque draws go by material, newest first).
     InstallQueueMaterialHooks();
+    Krelo::Material::GetDefault();
     Camera* camera = MakeCamera(Vector3f(0, 0, -3), 0);
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
@@ -309,17 +389,28 @@ TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
         "Shader \"Test/Green\" { SubShader { Pass { Lighting Off Color (0,1,0,1) } } }", 0);
     ASSERT_NE(green, nullptr);
     m_Objects.push_back(green);
-    MakeObject(green, Vector3f(0, 0, 0));
+    Renderer* middle = MakeObject(green, Vector3f(0, 0, 0));
     RenderFrame();
     const std::vector<int> centre = Pixel(160, 240);
     EXPECT_NEAR(centre[0], 0, 8);
     EXPECT_NEAR(centre[1], 255, 8);
     EXPECT_NEAR(centre[2], 0, 8);
     EXPECT_NEAR(Pixel(5, 5)[2], 255, 8) << "the background around the cube";
-    // A renderer whose material slot is empty draws with the default material or not at all, never
-    // with a stale pass.
-    MakeObject(nullptr, Vector3f(0, 0, 0));
+    // A renderer whose material slot is empty, drawn right after the green pass, to the right of the
+    // green cube: it looks as the default material draws it, never green from the pass before.
+    middle->SetEnabled(false);
+    MakeObject(green, Vector3f(-1, 0, 0));
+    Renderer* empty = MakeObject(nullptr, Vector3f(1, 0, 0));
     RenderFrame();
+    const std::vector<int> emptySlot = Pixel(290, 240);
+    EXPECT_NEAR(Pixel(30, 240)[1], 255, 8) << "the green cube on the left";
+    EXPECT_FALSE(std::abs(emptySlot[0]) <= 8 && std::abs(emptySlot[1] - 255) <= 8 && std::abs(emptySlot[2]) <= 8)
+        << "the green pass again";
+    empty->SetMaterial(Krelo::Material::GetDefault(), 0);
+    RenderFrame();
+    const std::vector<int> withDefault = Pixel(290, 240);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(emptySlot[size_t(channel)], withDefault[size_t(channel)], 8) << "channel " << channel;
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -29,15 +29,6 @@ void VisibilityRecorder::InitializeClass()
 
 IMPLEMENT_CLASS_INIT_ONLY(VisibilityRecorder)
 
-void ForceInclude_Mesh();
-void ForceInclude_MeshFilter();
-void ForceInclude_MeshRenderer();
-void ForceInclude_Renderer();
-namespace Krelo
-{
-void ForceInclude_Scene();
-}
-
 namespace
 {
 class RenderEnvironment : public ::testing::Environment
@@ -45,13 +36,9 @@ class RenderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The test's component, then every class the tool writes (the rendering library's among them).
+        VisibilityRecorder::RegisterClassCallbacks();
         kdata::EnsureEngineClasses();
-        ForceInclude_Mesh();
-        ForceInclude_MeshFilter();
-        ForceInclude_MeshRenderer();
-        ForceInclude_Renderer();
-        Krelo::ForceInclude_Scene();
-        ForceInclude_VisibilityRecorder();
         Object::InitializeAllClasses();
         Krelo::GameObject::InitializeMessageIdentifiers();
         ManagerContext::InitializeClasses();

@@ -257,6 +257,40 @@ TEST_F(RenderTextureTest, CubemapFacesHoldWhatLiesOnTheirAxes)
         EXPECT_EQ(error, "Cube textures are not supported by OpenGLES!");
 }
 
+// A cube map whose images cannot hold every face drawn (a loaded one with a single image): the faces
+// that cannot be read back fail the render.
+TEST_F(RenderTextureTest, CubemapRenderFailsWhenAFaceCannotBeRead)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), 0);
+    const struct
+    {
+        int images, faceMask;
+        bool result;
+        size_t refusedFaces;
+    } cases[] = {
+        {1, 63, false, 5},
+        {1, 1 << 3, false, 1},
+        {1, 1 << 0, true, 0},
+        {6, 63, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.images << " images, mask " << c.faceMask);
+        Cubemap* cube = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
+        m_Objects.push_back(cube);
+        // The base's set-up keeps the image count, as loading does; the cube map's own makes six.
+        cube->Texture2D::InitTexture(16, 16, kTexFormatARGB32, 0, c.images);
+        const size_t before = Errors().size();
+        EXPECT_EQ(camera->StandaloneRenderToCubemap(cube, c.faceMask), c.result);
+        const std::vector<std::string> errors = Errors();
+        size_t refused = 0;
+        for (size_t i = before; i < errors.size(); ++i)
+            refused += errors[i].find("ReadPixels called on undefined image") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(refused, c.refusedFaces);
+        EXPECT_EQ(RenderBufferManager::GetTakenCount(), 0u);
+    }
+}
+
 TEST_F(RenderTextureTest, LoadedDescriptionsAreNormalised)
 {
     struct Case

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/NamedObject.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Serialize/SerializeTestUtility.h"
+#include "tools/kdata/Kdata.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ namespace
 class ClassRegistryEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { Object::InitializeAllClasses(); }
+    // Every class the binary's data files hold: the tool's.
+    void SetUp() override { kdata::EnsureEngineClasses(); }
 };
 ::testing::Environment* const gRegistry = ::testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 

@@ -53,7 +53,14 @@ class PersistentManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        kdata::EnsureEngineClasses();
+        // The probe class joins the tool's classes in the registry.
+        static bool const registered = [] {
+            AwakeProbe::RegisterClassCallbacks();
+            kdata::EnsureEngineClasses();
+            Object::InitializeAllClasses();
+            return true;
+        }();
+        (void)registered;
         m_OldDirectory = File::GetCurrentDirectory();
         File::SetCurrentDirectory(m_Folder.Path());
         m_Manager.reset(new PathNamePersistentManager(0, 2));

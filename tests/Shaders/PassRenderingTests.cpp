@@ -178,11 +178,17 @@ TEST_F(MaterialDrawTest, FailedShaderDrawsWithTheDefaultShader)
 
 TEST_F(MaterialDrawTest, UnlitPassSendsNoMaterialColours)
 {
+    // A lit pass leaves material colours on the device that differ from the unlit pass's own; the first
+    // set of the unlit pass sends its colour, but no material colours and no lights.
+    Held<Shader> lit(MakeShader(R"(Shader "Test/Lit" { SubShader { Pass {
+      Material { Diffuse (1,0,0,1) Ambient (0,1,0,1) Emission (0,0,1,1) } Lighting On } } })"));
+    Held<Krelo::Material> litMaterial(Krelo::Material::CreateMaterial(*lit, 0));
+    ASSERT_TRUE(litMaterial->SetPass(0));
     Held<Shader> shader(MakeShader(WithState("")));
     Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
-    ASSERT_TRUE(material->SetPass(0));
-    unsigned long long calls = CountCalls([&] { material->SetPass(0); });
-    (void)calls;
+    material->SetColor(Name("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+    CountCalls([&] { EXPECT_TRUE(material->SetPass(0)); });
+    EXPECT_EQ(1u, Calls(kGL_Color4f));
     EXPECT_EQ(0u, Calls(kGL_Materialfv));
     EXPECT_EQ(0u, Calls(kGL_Lightfv));
 }

@@ -3,6 +3,7 @@
 #include "tests/Shaders/ShaderTestSupport.h"
 
 #include "Runtime/Shaders/PassDeviceGLES.h"
+#include "Runtime/Shaders/ShaderClassRegistration.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ class ShaderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        RegisterShaderClasses();
         Object::InitializeAllClasses();
         Object::CallInitializeClass();
         InstallPassDevice();
@@ -67,6 +69,7 @@ void ShaderDeviceTest::DrawQuad(float x0, float y0, float x1, float y1, float z,
     }
     g_GL->ClientActiveTexture(GL_TEXTURE0);
     g_GL->DisableClientState(GL_VERTEX_ARRAY);
+    m_Device->InvalidateVertexInput();
 }
 
 void ShaderDeviceTest::FillTexture(Texture2D& texture, const ColorRGBAf texels[4])

@@ -75,6 +75,17 @@ TEST(CommandLine, OptionsAndErrors)
     EXPECT_EQ(480, line.width);
     EXPECT_EQ(320, line.height);
     EXPECT_EQ("bundle", line.bundle);
+    EXPECT_FALSE(line.help);
+
+    // --help needs no bundle and stops the parse
+    for (char const* help : {"--help", "-h"})
+    {
+        char const* asks[] = {"krelo-player", "--frames", "ten", help};
+        CommandLine asked;
+        EXPECT_TRUE(ParseCommandLine(2, std::vector<char const*>{"krelo-player", help}.data(), &asked, &error)) << help;
+        EXPECT_TRUE(asked.help);
+        EXPECT_FALSE(ParseCommandLine(4, asks, &asked, &error)) << "an error before it is still an error";
+    }
 
     std::vector<std::vector<char const*>> const bad = {
         {"krelo-player"},

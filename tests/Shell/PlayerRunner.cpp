@@ -2,9 +2,15 @@
 
 #include "tests/Shell/PlayerRunner.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <png.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix)
 {
@@ -15,14 +21,44 @@ PlayerRun RunProgram(std::string const& program, std::string const& arguments, s
 {
     std::string command = prefix + " '" + program + "' " + arguments + " 2>&1";
     PlayerRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    // The command runs in a shell whose standard output is the pipe; its usage is taken when it ends.
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
         return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    char const* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0)
+    {
+        close(pipeEnds[0]);
+        return run;
+    }
     char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        run.output.append(buffer, got);
-    int status = pclose(pipe);
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) != 0;)
+    {
+        if (got > 0)
+            run.output.append(buffer, static_cast<size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    struct rusage usage = {};
+    pid_t waited;
+    while ((waited = wait4(child, &status, 0, &usage)) < 0 && errno == EINTR)
+    {
+    }
+    if (waited != child)
+        return run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKilobytes = usage.ru_maxrss;
     return run;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs the krelo-player executable (or another program of the build) with arguments and collects its exit
-// status and its output (standard output and error together); reads the frames it writes.
+// status, its output (standard output and error together) and its peak resident size; reads the frames
+// it writes.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct PlayerRun
 {
     int status = -1;
     std::string output;
+    // The most memory the command held resident at once (its shell and the program it ran), in KiB.
+    long peakKilobytes = 0;
 };
 
 // prefix goes before the command (environment settings, a wrapper such as xvfb-run, a cd).

@@ -20,46 +20,6 @@ namespace
 {
 const int kWidth = 320, kHeight = 480;
 
-class RenderedFrameTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        kdata::LinkScriptClasses();
-        mkdir(shots.File("frames").c_str(), 0755);
-        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
-    }
-    // Runs the bundle past the frame and reads that frame (written as every frame-th).
-    std::vector<UInt8> RunAndReadFrame(int frame)
-    {
-        std::string const frames = shots.File("frames");
-        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frame + 10) + " --shots '" + frames +
-                                      "' --every " + std::to_string(frame) + " '" + Bundle() + "'",
-                                  environment);
-        EXPECT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
-        char name[32];
-        snprintf(name, sizeof(name), "/frame-%06d.png", frame);
-        int width = 0, height = 0;
-        std::vector<UInt8> pixels = ReadPNG(frames + name, &width, &height);
-        EXPECT_EQ(kWidth, width);
-        EXPECT_EQ(kHeight, height);
-        return pixels;
-    }
-    // RGB of the pixel x, y counted from the top left.
-    std::vector<int> At(const std::vector<UInt8>& rgb, int x, int y) const
-    {
-        const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
-        return {rgb[at], rgb[at + 1], rgb[at + 2]};
-    }
-    std::string Bundle() const { return folder.File("bundle"); }
-
-    TempFolder folder;
-    TempFolder shots;
-    TempFolder prefs;
-    std::string environment;
-};
-
 // A camera at the origin looking along +z (60 degrees, 320 x 480): two white unlit cubes, a near one
 // left of centre and a far one right of it, in dark fog; a cube with the game's crate texture below;
 // a six-pass skybox whose side faces are sky blue.
@@ -109,20 +69,65 @@ void WriteText(std::string const& path, std::string const& text)
 {
     kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
 }
+
+class RenderedFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kdata::LinkScriptClasses();
+        mkdir(shots.File("frames").c_str(), 0755);
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+    }
+    // Runs the bundle past the frame and reads that frame (written as every frame-th).
+    std::vector<UInt8> RunAndReadFrame(int frame)
+    {
+        std::string const frames = shots.File("frames");
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frame + 10) + " --shots '" + frames +
+                                      "' --every " + std::to_string(frame) + " '" + Bundle() + "'",
+                                  environment);
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+        int width = 0, height = 0;
+        std::vector<UInt8> pixels = ReadPNG(frames + name, &width, &height);
+        EXPECT_EQ(kWidth, width);
+        EXPECT_EQ(kHeight, height);
+        return pixels;
+    }
+    // RGB of the pixel x, y counted from the top left.
+    std::vector<int> At(const std::vector<UInt8>& rgb, int x, int y) const
+    {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+    std::string Bundle() const { return folder.File("bundle"); }
+    // The bundle of kFrameScene, its shaders and the crate texture.
+    void BuildFrameBundle()
+    {
+        WriteText(folder.File("sky.shader"), kSkyShader);
+        WriteText(folder.File("flat.shader"), kFlatShader);
+        WriteText(folder.File("textured.shader"), kTexturedShader);
+        kdata::WriteBinaryFile(folder.File("crate.png"),
+                               kdata::ReadBinaryFile(KRELO_SOURCE_ROOT "/game/content/textures/crate.png"));
+        Json description = {{"levels", Json::array({Json{{"name", "Frame.scene"}, {"objects", Json::parse(kFrameScene)["objects"]}}})}};
+        WriteText(folder.File("frame.json"), description.dump());
+        kdata::InstallShaderBuild(folder.Path());
+        kdata::BuildBundle(folder.File("frame.json"), Bundle(), std::string());
+    }
+
+    TempFolder folder;
+    TempFolder shots;
+    TempFolder prefs;
+    std::string environment;
+};
 } // namespace
 
 // The references were written with KRELO_WRITE_REFERENCE_FRAMES=1 and checked by eye.
 TEST_F(RenderedFrameTest, SkyboxFogAndTextureInAHeadlessFrame)
 {
-    WriteText(folder.File("sky.shader"), kSkyShader);
-    WriteText(folder.File("flat.shader"), kFlatShader);
-    WriteText(folder.File("textured.shader"), kTexturedShader);
-    kdata::WriteBinaryFile(folder.File("crate.png"),
-                           kdata::ReadBinaryFile(KRELO_SOURCE_ROOT "/game/content/textures/crate.png"));
-    Json description = {{"levels", Json::array({Json{{"name", "Frame.scene"}, {"objects", Json::parse(kFrameScene)["objects"]}}})}};
-    WriteText(folder.File("frame.json"), description.dump());
-    kdata::InstallShaderBuild(folder.Path());
-    kdata::BuildBundle(folder.File("frame.json"), Bundle(), std::string());
+    BuildFrameBundle();
     std::vector<UInt8> frame = RunAndReadFrame(1);
     ASSERT_EQ(size_t(kWidth * kHeight * 3), frame.size());
 
@@ -190,4 +195,25 @@ TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
     EXPECT_LT(farPillar * 2, nearPillar) << "the farthest pillar, fogged";
     reference_frame::ExpectMatches(KRELO_FIXTURES "/Render/demo_frame_120.ppm",
                                    reference_frame::Sample(frame, kWidth, kHeight, 3), kWidth / 4, kHeight / 4, 6, 60);
+}
+
+// A headless run without frames written holds as much memory after 2,000 frames as after 200: each
+// present finishes the frame, so the GL driver lets go of its vertex uploads. The driver runs with
+// rasterizer threads, as it does by default (the suite turns them off), and without the sanitizer's
+// quarantine of freed memory, which would grow the process by itself.
+TEST_F(RenderedFrameTest, AHeadlessRunsResidentSizeStaysFlat)
+{
+    BuildFrameBundle();
+    std::string const run = "LP_NUM_THREADS=2 KRELO_PREFS_DIR='" + prefs.Path() +
+                            "' ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0";
+    PlayerRun shortRun = RunPlayer("--headless --frames 200 '" + Bundle() + "'", run);
+    PlayerRun longRun = RunPlayer("--headless --frames 2000 '" + Bundle() + "'", run);
+    ASSERT_EQ(0, shortRun.status) << shortRun.output;
+    ASSERT_EQ(0, longRun.status) << longRun.output;
+    ASSERT_GT(shortRun.peakKilobytes, 0);
+    // Before, the 1,800 frames between added about 60 MB here.
+    long const marginKilobytes = 8 * 1024;
+    EXPECT_LE(longRun.peakKilobytes, shortRun.peakKilobytes + marginKilobytes)
+        << "peak resident size after 200 frames " << shortRun.peakKilobytes << " KiB, after 2,000 "
+        << longRun.peakKilobytes << " KiB";
 }

@@ -522,7 +522,7 @@ TEST_F(ScriptedPlayerTest, AKdataClipIsSampledOntoAHierarchyByAScript)
         {"id": 20, "class": "AnimationClip", "fields": {"m_Name": "Wave", "m_SampleRate": 30,
          "m_RotationCurves": [{"path": "Arm", "curve": {"keys": [[0, [0, 0, 0, 1]], [1, [0, 0.70710678, 0, 0.70710678]]]}}],
          "m_PositionCurves": [{"path": "Arm/Hand", "curve": {"keys": [[0, [0, 0, 0], [2, 0, 0], [2, 0, 0]],
-                                                                      {"time": 1, "value": {"x": 2}, "inSlope": [2, 0, 0], "outSlope": [2, 0, 0]}]}}],
+                                                                      {"time": 1, "value": {"x": 2, "y": 0, "z": 0}, "inSlope": [2, 0, 0], "outSlope": [2, 0, 0]}]}}],
          "m_ScaleCurves": [{"path": "Arm", "curve": {"keys": [[1, [1, 3, 1]], [0, [1, 1, 1]]]}}],
          "m_FloatCurves": [{"path": "", "attribute": "level", "classID": 114, "curve": {"keys": [[0, 5, 10, 10], [1, 15, 10, 10]]}}]}}
     ])");

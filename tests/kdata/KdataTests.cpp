@@ -156,7 +156,7 @@ TEST(Kdata, DescriptionErrorsNameTheirPlace)
         {R"({"objects": [{"id": 1, "class": "GameObject", "fields": {"m_Nmae": "x"}}]})", "has no field 'm_Nmae'"},
         {R"({"objects": [{"id": 1, "class": "NoSuchClass"}]})", "'NoSuchClass' is not a registered class"},
         {R"({"objects": [{"id": 1, "class": "GameObject", "fields": {"m_Layer": "eight"}}]})",
-         "objects[0].fields.m_Layer: expected an integer"},
+         "objects[0] (id 1).fields.m_Layer: expected an integer"},
         {R"({"objects": [{"id": 1, "class": "GameObject", "fields": {"m_Tag": 70000}}]})", "does not fit in 2 bytes"},
         {R"({"objects": [{"id": 1, "class": "TextAsset"}, {"id": 1, "class": "TextAsset"}]})", "is used twice"},
         {R"({"objects": [{"id": 1, "class": "NamedObject"}]})", "can't be produced here"},

@@ -77,12 +77,12 @@ TEST(KdataShaders, ShaderSyntaxErrorFailsTheBuildWithItsLine)
         const char* message;
     } cases[] = {
         {{{"id", 1}, {"class", "Shader"}, {"shaderFile", "bad.shader"}},
-         "objects[0]: bad.shader:3: Syntax error in Bad: Sometimes at line 3"},
-        {{{"id", 1}, {"class", "Shader"}, {"shaderFile", 5}}, "objects[0].shaderFile: expected a path"},
+         "objects[0] (id 1): bad.shader:3: Syntax error in Bad: Sometimes at line 3"},
+        {{{"id", 1}, {"class", "Shader"}, {"shaderFile", 5}}, "objects[0] (id 1).shaderFile: expected a path"},
         {{{"id", 1}, {"class", "Material"}, {"material", {{"colors", {{"_Color", {1, 2}}}}}}},
-         "objects[0].material.colors._Color: expected [r, g, b] or [r, g, b, a]"},
+         "objects[0] (id 1).material.colors._Color: expected [r, g, b], [r, g, b, a] or {"},
         {{{"id", 1}, {"class", "Material"}, {"material", {{"floats", {{"_F", "x"}}}}}},
-         "objects[0].material.floats._F: expected a number"},
+         "objects[0] (id 1).material.floats._F: expected a number"},
     };
     for (const Case& c : cases)
     {

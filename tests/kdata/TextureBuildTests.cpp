@@ -66,12 +66,12 @@ TEST(KdataTextures, UnreadableImagesFailTheBuild)
         const char* message;
     } cases[] = {
         {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", "cut.png"}},
-         "objects[0].textureFile: cut.png: not a PNG or JPEG image the engine can read"},
+         "objects[0] (id 1).textureFile: cut.png: not a PNG or JPEG image the engine can read"},
         {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", "notes.txt"}},
-         "objects[0].textureFile: notes.txt: not a PNG or JPEG image the engine can read"},
-        {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", 7}}, "objects[0].textureFile: expected a path"},
+         "objects[0] (id 1).textureFile: notes.txt: not a PNG or JPEG image the engine can read"},
+        {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", 7}}, "objects[0] (id 1).textureFile: expected a path"},
         {{{"id", 1}, {"class", "Material"}, {"textureFile", "cut.png"}},
-         "objects[0].textureFile: only a Texture2D object reads an image file"},
+         "objects[0] (id 1).textureFile: only a Texture2D object reads an image file"},
         {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", "missing.png"}}, "missing.png"},
     };
     for (const auto& c : cases)

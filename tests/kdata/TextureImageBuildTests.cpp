@@ -86,14 +86,14 @@ TEST(KdataTextures, BadImageDescriptionsFailTheBuild)
         char const* message;
     };
     Case const cases[] = {
-        {"two.png", "objects[0].image: expected {\"file\": \"image.png\", ...}"},
+        {"two.png", "objects[0] (id 1).image: expected {\"file\": \"image.png\", ...}"},
         {{{"file", "missing.png"}}, "missing.png"},
-        {{{"file", "text.png"}}, "objects[0].image.file: 'text.png' is not a PNG or JPEG image the engine can read"},
-        {{{"file", "two.png"}, {"format", "DXT1"}}, "objects[0].image.format: expected one of Alpha8, ARGB4444"},
-        {{{"file", "two.png"}, {"filter", 1}}, "objects[0].image.filter: expected one of point, bilinear, trilinear"},
-        {{{"file", "two.png"}, {"mipMaps", "yes"}}, "objects[0].image.mipMaps: expected true or false"},
-        {{{"file", "two.png"}, {"aniso", 17}}, "objects[0].image.aniso: expected 0 to 16"},
-        {{{"file", "two.png"}, {"size", 4}}, "objects[0].image.size: not a texture setting"},
+        {{{"file", "text.png"}}, "objects[0] (id 1).image.file: 'text.png' is not a PNG or JPEG image the engine can read"},
+        {{{"file", "two.png"}, {"format", "DXT1"}}, "objects[0] (id 1).image.format: expected one of Alpha8, ARGB4444"},
+        {{{"file", "two.png"}, {"filter", 1}}, "objects[0] (id 1).image.filter: expected one of point, bilinear, trilinear"},
+        {{{"file", "two.png"}, {"mipMaps", "yes"}}, "objects[0] (id 1).image.mipMaps: expected true or false"},
+        {{{"file", "two.png"}, {"aniso", 17}}, "objects[0] (id 1).image.aniso: expected 0 to 16"},
+        {{{"file", "two.png"}, {"size", 4}}, "objects[0] (id 1).image.size: not a texture setting"},
     };
     for (Case const& c : cases)
     {

@@ -2,9 +2,11 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "tools/kdata/DataFileWriter.h"
+#include "tools/kdata/EntryChecks.h"
 #include "tools/kdata/Kdata.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +19,8 @@ ObjectPreparer s_Preparer = nullptr;
 ScriptLayoutFunction* gScriptLayout = nullptr;
 ScriptHostStarter* gScriptHostStarter = nullptr;
 std::string gScriptAssemblyFolder;
+ScriptClassChecker* gScriptClassChecker = nullptr;
+std::vector<std::string> gWarnings;
 
 struct Layout
 {
@@ -70,6 +74,7 @@ std::unique_ptr<Layout> ClassLayout(int classID, int version, std::string const&
 }
 
 char const kDefaultScriptAssembly[] = "Assembly - CSharp.dll";
+char const kEngineAssemblyFile[] = "KreloEngine.dll";
 
 std::string ScriptAssemblyName(Json const& script, std::string const& where)
 {
@@ -111,6 +116,56 @@ int ClassIDOf(Json const& object, std::string const& where)
     if (classID < 0)
         throw Error(where + ".class: '" + name.get<std::string>() + "' is not a registered class");
     return classID;
+}
+
+template<size_t N>
+std::string KeyList(char const* const (&keys)[N])
+{
+    std::string list;
+    for (char const* key : keys)
+        list += (list.empty() ? "" : ", ") + std::string(key);
+    return list;
+}
+
+// The assemblies (plain .dll file names but the engine's) that script assets of objects name.
+std::vector<std::string> ScriptAssetAssemblies(Json const& objects)
+{
+    std::vector<std::string> names;
+    for (Json const& object : objects.is_array() ? objects : Json::array())
+    {
+        if (!object.is_object() || object.value("class", Json()) != "MonoScript" || !object.contains("fields") ||
+            !object["fields"].is_object() || !object["fields"].contains("m_AssemblyIdentifier") ||
+            !object["fields"]["m_AssemblyIdentifier"].is_string())
+            continue;
+        std::string name = object["fields"]["m_AssemblyIdentifier"].get<std::string>();
+        if (IsPlainFileName(name) && name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0 &&
+            name != kEngineAssemblyFile && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+// An entry's place in messages: its source's label, else its index and id in the description's file.
+std::string EntryLabel(BuildOptions const& options, size_t index, Json const& entry)
+{
+    if (index < options.entries.size() && !options.entries[index].label.empty())
+        return options.entries[index].label;
+    std::string label = (options.file.empty() ? "" : options.file + ": ") + "objects[" + std::to_string(index) + "]";
+    if (entry.is_object() && entry.contains("id") && entry["id"].is_number_integer())
+        label += " (id " + entry["id"].dump() + ")";
+    return label;
+}
+
+// A script asset names a class of its assembly; checked when a script host runs, else a warning.
+void CheckScriptAsset(Json const& fields, std::string const& where)
+{
+    std::string const className = fields.value("m_ClassName", std::string());
+    if (className.empty())
+        return;
+    std::string const assembly = fields.value("m_AssemblyIdentifier", std::string());
+    if (gScriptClassChecker == nullptr || !gScriptClassChecker(className, assembly, where + ".fields"))
+        Warn(where + ": the class '" + className + "' of '" + assembly +
+             "' is not checked: no script host runs (--assemblies FOLDER)");
 }
 
 FileIdentifier ParseExternal(Json const& json, std::string const& where)
@@ -191,39 +246,50 @@ std::vector<std::string> ScriptAssembliesOf(Json const& objects)
 void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies)
 {
     std::vector<std::string> const named = ScriptAssembliesOf(objects);
-    if (named.empty() || gScriptAssemblyFolder.empty() || gScriptHostStarter == nullptr)
+    std::vector<std::string> const assets = ScriptAssetAssemblies(objects);
+    if ((named.empty() && assets.empty()) || gScriptAssemblyFolder.empty() || gScriptHostStarter == nullptr)
         return;
-    for (std::string const& name : named)
-    {
-        if (std::find(assemblies.begin(), assemblies.end(), name) == assemblies.end())
-            assemblies.push_back(name);
-    }
-    gScriptHostStarter(gScriptAssemblyFolder, assemblies);
+    for (std::vector<std::string> const* list : {&named, &assets})
+        for (std::string const& name : *list)
+        {
+            if (std::find(assemblies.begin(), assemblies.end(), name) == assemblies.end())
+                assemblies.push_back(name);
+        }
+    // Behaviours' layouts need the host; script assets are checked when one can start
+    gScriptHostStarter(gScriptAssemblyFolder, assemblies, !named.empty());
 }
 
-std::vector<UInt8> BuildDataFile(Json const& description)
+std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& options)
 {
     EnsureEngineClasses();
+    std::string const in = options.file.empty() ? std::string() : options.file + ": ";
     if (!description.is_object())
-        throw Error("a description is a JSON object");
+        throw Error(in + "a description is a JSON object");
+    for (auto const& entry : description.items())
+    {
+        static char const* const kKeys[] = {"version", "byteOrder", "externals", "types", "objects", "trailer", "header"};
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](char const* key) { return entry.key() == key; }) ==
+            std::end(kKeys))
+            throw Error(in + "description." + entry.key() + ": not a key of a description (" + KeyList(kKeys) + ")");
+    }
 
     DataFileContent content;
-    content.version = Get<SInt32>(description, "version", SerializedFile::kNewestVersion, "description");
+    content.version = Get<SInt32>(description, "version", SerializedFile::kNewestVersion, in + "description");
     if (content.version == 1 || content.version > SerializedFile::kNewestVersion || content.version < 0)
-        throw Error("description.version: " + std::to_string(content.version) + " is not a readable version");
-    std::string byteOrder = Get<std::string>(description, "byteOrder", "little", "description");
+        throw Error(in + "description.version: " + std::to_string(content.version) + " is not a readable version");
+    std::string byteOrder = Get<std::string>(description, "byteOrder", "little", in + "description");
     if (byteOrder != "little" && byteOrder != "big")
-        throw Error("description.byteOrder: \"little\" or \"big\"");
+        throw Error(in + "description.byteOrder: \"little\" or \"big\"");
     content.bigEndian = byteOrder == "big";
-    content.trailer = Get<std::string>(description, "trailer", "", "description");
+    content.trailer = Get<std::string>(description, "trailer", "", in + "description");
 
     if (description.contains("externals"))
     {
         Json const& externals = description["externals"];
         if (!externals.is_array())
-            throw Error("description.externals: an array");
+            throw Error(in + "description.externals: an array");
         for (size_t i = 0; i < externals.size(); i++)
-            content.externals.push_back(ParseExternal(externals[i], "externals[" + std::to_string(i) + "]"));
+            content.externals.push_back(ParseExternal(externals[i], in + "externals[" + std::to_string(i) + "]"));
     }
 
     std::map<SInt32, std::unique_ptr<Layout>> storedTypes;
@@ -231,10 +297,10 @@ std::vector<UInt8> BuildDataFile(Json const& description)
     {
         Json const& types = description["types"];
         if (!types.is_array())
-            throw Error("description.types: an array");
+            throw Error(in + "description.types: an array");
         for (size_t i = 0; i < types.size(); i++)
         {
-            std::string where = "types[" + std::to_string(i) + "]";
+            std::string where = in + "types[" + std::to_string(i) + "]";
             if (!types[i].is_object() || !types[i].contains("tree"))
                 throw Error(where + ": needs \"tree\"");
             SInt32 key = types[i].contains("id") ? Get<SInt32>(types[i], "id", 0, where) : ClassIDOf(types[i], where);
@@ -253,14 +319,25 @@ std::vector<UInt8> BuildDataFile(Json const& description)
         }
     }
 
-    ReferenceResolver resolve = [&content](Json const& file, std::string const& where) -> SInt32 {
-        if (file.is_number_integer())
-            return file.get<SInt32>();
-        if (!file.is_string())
-            throw Error(where + ": a reference's \"file\" is an external index or a path");
-        std::string path = file.get<std::string>();
-        if (path.empty())
-            return 0;
+    // The built-in resource file's objects: those given, else the primitive meshes (others warn).
+    std::map<std::string, SInt32> const builtinNames =
+        options.builtinNames.empty() ? BuiltinMeshNames() : options.builtinNames;
+    std::set<SInt32> builtinIDs = options.builtinIDs;
+    bool const builtinKnown = !builtinIDs.empty();
+    if (!builtinKnown)
+        for (auto const& entry : builtinNames)
+            builtinIDs.insert(entry.second);
+
+    // References: external paths are added to the table, same-file IDs checked once every entry is read.
+    struct SameFileReference
+    {
+        SInt32 id;
+        SInt32 shown; // the ID as the description gives it
+        std::string where;
+    };
+    std::vector<SameFileReference> sameFileReferences;
+    SInt32 entryOffset = 0;
+    auto externalIndex = [&content](std::string const& path) -> SInt32 {
         for (size_t i = 0; i < content.externals.size(); i++)
         {
             if (stricmp(content.externals[i].pathName.c_str(), path.c_str()) == 0)
@@ -271,36 +348,104 @@ std::vector<UInt8> BuildDataFile(Json const& description)
         content.externals.push_back(added);
         return static_cast<SInt32>(content.externals.size());
     };
+    ReferenceResolver resolve = [&](Json const& reference, std::string const& where) -> Json {
+        // "builtin:NAME": an object of the built-in resource file by name
+        if (reference.is_string() && reference.get<std::string>().compare(0, 8, "builtin:") == 0)
+        {
+            std::string const name = reference.get<std::string>().substr(8);
+            auto found = builtinNames.find(name);
+            if (found == builtinNames.end())
+            {
+                std::string names;
+                for (auto const& entry : builtinNames)
+                    names += (names.empty() ? "" : ", ") + entry.first;
+                throw Error(where + ": 'builtin:" + name + "' names no built-in resource (" + names + ")");
+            }
+            return Json{{"file", externalIndex(kBuiltinResourcesPath)}, {"id", found->second}};
+        }
+        if (!reference.is_object() || !reference.contains("id"))
+            throw Error(where + ": a reference is {\"file\": ..., \"id\": ...} or \"builtin:NAME\"");
+        for (auto const& entry : reference.items())
+            if (entry.key() != "file" && entry.key() != "id")
+                throw Error(where + "." + entry.key() + ": a reference has only \"file\" and \"id\"");
+        Json const& id = reference["id"];
+        Json const file = reference.contains("file") ? reference["file"] : Json(0);
+        SInt32 index;
+        if (file.is_number_integer())
+            index = file.get<SInt32>();
+        else if (!file.is_string())
+            throw Error(where + ": a reference's \"file\" is an external index or a path");
+        else
+            index = file.get<std::string>().empty() ? 0 : externalIndex(file.get<std::string>());
+        // An index the file does not list loads as none: the stored format allows it
+        bool const listed = index >= 0 && index <= static_cast<SInt32>(content.externals.size());
+        if (!listed)
+            Warn(where + ".file: " + std::to_string(index) + " is not an external of the file (it has " +
+                 std::to_string(content.externals.size()) + "): the reference loads as none");
+        if (listed && id.is_number_integer() && id.get<long long>() != 0)
+        {
+            SInt32 const fileID = id.get<SInt32>();
+            if (index == 0)
+                sameFileReferences.push_back({fileID, fileID - entryOffset, where});
+            else if (stricmp(content.externals[static_cast<size_t>(index - 1)].pathName.c_str(), kBuiltinResourcesPath) == 0 &&
+                     builtinIDs.count(fileID) == 0)
+            {
+                std::string const message = where + ": the built-in resource file has no object " + std::to_string(fileID);
+                if (builtinKnown)
+                    throw Error(message);
+                Warn(message + " among its primitive meshes");
+            }
+        }
+        return Json{{"file", index}, {"id", id}};
+    };
 
     Json const& objects = description.contains("objects") ? description["objects"] : Json::array();
     if (!objects.is_array())
-        throw Error("description.objects: an array");
+        throw Error(in + "description.objects: an array");
     PrepareScriptHost(objects, {});
     std::map<int, std::unique_ptr<Layout>> classLayouts;
     // Behaviours with a script: one layout, and one negative type ID, per script class
     std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;
-    std::set<SInt32> fileIDs;
+    std::map<SInt32, std::string> entryOfID;
+    std::map<SInt32, int> classOfID;
     std::set<SInt32> usedTypes;
     std::map<SInt32, Layout const*> typeLayouts;
+    // Game objects' component lists, checked against the entries' classes at the end
+    std::vector<std::pair<std::string, Json>> componentLists;
     for (size_t i = 0; i < objects.size(); i++)
     {
-        std::string where = "objects[" + std::to_string(i) + "]";
-        Json prepared = objects[i];
+        Json const& given = objects[i];
+        std::string where = EntryLabel(options, i, given);
+        entryOffset = i < options.entries.size() ? options.entries[i].idOffset : 0;
+        Json prepared = given;
         if (s_Preparer != nullptr && prepared.is_object())
-            s_Preparer(prepared, "objects[" + std::to_string(i) + "]");
+            s_Preparer(prepared, where);
         Json const& description = prepared;
         if (!description.is_object() || !description.contains("id"))
             throw Error(where + ": needs \"id\"");
+        for (auto const& entry : description.items())
+        {
+            static char const* const kKeys[] = {"id",        "class",  "classID",    "typeID",   "flag", "fields", "bytes",
+                                                "script",    "byteStart", "byteSize", "note",   "error"};
+            if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](char const* key) { return entry.key() == key; }) ==
+                std::end(kKeys))
+                throw Error(where + "." + entry.key() + ": not a key of an entry (" + KeyList(kKeys) +
+                            ", shaderFile, material, textureFile, image)");
+        }
         DataFileObject object;
         object.fileID = Get<SInt32>(description, "id", 0, where);
-        if (!fileIDs.insert(object.fileID).second)
-            throw Error(where + ": file ID " + std::to_string(object.fileID) + " is used twice");
+        auto const first = entryOfID.emplace(object.fileID, where);
+        if (!first.second)
+            throw Error(where + ": id " + std::to_string(object.fileID - entryOffset) + " is used twice (first by " +
+                        first.first->second + ")");
         int classID = ClassIDOf(description, where);
         if (classID < 0 || classID > 0x7fff)
             throw Error(where + ": class ID " + std::to_string(classID) + " does not fit the object table");
+        classOfID[object.fileID] = classID;
         object.classID = static_cast<SInt16>(classID);
         object.typeID = Get<SInt32>(description, "typeID", classID, where);
         object.flag = Get<UInt16>(description, "flag", 0, where);
+        std::string const className = Object::ClassIDToString(classID);
 
         Layout const* layout;
         auto stored = storedTypes.find(object.typeID);
@@ -346,10 +491,44 @@ std::vector<UInt8> BuildDataFile(Json const& description)
         {
             Json value = layout->defaults;
             if (description.contains("fields"))
-                OverlayValue(layout->tree, value, description["fields"], where + ".fields");
+            {
+                Json fields = description["fields"];
+                ExpandSymbolicFields(className, fields, where + ".fields");
+                OverlayValue(layout->tree, value, fields, where + ".fields");
+            }
+            CheckEnumeratedFields(className, value, where + ".fields");
             EncodeValue(layout->tree, value, content.bigEndian, resolve, object.data, where + ".fields");
+            if (classID == ClassID(GameObject) && value.contains("m_Component"))
+                componentLists.emplace_back(where + ".fields.m_Component", value["m_Component"]);
+            if (classID == ClassID(MonoScript))
+                CheckScriptAsset(value, where);
         }
         content.objects.push_back(std::move(object));
+    }
+
+    // Same-file references name entries of the file; components are listed under their own class.
+    for (SameFileReference const& reference : sameFileReferences)
+        if (entryOfID.count(reference.id) == 0)
+            throw Error(reference.where + ": no entry has id " + std::to_string(reference.shown));
+    for (auto const& list : componentLists)
+    {
+        for (size_t k = 0; k < list.second.size(); k++)
+        {
+            Json const& pair = list.second[k];
+            if (!pair.is_object() || !pair.contains("first") || !pair.contains("second") || !pair["first"].is_number_integer())
+                continue;
+            Json const& target = pair["second"];
+            if (!target.is_object() || !target.contains("id") || !target["id"].is_number_integer() ||
+                (target.contains("file") && target["file"] != 0 && target["file"] != ""))
+                continue;
+            auto found = classOfID.find(target["id"].get<SInt32>());
+            int const listed = pair["first"].get<int>();
+            if (found != classOfID.end() && found->second != listed)
+                throw Error(list.first + "[" + std::to_string(k) + "]: " + entryOfID[found->first] + " is a " +
+                            Object::ClassIDToString(found->second) + " (" + std::to_string(found->second) +
+                            "), listed as class " + std::to_string(listed) +
+                            (Object::ClassIDToString(listed).empty() ? "" : " (" + Object::ClassIDToString(listed) + ")"));
+        }
     }
 
     // Stored types that no object uses are written too: a file may describe more than it holds.
@@ -367,5 +546,24 @@ std::vector<UInt8> BuildDataFile(Json const& description)
     std::sort(content.objects.begin(), content.objects.end(),
               [](DataFileObject const& a, DataFileObject const& b) { return a.fileID < b.fileID; });
     return WriteDataFile(content);
+}
+
+char const kBuiltinResourcesPath[] = "Library/krelo default resources";
+
+void Warn(std::string const& message)
+{
+    gWarnings.push_back(message);
+}
+
+std::vector<std::string> TakeWarnings()
+{
+    std::vector<std::string> taken;
+    taken.swap(gWarnings);
+    return taken;
+}
+
+void SetScriptClassChecker(ScriptClassChecker* checker)
+{
+    gScriptClassChecker = checker;
 }
 } // namespace kdata

@@ -13,47 +13,89 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kdata
 {
 namespace
 {
-// The objects of a scene: inline ("objects") or in a file next to the description ("file").
-Json SceneObjects(Json const& level, std::string const& baseFolder, std::string const& where)
+// A scene's objects with the file that gives them (for messages) and the folder their files are
+// relative to.
+struct SceneSource
 {
+    Json objects;
+    std::string file;   // the file the objects are written in
+    std::string prefix; // their path inside it ("objects", "levels[1].objects")
+};
+
+// Makes the relative file names of objects (shader, texture and image files) relative to the working
+// folder: every path is relative to the file that names it.
+void ResolveSourcePaths(Json& objects, std::string const& folder)
+{
+    auto resolve = [&folder](Json& path) {
+        if (!path.is_string() || path.get<std::string>().empty() || path.get<std::string>()[0] == '/' || folder.empty())
+            return;
+        path = AppendPathName(folder, path.get<std::string>());
+    };
+    for (Json& object : objects)
+    {
+        if (!object.is_object())
+            continue;
+        if (object.contains("shaderFile"))
+            resolve(object["shaderFile"]);
+        if (object.contains("textureFile"))
+            resolve(object["textureFile"]);
+        if (object.contains("image") && object["image"].is_object() && object["image"].contains("file"))
+            resolve(object["image"]["file"]);
+    }
+}
+
+// The objects of a scene: inline ("objects") or in a file relative to the description ("file").
+SceneSource SceneObjects(Json const& level, std::string const& baseFolder, std::string const& descriptionFile,
+                         std::string const& where)
+{
+    SceneSource source;
     Json scene = level;
+    source.file = descriptionFile;
+    source.prefix = where + ".objects";
+    std::string folder = baseFolder;
     if (level.contains("file"))
     {
         if (!level["file"].is_string())
-            throw Error(where + ".file: a path");
-        scene = ReadJsonFile(AppendPathName(baseFolder, level["file"].get<std::string>()));
+            throw Error(descriptionFile + ": " + where + ".file: a path");
+        std::string const path = level["file"].get<std::string>();
+        source.file = path[0] == '/' ? path : AppendPathName(baseFolder, path);
+        source.prefix = "objects";
+        folder = DeleteLastPathNameComponent(source.file);
+        scene = ReadJsonFile(source.file);
     }
-    if (!scene.contains("objects") || !scene["objects"].is_array())
-        throw Error(where + ": needs \"objects\" (an array) or \"file\"");
-    return scene["objects"];
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
+        throw Error((level.contains("file") ? source.file + ": a scene" : descriptionFile + ": " + where) +
+                    " needs \"objects\", an array" + (level.contains("file") ? "" : " (or \"file\")"));
+    for (auto const& entry : scene.items())
+        if (entry.key() != "objects" && (level.contains("file") || (entry.key() != "name")))
+            throw Error((level.contains("file") ? source.file + ": " : descriptionFile + ": " + where + ".") + entry.key() +
+                        ": not a key of a scene (" + (level.contains("file") ? "objects" : "name, objects or file") + ")");
+    source.objects = scene["objects"];
+    ResolveSourcePaths(source.objects, folder);
+    return source;
 }
 
-// The objects of the built-in resources description the bundle names; their shader files, relative
-// to that description, become relative to the bundle's folder.
-Json BuiltinResourceObjects(Json const& path, std::string const& baseFolder)
+// Labels of the scene's entries for messages, each moved by offset.
+void AddEntrySources(SceneSource const& scene, SInt32 offset, std::vector<EntrySource>& entries)
 {
-    if (!path.is_string() || path.get<std::string>().empty())
-        throw Error("bundle.builtinResources: a path");
-    std::string file = path.get<std::string>();
-    bool absolute = file[0] == '/';
-    Json objects = SceneObjects(Json{{"file", absolute ? file : AppendPathName(baseFolder, file)}}, std::string(),
-                                "bundle.builtinResources");
-    std::string folder = DeleteLastPathNameComponent(file);
-    for (Json& object : objects)
+    for (size_t i = 0; i < scene.objects.size(); i++)
     {
-        if (!object.is_object() || !object.contains("shaderFile") || !object["shaderFile"].is_string())
-            continue;
-        std::string shader = object["shaderFile"].get<std::string>();
-        if (!shader.empty() && shader[0] != '/' && !folder.empty())
-            object["shaderFile"] = AppendPathName(folder, shader);
+        Json const& object = scene.objects[i];
+        EntrySource source;
+        source.label = scene.file + ": " + scene.prefix + "[" + std::to_string(i) + "]";
+        if (object.is_object() && object.contains("id") && object["id"].is_number_integer())
+            source.label += " (id " + object["id"].dump() + ")";
+        source.idOffset = offset;
+        entries.push_back(source);
     }
-    return objects;
 }
 
 bool IsSameFileReference(Json const& value)
@@ -85,19 +127,19 @@ void ShiftFileIDs(Json& value, int offset)
 char const* const kEngineAssemblies[] = {"KreloEngine.dll", "KreloDomainLoad.exe", "KreloScript.Lang.dll"};
 
 // The game's assemblies of "scripts": {"assemblies": [...]}.
-std::vector<std::string> GameAssemblies(Json const& description)
+std::vector<std::string> GameAssemblies(Json const& description, std::string const& in)
 {
     std::vector<std::string> names;
     if (!description.contains("scripts"))
         return names;
     Json const& scripts = description["scripts"];
     if (!scripts.is_object() || (scripts.contains("assemblies") && !scripts["assemblies"].is_array()))
-        throw Error("bundle.scripts: an object with \"assemblies\", an array of file names");
+        throw Error(in + "bundle.scripts: an object with \"assemblies\", an array of file names");
     for (size_t i = 0; i < scripts.value("assemblies", Json::array()).size(); i++)
     {
         Json const& name = scripts["assemblies"][i];
         if (!name.is_string() || !IsPlainFileName(name.get<std::string>()))
-            throw Error("bundle.scripts.assemblies[" + std::to_string(i) + "]: a plain file name");
+            throw Error(in + "bundle.scripts.assemblies[" + std::to_string(i) + "]: a plain file name");
         names.push_back(name.get<std::string>());
     }
     return names;
@@ -129,10 +171,28 @@ void AddScriptManagerDefaults(Json& fields, std::vector<std::string> const& asse
         fields["m_Scripts"] = scripts;
 }
 
-void MakeFolder(std::string const& path)
+// Removes the regular files of folder that are not among files (folders in it are left alone).
+void RemoveStaleFiles(std::string const& folder, std::vector<std::pair<std::string, std::vector<UInt8>>> const& files)
 {
-    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        throw Error("can't make '" + path + "': " + std::strerror(errno));
+    std::set<std::string> kept;
+    for (auto const& file : files)
+        kept.insert(file.first);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        throw Error("can't list '" + folder + "': " + std::strerror(errno));
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(listing))
+    {
+        std::string const name = entry->d_name;
+        std::string const path = AppendPathName(folder, name);
+        struct stat info;
+        if (kept.count(name) == 0 && lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+            stale.push_back(path);
+    }
+    closedir(listing);
+    for (std::string const& path : stale)
+        if (unlink(path.c_str()) != 0)
+            throw Error("can't remove the stale '" + path + "': " + std::strerror(errno));
 }
 } // namespace
 
@@ -142,34 +202,75 @@ bool IsPlainFileName(std::string const& name)
 }
 
 std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
-                                                                         std::string const& baseFolder)
+                                                                         std::string const& baseFolder,
+                                                                         std::string const& descriptionFile)
 {
     EnsureEngineClasses();
-    // Shader files named by objects are read relative to the bundle's folder.
-    InstallShaderBuild(baseFolder);
+    // Every file name an object gives is made relative to the working folder first.
+    InstallShaderBuild(std::string());
+    std::string const in = descriptionFile.empty() ? std::string() : descriptionFile + ": ";
+    std::string const named = descriptionFile.empty() ? std::string("bundle") : descriptionFile;
     if (!description.is_object() || !description.contains("levels") || !description["levels"].is_array() ||
         description["levels"].empty())
-        throw Error("bundle: needs \"levels\", a non-empty array");
+        throw Error(in + "bundle: needs \"levels\", a non-empty array");
+    for (auto const& entry : description.items())
+        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels")
+            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels)");
     Json const& levels = description["levels"];
     Json globals = description.value("globals", Json::object());
     if (!globals.is_object())
-        throw Error("bundle.globals: an object of class names and fields");
-    std::vector<std::string> assemblies = GameAssemblies(description);
+        throw Error(in + "bundle.globals: an object of class names and fields");
+    std::vector<std::string> assemblies = GameAssemblies(description, in);
     ManagerContext const& context = GetManagerContext();
     if (description.contains("scripts") && context.m_ManagerClassIDs[ManagerContext::kMonoManager] == -1)
-        throw Error("bundle.scripts: this program does not link the script host's classes");
+        throw Error(in + "bundle.scripts: this program does not link the script host's classes");
 
-    // The global managers at file ID slot + 1, the build settings listing the levels.
+    // The levels' names and scenes.
     Json levelNames = Json::array();
+    std::vector<SceneSource> scenes;
     for (size_t i = 0; i < levels.size(); i++)
     {
-        std::string where = "bundle.levels[" + std::to_string(i) + "]";
+        std::string where = "levels[" + std::to_string(i) + "]";
         if (!levels[i].is_object() || !levels[i].contains("name") || !levels[i]["name"].is_string())
-            throw Error(where + ": needs \"name\"");
+            throw Error(in + "bundle." + where + ": needs \"name\"");
+        for (auto const& entry : levels[i].items())
+            if (entry.key() != "name" && entry.key() != "file" && entry.key() != "objects")
+                throw Error(in + "bundle." + where + "." + entry.key() + ": not a key of a level (name, objects or file)");
         levelNames.push_back(levels[i]["name"].get<std::string>());
+        scenes.push_back(SceneObjects(levels[i], baseFolder, named, where));
     }
-    Json firstScene = SceneObjects(levels[0], baseFolder, "bundle.levels[0]");
+
+    // The built-in resource file: the primitive meshes and the description's own resources (their
+    // files relative to that description); the levels' references into it are checked against it.
+    Json builtin = BuiltinResourcesDescription();
+    BuildOptions builtinOptions;
+    for (size_t i = 0; i < builtin["objects"].size(); i++)
+        builtinOptions.entries.push_back({"the built-in primitive mesh " + builtin["objects"][i]["id"].dump(), 0});
+    if (description.contains("builtinResources"))
+    {
+        Json const& path = description["builtinResources"];
+        if (!path.is_string() || path.get<std::string>().empty())
+            throw Error(in + "bundle.builtinResources: a path");
+        SceneSource resources = SceneObjects(Json{{"file", path}}, baseFolder, named, "builtinResources");
+        AddEntrySources(resources, 0, builtinOptions.entries);
+        for (Json const& object : resources.objects)
+            builtin["objects"].push_back(object);
+    }
+    BuildOptions levelOptions;
+    levelOptions.builtinNames = BuiltinMeshNames();
+    for (Json const& object : builtin["objects"])
+    {
+        if (!object.is_object() || !object.contains("id") || !object["id"].is_number_integer())
+            continue;
+        levelOptions.builtinIDs.insert(object["id"].get<SInt32>());
+        if (object.contains("fields") && object["fields"].is_object() && object["fields"].contains("m_Name") &&
+            object["fields"]["m_Name"].is_string())
+            levelOptions.builtinNames[object["fields"]["m_Name"].get<std::string>()] = object["id"].get<SInt32>();
+    }
+
+    // The global managers at file ID slot + 1, the build settings listing the levels.
     Json mainObjects = Json::array();
+    BuildOptions mainOptions = levelOptions;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
     {
         int classID = context.m_ManagerClassIDs[slot];
@@ -180,11 +281,12 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         if (slot == ManagerContext::kBuildSettings)
             fields["levels"] = levelNames;
         if (slot == ManagerContext::kMonoManager)
-            AddScriptManagerDefaults(fields, assemblies, firstScene);
+            AddScriptManagerDefaults(fields, assemblies, scenes[0].objects);
         Json object = Json::object({{"id", slot + 1}, {"class", className}});
         if (!fields.empty())
             object["fields"] = fields;
         mainObjects.push_back(object);
+        mainOptions.entries.push_back({in + "globals." + className, 0});
     }
     for (auto const& entry : globals.items())
     {
@@ -193,21 +295,20 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
             known = known || (classID != -1 && context.m_ManagerClassIDs[slot] == classID);
         if (!known)
-            throw Error("bundle.globals." + entry.key() + ": not a global manager class");
+            throw Error(in + "bundle.globals." + entry.key() + ": not a global manager class");
     }
 
     // One script host serves every level: it loads the game's assemblies and those the levels' scripts name.
     Json allObjects = Json::array();
-    for (size_t i = 0; i < levels.size(); i++)
-        for (Json const& object : SceneObjects(levels[i], baseFolder, "bundle.levels[" + std::to_string(i) + "]"))
+    for (SceneSource const& scene : scenes)
+        for (Json const& object : scene.objects)
             allObjects.push_back(object);
     PrepareScriptHost(allObjects, assemblies);
 
     std::vector<std::pair<std::string, std::vector<UInt8>>> files;
-    for (size_t i = 0; i < levels.size(); i++)
+    for (size_t i = 0; i < scenes.size(); i++)
     {
-        std::string where = "bundle.levels[" + std::to_string(i) + "]";
-        Json objects = SceneObjects(levels[i], baseFolder, where);
+        Json objects = scenes[i].objects;
         if (i == 0)
         {
             // The first scene follows the managers in the main data file.
@@ -222,20 +323,20 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
                     ShiftFileIDs(object["material"], ManagerContext::kGlobalManagerCount);
                 mainObjects.push_back(object);
             }
-            files.push_back(std::make_pair("mainData", BuildDataFile(Json::object({{"objects", mainObjects}}))));
+            AddEntrySources(scenes[i], ManagerContext::kGlobalManagerCount, mainOptions.entries);
+            files.push_back(std::make_pair("mainData", BuildDataFile(Json::object({{"objects", mainObjects}}), mainOptions)));
         }
         else
+        {
+            BuildOptions options = levelOptions;
+            AddEntrySources(scenes[i], 0, options.entries);
             files.push_back(std::make_pair("level" + std::to_string(i - 1),
-                                           BuildDataFile(Json::object({{"objects", objects}}))));
+                                           BuildDataFile(Json::object({{"objects", objects}}), options)));
+        }
     }
-    // The built-in resource file beside them: the primitive meshes and the description's own resources.
-    Json builtin = BuiltinResourcesDescription();
-    if (description.contains("builtinResources"))
-    {
-        for (Json const& object : BuiltinResourceObjects(description["builtinResources"], baseFolder))
-            builtin["objects"].push_back(object);
-    }
-    files.push_back(std::make_pair("krelo default resources", BuildDataFile(builtin)));
+    builtinOptions.builtinIDs = levelOptions.builtinIDs;
+    builtinOptions.builtinNames = levelOptions.builtinNames;
+    files.push_back(std::make_pair("krelo default resources", BuildDataFile(builtin, builtinOptions)));
     return files;
 }
 
@@ -244,10 +345,11 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
     Json description = ReadJsonFile(descriptionPath);
     if (!assemblyFolder.empty())
         SetScriptAssemblyFolder(assemblyFolder);
-    auto files = BuildBundleFiles(description, DeleteLastPathNameComponent(descriptionPath));
-    std::vector<std::string> assemblies = GameAssemblies(description);
+    auto files = BuildBundleFiles(description, DeleteLastPathNameComponent(descriptionPath), descriptionPath);
+    std::string const in = descriptionPath + ": ";
+    std::vector<std::string> assemblies = GameAssemblies(description, in);
     if (!assemblies.empty() && assemblyFolder.empty())
-        throw Error("bundle.scripts.assemblies: the assemblies' folder is needed (--assemblies FOLDER)");
+        throw Error(in + "bundle.scripts.assemblies: the assemblies' folder is needed (--assemblies FOLDER)");
     if (!assemblyFolder.empty())
         assemblies.insert(assemblies.begin(), std::begin(kEngineAssemblies), std::end(kEngineAssemblies));
     // No assembly may stand in for a data file or another assembly.
@@ -257,7 +359,7 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
     for (std::string const& name : assemblies)
     {
         if (!names.insert(name).second || !names.insert(name + ".mdb").second)
-            throw Error("bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
+            throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
     }
     // Every file is read before anything is written.
     for (std::string const& name : assemblies)
@@ -268,9 +370,12 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         if (IsFileCreated(path + ".mdb"))
             files.push_back(std::make_pair(name + ".mdb", ReadBinaryFile(path + ".mdb")));
     }
-    MakeFolder(bundleFolder);
+    // The folders (and their missing parents), then the files; files of an earlier build that this one
+    // does not write leave the data folder.
     std::string data = AppendPathName(bundleFolder, "Data");
-    MakeFolder(data);
+    if (!CreateDirectoryRecursive(data))
+        throw Error("can't make '" + data + "': " + std::strerror(errno));
+    RemoveStaleFiles(data, files);
     for (auto const& file : files)
         WriteBinaryFile(AppendPathName(data, file.first), file.second);
 }

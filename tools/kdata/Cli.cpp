@@ -1,23 +1,177 @@
+// kdata's command line: the commands, their options with meanings and defaults, the help texts and
+// the argument errors (exit status 2, with the command's usage).
+
 #include "tools/kdata/Kdata.h"
 
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <map>
 
 namespace kdata
 {
 namespace
 {
-char const kUsage[] =
-    "usage: kdata build DESCRIPTION.json -o FILE [--assemblies FOLDER]\n"
-    "       kdata dump FILE [-o OUT.json]   (a data file or a web stream container)\n"
-    "       kdata web MEMBER... -o FILE.krelo   (MEMBER: PATH or NAME=PATH)\n"
-    "       kdata bundle DESCRIPTION.json -o BUNDLE [--assemblies FOLDER]\n"
-    "       kdata shader FILE.shader\n"
-    "       kdata font FONT.ttf -o FILE [--size PIXELS] [--chars TEXT] [--name NAME] [--max PIXELS]\n"
-    "       kdata mesh MESH.json|MESH.obj -o FILE [--name NAME]\n"
-    "       kdata builtin -o FILE   (the built-in resource file's primitive meshes)\n";
+struct CommandOption
+{
+    char const* name;
+    char const* value; // null: a switch
+    char const* meaning;
+};
+
+struct CommandEntry
+{
+    char const* name;
+    char const* operands; // as the usage shows them
+    size_t minimumOperands;
+    size_t maximumOperands;
+    bool needsOutput;
+    char const* purpose;
+    std::vector<CommandOption> options;
+};
+
+CommandOption const kOutput = {"-o", "FILE", "the file to write"};
+CommandOption const kAssemblies = {"--assemblies", "FOLDER",
+                                "the compiled assemblies (KreloEngine.dll, KreloDomainLoad.exe, the game's); "
+                                "behaviours' stored fields are laid out from them and script assets checked "
+                                "(default: none)"};
+
+std::vector<CommandEntry> const& Commands()
+{
+    static std::vector<CommandEntry> const commands = {
+        {"bundle", "DESCRIPTION.json", 1, 1, true,
+         "builds a player bundle: BUNDLE/Data with mainData, the levels, the built-in resources and the assemblies "
+         "(folders are made as needed; files of an earlier build that this one does not write are removed)",
+         {{"-o", "BUNDLE", "the bundle folder"}, kAssemblies}},
+        {"build", "DESCRIPTION.json", 1, 1, true, "builds one data file from a description", {kOutput, kAssemblies}},
+        {"dump", "FILE", 1, 1, false, "prints a data file or a web stream container as JSON (a data file's dump builds it again)",
+         {{"-o", "OUT.json", "write the dump there (default: standard output)"}}},
+        {"web", "MEMBER...", 1, 100000, true, "packs files into a web stream container; MEMBER is PATH or NAME=PATH",
+         {{"-o", "FILE.krelo", "the container to write"}}},
+        {"shader", "FILE.shader", 1, 1, false,
+         "parses a shader with the engine's parser: prints its name and subshaders, or its errors with their lines",
+         {}},
+        {"font", "FONT.ttf", 1, 1, true, "renders a TrueType font into a font data file (texture: file ID 1, font: 2)",
+         {kOutput,
+          {"--size", "PIXELS", "the glyphs' height (default: 16)"},
+          {"--chars", "TEXT", "the characters, UTF-8 (default: printable ASCII)"},
+          {"--name", "NAME", "the font's name (default: the file's name)"},
+          {"--max", "PIXELS", "the largest atlas side (default: 1024)"}}},
+        {"mesh", "MESH.json|MESH.obj", 1, 1, true, "builds a mesh data file (the mesh: file ID 1)",
+         {kOutput, {"--name", "NAME", "the mesh's name (default: the description's, else the file's)"}}},
+        {"builtin", "", 0, 0, true, "writes the built-in resource file's primitive meshes", {kOutput}},
+    };
+    return commands;
+}
+
+std::string Synopsis(CommandEntry const& command)
+{
+    std::string text = std::string("kdata ") + command.name;
+    if (*command.operands != '\0')
+        text += std::string(" ") + command.operands;
+    for (CommandOption const& option : command.options)
+    {
+        bool required = command.needsOutput && std::strcmp(option.name, "-o") == 0;
+        std::string part = std::string(option.name) + (option.value != nullptr ? std::string(" ") + option.value : "");
+        text += " " + (required ? part : "[" + part + "]");
+    }
+    return text;
+}
+
+std::string CommandHelp(CommandEntry const& command)
+{
+    std::string text = "usage: " + Synopsis(command) + "\n" + command.purpose + ".\n";
+    for (CommandOption const& option : command.options)
+    {
+        std::string left = std::string("  ") + option.name + (option.value != nullptr ? std::string(" ") + option.value : "");
+        left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
+        text += left + option.meaning + "\n";
+    }
+    return text;
+}
+
+std::string Help()
+{
+    std::string text = "usage: kdata COMMAND ARGUMENTS...   (kdata COMMAND --help for one command)\n"
+                       "Builds the player's data from readable descriptions and prints data files as JSON.\n\n";
+    for (CommandEntry const& command : Commands())
+        text += "  " + Synopsis(command) + "\n";
+    text += "\n";
+    for (CommandEntry const& command : Commands())
+        text += CommandHelp(command) + "\n";
+    text += "Paths inside a description are relative to the file that names them. Errors name the file, the\n"
+            "entry (objects[I] (id N)) and the field. Exit status: 0 success, 1 failure, 2 bad command line.\n";
+    return text;
+}
+
+CommandEntry const* FindCommand(std::string const& name)
+{
+    for (CommandEntry const& command : Commands())
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
+
+// The command line's options by name and its operands; false with a message naming what was wrong.
+bool ParseArguments(CommandEntry const& command, std::vector<std::string> const& arguments,
+                    std::map<std::string, std::string>& options, std::vector<std::string>& operands, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); i++)
+    {
+        std::string const& argument = arguments[i];
+        if (argument.size() < 2 || argument[0] != '-')
+        {
+            operands.push_back(argument);
+            continue;
+        }
+        CommandOption const* known = nullptr;
+        for (CommandOption const& option : command.options)
+            if (argument == option.name)
+                known = &option;
+        if (known == nullptr)
+            return error = "unknown option '" + argument + "'", false;
+        if (options.count(argument) != 0)
+            return error = argument + " is given twice", false;
+        if (known->value == nullptr)
+        {
+            options[argument] = "";
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return error = argument + " needs " + known->value, false;
+        options[argument] = arguments[++i];
+    }
+    if (operands.size() < command.minimumOperands || operands.size() > command.maximumOperands)
+    {
+        if (command.maximumOperands == 0)
+            return error = "takes no operand, not '" + operands.front() + "'", false;
+        if (operands.empty())
+            return error = std::string("needs ") + command.operands, false;
+        if (command.maximumOperands == 1)
+            return error = std::string("takes one ") + command.operands + ", not " + std::to_string(operands.size()), false;
+    }
+    if (command.needsOutput && options.count("-o") == 0)
+        return error = "needs -o " + std::string(command.options.front().value), false;
+    return true;
+}
+
+// A whole positive number, else a message.
+bool TakeNumber(std::map<std::string, std::string> const& options, char const* name, int& out, std::string& error)
+{
+    auto found = options.find(name);
+    if (found == options.end())
+        return true;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(found->second.c_str(), &end, 10);
+    if (errno != 0 || end == found->second.c_str() || *end != '\0' || value < 1 || value > 65536)
+        return error = std::string(name) + " needs a number (1 to 65536), not '" + found->second + "'", false;
+    out = static_cast<int>(value);
+    return true;
+}
 
 // Printable ASCII, the default character list of a built font.
 std::string DefaultFontCharacters()
@@ -28,145 +182,123 @@ std::string DefaultFontCharacters()
     return text;
 }
 
-// Splits off "--NAME VALUE" options; false when one has no value or is unknown.
-bool TakeFontOptions(std::vector<std::string>& arguments, FontBuildOptions& options)
+// Writes a file of the command, making the folders it goes into.
+void WriteOutput(std::string const& path, std::vector<UInt8> const& bytes)
 {
-    std::string characters = DefaultFontCharacters();
-    for (size_t i = 0; i < arguments.size();)
-    {
-        std::string const& key = arguments[i];
-        if (key.compare(0, 2, "--") != 0)
-        {
-            i++;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return false;
-        std::string value = arguments[i + 1];
-        if (key == "--size")
-            options.pixelSize = std::atoi(value.c_str());
-        else if (key == "--max")
-            options.maximumTextureSize = std::atoi(value.c_str());
-        else if (key == "--chars")
-            characters = value;
-        else if (key == "--name")
-            options.name = value;
-        else
-            return false;
-        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
-    }
-    options.characters = ParseCharacterList(characters);
-    return true;
+    std::string const folder = DeleteLastPathNameComponent(path);
+    if (!CreateDirectoryRecursive(folder))
+        throw Error("can't make '" + folder + "': " + std::strerror(errno));
+    WriteBinaryFile(path, bytes);
 }
 
-// Splits off "OPTION VALUE"; false when it is given twice or without a value.
-bool TakeOption(std::vector<std::string>& arguments, char const* option, std::string& output)
+int RunCommand(CommandEntry const& command, std::map<std::string, std::string> const& options,
+               std::vector<std::string> const& operands, std::ostream& out, std::string& usageError)
 {
-    for (size_t i = 0; i < arguments.size(); i++)
+    std::string const name = command.name;
+    std::string const output = options.count("-o") != 0 ? options.at("-o") : std::string();
+    std::string const assemblies = options.count("--assemblies") != 0 ? options.at("--assemblies") : std::string();
+    if (name == "build")
     {
-        if (arguments[i] != option)
-            continue;
-        if (i + 1 >= arguments.size() || !output.empty())
-            return false;
-        output = arguments[i + 1];
-        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
-        i--;
+        InstallShaderBuild(DeleteLastPathNameComponent(operands[0]));
+        SetScriptAssemblyFolder(assemblies);
+        BuildOptions build;
+        build.file = operands[0];
+        WriteOutput(output, BuildDataFile(ReadJsonFile(operands[0]), build));
     }
-    return true;
+    else if (name == "bundle")
+        BuildBundle(operands[0], output, assemblies);
+    else if (name == "dump")
+    {
+        std::vector<UInt8> bytes = ReadBinaryFile(operands[0]);
+        Json dump = IsWebStream(bytes) ? DumpWebStream(bytes, operands[0]) : DumpDataFile(bytes, operands[0]);
+        // Texts of a damaged file need not be UTF-8: such bytes show as U+FFFD.
+        std::string text = dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+        if (output.empty())
+            out << text;
+        else
+            WriteOutput(output, std::vector<UInt8>(text.begin(), text.end()));
+    }
+    else if (name == "shader")
+        return CheckShaderFile(operands[0], out);
+    else if (name == "font")
+    {
+        FontBuildOptions font;
+        if (!TakeNumber(options, "--size", font.pixelSize, usageError) ||
+            !TakeNumber(options, "--max", font.maximumTextureSize, usageError))
+            return 2;
+        font.characters = ParseCharacterList(options.count("--chars") != 0 ? options.at("--chars") : DefaultFontCharacters());
+        font.fontPath = operands[0];
+        font.name = options.count("--name") != 0 ? options.at("--name")
+                                                 : GetLastPathNameComponent(DeletePathNameExtension(operands[0]));
+        WriteOutput(output, BuildDataFile(BuildFontDescription(font)));
+    }
+    else if (name == "mesh")
+    {
+        std::string const meshName = options.count("--name") != 0 ? options.at("--name") : std::string();
+        WriteOutput(output, BuildDataFile(BuildMeshFile(operands[0], meshName)));
+    }
+    else if (name == "builtin")
+        WriteOutput(output, BuildDataFile(BuiltinResourcesDescription()));
+    else if (name == "web")
+    {
+        std::vector<WebMemberSource> members;
+        for (std::string const& argument : operands)
+            members.push_back(ParseWebMember(argument));
+        WriteOutput(output, BuildWebStream(members));
+    }
+    return 0;
 }
 } // namespace
 
 int RunKdata(std::vector<std::string> const& commandLine, std::ostream& out, std::ostream& err)
 {
+    // Help: "kdata --help", "kdata help [COMMAND]", "kdata COMMAND --help"
+    std::string const first = commandLine.empty() ? std::string() : commandLine[0];
+    bool const asksHelp = first == "--help" || first == "-h" || first == "help" ||
+                          (commandLine.size() >= 2 && (commandLine[1] == "--help" || commandLine[1] == "-h"));
+    if (asksHelp)
+    {
+        std::string const topic = first == "help" && commandLine.size() >= 2 ? commandLine[1]
+                                  : first != "--help" && first != "-h" && first != "help" ? first
+                                                                                          : std::string();
+        CommandEntry const* command = topic.empty() ? nullptr : FindCommand(topic);
+        out << (command != nullptr ? CommandHelp(*command) : Help());
+        return 0;
+    }
     if (commandLine.empty())
     {
-        err << kUsage;
+        err << "kdata: no command given\n" << Help();
         return 2;
     }
-    std::string command = commandLine[0];
-    std::vector<std::string> arguments(commandLine.begin() + 1, commandLine.end());
-    std::string output;
-    // The folder of compiled assemblies that script fields are laid out from
-    std::string assemblies;
-    if (!TakeOption(arguments, "-o", output) ||
-        ((command == "build" || command == "bundle") && !TakeOption(arguments, "--assemblies", assemblies)))
+    CommandEntry const* command = FindCommand(first);
+    if (command == nullptr)
     {
-        err << kUsage;
+        err << "kdata: unknown command '" << first << "'\nTry 'kdata --help' for the commands.\n";
         return 2;
     }
-
-    try
+    std::map<std::string, std::string> options;
+    std::vector<std::string> operands;
+    std::string usageError;
+    int status = 2;
+    TakeWarnings();
+    if (ParseArguments(*command, std::vector<std::string>(commandLine.begin() + 1, commandLine.end()), options, operands,
+                       usageError))
     {
-        if (command == "build" && arguments.size() == 1 && !output.empty())
+        try
         {
-            InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
-            SetScriptAssemblyFolder(assemblies);
-            WriteBinaryFile(output, BuildDataFile(ReadJsonFile(arguments[0])));
-            return 0;
+            status = RunCommand(*command, options, operands, out, usageError);
         }
-        if (command == "dump" && arguments.size() == 1)
+        catch (Error const& error)
         {
-            std::vector<UInt8> bytes = ReadBinaryFile(arguments[0]);
-            Json dump = IsWebStream(bytes) ? DumpWebStream(bytes, arguments[0]) : DumpDataFile(bytes, arguments[0]);
-            // Texts of a damaged file need not be UTF-8: such bytes show as U+FFFD.
-            std::string text = dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-            if (output.empty())
-                out << text;
-            else
-                WriteBinaryFile(output, std::vector<UInt8>(text.begin(), text.end()));
-            return 0;
-        }
-        if (command == "shader" && arguments.size() == 1 && output.empty())
-            return CheckShaderFile(arguments[0], out);
-        if (command == "bundle" && !output.empty() && arguments.size() == 1)
-        {
-            InstallShaderBuild(DeleteLastPathNameComponent(arguments[0]));
-            BuildBundle(arguments[0], output, assemblies);
-            return 0;
-        }
-        if (command == "font" && !output.empty())
-        {
-            FontBuildOptions options;
-            if (TakeFontOptions(arguments, options) && arguments.size() == 1)
-            {
-                options.fontPath = arguments[0];
-                if (options.name.empty())
-                    options.name = GetLastPathNameComponent(DeletePathNameExtension(arguments[0]));
-                WriteBinaryFile(output, BuildDataFile(BuildFontDescription(options)));
-                return 0;
-            }
-        }
-        if (command == "mesh" && !output.empty())
-        {
-            std::string name;
-            if (arguments.size() == 3 && arguments[1] == "--name")
-                name = arguments[2];
-            if (arguments.size() == 1 || !name.empty())
-            {
-                WriteBinaryFile(output, BuildDataFile(BuildMeshFile(arguments[0], name)));
-                return 0;
-            }
-        }
-        if (command == "builtin" && arguments.empty() && !output.empty())
-        {
-            WriteBinaryFile(output, BuildDataFile(BuiltinResourcesDescription()));
-            return 0;
-        }
-        if (command == "web" && !arguments.empty() && !output.empty())
-        {
-            std::vector<WebMemberSource> members;
-            for (std::string const& argument : arguments)
-                members.push_back(ParseWebMember(argument));
-            WriteBinaryFile(output, BuildWebStream(members));
-            return 0;
+            err << "kdata " << first << ": " << error.what() << "\n";
+            status = 1;
         }
     }
-    catch (Error const& error)
-    {
-        err << "kdata " << command << ": " << error.what() << "\n";
-        return 1;
-    }
-    err << kUsage;
-    return 2;
+    for (std::string const& warning : TakeWarnings())
+        err << "kdata " << first << ": warning: " << warning << "\n";
+    if (status == 2)
+        err << "kdata " << first << ": " << usageError << "\nusage: " << Synopsis(*command)
+            << "\nTry 'kdata " << first << " --help' for the options.\n";
+    return status;
 }
 } // namespace kdata

@@ -1,3 +1,5 @@
+// The tool's file access: whole files read and written, JSON descriptions parsed.
+
 #include "tools/kdata/Kdata.h"
 
 #include <cerrno>
@@ -13,6 +15,18 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path)
     if (!in)
         throw Error("can't read '" + path + "': " + std::strerror(errno));
     return std::vector<UInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where)
+{
+    try
+    {
+        return ReadBinaryFile(path);
+    }
+    catch (Error const& error)
+    {
+        throw Error(where + ": " + error.what());
+    }
 }
 
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes)

@@ -20,9 +20,9 @@
 
 #include "tools/kdata/TypeTreeCodec.h"
 
-class Object;
-
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,10 @@ class Object;
 
 namespace kdata
 {
-// Registers every engine class the tool links (once).
+// Registers every engine class the tool writes and builds the class registry (once).
 void EnsureEngineClasses();
-// Links the script host's classes in; call before EnsureEngineClasses.
+// Registers the script host's classes (the registry is rebuilt when EnsureEngineClasses ran before)
+// and installs the script layout and host starter.
 void LinkScriptClasses();
 // Lays out a behaviour of a script class: its type tree and its stored bytes with a new instance's
 // values (written without file-relative references); throws Error when it can't. LinkScriptClasses
@@ -44,7 +45,8 @@ void SetScriptLayoutFunction(ScriptLayoutFunction* function);
 // Starts a script host whose engine assembly and domain loader come from folder and whose game
 // assemblies are the named files of that folder; does nothing when a host is running. LinkScriptClasses
 // installs the script host's; throws Error when the host can't start.
-typedef void ScriptHostStarter(std::string const& folder, std::vector<std::string> const& assemblies);
+// Without mustStart, a program without a script runtime starts none and returns.
+typedef void ScriptHostStarter(std::string const& folder, std::vector<std::string> const& assemblies, bool mustStart);
 void SetScriptHostStarter(ScriptHostStarter* starter);
 // The folder of compiled assemblies a script host is started from when a description gives a
 // behaviour its "script" and no host runs yet; empty (the default): none is started.
@@ -53,10 +55,43 @@ void SetScriptAssemblyFolder(std::string const& folder);
 bool IsPlainFileName(std::string const& name);
 // The distinct assemblies that the "script" entries of objects name (a plain file name each).
 std::vector<std::string> ScriptAssembliesOf(Json const& objects);
-// Starts the script host for the assemblies when a folder is set and objects lay out scripts.
+// Starts the script host for the assemblies when a folder is set and objects lay out scripts (or, where
+// a runtime can start, name script assets' assemblies, so their classes are checked).
 void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies);
 
-std::vector<UInt8> BuildDataFile(Json const& description);
+// Where a description's entries come from and what they may refer to, for messages and checks.
+struct EntrySource
+{
+    std::string label; // the entry's place: "scenes/demo.json: objects[11] (id 22)"
+    SInt32 idOffset = 0; // moved by this much from the file that names it (same-file references too)
+};
+struct BuildOptions
+{
+    std::string file; // the description's file, named in messages
+    std::vector<EntrySource> entries; // one per object; default: "FILE: objects[I] (id N)", not moved
+    // The file IDs of the built-in resource file (references into it are checked against them) and its
+    // objects' names ("builtin:NAME" references); default: the primitive meshes only, and a reference
+    // to another of its IDs is a warning (a bundle's "builtinResources" may hold it).
+    std::set<SInt32> builtinIDs;
+    std::map<std::string, SInt32> builtinNames;
+};
+// The path under which data files refer to the built-in resource file.
+extern char const kBuiltinResourcesPath[];
+// The built-in primitive meshes by name (Cube, Sphere, Capsule, Cylinder, Plane) and by object name.
+std::map<std::string, SInt32> BuiltinMeshNames();
+
+// Entries: "id" (file ID), "class" (name or ID) or "classID", "typeID", "flag", "fields" or "bytes",
+// "script" (MonoBehaviour), the preparers' keys; a dump's "byteStart", "byteSize", "note" and "error"
+// are ignored. Another key, a reference to an ID no entry has, a game object's component listed under
+// another class ID and an enumerated field outside its values are errors naming the entry.
+std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& options = BuildOptions());
+// Warnings of builds since the last call (mistakes the stored format allows), oldest first.
+void Warn(std::string const& message);
+std::vector<std::string> TakeWarnings();
+// Checks that a script asset's class exists in its assembly; throws Error when it doesn't. Installed
+// by LinkScriptClasses; false when no script host runs to check with.
+typedef bool ScriptClassChecker(std::string const& className, std::string const& assembly, std::string const& where);
+void SetScriptClassChecker(ScriptClassChecker* checker);
 // An object's fields as a description gives them, through its own transfer.
 Json ObjectFields(Object& object);
 // Rewrites an object description's own keys into fields before it is encoded; null: none.
@@ -104,12 +139,16 @@ Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 // names none), the build settings list the level names, the first level's objects follow in
 // "mainData" (their file IDs, and same-file references to them, moved up by 17) and further levels
 // become "level0", "level1", ..., and "krelo default resources" holds the built-in primitive meshes.
-// Scene files of "file" are read relative to baseFolder. Where the script classes are linked, the
-// script manager names the engine assembly (index 0) and the game's assemblies (index 2 on, identified
-// by file name) and lists the first level's script assets.
+// Scene files of "file" are read relative to baseFolder; every file an entry names (shaderFile,
+// textureFile, image.file) is relative to the file that names it. Messages name descriptionFile (the
+// description's own path) and the scene files with the entry's index and id there. Where the script
+// classes are linked, the script manager names the engine assembly (index 0) and the game's
+// assemblies (index 2 on, identified by file name) and lists the first level's script assets.
 std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
-                                                                         std::string const& baseFolder);
-// Writes the bundle; with an assembly folder, the engine's assemblies (KreloEngine.dll,
+                                                                         std::string const& baseFolder,
+                                                                         std::string const& descriptionFile = std::string());
+// Writes the bundle, making its folders (and their parents) when missing and removing files of an
+// earlier build from "Data/"; with an assembly folder, the engine's assemblies (KreloEngine.dll,
 // KreloDomainLoad.exe, KreloScript.Lang.dll) and the game's, each with its debug file when there is
 // one, are copied from it into "Data/".
 void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder,
@@ -162,6 +201,8 @@ Json BuildMeshFile(std::string const& path, std::string const& name);
 Json BuiltinResourcesDescription();
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
+// The same, a failure's message starting with where (the entry and key that name the file).
+std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
 Json ReadJsonFile(std::string const& path);
 
@@ -169,9 +210,8 @@ Json ReadJsonFile(std::string const& path);
 // else prints its name and subshader count and returns 0.
 int CheckShaderFile(std::string const& path, std::ostream& out);
 
-// The command line: kdata build DESCRIPTION.json -o FILE | kdata dump FILE [-o OUT.json] (a data
-// file or a web stream container) | kdata web MEMBER... -o FILE.krelo | kdata bundle
-// DESCRIPTION.json -o BUNDLE [--assemblies FOLDER] | kdata shader FILE.shader. Returns the exit status (0 success,
-// 1 failure, 2 usage).
+// The command line: kdata bundle | build | dump | web | shader | font | mesh | builtin, each with its
+// options, and --help (on out). Errors and warnings go to err. Returns the exit status (0 success,
+// 1 failure, 2 a bad command line, printed with the command's usage).
 int RunKdata(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);
 } // namespace kdata

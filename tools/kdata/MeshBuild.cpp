@@ -558,26 +558,44 @@ Json MeshFileDescription(Mesh& mesh)
     return Json{{"objects", Json::array({MeshObject(1, mesh)})}};
 }
 
+namespace
+{
+// The file IDs and names under which the built-in resource table lists the primitive meshes; the
+// first of each kind is the one a short name ("Cube") means.
+struct BuiltinMeshEntry
+{
+    SInt32 fileID;
+    char const* name;
+    char const* shortName;
+    PrimitiveMesh kind;
+} const kBuiltinMeshes[] = {{10202, "Cube.mb", "Cube", PrimitiveMesh::kCube},
+                            {10206, "New-Cylinder.mb", "Cylinder", PrimitiveMesh::kCylinder},
+                            {10207, "New-Sphere.mb", "Sphere", PrimitiveMesh::kSphere},
+                            {10208, "New-Capsule.mb", "Capsule", PrimitiveMesh::kCapsule},
+                            {10209, "New-Plane.mb", "Plane", PrimitiveMesh::kPlane},
+                            {10200, "Sphere.mb", nullptr, PrimitiveMesh::kSphere},
+                            {10203, "Cylinder.mb", nullptr, PrimitiveMesh::kCylinder},
+                            {10204, "Plane.mb", nullptr, PrimitiveMesh::kPlane},
+                            {10205, "Capsule.mb", nullptr, PrimitiveMesh::kCapsule}};
+} // namespace
+
+std::map<std::string, SInt32> BuiltinMeshNames()
+{
+    std::map<std::string, SInt32> names;
+    for (BuiltinMeshEntry const& e : kBuiltinMeshes)
+    {
+        names[e.name] = e.fileID;
+        if (e.shortName != nullptr)
+            names[e.shortName] = e.fileID;
+    }
+    return names;
+}
+
 Json BuiltinResourcesDescription()
 {
     EnsureEngineClasses();
-    // The file IDs and names under which the built-in resource table lists the primitive meshes.
-    struct Entry
-    {
-        SInt32 fileID;
-        char const* name;
-        PrimitiveMesh kind;
-    } const entries[] = {{10202, "Cube.mb", PrimitiveMesh::kCube},
-                         {10206, "New-Cylinder.mb", PrimitiveMesh::kCylinder},
-                         {10207, "New-Sphere.mb", PrimitiveMesh::kSphere},
-                         {10208, "New-Capsule.mb", PrimitiveMesh::kCapsule},
-                         {10209, "New-Plane.mb", PrimitiveMesh::kPlane},
-                         {10200, "Sphere.mb", PrimitiveMesh::kSphere},
-                         {10203, "Cylinder.mb", PrimitiveMesh::kCylinder},
-                         {10204, "Plane.mb", PrimitiveMesh::kPlane},
-                         {10205, "Capsule.mb", PrimitiveMesh::kCapsule}};
     Json objects = Json::array();
-    for (Entry const& e : entries)
+    for (BuiltinMeshEntry const& e : kBuiltinMeshes)
     {
         std::unique_ptr<Mesh, MeshObjectDeleter> mesh(
             static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kObjectCreationDefault)));

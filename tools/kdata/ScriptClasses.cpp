@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -15,10 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-void ForceInclude_MonoManager();
-void ForceInclude_MonoScript();
-void ForceInclude_MonoBehaviour();
 
 namespace kdata
 {
@@ -51,11 +48,29 @@ void LayOutScript(std::string const& className, std::string const& assembly, Typ
     if (!bound)
         throw Error(where + ": '" + className + "' is not a behaviour class of '" + assembly + "'");
 }
+// Whether the class is in the assembly the running script host loaded; false when no host runs.
+bool CheckScriptClass(std::string const& className, std::string const& assembly, std::string const& where)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+    asset->Init("", className, assembly, false);
+    std::string const nameSpace = asset->GetNameSpace();
+    DestroyObject(asset);
+    if (manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
+        throw Error(where + ": the assembly '" + assembly + "' is not loaded by the script host");
+    if (manager->GetMonoClassWithAssemblyIdentifier(className, nameSpace, assembly) == nullptr)
+        throw Error(where + ": the assembly '" + assembly + "' has no class '" + className + "'");
+    return true;
+}
 // The runtime from the folder (once per process), then a script manager loading the engine assembly and
 // the game's assemblies, installed in the manager slot as the player's is.
-void StartScriptHost(std::string const& folder, std::vector<std::string> const& assemblies)
+void StartScriptHost(std::string const& folder, std::vector<std::string> const& assemblies, bool mustStart)
 {
     if (GetMonoManagerPtr() != nullptr)
+        return;
+    if (!mustStart && !IsMonoStarted() && GetScriptRuntimeStages().initializeFromMain == nullptr)
         return;
     char* resolved = realpath(folder.c_str(), nullptr);
     if (resolved == nullptr)
@@ -95,8 +110,13 @@ void LinkScriptClasses()
 {
     SetScriptLayoutFunction(&LayOutScript);
     SetScriptHostStarter(&StartScriptHost);
-    ForceInclude_MonoManager();
-    ForceInclude_MonoScript();
-    ForceInclude_MonoBehaviour();
+    SetScriptClassChecker(&CheckScriptClass);
+    RegisterMonoClasses();
+    // Called after EnsureEngineClasses, the registry is built again with the script host's classes.
+    if (Object::ClassIDToRTTI(ClassID(Object)) != nullptr)
+    {
+        Object::InitializeAllClasses();
+        ManagerContext::InitializeClasses();
+    }
 }
 } // namespace kdata

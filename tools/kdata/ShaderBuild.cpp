@@ -14,12 +14,6 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/kdata/Kdata.h"
 
-void ForceInclude_Shader();
-namespace Krelo
-{
-void ForceInclude_Material();
-}
-
 namespace kdata
 {
 namespace
@@ -56,7 +50,7 @@ void PrepareShader(Json& object, std::string const& where)
 {
     std::string path = object["shaderFile"].get<std::string>();
     std::string full = path.empty() || path[0] == '/' || s_SourceFolder.empty() ? path : s_SourceFolder + "/" + path;
-    std::vector<UInt8> bytes = ReadBinaryFile(full);
+    std::vector<UInt8> bytes = ReadBinaryFile(full, where + ".shaderFile");
     std::string text(bytes.begin(), bytes.end());
     // The engine's parser decides: any error fails the build with its line.
     Glazewerk::InitGlazewerk();
@@ -92,6 +86,9 @@ void PrepareMaterial(Json& object, std::string const& where)
     std::string at = where + ".material";
     if (!material.is_object())
         throw Error(at + ": expected an object");
+    for (auto const& entry : material.items())
+        if (entry.key() != "shader" && entry.key() != "colors" && entry.key() != "floats" && entry.key() != "textures")
+            throw Error(at + "." + entry.key() + ": not a key of a material (shader, colors, floats, textures)");
     Json saved = {{"m_TexEnvs", Json::array()}, {"m_Floats", Json::array()}, {"m_Colors", Json::array()}};
     if (material.contains("floats"))
         for (auto const& entry : material["floats"].items())
@@ -101,10 +98,17 @@ void PrepareMaterial(Json& object, std::string const& where)
         {
             std::string colorAt = at + ".colors." + entry.key();
             Json const& c = entry.value();
-            if (!c.is_array() || (c.size() != 3 && c.size() != 4))
-                throw Error(colorAt + ": expected [r, g, b] or [r, g, b, a]");
-            Json color = {{"r", Number(c[0], colorAt)}, {"g", Number(c[1], colorAt)}, {"b", Number(c[2], colorAt)},
-                          {"a", c.size() == 4 ? Number(c[3], colorAt) : 1.0f}};
+            bool const listed = c.is_array() && (c.size() == 3 || c.size() == 4);
+            bool const named = c.is_object() && c.contains("r") && c.contains("g") && c.contains("b") &&
+                               c.size() == (c.contains("a") ? 4u : 3u);
+            if (!listed && !named)
+                throw Error(colorAt + ": expected [r, g, b], [r, g, b, a] or {\"r\": r, \"g\": g, \"b\": b, \"a\": a}");
+            Json const& r = listed ? c[0] : c["r"];
+            Json const& g = listed ? c[1] : c["g"];
+            Json const& b = listed ? c[2] : c["b"];
+            Json const a = listed ? (c.size() == 4 ? c[3] : Json(1.0)) : c.value("a", Json(1.0));
+            Json color = {{"r", Number(r, colorAt + ".r")}, {"g", Number(g, colorAt + ".g")},
+                          {"b", Number(b, colorAt + ".b")}, {"a", Number(a, colorAt + ".a")}};
             saved["m_Colors"].push_back(Pair(Json{{"name", entry.key()}}, color));
         }
     if (material.contains("textures"))
@@ -114,6 +118,9 @@ void PrepareMaterial(Json& object, std::string const& where)
             Json const& t = entry.value();
             if (!t.is_object())
                 throw Error(texAt + ": expected {\"texture\": ..., \"scale\": [x, y], \"offset\": [x, y]}");
+            for (auto const& key : t.items())
+                if (key.key() != "texture" && key.key() != "scale" && key.key() != "offset")
+                    throw Error(texAt + "." + key.key() + ": not a key of a texture (texture, scale, offset)");
             Json env = {{"m_Texture", t.contains("texture") ? t["texture"] : Json{{"file", 0}, {"id", 0}}},
                         {"m_Scale", Vector2(t.contains("scale") ? t["scale"] : Json(), 1, 1, texAt + ".scale")},
                         {"m_Offset", Vector2(t.contains("offset") ? t["offset"] : Json(), 0, 0, texAt + ".offset")}};
@@ -146,8 +153,6 @@ void PrepareObject(Json& object, std::string const& where)
 
 void InstallShaderBuild(std::string const& sourceFolder)
 {
-    ForceInclude_Shader();
-    Krelo::ForceInclude_Material();
     s_SourceFolder = sourceFolder;
     SetObjectPreparer(&PrepareObject);
 }

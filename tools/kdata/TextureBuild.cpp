@@ -31,10 +31,10 @@ TexturePtr NewTexture()
 
 // The file decoded by the engine's loader into a new texture named after it; null when it is not a
 // readable PNG or JPEG (the decoder's placeholder is no texture for a build).
-TexturePtr DecodeImageFile(std::string const& path, std::string const& sourceFolder)
+TexturePtr DecodeImageFile(std::string const& path, std::string const& sourceFolder, std::string const& where)
 {
     std::string const full = path.empty() || path[0] == '/' || sourceFolder.empty() ? path : sourceFolder + "/" + path;
-    std::vector<UInt8> bytes = ReadBinaryFile(full);
+    std::vector<UInt8> bytes = ReadBinaryFile(full, where);
     EnsureEngineClasses();
     TexturePtr texture = NewTexture();
     if (!LoadJpegIntoTexture(*texture, bytes.data(), bytes.size()) &&
@@ -75,7 +75,7 @@ void PrepareTexture(Json& object, std::string const& sourceFolder, std::string c
     if (!object.contains("class") || object["class"] != "Texture2D")
         throw Error(where + ".textureFile: only a Texture2D object reads an image file");
     std::string const path = object["textureFile"].get<std::string>();
-    TexturePtr texture = DecodeImageFile(path, sourceFolder);
+    TexturePtr texture = DecodeImageFile(path, sourceFolder, where + ".textureFile");
     if (texture == nullptr)
         throw Error(where + ".textureFile: " + path + ": not a PNG or JPEG image the engine can read");
     texture->UpdateImageData();
@@ -98,7 +98,7 @@ void PrepareTextureImage(Json& object, std::string const& sourceFolder, std::str
             entry.key() != "wrap" && entry.key() != "aniso")
             throw Error(at + "." + entry.key() + ": not a texture setting");
     std::string path = image["file"].get<std::string>();
-    TexturePtr decoded = DecodeImageFile(path, sourceFolder);
+    TexturePtr decoded = DecodeImageFile(path, sourceFolder, at + ".file");
     if (decoded == nullptr)
         throw Error(at + ".file: '" + path + "' is not a PNG or JPEG image the engine can read");
     ImageReference source;

@@ -3,7 +3,9 @@
 #include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
 #include "Runtime/Utilities/EndianHelper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
@@ -274,12 +276,11 @@ public:
     {
         if (IsReference(node))
         {
-            if (!value.is_object() || !value.contains("id"))
+            Json const stored = m_Resolve ? m_Resolve(value, where) : value;
+            if (!stored.is_object() || !stored.contains("id"))
                 throw Error(where + ": a reference is {\"file\": ..., \"id\": ...}");
-            Json file = value.contains("file") ? value["file"] : Json(0);
-            SInt32 index = m_Resolve ? m_Resolve(file, where) : file.get<SInt32>();
-            Leaf(node.m_Children.front(), Json(index), where);
-            Leaf(node.m_Children.back(), value["id"], where);
+            Leaf(node.m_Children.front(), stored.contains("file") ? stored["file"] : Json(0), where);
+            Leaf(node.m_Children.back(), stored["id"], where);
         }
         else if (node.m_IsArray)
             Array(node, value, false, where);
@@ -474,6 +475,70 @@ void ReadTreeNode(Json const& json, TypeTree& node, int depth, std::string const
     for (size_t i = 0; i < children.size(); i++)
         ReadTreeNode(children[i], node.AddChild(), depth + 1, Index(where + ".children", i));
 }
+// Vectors, quaternions, rectangles and colours: compounds of numbers that are given whole.
+bool IsWholeValue(TypeTree const& tree)
+{
+    static char const* const kTypes[] = {"Vector2f", "Vector3f", "Vector4f", "Quaternionf", "Rectf", "ColorRGBA"};
+    if (std::find(std::begin(kTypes), std::end(kTypes), tree.m_TypeName) == std::end(kTypes))
+        return false;
+    for (TypeTree const& child : tree.m_Children)
+        if (!IsLeaf(child) || (KindOf(child) != kLeafFloat && KindOf(child) != kLeafDouble))
+            return false;
+    return !tree.m_Children.empty();
+}
+
+// The value of a whole compound from an object of every component or an array in component order; a
+// colour's alpha defaults to 1.
+Json WholeValue(TypeTree const& tree, Json const& overlay, std::string const& where)
+{
+    std::string names;
+    for (TypeTree const& child : tree.m_Children)
+        names += (names.empty() ? "" : ", ") + child.m_Name;
+    bool const color = tree.m_TypeName == "ColorRGBA" && tree.m_Children.size() == 4;
+    Json value = Json::object();
+    if (overlay.is_array())
+    {
+        size_t const count = tree.m_Children.size();
+        if (overlay.size() != count && !(color && overlay.size() == 3))
+            throw Error(where + ": expected [" + names + "]" + (color ? " or [r, g, b]" : "") + ", not " +
+                        std::to_string(overlay.size()) + " numbers");
+        size_t i = 0;
+        for (TypeTree const& child : tree.m_Children)
+        {
+            value[child.m_Name] = i < overlay.size() ? overlay[i] : Json(1.0);
+            i++;
+        }
+    }
+    else
+    {
+        for (auto const& entry : overlay.items())
+        {
+            bool known = false;
+            for (TypeTree const& child : tree.m_Children)
+                known = known || child.m_Name == entry.key();
+            if (!known)
+                throw Error(Child(where, entry.key()) + ": '" + tree.m_TypeName + "' has no component '" + entry.key() +
+                            "' (components: " + names + ")");
+        }
+        for (TypeTree const& child : tree.m_Children)
+        {
+            if (overlay.contains(child.m_Name))
+                value[child.m_Name] = overlay[child.m_Name];
+            else if (color && child.m_Name == "a")
+                value["a"] = 1.0;
+            else
+                throw Error(where + ": '" + tree.m_TypeName + "' needs every component (" + names + "); '" +
+                            child.m_Name + "' is missing");
+        }
+    }
+    for (TypeTree const& child : tree.m_Children)
+    {
+        Json const& component = value[child.m_Name];
+        if (!component.is_number() && component != "nan" && component != "inf" && component != "-inf")
+            throw Error(Child(where, child.m_Name) + ": expected a number");
+    }
+    return value;
+}
 } // namespace
 
 Json TypeTreeToJson(TypeTree const& tree)
@@ -555,6 +620,11 @@ void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::st
     }
     bool compound = !tree.m_Children.empty() && !tree.m_IsArray && !IsReference(tree) && !IsText(tree) &&
                     ContainerArray(tree) == nullptr;
+    if (compound && IsWholeValue(tree) && (overlay.is_array() || overlay.is_object()))
+    {
+        base = WholeValue(tree, overlay, where);
+        return;
+    }
     if (compound && overlay.is_object())
     {
         for (Json::const_iterator it = overlay.begin(); it != overlay.end(); ++it)

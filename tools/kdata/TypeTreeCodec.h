@@ -38,8 +38,9 @@ void JsonToTypeTree(Json const& json, TypeTree& out);
 // when the layout runs past the end or a count cannot fit.
 Json DecodeValue(TypeTree const& tree, UInt8 const* data, size_t size, long long origin, bool swap, size_t* consumed);
 
-// Maps the "file" part of a reference as a description writes it to the stored external index.
-typedef std::function<SInt32(Json const& file, std::string const& where)> ReferenceResolver;
+// Maps a reference as a description writes it ({"file": ..., "id": ...} or a symbolic name) to its
+// stored form {"file": external index, "id": file ID}.
+typedef std::function<Json(Json const& reference, std::string const& where)> ReferenceResolver;
 
 // Appends the encoding of value (which holds every field the tree names) to out; out.size() is the
 // data's position for alignment. Throws with where in the message when the value does not fit.
@@ -50,7 +51,8 @@ void EncodeValue(TypeTree const& tree, Json const& value, bool swap, ReferenceRe
 Json DefaultValue(TypeTree const& tree);
 
 // Lays overlay over base: objects field by field (a name the tree lacks throws), array elements over
-// the element's default, everything else replaced.
+// the element's default, everything else replaced. Vectors, quaternions, rectangles and colours are
+// given whole, as an object of every component or an array in component order ([r, g, b] gives alpha 1).
 void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::string const& where);
 
 // A curve ("AnimationCurve" node) described by "keys", "preWrapMode" and "postWrapMode" rather than by

@@ -21,9 +21,9 @@ template <class Result, class Body> Result WithClip(MonoObject* self, Body&& bod
 KRELO_BINDING void AnimationClip_CUSTOM_AnimationClip(MonoObject* self)
 {
     InvokeBinding<int>([&] {
-        AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
-        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetWrappedPtr(self, clip);
+        AnimationClip& clip = ProduceForScript<AnimationClip>();
+        clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+        SetWrappedPtr(self, &clip);
         return 0;
     });
 }

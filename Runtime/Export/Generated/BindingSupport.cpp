@@ -8,6 +8,13 @@ void RegisterInternalCallTable(InternalCallEntry const* entries, int count)
         mono_add_internal_call(entries[i].name, entries[i].function);
 }
 
+void RaiseClassNotCreatable(char const* className)
+{
+    RaiseMonoException(
+        (std::string("Can't create an object of class ") + className + ": the class is not registered in this program")
+            .c_str());
+}
+
 void RaiseNotImplemented(char const* name)
 {
     // Set directly: the generated bodies have no C++ objects to unwind

@@ -45,5 +45,26 @@ template <class T> T* GetOptionalReference(MonoObject* managed)
     return PPtr<T>(GetWrapperInstanceID(managed));
 }
 
+// Raises the managed exception of a class this program can't make objects of (it is not registered).
+[[noreturn]] void RaiseClassNotCreatable(char const* className);
+
+// Raises it unless the class registry can make objects of the class; bindings that make an engine object
+// through another function check first.
+template <class T> void RequireScriptCreatable()
+{
+    Object::RTTI const* rtti = Object::ClassIDToRTTI(T::GetClassIDStatic());
+    if (rtti == nullptr || rtti->factory == nullptr)
+        RaiseClassNotCreatable(T::GetClassStringStatic());
+}
+
+// A new engine object of the class, made through the class registry; raises when it can't be made.
+template <class T> T& ProduceForScript()
+{
+    Object* made = Object::Produce(T::GetClassIDStatic());
+    if (made == nullptr)
+        RaiseClassNotCreatable(T::GetClassStringStatic());
+    return *static_cast<T*>(made);
+}
+
 // The body of every name whose native function is not built yet: raises a managed exception naming it.
 void RaiseNotImplemented(char const* name);

@@ -147,6 +147,7 @@ KRELO_BINDING void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* self,
         if (self == nullptr)
             RaiseNullException(self);
         std::string const text = MonoStringToCpp(name);
+        RequireScriptCreatable<Krelo::GameObject>();
         Krelo::GameObject* gameObject = MonoCreateGameObject(name != nullptr ? text.c_str() : nullptr);
         SetWrappedPtr(self, gameObject);
         return 0;

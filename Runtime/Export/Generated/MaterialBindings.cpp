@@ -84,6 +84,8 @@ void Bind(MonoObject* self, Object* object)
 KRELO_BINDING void Material_CUSTOM_Internal_CreateWithString(MonoObject* self, MonoString* source)
 {
     InvokeBinding<int>([&] {
+        RequireScriptCreatable<Shader>();
+        RequireScriptCreatable<Krelo::Material>();
         std::string text = source != nullptr ? MonoStringToCpp(source) : std::string();
         Bind(self, Krelo::Material::CreateMaterial(text.c_str(), 0));
         return 0;
@@ -93,7 +95,9 @@ KRELO_BINDING void Material_CUSTOM_Internal_CreateWithString(MonoObject* self, M
 KRELO_BINDING void Material_CUSTOM_Internal_CreateWithShader(MonoObject* self, MonoObject* shader)
 {
     InvokeBinding<int>([&] {
-        Bind(self, Krelo::Material::CreateMaterial(GetReference<Shader>(shader), 0));
+        Shader& from = GetReference<Shader>(shader);
+        RequireScriptCreatable<Krelo::Material>();
+        Bind(self, Krelo::Material::CreateMaterial(from, 0));
         return 0;
     });
 }
@@ -101,7 +105,9 @@ KRELO_BINDING void Material_CUSTOM_Internal_CreateWithShader(MonoObject* self, M
 KRELO_BINDING void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* self, MonoObject* source)
 {
     InvokeBinding<int>([&] {
-        Bind(self, Krelo::Material::CreateMaterial(GetReference<Krelo::Material>(source), 0));
+        Krelo::Material& from = GetReference<Krelo::Material>(source);
+        RequireScriptCreatable<Krelo::Material>();
+        Bind(self, Krelo::Material::CreateMaterial(from, 0));
         return 0;
     });
 }

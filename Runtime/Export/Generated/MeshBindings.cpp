@@ -52,10 +52,10 @@ std::vector<UInt32> ScriptIndices(MonoArray* array)
 KRELO_BINDING void Mesh_CUSTOM_Internal_Create(MonoObject* mono)
 {
     InvokeBinding<int>([&] {
-        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        mesh->Reset();
-        mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetWrappedPtr(mono, mesh);
+        Mesh& mesh = ProduceForScript<Mesh>();
+        mesh.Reset();
+        mesh.AwakeFromLoad(kDefaultAwakeFromLoad);
+        SetWrappedPtr(mono, &mesh);
         return 0;
     });
 }

@@ -44,10 +44,10 @@ KRELO_BINDING void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject*
     InvokeBinding<int>([&] {
         if (self == nullptr)
             RaiseNullException("rt");
-        RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
-        texture->Reset();
-        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
-        SetWrappedPtr(self, texture);
+        RenderTexture& texture = ProduceForScript<RenderTexture>();
+        texture.Reset();
+        texture.AwakeFromLoad(kDefaultAwakeFromLoad);
+        SetWrappedPtr(self, &texture);
         return 0;
     });
 }

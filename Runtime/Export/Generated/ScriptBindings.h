@@ -4,8 +4,8 @@
 
 // Hands the fixed list of the twelve registration functions to the script host (before start-up).
 void InstallScriptBindings();
-// What the process calls once at start, before the player's start-up stages: the bindings, then the
-// script host into ScriptHost, ManagedWrapperHost and the script-runtime stages.
+// What the process calls once at start, before the player's start-up stages: the script host's classes,
+// the bindings, then the script host into ScriptHost, ManagedWrapperHost and the script-runtime stages.
 void InstallScriptRuntime();
 // Lets shader script passes call their behaviour scripts (part of InstallScriptRuntime).
 void InstallScriptPassHost();

@@ -30,6 +30,8 @@ void* CreateScriptObject(const std::string& className)
     if (script == nullptr || script->GetClass() == nullptr)
         return nullptr;
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    if (behaviour == nullptr)
+        return nullptr;
     behaviour->Reset();
     behaviour->SetHideFlags(13);
     behaviour->SetScript(script, nullptr);

@@ -23,10 +23,11 @@ namespace
 char const* const kInvalidParameters = "Failed to create texture because of invalid parameters.";
 
 // A new texture initialised to the script's parameters and bound to the managed object; a refused one
-// is destroyed and raises. Zero or negative sizes are refused here: a script texture has pixels.
+// is destroyed and raises, as does a texture class this program can't make. Zero or negative sizes are
+// refused here: a script texture has pixels.
 template <class T> void CreateScriptTexture(MonoObject* self, int width, int height, int format, bool mipmap, int images)
 {
-    T* texture = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
+    T* texture = &ProduceForScript<T>();
     texture->Reset();
     if (width <= 0 || height <= 0 || !texture->InitTexture(width, height, TextureFormat(format), mipmap ? 1 : 0, images))
     {

@@ -98,9 +98,11 @@ struct StreamRelease
 };
 
 // Registers the stream's member files as in-memory data files and makes the bundle of the first
-// member (or an empty one); the bundle keeps the stream alive. Null with the error logged on refusal.
+// member (or an empty one); the bundle keeps the stream alive. Null with the error logged on refusal;
+// raises before anything is registered when this program can't make bundles.
 AssetBundle* OpenStreamBundle(KreloWebStream& stream)
 {
+    RequireScriptCreatable<AssetBundle>();
     PersistentManager* manager = GetPersistentManager();
     if (manager == nullptr)
     {
@@ -144,7 +146,7 @@ AssetBundle* OpenStreamBundle(KreloWebStream& stream)
     }
     if (bundle == nullptr)
     {
-        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+        bundle = &ProduceForScript<AssetBundle>();
         bundle->Reset();
         bundle->AwakeFromLoad(kDefaultAwakeFromLoad);
     }
@@ -262,7 +264,7 @@ KRELO_BINDING MonoObject* WWW_Get_Custom_PropTexture(MonoObject* self)
     return InvokeBinding<MonoObject*>([&] {
         WWW& request = Guarded(self);
         bool const ready = request.HasDownloadedOrMayBlock();
-        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        Texture2D* texture = &ProduceForScript<Texture2D>();
         texture->Reset();
         // Without the data the texture keeps the placeholder image
         if (ready)

@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/EndianHelper.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 char const* const Mesh::kSourcePath = "Runtime/Filters/Mesh/LodMesh";
 
@@ -581,7 +582,7 @@ bool Mesh::ExtractTriangle(UInt32 triangle, UInt32* out) const
 {
     std::vector<UInt32> triangles;
     GetTriangles(triangles);
-    if (UInt64(triangle) * 3 >= triangles.size())
+    if (UInt64(triangle) * 3 + 3 > triangles.size())
         return false;
     std::copy(triangles.begin() + size_t(triangle) * 3, triangles.begin() + size_t(triangle) * 3 + 3, out);
     return true;
@@ -726,6 +727,23 @@ void Mesh::ValidateLoadedChannels()
         }
 }
 
+void Mesh::TrimPartialTriangles()
+{
+    for (size_t i = 0; i < m_SubMeshes.size(); ++i)
+    {
+        SubMesh& sub = m_SubMeshes[i];
+        const UInt32 partial = sub.isTriStrip == 0 ? sub.indexCount % 3 : 0;
+        if (partial == 0)
+            continue;
+        MeshError(Format("Mesh sub-mesh %zu holds %u triangle indices, not a multiple of 3; the last %u are dropped.", i,
+                         sub.indexCount, partial)
+                      .c_str(),
+                  this);
+        sub.indexCount -= partial;
+        sub.triangleCount = sub.indexCount / 3;
+    }
+}
+
 void Mesh::LoadDeprecatedMeshData(std::vector<DeprecatedLOD>& lods)
 {
     m_Use16BitIndices = 1;
@@ -789,6 +807,7 @@ void Mesh::Transfer(TransferFunction& transfer)
                 m_Use16BitIndices = 1;
             }
         }
+        TrimPartialTriangles();
         m_VerticesDirty = m_IndicesDirty = 1;
     }
     else

@@ -118,6 +118,8 @@ private:
     bool ValidateLoaded(const std::vector<UInt8>& indexBuffer, const std::vector<SubMesh>& subMeshes,
                         int use16, size_t vertexCount) const;
     void ValidateLoadedChannels();
+    // Loaded list sub-meshes end on a whole triangle: a partial one is dropped with a message.
+    void TrimPartialTriangles();
     void LoadDeprecatedMeshData(std::vector<DeprecatedLOD>& lods);
     void SendToUsers(MessageIdentifier const& message);
     template <class T> bool SetChannel(std::vector<T>& channel, const T* data, size_t count, char const* error);

@@ -24,6 +24,22 @@ void TextureUnitStateGLES::Invalidate()
     enabled = 0;
 }
 
+void VertexArrayStateGLES::Invalidate()
+{
+    enabled = -1;
+    size = -1;
+    type = 0;
+    stride = -1;
+    pointer = nullptr;
+}
+
+void VertexInputStateGLES::Invalidate()
+{
+    for (VertexArrayStateGLES& array : arrays)
+        array.Invalidate();
+    clientActiveTexture = -1;
+}
+
 void DeviceStateGL::Invalidate()
 {
     // Invalid values.
@@ -56,6 +72,7 @@ void DeviceStateGL::Invalidate()
         unit.Invalidate();
     for (LightStateGLES& light : lights)
         light = {-1, -1.0f, -1000.0f};
+    vertexInput.Invalidate();
 
     // GL defaults.
     g_GL->Hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);

@@ -6,6 +6,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Types.h"
 
+enum
+{
+    kMaxSupportedTextureUnitsGLES = 16,
+    kMaxSupportedVertexLightsGLES = 8
+};
+
 // One texture unit's cached state.
 struct TextureUnitStateGLES
 {
@@ -21,17 +27,44 @@ struct TextureUnitStateGLES
     void Invalidate();
 };
 
+// One client array as last sent to GL. The pointer values stay while the array is off, as GL keeps
+// them; GL reads client memory only at draw time, so an equal pointer needs no new call.
+struct VertexArrayStateGLES
+{
+    int enabled; // -1 unknown
+    int size;    // -1 unknown
+    unsigned int type;
+    int stride;
+    const void* pointer;
+
+    void Invalidate();
+};
+
+// The client arrays: positions, normals, colours and each unit's texture coordinates, and the unit
+// that glClientActiveTexture selected.
+struct VertexInputStateGLES
+{
+    enum
+    {
+        kArrayVertex,
+        kArrayNormal,
+        kArrayColor,
+        kArrayTexCoord0 // then one per texture unit
+    };
+    static const int kArrayCount = kArrayTexCoord0 + kMaxSupportedTextureUnitsGLES;
+
+    VertexArrayStateGLES arrays[kArrayCount];
+    int clientActiveTexture; // -1 unknown
+
+    // Every array and the client unit unknown: the next request of each reaches GL.
+    void Invalidate();
+};
+
 struct LightStateGLES
 {
     int enabled;
     float attenQuad;
     float spotAngle;
-};
-
-enum
-{
-    kMaxSupportedTextureUnitsGLES = 16,
-    kMaxSupportedVertexLightsGLES = 8
 };
 
 struct DeviceStateGL
@@ -65,6 +98,7 @@ struct DeviceStateGL
     LightStateGLES lights[kMaxSupportedVertexLightsGLES];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
+    VertexInputStateGLES vertexInput;
 
     // Stores the invalid values (the winding bytes, viewport and scissor rectangle are kept), then
     // sets GL's defaults that the cache relies on: perspective hint, one-sided lighting, fog off and

@@ -26,7 +26,7 @@ unsigned StrideOfMask(unsigned mask)
 
 DynamicGLESVBO::DynamicGLESVBO()
     : m_QuadsIB(nullptr), m_VB(nullptr), m_IB(nullptr), m_LastRenderMode(kDrawIndexedTriangles),
-      m_VertexCapacity(0), m_IndexCapacity(0)
+      m_VertexCapacity(0), m_IndexCapacity(0), m_VBSize(0), m_IBSize(0)
 {
     for (int i = 0; i < kShaderChannelCount; ++i)
     {
@@ -40,6 +40,45 @@ DynamicGLESVBO::~DynamicGLESVBO()
     std::free(m_VB);
     std::free(m_IB);
     std::free(m_QuadsIB);
+    for (const Block& block : m_Retired)
+        std::free(block.data);
+    for (const Block& block : m_Spare)
+        std::free(block.data);
+}
+
+void* DynamicGLESVBO::TakeBlock(size_t size, size_t* outSize)
+{
+    size_t best = m_Spare.size();
+    for (size_t i = 0; i < m_Spare.size(); ++i)
+    {
+        if (m_Spare[i].size >= size && (best == m_Spare.size() || m_Spare[i].size < m_Spare[best].size))
+            best = i;
+    }
+    if (best != m_Spare.size())
+    {
+        Block block = m_Spare[best];
+        m_Spare[best] = m_Spare.back();
+        m_Spare.pop_back();
+        *outSize = block.size;
+        return block.data;
+    }
+    void* data = std::malloc(size);
+    *outSize = data != nullptr ? size : 0;
+    return data;
+}
+
+void DynamicGLESVBO::Retire(void* data, size_t size)
+{
+    if (data != nullptr)
+        m_Retired.push_back(Block{data, size});
+}
+
+void DynamicGLESVBO::FramePresented()
+{
+    for (const Block& block : m_Spare)
+        std::free(block.data);
+    m_Spare.clear();
+    m_Spare.swap(m_Retired);
 }
 
 bool DynamicGLESVBO::GetChunk(unsigned channelMask, unsigned maxVertices, unsigned maxIndices, RenderMode mode,
@@ -55,13 +94,11 @@ bool DynamicGLESVBO::GetChunk(unsigned channelMask, unsigned maxVertices, unsign
     m_LastChunkVertices = m_LastChunkIndices = 0;
 
     // A new vertex block; the old one may still be read by GL until the frame is presented.
-    GfxDevice& device = GetGfxDevice();
-    if (m_VB != nullptr)
-        device.AddDeferredFree(m_VB);
+    Retire(m_VB, m_VBSize);
     m_VB = nullptr;
     m_VertexCapacity = 0;
     size_t vbSize = size_t(m_LastChunkStride) * capacity;
-    m_VB = static_cast<UInt8*>(std::malloc(vbSize != 0 ? vbSize : 1));
+    m_VB = static_cast<UInt8*>(TakeBlock(vbSize != 0 ? vbSize : 1, &m_VBSize));
     if (m_VB == nullptr)
     {
         m_LastChunkChannels = 0;
@@ -73,9 +110,8 @@ bool DynamicGLESVBO::GetChunk(unsigned channelMask, unsigned maxVertices, unsign
     // The index block, only when indices are asked for.
     if (maxIndices != 0)
     {
-        if (m_IB != nullptr)
-            device.AddDeferredFree(m_IB);
-        m_IB = static_cast<UInt16*>(std::malloc(size_t(maxIndices) * sizeof(UInt16)));
+        Retire(m_IB, m_IBSize);
+        m_IB = static_cast<UInt16*>(TakeBlock(size_t(maxIndices) * sizeof(UInt16), &m_IBSize));
         m_IndexCapacity = 0;
         if (m_IB == nullptr)
         {

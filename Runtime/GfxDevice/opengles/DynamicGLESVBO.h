@@ -1,10 +1,13 @@
 #pragma once
 
 // The shared per-frame buffer for generated geometry (particles, lines, text, GUI quads): each chunk
-// is written into freshly allocated client memory; replaced blocks are freed after the frame is
-// presented, and quads draw through one prebuilt index buffer.
+// is written into a block of client memory of its own; replaced blocks are kept until the frame is
+// presented (GL may still read them) and then serve the next frame's chunks, so a steady frame
+// allocates nothing; quads draw through one prebuilt index buffer.
 
 #include "Runtime/GfxDevice/opengles/VBO.h"
+
+#include <vector>
 
 class DynamicGLESVBO : public DynamicVBO
 {
@@ -25,11 +28,27 @@ public:
     void ReleaseChunk(unsigned actualVertices, unsigned actualIndices) override;
     void DrawChunk(const Glazewerk::ChannelAssigns& channels) override;
 
+    // The device calls it after each present: blocks retired during the frame may be reused, those
+    // the frame did not reuse are freed.
+    void FramePresented();
+
     unsigned GetVertexCapacity() const { return m_VertexCapacity; }
+    // Blocks replaced since the last present.
+    size_t GetRetiredBlockCount() const { return m_Retired.size(); }
     const UInt16* GetQuadsIndexBuffer() const { return m_QuadsIB; }
 
 private:
+    struct Block
+    {
+        void* data;
+        size_t size;
+    };
+
     void DrawQuads(const Glazewerk::ChannelAssigns& channels);
+    // A block of at least size bytes: the smallest reusable one that fits, else a new one (null when
+    // out of memory).
+    void* TakeBlock(size_t size, size_t* outSize);
+    void Retire(void* data, size_t size);
 
     void* m_ChunkChannels[kShaderChannelCount];
     UInt16 m_ChunkStrides[kShaderChannelCount];
@@ -39,4 +58,8 @@ private:
     RenderMode m_LastRenderMode;
     unsigned m_VertexCapacity;
     unsigned m_IndexCapacity;
+    size_t m_VBSize;
+    size_t m_IBSize;
+    std::vector<Block> m_Retired; // replaced this frame
+    std::vector<Block> m_Spare;   // replaced before the last present: free to reuse
 };

@@ -148,6 +148,11 @@ void GfxDevice::InvalidateState()
     std::memset(m_AppliedLights, 0, sizeof m_AppliedLights);
 }
 
+void GfxDevice::InvalidateVertexInput()
+{
+    m_State->vertexInput.Invalidate();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pass state
 
@@ -1031,6 +1036,8 @@ void GfxDevice::PresentFrame()
     for (void* block : m_DeferredFrees)
         std::free(block);
     m_DeferredFrees.clear();
+    if (m_DynamicVBO != nullptr)
+        m_DynamicVBO->FramePresented();
 }
 
 // ---------------------------------------------------------------------------------------------

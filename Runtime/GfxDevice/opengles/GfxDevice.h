@@ -73,6 +73,8 @@ public:
 
     // Forgets the cached state so that state changed behind the device is sent again.
     void InvalidateState();
+    // Forgets only the cached client arrays (code that set arrays with GL directly calls it after).
+    void InvalidateVertexInput();
 
     // Pass state.
     void SetDepthParams(int write, int func); // DepthWriteMode, CompareFunction
@@ -188,6 +190,8 @@ public:
 
     GfxDeviceStats& GetStats() { return m_Stats; }
     const DeviceStateGL& GetState() const { return *m_State; }
+    // The client arrays as last sent to GL (VertexInputGLES sets them).
+    VertexInputStateGLES& GetVertexInputState() { return m_State->vertexInput; }
     AppliedRecord* GetAppliedTexEnvs() { return m_AppliedTexEnvs; }
     AppliedRecord* GetAppliedLights() { return m_AppliedLights; }
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
 
 namespace
 {
@@ -122,30 +123,25 @@ void ImmediateModeGLES::End(GfxDevice& device)
         return;
 
     // Positions, colours when given, and the coordinates of the units that were given one; every other
-    // array is off, so GL reads nothing a previous draw left behind.
+    // array is off, so GL reads nothing a previous draw left behind. The calls go through the device's
+    // cache of the client arrays.
+    typedef VertexInputStateGLES VIS;
+    VIS& arrays = device.GetVertexInputState();
     const GLsizei stride = GLsizei(sizeof(ImmediateVertex));
     const ImmediateVertex& first = vertices.front();
-    g_GL->EnableClientState(GL_VERTEX_ARRAY);
-    g_GL->VertexPointer(3, GL_FLOAT, stride, first.position);
-    g_GL->DisableClientState(GL_NORMAL_ARRAY);
+    EnableClientArray(arrays, VIS::kArrayVertex, 3, GL_FLOAT, stride, first.position);
+    DisableClientArray(arrays, VIS::kArrayNormal);
     if (m_HasColor)
-    {
-        g_GL->EnableClientState(GL_COLOR_ARRAY);
-        g_GL->ColorPointer(4, GL_FLOAT, stride, first.color);
-    }
+        EnableClientArray(arrays, VIS::kArrayColor, 4, GL_FLOAT, stride, first.color);
     else
-        g_GL->DisableClientState(GL_COLOR_ARRAY);
+        DisableClientArray(arrays, VIS::kArrayColor);
     const int units = UnitCount();
     for (int unit = 0; unit < units; ++unit)
     {
-        g_GL->ClientActiveTexture(GL_TEXTURE0 + unit);
         if ((m_TexCoordUnits & (1u << unit)) != 0)
-        {
-            g_GL->EnableClientState(GL_TEXTURE_COORD_ARRAY);
-            g_GL->TexCoordPointer(3, GL_FLOAT, stride, first.texCoords[unit]);
-        }
+            EnableClientArray(arrays, VIS::kArrayTexCoord0 + unit, 3, GL_FLOAT, stride, first.texCoords[unit]);
         else
-            g_GL->DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            DisableClientArray(arrays, VIS::kArrayTexCoord0 + unit);
     }
 
     // The draw, counted like any other.
@@ -155,19 +151,15 @@ void ImmediateModeGLES::End(GfxDevice& device)
     device.GetStats().AddDraw(triangles, int(vertices.size()), GfxDeviceStats::GetDrawTicks() - t0);
 
     // The arrays point into this object's memory: none stays on.
-    g_GL->DisableClientState(GL_VERTEX_ARRAY);
+    DisableClientArray(arrays, VIS::kArrayVertex);
     if (m_HasColor)
     {
-        g_GL->DisableClientState(GL_COLOR_ARRAY);
+        DisableClientArray(arrays, VIS::kArrayColor);
         device.InvalidateColor();
     }
     for (int unit = 0; unit < units; ++unit)
-        if ((m_TexCoordUnits & (1u << unit)) != 0)
-        {
-            g_GL->ClientActiveTexture(GL_TEXTURE0 + unit);
-            g_GL->DisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-    g_GL->ClientActiveTexture(GL_TEXTURE0);
+        DisableClientArray(arrays, VIS::kArrayTexCoord0 + unit);
+    SetClientActiveTexture(arrays, 0);
     m_Vertices.clear();
     m_Expanded.clear();
 }

@@ -1,117 +1,189 @@
-// Vertex input set-up: client arrays from channel bindings.
+// Vertex input set-up: client arrays from channel bindings, through the device's cache.
 
 #include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
 
 #include "Runtime/GfxDevice/opengles/ChannelAssigns.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+
 namespace
 {
-GLenum ArrayOfComponent(int component)
+typedef VertexInputStateGLES VIS;
+
+GLenum ArrayName(int array)
 {
-    switch (component)
+    switch (array)
     {
-    case kVertexCompVertex:
+    case VIS::kArrayVertex:
         return GL_VERTEX_ARRAY;
-    case kVertexCompColor:
-        return GL_COLOR_ARRAY;
-    case kVertexCompNormal:
+    case VIS::kArrayNormal:
         return GL_NORMAL_ARRAY;
+    case VIS::kArrayColor:
+        return GL_COLOR_ARRAY;
     default:
         return GL_TEXTURE_COORD_ARRAY;
     }
 }
 
-void DisableComponent(int component)
+// The array a vertex component feeds, or -1 for components without a GL input.
+int ArrayOfComponent(int component)
 {
-    if (component == kVertexCompTexCoord0 || component == kVertexCompTexCoord1)
-        g_GL->ClientActiveTexture(GL_TEXTURE0 + (component - kVertexCompTexCoord0));
-    g_GL->DisableClientState(ArrayOfComponent(component));
+    switch (component)
+    {
+    case kVertexCompVertex:
+        return VIS::kArrayVertex;
+    case kVertexCompColor:
+        return VIS::kArrayColor;
+    case kVertexCompNormal:
+        return VIS::kArrayNormal;
+    case kVertexCompTexCoord0:
+    case kVertexCompTexCoord1:
+        return VIS::kArrayTexCoord0 + (component - kVertexCompTexCoord0);
+    default:
+        return -1;
+    }
 }
+
+// Texture-coordinate arrays act on the client unit.
+void SelectArrayUnit(VIS& state, int array)
+{
+    if (array >= VIS::kArrayTexCoord0)
+        SetClientActiveTexture(state, array - VIS::kArrayTexCoord0);
+}
+
+// What one array should hold for a draw: off when pointer is null.
+struct WantedArray
+{
+    const void* pointer;
+    int size;
+    GLenum type;
+    GLsizei stride;
+};
 } // namespace
+
+void SetClientActiveTexture(VIS& state, int unit)
+{
+    if (state.clientActiveTexture == unit)
+        return;
+    g_GL->ClientActiveTexture(GL_TEXTURE0 + unit);
+    state.clientActiveTexture = unit;
+}
+
+void EnableClientArray(VIS& state, int array, int size, unsigned type, int stride, const void* pointer)
+{
+    VertexArrayStateGLES& cached = state.arrays[array];
+    const bool enable = cached.enabled != 1;
+    const bool point = cached.pointer != pointer || cached.size != size || cached.type != type || cached.stride != stride;
+    if (!enable && !point)
+        return;
+    SelectArrayUnit(state, array);
+    if (enable)
+    {
+        g_GL->EnableClientState(ArrayName(array));
+        cached.enabled = 1;
+    }
+    if (point)
+    {
+        switch (array)
+        {
+        case VIS::kArrayVertex:
+            g_GL->VertexPointer(size, type, stride, pointer);
+            break;
+        case VIS::kArrayNormal:
+            g_GL->NormalPointer(type, stride, pointer);
+            break;
+        case VIS::kArrayColor:
+            g_GL->ColorPointer(size, type, stride, pointer);
+            break;
+        default:
+            g_GL->TexCoordPointer(size, type, stride, pointer);
+            break;
+        }
+        cached.size = size;
+        cached.type = type;
+        cached.stride = stride;
+        cached.pointer = pointer;
+    }
+}
+
+void DisableClientArray(VIS& state, int array)
+{
+    VertexArrayStateGLES& cached = state.arrays[array];
+    if (cached.enabled == 0)
+        return;
+    SelectArrayUnit(state, array);
+    g_GL->DisableClientState(ArrayName(array));
+    cached.enabled = 0;
+}
 
 void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* channelData, const UInt16* strides,
                       unsigned excludedComponents)
 {
-    UInt32 active = channels.GetTargetMap() & ~excludedComponents;
+    // Without a device nothing is cached and no unit generates coordinates.
+    GfxDevice* device = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
+    VIS uncached;
+    uncached.Invalidate();
+    VIS& state = device != nullptr ? device->GetVertexInputState() : uncached;
+    const int units = device != nullptr ? std::max(2, std::min<int>(gGraphicsCaps.maxTextureUnits,
+                                                                  kMaxSupportedTextureUnitsGLES))
+                                        : 2;
+    const UInt32 active = channels.GetTargetMap() & ~excludedComponents;
+    WantedArray wanted[VIS::kArrayCount] = {};
 
-    // One GL input per bound component.
+    // One GL input per bound component that has data.
     for (int c = 0; c < kVertexCompCount; ++c)
     {
-        bool hasInput = c == kVertexCompVertex || c == kVertexCompColor || c == kVertexCompNormal ||
-                        c == kVertexCompTexCoord0 || c == kVertexCompTexCoord1;
         if ((active & (1u << c)) == 0)
-        {
-            if (hasInput)
-                DisableComponent(c);
             continue;
-        }
-        if (!hasInput)
+        const int array = ArrayOfComponent(c);
+        if (array < 0)
         {
             printf_console("Unsupported vertex component\n");
             continue;
         }
-        int src = channels.GetChannel(c);
+        const int src = channels.GetChannel(c);
         const void* pointer = (src >= 0 && src < kShaderChannelCount) ? channelData[src] : nullptr;
         if (pointer == nullptr)
-        {
-            DisableComponent(c);
             continue;
-        }
-        GLint size = kChannelSizes[src];
-        GLenum type = kChannelTypes[src];
-        GLsizei stride = strides[src] != 0 ? strides[src] : kChannelVertexSize[src];
-        switch (c)
-        {
-        case kVertexCompVertex:
-            g_GL->EnableClientState(GL_VERTEX_ARRAY);
-            g_GL->VertexPointer(size, type, stride, pointer);
-            break;
-        case kVertexCompColor:
-            g_GL->EnableClientState(GL_COLOR_ARRAY);
-            g_GL->ColorPointer(size, type, stride, pointer);
-            // Drawing with a colour array leaves the current colour undefined.
-            if (IsGfxDeviceCreated())
-                GetGfxDevice().InvalidateColor();
-            break;
-        case kVertexCompNormal:
-            g_GL->EnableClientState(GL_NORMAL_ARRAY);
-            g_GL->NormalPointer(type, stride, pointer);
-            break;
-        default:
-            g_GL->ClientActiveTexture(GL_TEXTURE0 + (c - kVertexCompTexCoord0));
-            g_GL->EnableClientState(GL_TEXTURE_COORD_ARRAY);
-            g_GL->TexCoordPointer(size, type, stride, pointer);
-            break;
-        }
+        wanted[array] = {pointer, kChannelSizes[src], kChannelTypes[src],
+                         GLsizei(strides[src] != 0 ? strides[src] : kChannelVertexSize[src])};
     }
 
     // Positions or normals as the texture coordinates of units that generate them.
-    if (!IsGfxDeviceCreated())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    const int sources[2] = {kVertexCompVertex, kVertexCompNormal};
-    for (int c : sources)
+    if (device != nullptr)
     {
-        if ((active & (1u << c)) == 0)
-            continue;
-        int src = channels.GetChannel(c);
-        if (src < 0 || src >= kShaderChannelCount || channelData[src] == nullptr)
-            continue;
-        GLsizei stride = strides[src] != 0 ? strides[src] : kChannelVertexSize[src];
-        for (int unit = 0; unit < gGraphicsCaps.maxTextureUnits; ++unit)
+        const int sources[2] = {kVertexCompVertex, kVertexCompNormal};
+        for (int c : sources)
         {
-            bool needed = c == kVertexCompVertex ? device.IsPositionRequiredForTexGen(unit)
-                                                 : device.IsNormalRequiredForTexGen(unit);
-            if (!needed)
+            const WantedArray& source = wanted[ArrayOfComponent(c)];
+            if (source.pointer == nullptr)
                 continue;
-            g_GL->ClientActiveTexture(GL_TEXTURE0 + unit);
-            g_GL->EnableClientState(GL_TEXTURE_COORD_ARRAY);
-            g_GL->TexCoordPointer(3, kChannelTypes[src], stride, channelData[src]);
+            for (int unit = 0; unit < units; ++unit)
+            {
+                const bool needed = c == kVertexCompVertex ? device->IsPositionRequiredForTexGen(unit)
+                                                           : device->IsNormalRequiredForTexGen(unit);
+                if (needed)
+                    wanted[VIS::kArrayTexCoord0 + unit] = {source.pointer, 3, source.type, source.stride};
+            }
         }
     }
+
+    // Only the differences reach GL.
+    for (int array = 0; array < VIS::kArrayTexCoord0 + units; ++array)
+    {
+        const WantedArray& w = wanted[array];
+        if (w.pointer != nullptr)
+            EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
+        else
+            DisableClientArray(state, array);
+    }
+    // Drawing with a colour array leaves the current colour undefined.
+    if (device != nullptr && wanted[VIS::kArrayColor].pointer != nullptr)
+        device->InvalidateColor();
 }

@@ -32,7 +32,8 @@ struct ShellCallbacks
 void SetShellCallbacks(ShellCallbacks const& callbacks);
 ShellCallbacks const& GetShellCallbacks();
 
-// Registers every engine class this program links (before InitializeEngineNoGraphics).
+// Registers the classes of every engine library the player drives (before InitializeEngineNoGraphics);
+// the script host's classes register with the script runtime (InstallScriptRuntime).
 void RegisterEngineClasses();
 
 // Entry points of the shell (main thread).

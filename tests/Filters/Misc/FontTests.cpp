@@ -2,6 +2,7 @@
 // stored form (current and version 1), pixel scale.
 
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/Serialize/SerializeTestUtility.h"
 
@@ -14,7 +15,11 @@ namespace
 class ClassRegistryEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { Object::InitializeAllClasses(); }
+    void SetUp() override
+    {
+        RegisterFontClasses();
+        Object::InitializeAllClasses();
+    }
 };
 ::testing::Environment* const gRegistry = ::testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 

@@ -2,6 +2,7 @@
 // check of loaded data, and the uploads a device without them skips.
 
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureRect.h"
 #include "tests/Serialize/SerializeTestUtility.h"
@@ -10,10 +11,6 @@
 
 #include <memory>
 
-void ForceInclude_Cubemap();
-void ForceInclude_Texture3D();
-void ForceInclude_TextureRect();
-
 namespace
 {
 class ClassRegistryEnvironment : public ::testing::Environment
@@ -21,9 +18,7 @@ class ClassRegistryEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ForceInclude_Cubemap();
-        ForceInclude_Texture3D();
-        ForceInclude_TextureRect();
+        RegisterGraphicsClasses();
         Object::InitializeAllClasses();
     }
 };

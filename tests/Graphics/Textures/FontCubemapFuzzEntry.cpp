@@ -3,6 +3,7 @@
 #include "tests/Graphics/Textures/FontCubemapFuzzEntry.h"
 
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "tests/Serialize/SerializeTestUtility.h"
@@ -19,6 +20,7 @@ struct FuzzObjectDeleter
 void StartOnce()
 {
     static bool const done = [] {
+        RegisterFontClasses();
         Object::InitializeAllClasses();
         return true;
     }();

@@ -157,3 +157,43 @@ public class SlotsProbe : MonoBehaviour
         return text;
     }
 }
+
+// Two arrays of its own class: the stored description doubles at every level of nesting.
+[Serializable]
+public class Twig
+{
+    public int leaf = 1;
+    public Twig[] left;
+    public Twig[] right;
+}
+
+// Two classes that each hold two of the other: every level doubles the objects a transfer makes.
+[Serializable]
+public class Tick
+{
+    public Tock first;
+    public Tock second;
+}
+
+[Serializable]
+public class Tock
+{
+    public Tick first;
+    public Tick second;
+}
+
+public class TwigProbe : MonoBehaviour
+{
+    public int kept = 5;
+    public Twig twig;
+    public void Change() { kept = 6; }
+    public string Describe() { return kept + " " + (twig == null ? "null" : "twig"); }
+}
+
+public class TickProbe : MonoBehaviour
+{
+    public int kept = 5;
+    public Tick tick;
+    public void Change() { kept = 6; }
+    public string Describe() { return kept + " " + (tick == null ? "null" : "tick"); }
+}

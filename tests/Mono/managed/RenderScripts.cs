@@ -127,3 +127,27 @@ public class VisibilityLogger : MonoBehaviour
     void OnBecameVisible() { Debug.Log(name + " visible"); }
     void OnBecameInvisible() { Debug.Log(name + " invisible"); }
 }
+
+// Destroys at once, in the message named by `when`, the camera of its game object or the whole game
+// object; each destruction is logged first.
+public class CallbackDestroyer : MonoBehaviour
+{
+    public static string when;
+    public static bool wholeObject;
+
+    void DestroyIn(string message)
+    {
+        if (message != when)
+            return;
+        Debug.Log("destroying in " + message);
+        if (wholeObject)
+            DestroyImmediate(gameObject);
+        else
+            DestroyImmediate(GetComponent(typeof(Camera)));
+    }
+
+    void OnPreCull() { DestroyIn("OnPreCull"); }
+    void OnPreRender() { DestroyIn("OnPreRender"); }
+    void OnPostRender() { DestroyIn("OnPostRender"); }
+    void OnWillRenderObject() { DestroyIn("OnWillRenderObject"); }
+}

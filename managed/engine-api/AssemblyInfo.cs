@@ -1,0 +1,5 @@
+// Assembly-wide attributes of the engine API: the test scripts reach the internal calls that have no
+// managed caller in the player.
+using System.Runtime.CompilerServices;
+
+[assembly: InternalsVisibleTo("TestScripts")]

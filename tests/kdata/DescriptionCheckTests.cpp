@@ -1,0 +1,248 @@
+// Descriptions as people write them: messages that name the file, the entry and the field; mistakes
+// the stored format would carry silently; paths relative to the file that names them; symbolic names.
+
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tools/kdata/Kdata.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+
+using kdata::Json;
+
+namespace
+{
+char const kCrate[] = KRELO_FIXTURES "/../../game/content/textures/crate.png";
+
+void WriteText(std::string const& path, std::string const& text)
+{
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+}
+
+std::string BuildError(Json const& description, kdata::BuildOptions const& options = kdata::BuildOptions())
+{
+    try
+    {
+        kdata::BuildDataFile(description, options);
+    }
+    catch (kdata::Error const& error)
+    {
+        return error.what();
+    }
+    return "built";
+}
+
+Json ObjectWithID(Json const& dump, int id)
+{
+    for (Json const& object : dump.at("objects"))
+        if (object.at("id") == id)
+            return object;
+    return Json::object();
+}
+
+// A lamp: a game object, its transform and its light.
+Json Lamp()
+{
+    return Json::parse(R"([
+      {"id": 30, "class": "GameObject", "fields": {"m_Name": "Lamp", "m_Component": [{"first": 4, "second": {"id": 31}}, {"first": 108, "second": {"id": 32}}]}},
+      {"id": 31, "class": "Transform", "fields": {"m_GameObject": {"id": 30}, "m_LocalPosition": {"x": 1, "y": 2, "z": 3}}},
+      {"id": 32, "class": "Light", "fields": {"m_GameObject": {"id": 30}, "m_Type": 2, "m_Intensity": 1.5}}])");
+}
+
+// In a bundle, a scene's entry is named by its own file, its index there and its own id, past the
+// global managers that precede it in the main data file.
+TEST(KdataDescriptions, BundleErrorsNameTheSceneFileEntryAndField)
+{
+    TempFolder folder;
+    mkdir(folder.File("scenes").c_str(), 0755);
+    Json bundle = Json::parse(R"({"globals": {"PlayerSettings": {"productName": "Lamp"}},
+                                  "levels": [{"name": "Lamp.scene", "file": "scenes/lamp.json"}]})");
+    struct Case
+    {
+        char const* name;
+        std::function<void(Json&)> change;
+        std::string message;
+    } const cases[] = {
+        {"a field", [](Json& objects) { objects[2]["fields"]["m_Intensity"] = "bright"; },
+         "scenes/lamp.json: objects[2] (id 32).fields.m_Intensity: expected a number"},
+        {"an id used twice", [](Json& objects) { objects[2]["id"] = 30; },
+         "scenes/lamp.json: objects[2] (id 30): id 30 is used twice (first by " + folder.File("scenes/lamp.json") +
+             ": objects[0] (id 30))"},
+        {"a reference", [](Json& objects) { objects[1]["fields"]["m_GameObject"]["id"] = 33; },
+         "scenes/lamp.json: objects[1] (id 31).fields.m_GameObject: no entry has id 33"},
+        {"a global", [](Json&) {}, "bundle.json: globals.PlayerSettings.fields.productName: expected a string"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Json objects = Lamp();
+        c.change(objects);
+        WriteText(folder.File("scenes/lamp.json"), Json{{"objects", objects}}.dump());
+        Json description = bundle;
+        if (std::string(c.name) == "a global")
+            description["globals"]["PlayerSettings"]["productName"] = 7;
+        std::string message;
+        try
+        {
+            kdata::BuildBundleFiles(description, folder.Path(), folder.File("bundle.json"));
+            message = "built";
+        }
+        catch (kdata::Error const& error)
+        {
+            message = error.what();
+        }
+        EXPECT_NE(std::string::npos, message.find(c.message)) << message;
+        EXPECT_EQ(std::string::npos, message.find("id 4")) << "no file ID moved past the managers: " << message;
+    }
+}
+
+// Each mistake is an error naming the entry and the field.
+TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
+{
+    struct Case
+    {
+        char const* name;
+        std::function<void(Json&)> change;
+        char const* message;
+    } const cases[] = {
+        {"an unknown key", [](Json& o) { o[2]["feilds"] = o[2]["fields"]; },
+         "objects[2] (id 32).feilds: not a key of an entry"},
+        {"an unknown description key", [](Json& o) { o = Json{{"objcts", o}}; }, "description.objcts: not a key"},
+        {"a reference to no entry", [](Json& o) { o[0]["fields"]["m_Component"][1]["second"]["id"] = 99; },
+         "objects[0] (id 30).fields.m_Component[1].second: no entry has id 99"},
+        {"a reference with a stray key", [](Json& o) { o[1]["fields"]["m_GameObject"]["fiel"] = 0; },
+         "objects[1] (id 31).fields.m_GameObject.fiel: a reference has only \"file\" and \"id\""},
+        {"a component under another class", [](Json& o) { o[0]["fields"]["m_Component"][1]["first"] = 4; },
+         "objects[0] (id 30).fields.m_Component[1]: lamp.json: objects[2] (id 32) is a Light (108), listed as class 4 (Transform)"},
+        {"an unknown component class", [](Json& o) { o[0]["fields"]["m_Component"][1]["first"] = "Lamp"; },
+         "objects[0] (id 30).fields.m_Component[1].first: 'Lamp' is not a registered class"},
+        {"a vector missing a component", [](Json& o) { o[1]["fields"]["m_LocalPosition"].erase("z"); },
+         "objects[1] (id 31).fields.m_LocalPosition: 'Vector3f' needs every component (x, y, z); 'z' is missing"},
+        {"a vector of two numbers", [](Json& o) { o[1]["fields"]["m_LocalPosition"] = {1, 2}; },
+         "objects[1] (id 31).fields.m_LocalPosition: expected [x, y, z], not 2 numbers"},
+        {"a vector component that is no number", [](Json& o) { o[1]["fields"]["m_LocalScale"] = {1, "2", 3}; },
+         "objects[1] (id 31).fields.m_LocalScale.y: expected a number"},
+        {"a colour component of another name", [](Json& o) { o[2]["fields"]["m_Color"] = {{"r", 1}, {"g", 1}, {"blue", 1}}; },
+         "objects[2] (id 32).fields.m_Color.blue: 'ColorRGBA' has no component 'blue'"},
+        {"an enumerated value out of range", [](Json& o) { o[2]["fields"]["m_Type"] = 3; },
+         "objects[2] (id 32).fields.m_Type: 3 is not one of Spot 0, Directional 1, Point 2"},
+        {"an unknown enumerated name", [](Json& o) { o[2]["fields"]["m_Type"] = "Area"; },
+         "objects[2] (id 32).fields.m_Type: 'Area' is not one of Spot 0, Directional 1, Point 2"},
+        {"an unknown built-in name", [](Json& o) { o[1]["fields"]["m_Father"] = "builtin:Cub"; },
+         "objects[1] (id 31).fields.m_Father: 'builtin:Cub' names no built-in resource"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Json objects = Lamp();
+        c.change(objects);
+        Json description = objects.is_object() ? objects : Json{{"objects", objects}};
+        kdata::BuildOptions options;
+        options.file = "lamp.json";
+        std::string const message = BuildError(description, options);
+        EXPECT_EQ(0u, message.find("lamp.json: ")) << message;
+        EXPECT_NE(std::string::npos, message.find(c.message)) << message;
+    }
+    EXPECT_EQ("built", BuildError(Json{{"objects", Lamp()}}));
+}
+
+// A built-in resource ID is checked against the bundle's built-in file: an error in a bundle, a warning
+// where only the primitive meshes are known.
+TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
+{
+    TempFolder folder;
+    Json filter = Json::parse(R"({"id": 33, "class": "MeshFilter", "fields": {"m_Mesh": {"file": "Library/krelo default resources", "id": 10299}}})");
+    kdata::TakeWarnings();
+    EXPECT_EQ("built", BuildError(Json{{"objects", {filter}}}));
+    std::vector<std::string> warnings = kdata::TakeWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ("objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299 among its primitive meshes",
+              warnings[0]);
+
+    Json bundle = {{"levels", {{{"name", "A.scene"}, {"objects", {filter}}}}}};
+    try
+    {
+        kdata::BuildBundleFiles(bundle, folder.Path(), "b.json");
+        ADD_FAILURE() << "built";
+    }
+    catch (kdata::Error const& error)
+    {
+        EXPECT_STREQ("b.json: levels[0].objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299",
+                     error.what());
+    }
+    // An external index the file does not list loads as none: a warning
+    Json unlisted = Json::parse(R"({"id": 34, "class": "MeshFilter", "fields": {"m_Mesh": {"file": 3, "id": 1}}})");
+    EXPECT_EQ("built", BuildError(Json{{"objects", {unlisted}}}));
+    warnings = kdata::TakeWarnings();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(0u, warnings[0].find("objects[0] (id 34).fields.m_Mesh.file: 3 is not an external of the file")) << warnings[0];
+
+    filter["fields"]["m_Mesh"]["id"] = 10202;
+    bundle["levels"][0]["objects"] = {filter};
+    EXPECT_NO_THROW(kdata::BuildBundleFiles(bundle, folder.Path(), "b.json"));
+    EXPECT_TRUE(kdata::TakeWarnings().empty());
+}
+
+// A scene's files are relative to the scene, under kdata bundle and kdata build alike.
+TEST(KdataDescriptions, FilesAreRelativeToTheFileThatNamesThem)
+{
+    TempFolder folder;
+    mkdir(folder.File("scenes").c_str(), 0755);
+    mkdir(folder.File("textures").c_str(), 0755);
+    kdata::WriteBinaryFile(folder.File("textures/crate.png"), kdata::ReadBinaryFile(kCrate));
+    WriteText(folder.File("scenes/flat.shader"), "Shader \"Flat\" { SubShader { Pass { Cull Off } } }\n");
+    WriteText(folder.File("scenes/room.json"), R"({"objects": [
+        {"id": 1, "class": "Texture2D", "textureFile": "../textures/crate.png"},
+        {"id": 2, "class": "Texture2D", "image": {"file": "../textures/crate.png", "mipMaps": false}},
+        {"id": 3, "class": "Shader", "shaderFile": "flat.shader"}]})");
+    WriteText(folder.File("bundle.json"), R"({"levels": [{"name": "Room.scene", "file": "scenes/room.json"}]})");
+    std::ostringstream out, err;
+    EXPECT_EQ(0, kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, err)) << err.str();
+    EXPECT_EQ(0, kdata::RunKdata({"build", folder.File("scenes/room.json"), "-o", folder.File("room.data")}, out, err))
+        << err.str();
+
+    // Relative to the bundle's folder the file is not there: the message names the entry and the path tried.
+    WriteText(folder.File("scenes/room.json"), R"({"objects": [{"id": 1, "class": "Texture2D", "textureFile": "textures/crate.png"}]})");
+    err.str("");
+    EXPECT_EQ(1, kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, err));
+    EXPECT_NE(std::string::npos, err.str().find("scenes/room.json: objects[0] (id 1).textureFile: can't read '" +
+                                                folder.File("scenes/textures/crate.png") + "'"))
+        << err.str();
+}
+
+// Component classes by name, built-in meshes by name, enumerations by name, colours and vectors as
+// arrays or objects.
+TEST(KdataDescriptions, SymbolicNamesBuildTheirValues)
+{
+    Json description = Json::parse(R"({"objects": [
+      {"id": 1, "class": "GameObject", "fields": {"m_Component": [{"first": "Transform", "second": {"id": 2}},
+                                                                 {"first": "Light", "second": {"id": 3}},
+                                                                 {"first": "MeshFilter", "second": {"id": 4}}]}},
+      {"id": 2, "class": "Transform", "fields": {"m_GameObject": {"id": 1}, "m_LocalPosition": [1, 2, 3],
+                                                "m_LocalRotation": [0, 0, 0, 1]}},
+      {"id": 3, "class": "Light", "fields": {"m_GameObject": {"id": 1}, "m_Type": "Point", "m_Color": [1, 0.5, 0.25]}},
+      {"id": 4, "class": "MeshFilter", "fields": {"m_GameObject": {"id": 1}, "m_Mesh": "builtin:Cube"}},
+      {"id": 5, "class": "Camera", "fields": {"m_ClearFlags": "SolidColor", "m_BackGroundColor": {"r": 0.5, "g": 0.5, "b": 1}}},
+      {"id": 6, "class": "Material", "material": {"colors": {"_Color": {"r": 1, "g": 0, "b": 0}, "_Tint": [0, 1, 0, 0.5]}}}
+    ]})");
+    kdata::InstallShaderBuild(std::string());
+    Json dump = kdata::DumpDataFile(kdata::BuildDataFile(description), "symbolic");
+    EXPECT_EQ(Json::parse(R"([{"first": 4, "second": {"file": 0, "id": 2}}, {"first": 108, "second": {"file": 0, "id": 3}},
+                              {"first": 33, "second": {"file": 0, "id": 4}}])"),
+              ObjectWithID(dump, 1)["fields"]["m_Component"]);
+    EXPECT_EQ(Json::parse(R"({"x": 1.0, "y": 2.0, "z": 3.0})"), ObjectWithID(dump, 2)["fields"]["m_LocalPosition"]);
+    EXPECT_EQ(1.0, ObjectWithID(dump, 2)["fields"]["m_LocalRotation"]["w"]);
+    EXPECT_EQ(2, ObjectWithID(dump, 3)["fields"]["m_Type"]);
+    EXPECT_EQ(Json::parse(R"({"r": 1.0, "g": 0.5, "b": 0.25, "a": 1.0})"), ObjectWithID(dump, 3)["fields"]["m_Color"]);
+    EXPECT_EQ("Library/krelo default resources", dump["externals"][0]["path"]);
+    EXPECT_EQ(Json::parse(R"({"file": 1, "id": 10202})"), ObjectWithID(dump, 4)["fields"]["m_Mesh"]);
+    EXPECT_EQ(2, ObjectWithID(dump, 5)["fields"]["m_ClearFlags"]);
+    EXPECT_EQ(1.0, ObjectWithID(dump, 5)["fields"]["m_BackGroundColor"]["a"]);
+    Json colors = ObjectWithID(dump, 6)["fields"]["m_SavedProperties"]["m_Colors"];
+    ASSERT_EQ(2u, colors.size());
+    EXPECT_EQ(Json::parse(R"({"r": 1.0, "g": 0.0, "b": 0.0, "a": 1.0})"), colors[0]["second"]);
+    EXPECT_EQ(0.5, colors[1]["second"]["a"]);
+}
+} // namespace

@@ -1,0 +1,120 @@
+// Enumerated fields of engine classes and symbolic component names in descriptions.
+
+#include "tools/kdata/EntryChecks.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "tools/kdata/Kdata.h"
+
+namespace kdata
+{
+namespace
+{
+struct EnumValue
+{
+    char const* name;
+    int value;
+};
+
+struct EnumeratedField
+{
+    char const* className;
+    char const* path[2]; // the field, and its member in a nested setting (or null)
+    std::vector<EnumValue> values;
+};
+
+std::vector<EnumeratedField> const& EnumeratedFields()
+{
+    static std::vector<EnumeratedField> const fields = {
+        {"Light", {"m_Type", nullptr}, {{"Spot", 0}, {"Directional", 1}, {"Point", 2}}},
+        {"Light", {"m_RenderMode", nullptr}, {{"Auto", 0}, {"Important", 1}, {"NotImportant", 2}}},
+        {"Camera", {"m_ClearFlags", nullptr}, {{"Skybox", 1}, {"SolidColor", 2}, {"DepthOnly", 3}, {"DontClear", 4}}},
+        {"Texture2D", {"m_TextureSettings", "m_FilterMode"}, {{"Point", 0}, {"Bilinear", 1}, {"Trilinear", 2}}},
+        {"Texture2D", {"m_TextureSettings", "m_WrapMode"}, {{"Repeat", 0}, {"Clamp", 1}}},
+        {"TextMesh", {"m_Alignment", nullptr}, {{"Left", 0}, {"Center", 1}, {"Right", 2}}},
+        {"TextMesh",
+         {"m_Anchor", nullptr},
+         {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+          {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}}},
+    };
+    return fields;
+}
+
+std::string ValuesText(EnumeratedField const& field)
+{
+    std::string text;
+    for (EnumValue const& value : field.values)
+        text += (text.empty() ? "" : ", ") + std::string(value.name) + " " + std::to_string(value.value);
+    return text;
+}
+
+// The field's value inside fields, or null when it is not given.
+template<class JsonType>
+JsonType* FieldOf(JsonType& fields, EnumeratedField const& field, std::string& path)
+{
+    if (!fields.is_object() || !fields.contains(field.path[0]))
+        return nullptr;
+    path = field.path[0];
+    JsonType* value = &fields[field.path[0]];
+    if (field.path[1] == nullptr)
+        return value;
+    if (!value->is_object() || !value->contains(field.path[1]))
+        return nullptr;
+    path += std::string(".") + field.path[1];
+    return &(*value)[field.path[1]];
+}
+} // namespace
+
+void ExpandSymbolicFields(std::string const& className, Json& fields, std::string const& where)
+{
+    for (EnumeratedField const& field : EnumeratedFields())
+    {
+        std::string path;
+        Json* value = className == field.className ? FieldOf(fields, field, path) : nullptr;
+        if (value == nullptr || !value->is_string())
+            continue;
+        bool found = false;
+        for (EnumValue const& entry : field.values)
+        {
+            if (value->get<std::string>() == entry.name)
+            {
+                *value = entry.value;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw Error(where + "." + path + ": '" + value->get<std::string>() + "' is not one of " + ValuesText(field));
+    }
+    // A game object's components by class name: {"first": "Transform", "second": {"id": 2}}
+    if (className == "GameObject" && fields.is_object() && fields.contains("m_Component") && fields["m_Component"].is_array())
+    {
+        Json& components = fields["m_Component"];
+        for (size_t i = 0; i < components.size(); i++)
+        {
+            if (!components[i].is_object() || !components[i].contains("first") || !components[i]["first"].is_string())
+                continue;
+            std::string const name = components[i]["first"].get<std::string>();
+            int classID = Object::StringToClassID(name);
+            if (classID < 0)
+                throw Error(where + ".m_Component[" + std::to_string(i) + "].first: '" + name + "' is not a registered class");
+            components[i]["first"] = classID;
+        }
+    }
+}
+
+void CheckEnumeratedFields(std::string const& className, Json const& value, std::string const& where)
+{
+    for (EnumeratedField const& field : EnumeratedFields())
+    {
+        std::string path;
+        Json const* stored = className == field.className ? FieldOf(value, field, path) : nullptr;
+        if (stored == nullptr || !stored->is_number_integer())
+            continue;
+        bool found = false;
+        for (EnumValue const& entry : field.values)
+            found = found || stored->get<long long>() == entry.value;
+        if (!found)
+            throw Error(where + "." + path + ": " + stored->dump() + " is not one of " + ValuesText(field));
+    }
+}
+} // namespace kdata
