@@ -22,9 +22,11 @@ if(KRELO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-# One tree for the tests and the fuzz targets: every library carries the fuzzer's coverage
-# instrumentation (inert in programs that don't link libFuzzer), so the fuzz targets link the very
-# libraries the tests use and nothing is compiled twice.
+# One tree for the tests and the fuzz targets: every library (krelo_library_settings) carries the
+# fuzzer's coverage instrumentation (inert in programs that don't link libFuzzer), so the fuzz targets
+# link the very libraries the tests use and nothing is compiled twice. Test sources and the fuzz
+# targets' entries stay uninstrumented: the coverage that guides the fuzzer is the engine's.
+set(KRELO_LIBRARY_COMPILE_OPTIONS)
 if(KRELO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "KRELO_FUZZ needs clang (CC=clang CXX=clang++)")
@@ -32,7 +34,7 @@ if(KRELO_FUZZ)
   if(NOT KRELO_SANITIZE)
     message(FATAL_ERROR "KRELO_FUZZ needs KRELO_SANITIZE (the fuzz targets run under ASan and UBSan)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  list(APPEND KRELO_LIBRARY_COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
 endif()
 
 # lld links the large instrumented test programs several times faster than the default linker.
@@ -44,14 +46,29 @@ endif()
 
 # Jumbo builds (-DCMAKE_UNITY_BUILD=ON, batches of CMAKE_UNITY_BUILD_BATCH_SIZE sources) compile the
 # sources of each target together, so file-local names (anonymous namespaces, static functions) must
-# be unique within a library and within a test folder.
+# be unique within a library and within a test folder, and a helper two files need goes in a header.
+# A source that can't share a unit (generated code, flex and bison output, a file whose objects only
+# some programs may link) gets SKIP_UNITY_BUILD_INCLUSION.
+#
+# A new library: krelo_library(<name> DEPS ...) in its folder (or add_library, then
+# krelo_library_settings(<name>)). A new test program: krelo_test(<name> <folder> DEPS ...). A new fuzz
+# target: krelo_fuzz_target in tests/fuzz and a line of tests/fuzz/targets. Nothing else is needed for
+# the sanitizer, jumbo, fuzzing and linker settings of the test tree.
+
+# krelo_library_settings(<library>): what every engine library gets (krelo_library gives it; a library
+# made with add_library calls it): the shared options and, in the fuzzing tree, coverage instrumentation.
+function(krelo_library_settings name)
+  target_link_libraries(${name} PUBLIC krelo_options)
+  target_compile_options(${name} PRIVATE ${KRELO_LIBRARY_COMPILE_OPTIONS})
+endfunction()
 
 # krelo_library(<name> [DEPS <targets>...]): a static library of every .cpp in the calling folder.
 function(krelo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${_src})
-  target_link_libraries(${name} PUBLIC krelo_options ${ARG_DEPS})
+  krelo_library_settings(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # krelo_test(<name> <folder> DEPS <targets>...): one GoogleTest binary of every .cpp in tests/<folder>.
@@ -67,6 +84,17 @@ function(krelo_test name folder)
   # The managed runtime's own allocations are not leaks of ours (scripts/lsan.supp).
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
+endfunction()
+
+# krelo_fuzz_target(<name> [SOURCES <files>...] DEPS <targets>...): the libFuzzer program fuzz_<name> of
+# tests/fuzz/fuzz_<name>.cpp and the entry sources it shares with the suite's replay of its inputs. List
+# it in tests/fuzz/targets: run-fuzz runs the targets of that table and the suite replays their inputs.
+function(krelo_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${KRELO_ROOT}/tests/fuzz/fuzz_${name}.cpp ${ARG_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # krelo_bench(<name> <source> DEPS <targets>...): one Google Benchmark program.

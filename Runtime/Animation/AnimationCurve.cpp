@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationCurve.h"
 
+#include "Runtime/Animation/CurveValueComponents.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,12 +13,6 @@ float const kInfinity = std::numeric_limits<float>::infinity();
 int StepComponents(float const&) { return 1; }
 int StepComponents(Vector3f const&) { return 3; }
 int StepComponents(Quaternionf const&) { return 0; }
-float& Component(float& value, int) { return value; }
-float Component(float const& value, int) { return value; }
-float& Component(Vector3f& value, int i) { return value[i]; }
-float Component(Vector3f const& value, int i) { return value[i]; }
-float& Component(Quaternionf& value, int i) { return value[i]; }
-float Component(Quaternionf const& value, int i) { return value[i]; }
 
 // Stepped segments, per component: an outgoing +infinity slope takes the right value, else an incoming
 // one holds the left value. hold(component, value) is called for each stepped component.

@@ -1,19 +1,13 @@
 #include "Runtime/Animation/AnimationCurveUtility.h"
 
+#include "Runtime/Animation/CurveValueComponents.h"
+
 #include <cmath>
 #include <vector>
 
 namespace
 {
 float const kSafeDelta = 0.00001f;
-
-// Component access shared by the three value types.
-inline float& Component(float& value, int) { return value; }
-inline float& Component(Vector3f& value, int i) { return value[i]; }
-inline float& Component(Quaternionf& value, int i) { return value[i]; }
-inline float Component(float const& value, int) { return value; }
-inline float Component(Vector3f const& value, int i) { return value[i]; }
-inline float Component(Quaternionf const& value, int i) { return value[i]; }
 
 template<class T> T Filled(float v);
 template<> float Filled<float>(float v) { return v; }

@@ -116,6 +116,11 @@ struct WWWDelayCall
     static bool MatchForCancel(void* callUserData, void* record);
 };
 
+// The refusal message of a request that cannot be made (post data and length disagree, headers with a
+// GET, a header name that is empty or holds CR, LF, NUL or ':', a value with CR, LF or NUL, a header
+// the request sets itself), else null.
+char const* ValidateWWWRequest(char const* postData, int postLength, WWWHeaders const& headers);
+
 // The URL without its query string and fragment, as it may appear in logs.
 std::string StripURLQuery(std::string const& url);
 // The URL as logs may show it: no query, no fragment, no user name or password.

@@ -59,8 +59,9 @@ bool IsReservedHeader(std::string const& name)
     return false;
 }
 
-// The refusal message of a request that cannot be made, else null.
-char const* ValidateRequest(char const* postData, int postLength, WWWHeaders const& headers)
+} // namespace
+
+char const* ValidateWWWRequest(char const* postData, int postLength, WWWHeaders const& headers)
 {
     if (postData == nullptr && postLength > 0)
         return kWWWErrNULLPostDataWithPositiveLength;
@@ -73,7 +74,6 @@ char const* ValidateRequest(char const* postData, int postLength, WWWHeaders con
             return kWWWErrInvalidHeader;
     return nullptr;
 }
-} // namespace
 
 WWW* WWW::Create(char const* url, char const* postData, int postLength, WWWHeaders const& headers)
 {
@@ -125,7 +125,7 @@ WWWCurl::WWWCurl(char const* url, char const* postData, int postLength, WWWHeade
     , m_RefCount(0)
 {
     m_CurlError[0] = 0;
-    if (char const* refusal = ValidateRequest(postData, postLength, headers))
+    if (char const* refusal = ValidateWWWRequest(postData, postLength, headers))
     {
         Refuse(refusal);
         return;

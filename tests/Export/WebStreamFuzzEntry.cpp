@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-void FuzzWebStream(uint8_t const* data, size_t size)
+KreloWebStream* FeedFuzzWebStream(uint8_t const* data, size_t size)
 {
     if (size == 0)
-        return;
+        return nullptr;
     // Small caps keep a hostile size field from taking the fuzzer's memory.
     WebStreamLimits limits;
     limits.maxUncompressedSize = 8u << 20;
@@ -31,6 +31,15 @@ void FuzzWebStream(uint8_t const* data, size_t size)
         prefix = std::max(prefix, cut);
         stream->UpdateProgress(container, prefix, part == parts);
     }
+    SetWebStreamLimits(WebStreamLimits());
+    return stream;
+}
+
+void FuzzWebStream(uint8_t const* data, size_t size)
+{
+    KreloWebStream* stream = FeedFuzzWebStream(data, size);
+    if (stream == nullptr)
+        return;
     if (DecompressedLZMAFile* file = stream->GetCompressedFile())
     {
         volatile UInt8 sum = 0;
@@ -40,5 +49,4 @@ void FuzzWebStream(uint8_t const* data, size_t size)
         (void)sum;
     }
     stream->Release();
-    SetWebStreamLimits(WebStreamLimits());
 }

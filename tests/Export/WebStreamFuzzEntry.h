@@ -8,4 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KreloWebStream;
+
+// The stream fed as above (retained once: the caller releases it); null for an empty input.
+KreloWebStream* FeedFuzzWebStream(uint8_t const* data, size_t size);
 void FuzzWebStream(uint8_t const* data, size_t size);

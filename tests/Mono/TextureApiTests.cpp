@@ -28,7 +28,7 @@ MonoObject* CallProbe(char const* name, std::vector<void*> arguments)
     return exception == nullptr ? result : nullptr;
 }
 
-std::string Text(MonoObject* result)
+std::string TextOrEmpty(MonoObject* result)
 {
     return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string();
 }
@@ -75,7 +75,7 @@ TEST_F(ScriptHostTest, TextureCallsAndTheirRefusals)
     {
         SCOPED_TRACE(c.name);
         ScriptLog log;
-        std::string result = Text(CallProbe("Case", {MonoStringNew(c.name)}));
+        std::string result = TextOrEmpty(CallProbe("Case", {MonoStringNew(c.name)}));
         EXPECT_EQ(result.rfind(c.result, 0), 0u) << result;
         std::vector<std::string> errors;
         for (LoggedMessage const& m : log.Messages())
@@ -122,10 +122,10 @@ TEST_F(ScriptHostTest, FontMaterialOffsetAndFullCharacterCodes)
     // U+263A is inside the grid; its low byte alone (0x3A) would be below the start offset.
     mono_unichar2 inside = 0x263A, below = 0x25FF;
     EXPECT_EQ("True 1.5 -2 True True",
-              Text(CallProbe("DescribeFont", {ObjectToMonoObjectImpl(font), ObjectToMonoObjectImpl(material), &inside})));
+              TextOrEmpty(CallProbe("DescribeFont", {ObjectToMonoObjectImpl(font), ObjectToMonoObjectImpl(material), &inside})));
     EXPECT_EQ(nullptr, static_cast<Krelo::Material*>(font->m_DefaultMaterial));
     EXPECT_EQ("False 1.5 -2 True True",
-              Text(CallProbe("DescribeFont", {ObjectToMonoObjectImpl(font), ObjectToMonoObjectImpl(material), &below})));
+              TextOrEmpty(CallProbe("DescribeFont", {ObjectToMonoObjectImpl(font), ObjectToMonoObjectImpl(material), &below})));
 }
 
 TEST_F(ScriptHostTest, TextMeshTextAndFontFromScripts)
@@ -156,7 +156,7 @@ TEST_F(ScriptHostTest, TextMeshTextAndFontFromScripts)
     ASSERT_EQ(0, text->GetObjectFlags() & kObjectDirtyMark);
 
     EXPECT_EQ("a first aa second",
-              Text(CallProbe("DescribeTextMesh", {ObjectToMonoObjectImpl(text), ObjectToMonoObjectImpl(fonts[1])})));
+              TextOrEmpty(CallProbe("DescribeTextMesh", {ObjectToMonoObjectImpl(text), ObjectToMonoObjectImpl(fonts[1])})));
     EXPECT_EQ("aa", text->GetText());
     EXPECT_EQ(PPtr<Font>(fonts[1]), text->GetFontReference());
     EXPECT_EQ(kObjectDirtyMark, text->GetObjectFlags() & kObjectDirtyMark);
@@ -166,7 +166,7 @@ TEST_F(ScriptHostTest, TextMeshTextAndFontFromScripts)
     EXPECT_EQ(PPtr<Mesh>(mesh), go->QueryComponent<MeshRenderer>()->GetSharedMesh());
 
     // Null text is empty; no font and no built-in default font reads as null.
-    EXPECT_EQ("[] True", Text(CallProbe("ClearTextMesh", {ObjectToMonoObjectImpl(text)})));
+    EXPECT_EQ("[] True", TextOrEmpty(CallProbe("ClearTextMesh", {ObjectToMonoObjectImpl(text)})));
     EXPECT_EQ("", text->GetText());
     EXPECT_EQ(0, text->GetFontReference().GetInstanceID());
 }

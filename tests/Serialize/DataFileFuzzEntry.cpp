@@ -8,9 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace
-{
-void StartEngineOnce()
+void StartFuzzedEngineOnce()
 {
     static bool const done = [] {
         kdata::EnsureEngineClasses();
@@ -21,11 +19,10 @@ void StartEngineOnce()
     }();
     (void)done;
 }
-} // namespace
 
 void FuzzDataFile(uint8_t const* data, size_t size)
 {
-    StartEngineOnce();
+    StartFuzzedEngineOnce();
     {
         PathNamePersistentManager manager(0, 2);
         MemoryStreamOptions options;

@@ -8,4 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
+// Registers every class the data tool writes and the game objects' message tables, once.
+void StartFuzzedEngineOnce();
 void FuzzDataFile(uint8_t const* data, size_t size);

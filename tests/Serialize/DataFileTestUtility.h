@@ -46,6 +46,15 @@ inline std::vector<UInt8> BuildFixture(kdata::Json const& description, std::stri
 }
 
 #ifdef KRELO_FIXTURES
+// The object of a dump with the file ID, or an empty object.
+inline kdata::Json ObjectWithID(kdata::Json const& dump, int id)
+{
+    for (kdata::Json const& object : dump.at("objects"))
+        if (object.at("id") == id)
+            return object;
+    return kdata::Json::object();
+}
+
 inline std::string FixturePath(std::string const& relative)
 {
     return std::string(KRELO_FIXTURES) + "/" + relative;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 // Every input a fuzzer once failed on, the committed corpora and the generated seeds run clean
@@ -22,17 +24,27 @@ TEST(FuzzRegression, ReplaysKeptInputsAndSeeds)
         FuzzSafeBinaryRead(seed.data(), seed.size());
 }
 
-// The target table names every fuzz target with a seed corpus, and every folder of kept inputs
-// belongs to a target of the table under the area it names (else the suite would never replay it).
+// The target table names every fuzz target with a seed corpus, some test replays each target's inputs,
+// and every folder of kept inputs belongs to a target of the table under the area it names (else the
+// suite would never replay it).
 TEST(FuzzRegression, TargetTableCoversTargetsAndKeptInputs)
 {
     std::vector<FuzzTargetEntry> targets = ReadFuzzTargets();
     ASSERT_FALSE(targets.empty());
+    std::string testSources;
+    for (auto const& file : std::filesystem::recursive_directory_iterator(FuzzSourceRoot() + "/tests"))
+        if (file.path().extension() == ".cpp")
+        {
+            std::ifstream in(file.path());
+            testSources.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
     std::set<std::string> keptFolders;
     for (FuzzTargetEntry const& entry : targets)
     {
         EXPECT_TRUE(std::filesystem::exists(FuzzSourceRoot() + "/tests/fuzz/fuzz_" + entry.name + ".cpp")) << entry.name;
         EXPECT_FALSE(FuzzFolderFiles(entry.corpusFolder).empty()) << entry.corpusFolder;
+        EXPECT_NE(std::string::npos, testSources.find("FuzzReplayInputs(\"" + entry.name + "\")"))
+            << "no test replays the inputs of fuzz_" << entry.name;
         keptFolders.insert(std::filesystem::weakly_canonical(entry.keptFolder).string());
     }
     std::error_code error;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ inline std::vector<FuzzTargetEntry> ReadFuzzTargets()
     return targets;
 }
 
+// The table's line of a target, if it has one.
+inline std::optional<FuzzTargetEntry> FindFuzzTarget(std::string const& name)
+{
+    for (FuzzTargetEntry const& entry : ReadFuzzTargets())
+        if (entry.name == name)
+            return entry;
+    return std::nullopt;
+}
+
 // The files of a folder, sorted so that a failure names the same input each run.
 inline std::vector<std::string> FuzzFolderFiles(std::string const& folder)
 {
@@ -65,25 +75,24 @@ inline std::vector<std::string> FuzzFolderFiles(std::string const& folder)
 inline std::vector<std::vector<uint8_t>> FuzzReplayInputs(std::string const& target)
 {
     std::vector<std::vector<uint8_t>> inputs;
-    for (FuzzTargetEntry const& entry : ReadFuzzTargets())
+    std::optional<FuzzTargetEntry> const entry = FindFuzzTarget(target);
+    if (!entry)
     {
-        if (entry.name != target)
-            continue;
-        std::vector<std::string> files = FuzzFolderFiles(entry.corpusFolder);
-        EXPECT_FALSE(files.empty()) << "no seed corpus for fuzz_" << target << " in " << entry.corpusFolder;
-        if (std::filesystem::exists(entry.keptFolder))
-        {
-            std::vector<std::string> kept = FuzzFolderFiles(entry.keptFolder);
-            EXPECT_FALSE(kept.empty()) << entry.keptFolder << " keeps no input";
-            files.insert(files.end(), kept.begin(), kept.end());
-        }
-        for (std::string const& file : files)
-        {
-            std::ifstream in(file, std::ios::binary);
-            inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        ADD_FAILURE() << "fuzz_" << target << " is not listed in tests/fuzz/targets";
         return inputs;
     }
-    ADD_FAILURE() << "fuzz_" << target << " is not listed in tests/fuzz/targets";
+    std::vector<std::string> files = FuzzFolderFiles(entry->corpusFolder);
+    EXPECT_FALSE(files.empty()) << "no seed corpus for fuzz_" << target << " in " << entry->corpusFolder;
+    if (std::filesystem::exists(entry->keptFolder))
+    {
+        std::vector<std::string> kept = FuzzFolderFiles(entry->keptFolder);
+        EXPECT_FALSE(kept.empty()) << entry->keptFolder << " keeps no input";
+        files.insert(files.end(), kept.begin(), kept.end());
+    }
+    for (std::string const& file : files)
+    {
+        std::ifstream in(file, std::ios::binary);
+        inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return inputs;
 }

@@ -1,17 +1,6 @@
+// Meshes through the streamed and tolerant readers and the data tool's OBJ reader.
+
 #include "tests/kdata/MeshFuzzEntry.h"
+#include "tests/fuzz/FuzzMain.h"
 
-#include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Refused meshes are logged to standard output; keep the fuzzer's output readable.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        return 0;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
-{
-    FuzzMeshReader(data, size);
-    return 0;
-}
+KRELO_FUZZ_MAIN(FuzzMeshReader(data, size))

@@ -1,17 +1,6 @@
+// PNG files through the image loader, then the texture reader.
+
 #include "tests/Graphics/TextureFuzzEntries.h"
+#include "tests/fuzz/FuzzMain.h"
 
-#include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Refused inputs are logged to standard output; keep the fuzzer's output readable.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        return 0;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
-{
-    FuzzImageLoaders(data, size, true);
-    return 0;
-}
+KRELO_FUZZ_MAIN(FuzzImageLoaders(data, size, true))

@@ -1,17 +1,6 @@
+// Objects through the tolerant reader against fuzzed type trees.
+
 #include "tests/Serialize/FuzzEntries.h"
+#include "tests/fuzz/FuzzMain.h"
 
-#include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // The engine logs every refused input to standard output; keep the fuzzer's output readable.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        return 0;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
-{
-    FuzzSafeBinaryRead(data, size);
-    return 0;
-}
+KRELO_FUZZ_MAIN(FuzzSafeBinaryRead(data, size))

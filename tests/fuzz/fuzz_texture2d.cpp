@@ -1,17 +1,6 @@
+// Texture2D objects through the streamed reader, their images extracted.
+
 #include "tests/Graphics/TextureFuzzEntries.h"
+#include "tests/fuzz/FuzzMain.h"
 
-#include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Refused inputs are logged to standard output; keep the fuzzer's output readable.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        return 0;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
-{
-    FuzzTexture2DReader(data, size);
-    return 0;
-}
+KRELO_FUZZ_MAIN(FuzzTexture2DReader(data, size))

@@ -1,17 +1,6 @@
+// Stored type trees through the decoder.
+
 #include "tests/Serialize/FuzzEntries.h"
+#include "tests/fuzz/FuzzMain.h"
 
-#include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // The engine logs every refused input to standard output; keep the fuzzer's output readable.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        return 0;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
-{
-    FuzzTypeTreeDecoder(data, size);
-    return 0;
-}
+KRELO_FUZZ_MAIN(FuzzTypeTreeDecoder(data, size))

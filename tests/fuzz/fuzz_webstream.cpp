@@ -1,17 +1,6 @@
+// Web stream containers fed as a download delivers them.
+
 #include "tests/Export/WebStreamFuzzEntry.h"
+#include "tests/fuzz/FuzzMain.h"
 
-#include <cstdio>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Refused inputs are logged to standard output; keep the fuzzer's output readable.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-        return 0;
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
-{
-    FuzzWebStream(data, size);
-    return 0;
-}
+KRELO_FUZZ_MAIN(FuzzWebStream(data, size))

@@ -34,14 +34,6 @@ std::string BuildError(Json const& description, kdata::BuildOptions const& optio
     return "built";
 }
 
-Json ObjectWithID(Json const& dump, int id)
-{
-    for (Json const& object : dump.at("objects"))
-        if (object.at("id") == id)
-            return object;
-    return Json::object();
-}
-
 // A lamp: a game object, its transform and its light.
 Json Lamp()
 {
@@ -132,6 +124,9 @@ TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
          "objects[2] (id 32).fields.m_Type: 'Area' is not one of Spot 0, Directional 1, Point 2"},
         {"an unknown built-in name", [](Json& o) { o[1]["fields"]["m_Father"] = "builtin:Cub"; },
          "objects[1] (id 31).fields.m_Father: 'builtin:Cub' names no built-in resource"},
+        {"an id that is no whole number", [](Json& o) { o[2]["id"] = 32.5; }, "objects[2].id: 32.5 is not a whole number"},
+        {"an id past any integer", [](Json& o) { o[2]["id"] = 7.7e91; }, "objects[2].id: 7.7e+91 is out of range"},
+        {"an id past 32 bits", [](Json& o) { o[2]["id"] = 4294967328LL; }, ".id: 4294967328 is out of range"},
     };
     for (Case const& c : cases)
     {
@@ -180,7 +175,7 @@ TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
     EXPECT_EQ(0u, warnings[0].find("objects[0] (id 34).fields.m_Mesh.file: 3 is not an external of the file")) << warnings[0];
 
     filter["fields"]["m_Mesh"]["id"] = 10202;
-    bundle["levels"][0]["objects"] = {filter};
+    bundle["levels"][0]["objects"] = Json::array({filter});
     EXPECT_NO_THROW(kdata::BuildBundleFiles(bundle, folder.Path(), "b.json"));
     EXPECT_TRUE(kdata::TakeWarnings().empty());
 }

@@ -37,16 +37,6 @@ Json SceneDescription(int version, char const* byteOrder)
     return description;
 }
 
-Json ObjectWithID(Json const& dump, int id)
-{
-    for (Json const& object : dump.at("objects"))
-    {
-        if (object.at("id") == id)
-            return object;
-    }
-    return Json::object();
-}
-
 TEST(Kdata, BuildAndDumpRoundTrip)
 {
     for (int version : {3, 4, 5, 6})

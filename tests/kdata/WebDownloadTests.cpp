@@ -53,7 +53,7 @@ TEST_F(WebDownloadTest, ServedContainerLoadsAsAnAssetBundle)
     KreloWebStream* stream = download->GetKreloWebStream();
     ASSERT_NE(nullptr, stream) << "not recognised as a web stream";
     ASSERT_TRUE(stream->IsComplete()) << (stream->GetError() ? stream->GetError() : "");
-    std::shared_ptr<void const> keepAlive = RetainStream(stream);
+    std::shared_ptr<void const> keepAlive = RetainWebStream(*stream);
     download.reset();
 
     DecompressedDataFile::FileMap const& members = stream->GetCompressedFile()->GetFiles();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Export/KreloWebStream.h"
 #include "Runtime/Export/KreloWebStreamPaths.h"
+#include "Runtime/Export/WebStreamBundle.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -16,18 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-struct StreamRelease
-{
-    void operator()(void const* stream) const { static_cast<KreloWebStream*>(const_cast<void*>(stream))->Release(); }
-};
-
-// A reference to the stream that releases it when the last copy goes.
-inline std::shared_ptr<void const> RetainStream(KreloWebStream* stream)
-{
-    stream->Retain();
-    return std::shared_ptr<void const>(stream, StreamRelease());
-}
 
 // Writes with the tool a container of two members: "pins.assets" (an AssetBundle "pins" whose main asset
 // is the TextAsset "ball", with a path into "pins.shared" and one outside) and "pins.shared" (the
@@ -61,26 +50,12 @@ inline testing::AssertionResult LoadWebStreamMembers(PersistentManager& manager,
                                                      std::shared_ptr<void const> const& keepAlive,
                                                      std::vector<std::string>& names)
 {
-    std::set<std::string> registered;
-    for (auto const& member : members)
-    {
-        if (manager.InsertPathName(member.first, false) != -1)
-            registered.insert(member.first);
-    }
-    std::string error = ValidateWebStreamMembers(members, registered, {"mainData", "level0"});
-    if (!error.empty())
-        return testing::AssertionFailure() << error;
-
-    MemoryStreamOptions options;
-    options.keepAlive = keepAlive;
-    options.allowReference = [](FileIdentifier const& external) { return IsAllowedWebStreamReference(external.pathName); };
-    for (auto const& member : members)
-    {
-        if (!manager.LoadMemoryStream(member.first, member.second.data, static_cast<size_t>(member.second.size),
-                                      options))
-            return testing::AssertionFailure() << "can't load " << member.first;
-        names.push_back(member.first);
-    }
+    WebStreamMembers loaded = RegisterWebStreamMembers(manager, members, {"mainData", "level0"}, keepAlive);
+    if (!loaded.refusal.empty())
+        return testing::AssertionFailure() << loaded.refusal;
+    if (loaded.paths.size() != members.size())
+        return testing::AssertionFailure() << "loaded " << loaded.paths.size() << " of " << members.size() << " members";
+    names = loaded.paths;
     return testing::AssertionSuccess();
 }
 

@@ -16,7 +16,7 @@ TEST(WebStream, ContainerMembersLoadAsMemoryDataFiles)
     ASSERT_TRUE(WritePinsContainer(folder, container));
 
     KreloWebStream* stream = new KreloWebStream;
-    std::shared_ptr<void const> keepAlive = RetainStream(stream);
+    std::shared_ptr<void const> keepAlive = RetainWebStream(*stream);
     stream->UpdateProgress(container.data(), container.size(), true);
     ASSERT_TRUE(stream->IsReady()) << (stream->GetError() ? stream->GetError() : "");
     DecompressedDataFile::FileMap const& members = stream->GetCompressedFile()->GetFiles();

@@ -6,10 +6,13 @@
 #include "tools/kdata/Kdata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
 
 namespace kdata
 {
@@ -28,18 +31,33 @@ struct Layout
     Json defaults;
 };
 
+// An integer key takes whole numbers within its type's range only: the conversion would be undefined
+// for others, and a cut value would name another object.
 template<class T>
 T Get(Json const& json, char const* key, T fallback, std::string const& where)
 {
     if (!json.contains(key))
         return fallback;
+    Json const& value = json[key];
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+    {
+        bool const whole = value.is_number_integer() ||
+                           (value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>());
+        if (!whole)
+            throw Error(where + "." + key + ": " + value.dump() + " is not a whole number");
+        double const number = value.is_number_unsigned()  ? double(value.get<unsigned long long>())
+                              : value.is_number_integer() ? double(value.get<long long>())
+                                                          : value.get<double>();
+        if (number < double(std::numeric_limits<T>::min()) || number > double(std::numeric_limits<T>::max()))
+            throw Error(where + "." + key + ": " + value.dump() + " is out of range");
+    }
     try
     {
-        return json[key].get<T>();
+        return value.get<T>();
     }
     catch (nlohmann::json::exception const&)
     {
-        throw Error(where + "." + key + ": " + json[key].dump() + " has the wrong type");
+        throw Error(where + "." + key + ": " + value.dump() + " has the wrong type");
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Export/KreloWebStream.h"
-#include "Runtime/Export/KreloWebStreamPaths.h"
+#include "Runtime/Export/WebStreamBundle.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -92,11 +92,6 @@ std::vector<std::string> DataFolderNames()
     return names;
 }
 
-struct StreamRelease
-{
-    void operator()(void const* stream) const { static_cast<KreloWebStream*>(const_cast<void*>(stream))->Release(); }
-};
-
 // Registers the stream's member files as in-memory data files and makes the bundle of the first
 // member (or an empty one); the bundle keeps the stream alive. Null with the error logged on refusal;
 // raises before anything is registered when this program can't make bundles.
@@ -109,48 +104,24 @@ AssetBundle* OpenStreamBundle(KreloWebStream& stream)
         ErrorString(kAssetBundleFailed);
         return nullptr;
     }
-    DecompressedDataFile::FileMap const& members = stream.GetCompressedFile()->GetFiles();
-    std::set<std::string> registered;
-    for (DecompressedDataFile::FileMap::value_type const& member : members)
-        if (manager->InsertPathName(member.first, false) != -1)
-            registered.insert(member.first);
-    std::string refusal = ValidateWebStreamMembers(members, registered, DataFolderNames());
-    if (!refusal.empty())
+    std::shared_ptr<void const> keepAlive = RetainWebStream(stream);
+    WebStreamMembers loaded =
+        RegisterWebStreamMembers(*manager, stream.GetCompressedFile()->GetFiles(), DataFolderNames(), keepAlive);
+    if (!loaded.refusal.empty())
     {
-        ErrorString(std::string(kAssetBundleFailed) + ": " + refusal);
+        ErrorString(std::string(kAssetBundleFailed) + ": " + loaded.refusal);
         return nullptr;
     }
 
-    // Hand every member file to the persistent manager, references limited to the allowed ones
-    stream.Retain();
-    std::shared_ptr<void const> keepAlive(&stream, StreamRelease());
-    MemoryStreamOptions options;
-    options.keepAlive = keepAlive;
-    options.allowReference = [](FileIdentifier const& external) { return IsAllowedWebStreamReference(external.pathName); };
-    std::vector<std::string> paths;
-    for (DecompressedDataFile::FileMap::value_type const& member : members)
-    {
-        if (member.second.size < 0 ||
-            !manager->LoadMemoryStream(member.first, member.second.data, size_t(member.second.size), options))
-            continue;
-        paths.push_back(member.first);
-    }
-
-    // Object 1 of the first member when it is a bundle, else a new empty one
-    AssetBundle* bundle = nullptr;
-    if (!members.empty())
-    {
-        SInt32 id = manager->GetInstanceIDFromPathAndFileID(members.begin()->first, 1);
-        if (manager->GetSerializedClassID(id) == ClassID(AssetBundle))
-            bundle = PPtr<AssetBundle>(id);
-    }
+    // The first member's bundle, else a new empty one
+    AssetBundle* bundle = loaded.bundle;
     if (bundle == nullptr)
     {
         bundle = &ProduceForScript<AssetBundle>();
         bundle->Reset();
         bundle->AwakeFromLoad(kDefaultAwakeFromLoad);
     }
-    bundle->SetStream(keepAlive, paths);
+    bundle->SetStream(keepAlive, loaded.paths);
     stream.SetAssetBundleInstanceID(bundle->GetInstanceID());
     return bundle;
 }
