@@ -63,6 +63,8 @@ public:
 
     Vector3f GetLinearVelocity() const;
     void SetLinearVelocity(Vector3f const& velocity);
+    // The linear velocity the body had when the last step began (zero for static and kinematic actors).
+    Vector3f GetLinearVelocityBeforeStep() const { return m_VelocityBeforeStep; }
     Vector3f GetAngularVelocity() const;
     void SetAngularVelocity(Vector3f const& velocity);
     float GetLinearDamping() const { return m_LinearDamping; }
@@ -145,5 +147,6 @@ private:
     unsigned m_ActorFlags = 0;
     int m_SolverIterations = 4;
     int m_Group = 0;
+    Vector3f m_VelocityBeforeStep{0.0f, 0.0f, 0.0f};
 };
 } // namespace kit

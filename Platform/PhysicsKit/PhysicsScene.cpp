@@ -319,12 +319,16 @@ void Scene::Simulate(float dt)
 {
     if (!(dt > 0.0f))
         return;
-    // 1. Per-step settings from the SDK's parameters and each body's thresholds.
+    // 1. Per-step settings from the SDK's parameters and each body's thresholds; the velocities the
+    //    contacts of this step happen at.
     float const bounce = m_SDK->GetParameter(kBounceThreshold);
     m_World->getSolverInfo().m_restitutionVelocityThreshold = bounce < 0.0f ? -bounce : bounce;
     for (Actor* actor : m_Actors)
         if (actor->m_Body != nullptr)
+        {
             actor->m_Body->setSleepingThresholds(actor->GetSleepLinearVelocity(), actor->GetSleepAngularVelocity());
+            actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
+        }
     // 2. One step of exactly dt.
     m_World->stepSimulation(dt, 0, dt);
     // 3. Damping, the angular clamp, trigger objects.

@@ -127,9 +127,8 @@ public:
         record.colliderB = b->GetShapes().empty() ? 0 : IDOf(ColliderOf(b->GetShapes()[0]));
         record.normalForceSum = pair.sumNormalForce;
         record.frictionForceSum = pair.sumFrictionForce;
-        Vector3f const va = a->IsDynamic() && !a->IsKinematic() ? a->GetLinearVelocity() : Vector3f(0, 0, 0);
-        Vector3f const vb = b->IsDynamic() && !b->IsKinematic() ? b->GetLinearVelocity() : Vector3f(0, 0, 0);
-        record.relativeVelocity = va - vb;
+        // The velocities the bodies met with, before the step's solver changed them.
+        record.relativeVelocity = a->GetLinearVelocityBeforeStep() - b->GetLinearVelocityBeforeStep();
         record.firstContact = static_cast<int>(contacts.size());
         record.contactCount = pair.pointCount;
         for (int i = 0; i < pair.pointCount; ++i)
@@ -615,6 +614,12 @@ void PhysicsManager::DispatchReports()
                 collision.rigidbodyB = Resolve<Rigidbody>(record.rigidbodyB);
                 collision.colliderA = Resolve<Collider>(record.colliderA);
                 collision.colliderB = Resolve<Collider>(record.colliderB);
+                // A record whose objects are gone is dropped.
+                if ((collision.rigidbodyA == nullptr && record.rigidbodyA != 0) ||
+                    (collision.rigidbodyB == nullptr && record.rigidbodyB != 0) ||
+                    (collision.colliderA == nullptr && record.colliderA != 0) ||
+                    (collision.colliderB == nullptr && record.colliderB != 0))
+                    break;
                 collision.normalForceSum = record.normalForceSum;
                 collision.frictionForceSum = record.frictionForceSum;
                 collision.relativeVelocity = record.relativeVelocity;
