@@ -338,3 +338,10 @@ template <class TransferFunction> void Collider::Transfer(TransferFunction& tran
 
 IMPLEMENT_CLASS_INIT_ONLY(Collider)
 IMPLEMENT_OBJECT_SERIALIZE(Collider)
+// The concrete colliders' Transfer runs this one for every transfer kind.
+template void Collider::Transfer(ProxyTransfer&);
+template void Collider::Transfer(SafeBinaryRead&);
+template void Collider::Transfer(StreamedBinaryWrite<false>&);
+template void Collider::Transfer(StreamedBinaryRead<true>&);
+template void Collider::Transfer(StreamedBinaryRead<false>&);
+template void Collider::Transfer(RemapPPtrTransfer&);

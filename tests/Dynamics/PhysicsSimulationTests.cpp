@@ -1,11 +1,14 @@
 // Bodies in the real kit against the motion that physics predicts: free fall, rest and sleep, bounces,
 // sliding friction, force modes, the angular limit, kinematic pushes and constant force.
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -175,5 +178,60 @@ TEST_F(PhysicsTest, ConstantForceAddsItsForceInEveryStep)
         Step(1);
     }
     EXPECT_NEAR(4.0f / 2.0f * 10 * kStep, body.GetVelocity().x, 1e-3f);
+}
+} // namespace
+
+namespace
+{
+double gClock = 0.0;
+double VirtualClock()
+{
+    return gClock;
+}
+
+TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenItsLastTwoFixedStepPoses)
+{
+    // A virtual clock that runs half a fixed step per frame, and the loop's physics calls around it.
+    TimeManager::SetRealtimeFunction(&VirtualClock);
+    gClock = 0.0;
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    time->AwakeFromLoad(kDefaultAwakeFromLoad);
+    time->ResetTime();
+    GetManagerContext().m_Managers[ManagerContext::kTimeManager] = time;
+
+    Krelo::GameObject& ball = Make("Ball", Vector3f(0, 10, 0));
+    Rigidbody& body = MakeBody(ball);
+    AddSphere(ball, 0.5f);
+    body.SetUseGravity(false);
+    body.SetInterpolation(Rigidbody::kInterpolate);
+    body.SetVelocity(Vector3f(1, 0, 0));
+    Transform& transform = *ball.QueryComponent<Transform>();
+    int checked = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        gClock += 0.5 * time->GetFixedDeltaTime();
+        time->Update();
+        bool first = true;
+        while (time->StepFixedTime())
+        {
+            if (first)
+                Manager().ResetInterpolatedTransformPosition();
+            first = false;
+            Manager().FixedUpdate();
+        }
+        Manager().DynamicUpdate();
+        float const fraction = std::max(0.0f, std::min(1.0f, static_cast<float>(time->GetCurTime() - time->GetFixedTime()) /
+                                                                 time->GetFixedDeltaTime()));
+        if (frame < 4)
+            continue;
+        // Moving at 1 unit per second, the drawn pose trails the body by the part of the step not yet shown.
+        EXPECT_NEAR(body.GetPosition().x - (1.0f - fraction) * time->GetFixedDeltaTime(), transform.GetPosition().x, 1e-4f)
+            << "frame " << frame;
+        checked += fraction > 0.0f && fraction < 1.0f ? 1 : 0;
+    }
+    EXPECT_GT(checked, 5);
+    GetManagerContext().m_Managers[ManagerContext::kTimeManager] = nullptr;
+    DestroyObject(time);
+    TimeManager::SetRealtimeFunction(nullptr);
 }
 } // namespace
