@@ -856,25 +856,31 @@ PhysicsManager& GetPhysicsManagerRef()
 
 void InstallPhysicsHooks()
 {
+    // Entries someone installed before (a test's recorder) stay.
     SubsystemHooks& hooks = GetSubsystemHooks();
-    hooks.physicsFixedUpdate = [] {
-        if (PhysicsManager* manager = GetPhysicsManager())
-            manager->FixedUpdate();
-    };
-    hooks.physicsDynamicUpdate = [] {
-        if (PhysicsManager* manager = GetPhysicsManager())
-            manager->DynamicUpdate();
-    };
-    hooks.physicsResetInterpolatedTransformPosition = [] {
-        if (PhysicsManager* manager = GetPhysicsManager())
-            manager->ResetInterpolatedTransformPosition();
-    };
-    hooks.physicsAwakeFromLoad = [] {
-        if (PhysicsManager* manager = GetPhysicsManager())
-            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    };
-    hooks.physicsRecreateScene = [] {
-        if (PhysicsManager* manager = GetPhysicsManager())
-            manager->RecreateScene();
-    };
+    if (hooks.physicsFixedUpdate == nullptr)
+        hooks.physicsFixedUpdate = [] {
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->FixedUpdate();
+        };
+    if (hooks.physicsDynamicUpdate == nullptr)
+        hooks.physicsDynamicUpdate = [] {
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->DynamicUpdate();
+        };
+    if (hooks.physicsResetInterpolatedTransformPosition == nullptr)
+        hooks.physicsResetInterpolatedTransformPosition = [] {
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->ResetInterpolatedTransformPosition();
+        };
+    if (hooks.physicsAwakeFromLoad == nullptr)
+        hooks.physicsAwakeFromLoad = [] {
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        };
+    if (hooks.physicsRecreateScene == nullptr)
+        hooks.physicsRecreateScene = [] {
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->RecreateScene();
+        };
 }

@@ -167,7 +167,7 @@ kit::Scene* GetInactiveDynamicsScene();
 typedef std::unique_ptr<kit::SDK> (*PhysicsKitFactory)(kit::OutputStream* output, std::string* reason);
 void SetPhysicsKitFactory(PhysicsKitFactory factory);
 
-// The physics hooks of the player loop.
+// The physics hooks of the player loop; entries already installed are kept.
 void InstallPhysicsHooks();
 
 // Pose conversions between the engine and the kit.
