@@ -24,6 +24,11 @@
 
 namespace
 {
+CollisionToMonoConverter gCollisionConverter = nullptr;
+}
+
+namespace
+{
 // Supported-message bits of the game object.
 enum
 {
@@ -782,6 +787,9 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
         }
         argument = managed;
     }
+    else if (type != nullptr && std::strcmp(type, typeid(Collision*).name()) == 0)
+        // A physics record, not an engine object.
+        argument = gCollisionConverter != nullptr ? gCollisionConverter(reinterpret_cast<void*>(data.data)) : nullptr;
     else
         argument = ObjectToMonoObjectImpl(reinterpret_cast<Object*>(data.data));
     void* arguments[] = {argument};
@@ -789,6 +797,11 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
     LogIfThrown(exception, behaviour);
     if (exception == nullptr && result != nullptr)
         behaviour->HandleCoroutineReturnValue(method, result);
+}
+
+void SetCollisionToMonoConverter(CollisionToMonoConverter converter)
+{
+    gCollisionConverter = converter;
 }
 
 int MonoBehaviour::CalculateSupportedMessages()

@@ -143,3 +143,8 @@ private:
 
 // Invokes a parameterless method by name up the class chain (no activity test); exceptions are logged.
 void CallMethodNoAwakeNecessary(MonoBehaviour& behaviour, char const* name);
+
+// Builds the managed collision a script's collision message takes from the physics record (a Collision*);
+// the script bindings install it. Without one such methods receive null.
+typedef MonoObject* (*CollisionToMonoConverter)(void* collision);
+void SetCollisionToMonoConverter(CollisionToMonoConverter converter);

@@ -46,6 +46,8 @@ namespace KreloEngine
         // registered for when theirs land.
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern int layer
         {

@@ -76,6 +76,5 @@ namespace KreloEngine
     }
 
     // Components and assets that the host looks up by name; their API grows with their subsystems.
-    public class Collider : Component { }
     public partial class Camera : Behaviour { }
 }

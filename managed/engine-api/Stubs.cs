@@ -1,5 +1,5 @@
-// Classes the host looks up by name whose script API comes with their own subsystems (physics,
-// animation, GUI, terrain). Each holds the fields native code reads.
+// Classes the host looks up by name whose script API comes with their own subsystems (animation,
+// GUI, terrain). Each holds the fields native code reads.
 // Fields below are read and written by native code.
 #pragma warning disable 169, 414, 649
 using System;
@@ -9,14 +9,6 @@ namespace KreloEngine
 {
     public sealed class AnimationState : RefCounted { }
     public sealed class AnimationEvent { private IntPtr m_Ptr; }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public class Collision
-    {
-        public Vector3 relativeVelocity;
-        public Collider collider;
-        public ContactPoint[] contacts;
-    }
 
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }

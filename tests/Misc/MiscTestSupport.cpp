@@ -253,9 +253,12 @@ public:
     void SetUp() override
     {
         // The stand-ins and the probe of the game-object utility tests, then every class the tool writes.
+        // The stand-ins of physics classes take their class IDs first and keep their own (empty) hooks.
         standin::RegisterStandIns();
         RegisterGameObjectUtilityTestClasses();
+        Object::InitializeAllClasses();
         kdata::EnsureEngineClasses();
+        standin::RegisterStandIns();
         Object::InitializeAllClasses();
         Krelo::GameObject::InitializeMessageIdentifiers();
         ManagerContext::InitializeClasses();

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -47,6 +48,9 @@ bool StartTestScriptHost(char const* dataFolder, char const* assembly)
     Install(ManagerContext::kBehaviourManager, ClassID(BehaviourManager));
     Install(ManagerContext::kFixedBehaviourManager, ClassID(FixedBehaviourManager));
     Install(ManagerContext::kLateBehaviourManager, ClassID(LateBehaviourManager));
+    Object* physics = Install(ManagerContext::kPhysicsManager, ClassID(PhysicsManager));
+    physics->Reset();
+    physics->AwakeFromLoad(kDefaultAwakeFromLoad);
     MonoManager* manager = static_cast<MonoManager*>(Install(ManagerContext::kMonoManager, ClassID(MonoManager)));
     manager->SetAssemblyName(2, assembly, assembly);
     manager->AwakeFromLoad(kDidLoadFromDisk);

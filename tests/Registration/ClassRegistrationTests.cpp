@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
+#include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -48,6 +49,7 @@ std::vector<Library> const& Libraries()
         {"RegisterRenderClasses", &RegisterRenderClasses, {"Runtime/Camera", "Runtime/Filters/Mesh"}},
         {"RegisterFontClasses", &RegisterFontClasses, {"Runtime/Filters/Misc"}},
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
+        {"RegisterDynamicsClasses", &RegisterDynamicsClasses, {"Runtime/Dynamics"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

@@ -162,7 +162,7 @@ TEST_F(RenderedFrameTest, SkyboxFogAndTextureInAHeadlessFrame)
 }
 
 // The scene `make play` shows, at frame 120: the skybox above, the lit crate in front of the camera,
-// the ground below, fogged pillars.
+// the ground below, fogged pillars, and the physics corner's bodies landing on their slope.
 TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
 {
     // As `make play` builds it: the behaviours' script fields are laid out by kdata's own script host.

@@ -7,6 +7,8 @@ void InstallScriptBindings();
 // What the process calls once at start, before the player's start-up stages: the script host's classes,
 // the bindings, then the script host into ScriptHost, ManagedWrapperHost and the script-runtime stages.
 void InstallScriptRuntime();
+// Collision messages reach scripts as managed Collision objects (part of InstallScriptRuntime).
+void InstallPhysicsScriptConverters();
 // Lets shader script passes call their behaviour scripts (part of InstallScriptRuntime).
 void InstallScriptPassHost();
 

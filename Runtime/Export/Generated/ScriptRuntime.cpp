@@ -11,4 +11,5 @@ void InstallScriptRuntime()
     InstallScriptBindings();
     InstallMonoScriptHost();
     InstallScriptPassHost();
+    InstallPhysicsScriptConverters();
 }

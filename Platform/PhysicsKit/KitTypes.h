@@ -1,0 +1,255 @@
+#pragma once
+
+// The physics kit's value types, flag words, descriptors and report interfaces. The kit is our own layer
+// with the shape of a rigid-body SDK: an SDK makes scenes; a scene holds actors (static, or with a body),
+// materials addressed by a 16-bit index, and answers ray and overlap queries; an actor holds shapes.
+// Objects are made from descriptors that start from the kit's defaults. Flags, events and parameters
+// carry fixed numbers that callers store and compare.
+
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <vector>
+
+namespace kit
+{
+class Actor;
+class Shape;
+
+struct Pose
+{
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Quaternionf rotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+enum ShapeType
+{
+    kShapeSphere = 1,
+    kShapeBox = 2,
+    kShapeCapsule = 3
+};
+
+// Shape flags.
+enum ShapeFlags
+{
+    kTriggerOnEnter = 1,
+    kTriggerOnLeave = 2,
+    kTriggerOnStay = 4,
+    kTriggerEnable = 7
+};
+
+// Trigger statuses handed to TriggerReport::OnTrigger.
+enum TriggerStatus
+{
+    kTriggerEntered = 1,
+    kTriggerLeft = 2,
+    kTriggerStays = 4
+};
+
+// Body flags.
+enum BodyFlags
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenRotX = 0x10,
+    kBodyFrozenRotY = 0x20,
+    kBodyFrozenRotZ = 0x40,
+    kBodyFrozenRot = 0x70,
+    kBodyKinematic = 0x80
+};
+
+// Actor flags.
+enum ActorFlags
+{
+    kActorDisableCollision = 1,
+    kActorConeFriction = 0x20
+};
+
+// Contact pair events and report flags.
+enum ContactEvents
+{
+    kNotifyOnStartTouch = 2,
+    kNotifyOnEndTouch = 4,
+    kNotifyOnTouch = 8
+};
+
+// Shape pair flags.
+enum ShapePairFlags
+{
+    kIgnorePair = 1
+};
+
+// Material flags.
+enum MaterialFlags
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 0x10
+};
+
+// Combine modes of two materials' values; of two different modes the higher one applies.
+enum CombineMode
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3
+};
+
+enum ForceMode
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kSmoothImpulse = 3,
+    kSmoothVelocityChange = 4,
+    kAcceleration = 5
+};
+
+// SDK parameters (one set for every scene).
+enum Parameter
+{
+    kSkinWidth = 1,
+    kDefaultSleepLinVelSquared = 2,
+    kDefaultSleepAngVelSquared = 3,
+    kBounceThreshold = 4,
+    kMaxAngularVelocity = 7,
+    kParameterCount = 8
+};
+
+struct MaterialDesc
+{
+    float dynamicFriction = 0.0f;
+    float staticFriction = 0.0f;
+    float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f;
+    float staticFrictionV = 0.0f;
+    Vector3f dirOfAnisotropy{1.0f, 0.0f, 0.0f};
+    unsigned flags = 0;
+    int frictionCombineMode = kCombineAverage;
+    int restitutionCombineMode = kCombineAverage;
+};
+
+struct ShapeDesc
+{
+    ShapeType type = kShapeBox;
+    // Box: half extents. Sphere and capsule: radius. Capsule: the length of the segment between the cap
+    // centres, along the shape's local y axis.
+    Vector3f dimensions{1.0f, 1.0f, 1.0f};
+    float radius = 1.0f;
+    float height = 1.0f;
+    Pose localPose;
+    unsigned flags = 0;
+    int materialIndex = 0;
+    int group = 0;
+    void* userData = nullptr;
+};
+
+struct BodyDesc
+{
+    float mass = 0.0f;
+    Vector3f massSpaceInertia{0.0f, 0.0f, 0.0f}; // zero: computed from the shapes
+    Pose massLocalPose;                           // actor frame to centre-of-mass frame
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    Vector3f linearVelocity{0.0f, 0.0f, 0.0f};
+    Vector3f angularVelocity{0.0f, 0.0f, 0.0f};
+    unsigned flags = 0;
+    int solverIterationCount = 4;
+    float sleepLinearVelocity = -1.0f;  // negative: the SDK's default
+    float sleepAngularVelocity = -1.0f; // negative: the SDK's default
+    float maxAngularVelocity = -1.0f;   // negative: the SDK's default
+    bool sleeping = false;
+};
+
+struct ActorDesc
+{
+    Pose globalPose;
+    std::vector<ShapeDesc> shapes;
+    BodyDesc const* body = nullptr; // null: a static actor
+    void* userData = nullptr;
+    int group = 0;
+    unsigned flags = 0;
+};
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vector3f worldImpact{0.0f, 0.0f, 0.0f};
+    Vector3f worldNormal{0.0f, 0.0f, 0.0f};
+    unsigned faceID = 0;
+    float distance = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+struct Ray
+{
+    Vector3f origin;
+    Vector3f direction; // unit length
+};
+
+// One point of a touching pair: the pair's shapes at that point, world position, and the normal pointing
+// from the second actor's surface towards the first actor.
+struct ContactPoint
+{
+    Shape* shape0;
+    Shape* shape1;
+    Vector3f point;
+    Vector3f normal;
+};
+
+struct ContactPair
+{
+    Actor* actors[2];
+    Vector3f sumNormalForce;
+    Vector3f sumFrictionForce;
+    ContactPoint const* points;
+    int pointCount;
+};
+
+// The scene calls the reports inside Simulate, after the step; they must not change the scene.
+class TriggerReport
+{
+public:
+    virtual ~TriggerReport() {}
+    virtual void OnTrigger(Shape& triggerShape, Shape& otherShape, unsigned status) = 0;
+};
+
+class ContactReport
+{
+public:
+    virtual ~ContactReport() {}
+    virtual void OnContactNotify(ContactPair const& pair, unsigned events) = 0;
+};
+
+// Receives every hit of a ray; answers false to stop.
+class RaycastReport
+{
+public:
+    virtual ~RaycastReport() {}
+    virtual bool OnHit(RaycastHit const& hit) = 0;
+};
+
+// Receives shapes in batches; answers false to stop.
+class ShapesReport
+{
+public:
+    virtual ~ShapesReport() {}
+    virtual bool OnEvent(int count, Shape* const* shapes) = 0;
+};
+
+// Where the kit's errors, warnings and messages go.
+class OutputStream
+{
+public:
+    virtual ~OutputStream() {}
+    virtual void ReportError(int code, char const* message, char const* file, int line) = 0;
+    virtual void Print(char const* message) = 0;
+};
+
+enum ErrorCode
+{
+    kErrorInvalidParameter = 1,
+    kErrorInvalidOperation = 2,
+    kErrorWarning = 206
+};
+} // namespace kit

@@ -1,0 +1,152 @@
+#pragma once
+
+// A kit actor: a static actor (shapes fixed in the world) or one with a body (dynamic or kinematic) that
+// the scene simulates. Its pose is the actor frame; a body's centre of mass sits at the mass-local pose in
+// that frame, so shapes keep their actor-frame poses whatever the centre of mass. Forces are accumulated
+// for the next step; velocity changes apply at once. Damping of any size and the maximum angular velocity
+// are applied by the kit after each step.
+
+#include "Platform/PhysicsKit/KitTypes.h"
+
+#include <memory>
+#include <vector>
+
+class btCollisionObject;
+class btCompoundShape;
+class btRigidBody;
+class btTransform;
+
+namespace kit
+{
+class Scene;
+
+class Actor
+{
+public:
+    ~Actor();
+
+    Scene& GetScene() const { return *m_Scene; }
+    bool IsDynamic() const { return m_Body != nullptr; }
+    bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0 && m_Body != nullptr; }
+    void* userData = nullptr;
+
+    // Contact-report group (0..31), looked up in the scene's actor group pair flags.
+    int GetGroup() const { return m_Group; }
+    void SetGroup(int group) { m_Group = group; }
+
+    // Shapes in creation order.
+    std::vector<Shape*> const& GetShapes() const { return m_Shapes; }
+    Shape* CreateShape(ShapeDesc const& desc);
+    void ReleaseShape(Shape& shape);
+
+    Pose GetGlobalPose() const;
+    Vector3f GetGlobalPosition() const { return GetGlobalPose().position; }
+    Quaternionf GetGlobalOrientation() const { return GetGlobalPose().rotation; }
+    // Teleports: no velocity follows from the jump.
+    void SetGlobalPose(Pose const& pose);
+    void SetGlobalPosition(Vector3f const& position);
+    void SetGlobalOrientation(Quaternionf const& rotation);
+    // Kinematic bodies: the target of the next step, reached with the velocity that covers the way. Other
+    // actors teleport.
+    void MoveGlobalPose(Pose const& pose);
+    void MoveGlobalPosition(Vector3f const& position);
+    void MoveGlobalOrientation(Quaternionf const& rotation);
+
+    void RaiseActorFlag(unsigned flag);
+    void ClearActorFlag(unsigned flag);
+    bool ReadActorFlag(unsigned flag) const { return (m_ActorFlags & flag) != 0; }
+
+    // Operations of actors with a body; on a static actor they do nothing and read zero.
+    void RaiseBodyFlag(unsigned flag) { SetBodyFlags(m_BodyFlags | flag); }
+    void ClearBodyFlag(unsigned flag) { SetBodyFlags(m_BodyFlags & ~flag); }
+    bool ReadBodyFlag(unsigned flag) const { return (m_BodyFlags & flag) != 0; }
+
+    Vector3f GetLinearVelocity() const;
+    void SetLinearVelocity(Vector3f const& velocity);
+    // The linear velocity the body had when the last step began (zero for static and kinematic actors).
+    Vector3f GetLinearVelocityBeforeStep() const { return m_VelocityBeforeStep; }
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(Vector3f const& velocity);
+    float GetLinearDamping() const { return m_LinearDamping; }
+    void SetLinearDamping(float damping) { m_LinearDamping = damping; }
+    float GetAngularDamping() const { return m_AngularDamping; }
+    void SetAngularDamping(float damping) { m_AngularDamping = damping; }
+
+    float GetMass() const { return m_Mass; }
+    void SetMass(float mass);
+    Vector3f GetMassSpaceInertiaTensor() const { return m_Inertia; }
+    void SetMassSpaceInertiaTensor(Vector3f const& inertia);
+    // Mass properties from the solid shapes: with density > 0, mass = density × volume; else the given total
+    // mass spread by volume. Centre of mass and inertia frame follow.
+    void UpdateMassFromShapes(float density, float totalMass);
+    Vector3f GetCMassLocalPosition() const;
+    void SetCMassOffsetLocalPosition(Vector3f const& position);
+    Quaternionf GetCMassLocalOrientation() const;
+    void SetCMassOffsetLocalOrientation(Quaternionf const& rotation);
+    Vector3f GetCMassGlobalPosition() const;
+
+    void AddForce(Vector3f const& force, int mode, bool wakeUp = true);
+    void AddLocalForce(Vector3f const& force, int mode, bool wakeUp = true);
+    void AddTorque(Vector3f const& torque, int mode, bool wakeUp = true);
+    void AddLocalTorque(Vector3f const& torque, int mode, bool wakeUp = true);
+    void AddForceAtPos(Vector3f const& force, Vector3f const& position, int mode, bool wakeUp = true);
+    Vector3f GetPointVelocity(Vector3f const& worldPoint) const;
+    Vector3f GetLocalPointVelocity(Vector3f const& localPoint) const;
+
+    bool IsSleeping() const;
+    void PutToSleep();
+    void WakeUp(float wakeCounter = 0.4f);
+
+    int GetSolverIterationCount() const { return m_SolverIterations; }
+    void SetSolverIterationCount(int count) { m_SolverIterations = count; }
+    float GetSleepLinearVelocity() const;
+    void SetSleepLinearVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity) { m_MaxAngularVelocity = velocity; }
+
+    // The body's state, for a new actor made from it (another scene).
+    void SaveBodyToDesc(BodyDesc& desc) const;
+
+private:
+    friend class Scene;
+    friend class Shape;
+    Actor(Scene& scene, ActorDesc const& desc);
+    void SetBodyFlags(unsigned flags);
+    // Whether a push of the mode acts on this actor; its kind and whether it scales by mass.
+    bool BeginPush(int mode, int& kind, bool& scaled) const;
+    void ApplyMassProperties();
+    void UpdateChildTransforms();
+    // After shapes or filtering changed: pairs, bounds and the compound's bounds are rebuilt.
+    void ShapesChanged();
+    void RefreshPairs();
+    void SyncTriggerObjects();
+    btTransform ActorTransform() const;
+    void SetActorTransform(btTransform const& transform, bool teleport);
+    // After a step: damping, angular clamp, trigger objects.
+    void AfterStep(float dt);
+    bool IsActiveInStep() const;
+
+    Scene* m_Scene;
+    std::unique_ptr<btCompoundShape> m_Compound;
+    std::unique_ptr<btCollisionObject> m_Object; // a btRigidBody for actors with a body
+    btRigidBody* m_Body = nullptr;
+    std::vector<Shape*> m_Shapes;
+    std::unique_ptr<float[]> m_MassScratch;
+    int m_MassScratchSize = 0;
+    Pose m_MassLocal;
+    float m_Mass = 0.0f;
+    Vector3f m_Inertia{1.0f, 1.0f, 1.0f};
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.0f;
+    float m_SleepLinearVelocity = -1.0f;
+    float m_SleepAngularVelocity = -1.0f;
+    float m_MaxAngularVelocity = -1.0f;
+    unsigned m_BodyFlags = 0;
+    unsigned m_ActorFlags = 0;
+    int m_SolverIterations = 4;
+    int m_Group = 0;
+    Vector3f m_VelocityBeforeStep{0.0f, 0.0f, 0.0f};
+};
+} // namespace kit

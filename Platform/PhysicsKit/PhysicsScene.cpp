@@ -1,0 +1,698 @@
+// Kit scenes: the Bullet world, its pair filter and material callback, the step with its reports, and the
+// scene queries.
+
+#include "Platform/PhysicsKit/PhysicsScene.h"
+
+#include "Platform/PhysicsKit/KitBullet.h"
+#include "Platform/PhysicsKit/PhysicsActor.h"
+#include "Platform/PhysicsKit/PhysicsSDK.h"
+#include "Platform/PhysicsKit/PhysicsShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit
+{
+Actor* ActorOfObject(btCollisionObject const* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (object->getUserIndex() == kActorObject)
+        return static_cast<Actor*>(object->getUserPointer());
+    if (object->getUserIndex() == kTriggerObject)
+        return &static_cast<Shape*>(object->getUserPointer())->GetActor();
+    return nullptr;
+}
+
+Shape* ShapeOfObject(btCollisionObject const* object, int childIndex)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (object->getUserIndex() == kTriggerObject)
+        return static_cast<Shape*>(object->getUserPointer());
+    if (object->getUserIndex() != kActorObject)
+        return nullptr;
+    btCompoundShape const* compound = static_cast<btCompoundShape const*>(object->getCollisionShape());
+    int const count = compound->getNumChildShapes();
+    if (childIndex < 0 || childIndex >= count)
+        childIndex = count == 1 ? 0 : -1;
+    if (childIndex < 0)
+        return nullptr;
+    return static_cast<Shape*>(compound->getChildShape(childIndex)->getUserPointer());
+}
+
+namespace
+{
+struct PairFilter : public btOverlapFilterCallback
+{
+    Scene* scene;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        return scene->ObjectsMeet(*static_cast<btCollisionObject*>(proxy0->m_clientObject),
+                                  *static_cast<btCollisionObject*>(proxy1->m_clientObject));
+    }
+};
+
+float Combine(float a, float b, int mode)
+{
+    switch (mode)
+    {
+    case kCombineMin:
+        return std::min(a, b);
+    case kCombineMultiply:
+        return a * b;
+    case kCombineMax:
+        return std::max(a, b);
+    case kCombineAverage:
+    default:
+        return 0.5f * (a + b);
+    }
+}
+
+// Each new contact point gets the combination of its two shapes' materials.
+bool CombineMaterials(btManifoldPoint& point, btCollisionObjectWrapper const* wrap0, int, int,
+                      btCollisionObjectWrapper const* wrap1, int, int)
+{
+    Shape* shape0 = static_cast<Shape*>(wrap0->getCollisionShape()->getUserPointer());
+    Shape* shape1 = static_cast<Shape*>(wrap1->getCollisionShape()->getUserPointer());
+    if (shape0 == nullptr || shape1 == nullptr)
+        return false;
+    Scene& scene = shape0->GetActor().GetScene();
+    Material* m0 = scene.GetMaterialFromIndex(shape0->GetMaterial());
+    Material* m1 = scene.GetMaterialFromIndex(shape1->GetMaterial());
+    MaterialDesc const& a = (m0 != nullptr ? m0 : scene.GetMaterialFromIndex(0))->GetDesc();
+    MaterialDesc const& b = (m1 != nullptr ? m1 : scene.GetMaterialFromIndex(0))->GetDesc();
+    bool const noFriction = ((a.flags | b.flags) & kMaterialDisableFriction) != 0;
+    point.m_combinedFriction =
+        noFriction ? 0.0f : Combine(a.dynamicFriction, b.dynamicFriction, std::max(a.frictionCombineMode, b.frictionCombineMode));
+    point.m_combinedRestitution =
+        Combine(a.restitution, b.restitution, std::max(a.restitutionCombineMode, b.restitutionCombineMode));
+    return true;
+}
+
+std::pair<Shape const*, Shape const*> PairKey(Shape const& a, Shape const& b)
+{
+    return &a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
+}
+
+bool IsSolidMover(Actor const& actor)
+{
+    return actor.IsDynamic() && !actor.IsKinematic();
+}
+} // namespace
+
+Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.gravity)
+{
+    m_Configuration.reset(new btDefaultCollisionConfiguration());
+    m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
+    m_Broadphase.reset(new btDbvtBroadphase());
+    m_Solver.reset(new btSequentialImpulseConstraintSolver());
+    PairFilter* filter = new PairFilter();
+    filter->scene = this;
+    m_Filter.reset(filter);
+    m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_Filter.get());
+    m_World.reset(new btDiscreteDynamicsWorld(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get()));
+    m_World->setGravity(ToBt(m_Gravity));
+    gContactAddedCallback = &CombineMaterials;
+    for (int i = 0; i < 32; ++i)
+    {
+        m_GroupCollision[i] = 0xFFFFFFFFu;
+        for (int j = 0; j < 32; ++j)
+            m_GroupPairFlags[i][j] = 0;
+    }
+    MaterialDesc defaults;
+    defaults.dynamicFriction = 0.5f;
+    defaults.staticFriction = 0.5f;
+    m_Materials.emplace_back(new Material(0, defaults));
+}
+
+Scene::~Scene()
+{
+    while (!m_Actors.empty())
+        ReleaseActor(*m_Actors.back());
+    m_World.reset();
+}
+
+Actor* Scene::CreateActor(ActorDesc const& desc)
+{
+    Actor* actor = new Actor(*this, desc);
+    m_Actors.push_back(actor);
+    return actor;
+}
+
+void Scene::ReleaseActor(Actor& actor)
+{
+    std::vector<Actor*>::iterator it = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (it == m_Actors.end())
+        return;
+    m_Actors.erase(it);
+    delete &actor;
+}
+
+int Scene::GetNbDynamicActors() const
+{
+    int count = 0;
+    for (Actor* actor : m_Actors)
+        count += actor->IsDynamic() ? 1 : 0;
+    return count;
+}
+
+int Scene::GetNbStaticShapes() const
+{
+    int count = 0;
+    for (Actor* actor : m_Actors)
+        if (!actor->IsDynamic())
+            count += static_cast<int>(actor->GetShapes().size());
+    return count;
+}
+
+Material* Scene::CreateMaterial(MaterialDesc const& desc)
+{
+    for (size_t i = 1; i < m_Materials.size(); ++i)
+        if (m_Materials[i] == nullptr)
+        {
+            m_Materials[i].reset(new Material(static_cast<int>(i), desc));
+            return m_Materials[i].get();
+        }
+    if (m_Materials.size() >= 0xFFFF)
+    {
+        m_SDK->Report(kErrorInvalidOperation, "too many materials", __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_Materials.emplace_back(new Material(static_cast<int>(m_Materials.size()), desc));
+    return m_Materials.back().get();
+}
+
+void Scene::ReleaseMaterial(Material& material)
+{
+    int const index = material.GetMaterialIndex();
+    if (index > 0 && index < static_cast<int>(m_Materials.size()) && m_Materials[index].get() == &material)
+        m_Materials[index].reset();
+}
+
+Material* Scene::GetMaterialFromIndex(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_Materials.size()))
+        return nullptr;
+    return m_Materials[index].get();
+}
+
+void Scene::SetGravity(Vector3f const& gravity)
+{
+    m_Gravity = gravity;
+    m_World->setGravity(ToBt(gravity));
+}
+
+void Scene::SetActorGroupPairFlags(int group0, int group1, unsigned flags)
+{
+    m_GroupPairFlags[group0 & 31][group1 & 31] = flags;
+    m_GroupPairFlags[group1 & 31][group0 & 31] = flags;
+}
+
+unsigned Scene::GetActorGroupPairFlags(int group0, int group1) const
+{
+    return m_GroupPairFlags[group0 & 31][group1 & 31];
+}
+
+void Scene::SetGroupCollisionFlag(int group0, int group1, bool collide)
+{
+    unsigned const bit0 = 1u << (group0 & 31);
+    unsigned const bit1 = 1u << (group1 & 31);
+    m_GroupCollision[group0 & 31] = collide ? (m_GroupCollision[group0 & 31] | bit1) : (m_GroupCollision[group0 & 31] & ~bit1);
+    m_GroupCollision[group1 & 31] = collide ? (m_GroupCollision[group1 & 31] | bit0) : (m_GroupCollision[group1 & 31] & ~bit0);
+    for (Actor* actor : m_Actors)
+        actor->RefreshPairs();
+}
+
+bool Scene::GetGroupCollisionFlag(int group0, int group1) const
+{
+    return (m_GroupCollision[group0 & 31] >> (group1 & 31) & 1u) != 0;
+}
+
+void Scene::SetShapePairFlags(Shape& a, Shape& b, unsigned flags)
+{
+    if ((flags & kIgnorePair) != 0)
+        m_IgnoredPairs.insert(PairKey(a, b));
+    else
+        m_IgnoredPairs.erase(PairKey(a, b));
+    a.GetActor().RefreshPairs();
+    if (&b.GetActor() != &a.GetActor())
+        b.GetActor().RefreshPairs();
+}
+
+unsigned Scene::GetShapePairFlags(Shape& a, Shape& b) const
+{
+    return m_IgnoredPairs.count(PairKey(a, b)) != 0 ? kIgnorePair : 0;
+}
+
+bool Scene::ShapesCollide(Shape const& a, Shape const& b) const
+{
+    if (!GetGroupCollisionFlag(a.GetGroup(), b.GetGroup()))
+        return false;
+    return m_IgnoredPairs.empty() || m_IgnoredPairs.count(PairKey(a, b)) == 0;
+}
+
+bool Scene::ObjectsMeet(btCollisionObject const& a, btCollisionObject const& b) const
+{
+    bool const aTrigger = a.getUserIndex() == kTriggerObject;
+    bool const bTrigger = b.getUserIndex() == kTriggerObject;
+    if (aTrigger && bTrigger)
+        return false;
+    if (aTrigger || bTrigger)
+    {
+        Shape const& trigger = *static_cast<Shape const*>((aTrigger ? a : b).getUserPointer());
+        Actor const* other = ActorOfObject(aTrigger ? &b : &a);
+        Actor const& owner = trigger.GetActor();
+        if (other == nullptr || other == &owner || (!owner.IsDynamic() && !other->IsDynamic()))
+            return false;
+        if (owner.ReadActorFlag(kActorDisableCollision) || other->ReadActorFlag(kActorDisableCollision))
+            return false;
+        for (Shape const* shape : other->GetShapes())
+            if (!shape->IsTrigger() && ShapesCollide(trigger, *shape))
+                return true;
+        return false;
+    }
+    Actor const* x = ActorOfObject(&a);
+    Actor const* y = ActorOfObject(&b);
+    if (x == nullptr || y == nullptr || x == y)
+        return false;
+    if (x->ReadActorFlag(kActorDisableCollision) || y->ReadActorFlag(kActorDisableCollision))
+        return false;
+    if (!IsSolidMover(*x) && !IsSolidMover(*y))
+        return false;
+    for (Shape const* sx : x->GetShapes())
+    {
+        if (sx->IsTrigger())
+            continue;
+        for (Shape const* sy : y->GetShapes())
+            if (!sy->IsTrigger() && ShapesCollide(*sx, *sy))
+                return true;
+    }
+    return false;
+}
+
+float Scene::GetTouchDistance() const
+{
+    return std::max(0.0f, m_SDK->GetParameter(kSkinWidth));
+}
+
+void Scene::ForgetShape(Shape const& shape)
+{
+    std::vector<TriggerPair>::iterator end = std::remove_if(
+        m_PreviousTriggers.begin(), m_PreviousTriggers.end(),
+        [&shape](TriggerPair const& pair) { return pair.trigger == &shape || pair.other == &shape; });
+    m_PreviousTriggers.erase(end, m_PreviousTriggers.end());
+    if (!m_IgnoredPairs.empty())
+        for (std::set<std::pair<Shape const*, Shape const*>>::iterator it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
+            it = (it->first == &shape || it->second == &shape) ? m_IgnoredPairs.erase(it) : std::next(it);
+}
+
+void Scene::ForgetActor(Actor const& actor)
+{
+    std::vector<TouchingPair>::iterator end =
+        std::remove_if(m_PreviousTouching.begin(), m_PreviousTouching.end(),
+                       [&actor](TouchingPair const& pair) { return pair.first == &actor || pair.second == &actor; });
+    m_PreviousTouching.erase(end, m_PreviousTouching.end());
+}
+
+void Scene::Simulate(float dt)
+{
+    if (!(dt > 0.0f))
+        return;
+    // 1. Per-step settings from the SDK's parameters and each body's thresholds; the velocities the
+    //    contacts of this step happen at.
+    float const bounce = m_SDK->GetParameter(kBounceThreshold);
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = bounce < 0.0f ? -bounce : bounce;
+    for (Actor* actor : m_Actors)
+        if (actor->m_Body != nullptr)
+        {
+            actor->m_Body->setSleepingThresholds(actor->GetSleepLinearVelocity(), actor->GetSleepAngularVelocity());
+            actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
+        }
+    // 2. One step of exactly dt.
+    m_World->stepSimulation(dt, 0, dt);
+    // 3. Damping, the angular clamp, trigger objects.
+    for (Actor* actor : m_Actors)
+        actor->AfterStep(dt);
+    // 4. Reports.
+    ReportTriggers();
+    ReportContacts(dt);
+}
+
+void Scene::ReportTriggers()
+{
+    m_Triggers.clear();
+    int const manifolds = m_Dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        btPersistentManifold const* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        btCollisionObject const* a = manifold->getBody0();
+        btCollisionObject const* b = manifold->getBody1();
+        bool const aTrigger = a->getUserIndex() == kTriggerObject;
+        bool const bTrigger = b->getUserIndex() == kTriggerObject;
+        if (aTrigger == bTrigger)
+            continue;
+        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        {
+            btManifoldPoint const& point = manifold->getContactPoint(p);
+            if (point.getDistance() > 0.0f)
+                continue;
+            Shape* other = ShapeOfObject(aTrigger ? b : a, aTrigger ? point.m_index1 : point.m_index0);
+            if (other != nullptr)
+                m_Triggers.push_back({static_cast<Shape*>((aTrigger ? a : b)->getUserPointer()), other});
+            break;
+        }
+    }
+    std::sort(m_Triggers.begin(), m_Triggers.end());
+    m_Triggers.erase(std::unique(m_Triggers.begin(), m_Triggers.end()), m_Triggers.end());
+
+    // Entered, stays and left by the pair sets of this step and the last.
+    size_t i = 0, j = 0;
+    while (i < m_Triggers.size() || j < m_PreviousTriggers.size())
+    {
+        TriggerPair pair;
+        unsigned status;
+        if (j >= m_PreviousTriggers.size() || (i < m_Triggers.size() && m_Triggers[i] < m_PreviousTriggers[j]))
+        {
+            pair = m_Triggers[i++];
+            status = kTriggerEntered;
+        }
+        else if (i >= m_Triggers.size() || m_PreviousTriggers[j] < m_Triggers[i])
+        {
+            pair = m_PreviousTriggers[j++];
+            status = kTriggerLeft;
+        }
+        else
+        {
+            pair = m_Triggers[i++];
+            ++j;
+            status = kTriggerStays;
+        }
+        unsigned const wanted = status == kTriggerEntered ? kTriggerOnEnter
+                                : status == kTriggerLeft ? kTriggerOnLeave
+                                                         : kTriggerOnStay;
+        if (m_TriggerReport != nullptr && (pair.trigger->GetFlags() & wanted) != 0)
+            m_TriggerReport->OnTrigger(*pair.trigger, *pair.other, status);
+    }
+    m_PreviousTriggers.swap(m_Triggers);
+}
+
+void Scene::ReportContacts(float dt)
+{
+    float const touch = GetTouchDistance();
+    m_Entries.clear();
+    int const manifolds = m_Dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        btPersistentManifold const* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        btCollisionObject const* a = manifold->getBody0();
+        btCollisionObject const* b = manifold->getBody1();
+        if (a->getUserIndex() != kActorObject || b->getUserIndex() != kActorObject)
+            continue;
+        bool touching = false;
+        for (int p = 0; p < manifold->getNumContacts() && !touching; ++p)
+            touching = manifold->getContactPoint(p).getDistance() <= touch;
+        if (!touching)
+            continue;
+        Actor* x = static_cast<Actor*>(a->getUserPointer());
+        Actor* y = static_cast<Actor*>(b->getUserPointer());
+        m_Entries.push_back({std::min(x, y), std::max(x, y), i});
+    }
+    std::sort(m_Entries.begin(), m_Entries.end());
+
+    m_Touching.clear();
+    size_t previous = 0;
+    float const invDt = 1.0f / dt;
+    for (size_t e = 0; e < m_Entries.size();)
+    {
+        Actor* first = m_Entries[e].first;
+        Actor* second = m_Entries[e].second;
+        TouchingPair const key = {first, second};
+        // Pairs that stopped touching before this one.
+        while (previous < m_PreviousTouching.size() && m_PreviousTouching[previous] < key)
+            EndTouch(m_PreviousTouching[previous++]);
+        bool const known = previous < m_PreviousTouching.size() && !(key < m_PreviousTouching[previous]);
+        if (known)
+            ++previous;
+        m_Touching.push_back(key);
+
+        // Every point of the pair, the normals pointing from the second actor towards the first.
+        m_Points.clear();
+        btVector3 normalForce(0, 0, 0), frictionForce(0, 0, 0);
+        for (; e < m_Entries.size() && m_Entries[e].first == first && m_Entries[e].second == second; ++e)
+        {
+            btPersistentManifold const* manifold = m_Dispatcher->getManifoldByIndexInternal(m_Entries[e].manifold);
+            bool const straight = manifold->getBody0()->getUserPointer() == first;
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
+            {
+                btManifoldPoint const& point = manifold->getContactPoint(p);
+                if (point.getDistance() > touch)
+                    continue;
+                btVector3 const normal = straight ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+                Shape* s0 = ShapeOfObject(manifold->getBody0(), point.m_index0);
+                Shape* s1 = ShapeOfObject(manifold->getBody1(), point.m_index1);
+                m_Points.push_back({straight ? s0 : s1, straight ? s1 : s0, FromBt(point.getPositionWorldOnB()), FromBt(normal)});
+                normalForce += normal * (point.getAppliedImpulse() * invDt);
+                btVector3 const lateral = point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                          point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+                frictionForce += (straight ? lateral : -lateral) * invDt;
+            }
+        }
+        if (!first->IsActiveInStep() && !second->IsActiveInStep())
+            continue;
+        unsigned const events = (known ? kNotifyOnTouch : (kNotifyOnStartTouch | kNotifyOnTouch)) &
+                                m_GroupPairFlags[first->GetGroup()][second->GetGroup()];
+        if (events != 0 && m_ContactReport != nullptr)
+        {
+            ContactPair pair = {{first, second}, FromBt(normalForce), FromBt(frictionForce), m_Points.data(),
+                                static_cast<int>(m_Points.size())};
+            m_ContactReport->OnContactNotify(pair, events);
+        }
+    }
+    // Pairs after the last touching one that stopped touching.
+    for (; previous < m_PreviousTouching.size(); ++previous)
+        EndTouch(m_PreviousTouching[previous]);
+    std::sort(m_Touching.begin(), m_Touching.end());
+    m_PreviousTouching.swap(m_Touching);
+}
+
+void Scene::EndTouch(TouchingPair const& gone)
+{
+    // A pair whose actors both sleep keeps touching without a report.
+    if (!gone.first->IsActiveInStep() && !gone.second->IsActiveInStep())
+    {
+        m_Touching.push_back(gone);
+        return;
+    }
+    unsigned const events = kNotifyOnEndTouch & m_GroupPairFlags[gone.first->GetGroup()][gone.second->GetGroup()];
+    if (events != 0 && m_ContactReport != nullptr)
+    {
+        ContactPair pair = {{gone.first, gone.second}, Vector3f(0, 0, 0), Vector3f(0, 0, 0), nullptr, 0};
+        m_ContactReport->OnContactNotify(pair, events);
+    }
+}
+
+float Scene::RayLength(Ray const& ray, float maxDistance) const
+{
+    // An unbounded ray ends just past the farthest corner of the scene's bounds.
+    btVector3 lo, hi;
+    m_Broadphase->getBroadphaseAabb(lo, hi);
+    btVector3 const o = ToBt(ray.origin);
+    btVector3 const far(std::max(std::fabs(lo.x() - o.x()), std::fabs(hi.x() - o.x())),
+                        std::max(std::fabs(lo.y() - o.y()), std::fabs(hi.y() - o.y())),
+                        std::max(std::fabs(lo.z() - o.z()), std::fabs(hi.z() - o.z())));
+    float const reach = far.length() + 1.0f;
+    return std::isfinite(reach) ? std::min(maxDistance, reach) : std::min(maxDistance, 1e7f);
+}
+
+namespace
+{
+// Hits filtered by the group mask, shape by shape.
+struct KitRayCallback : public btCollisionWorld::RayResultCallback
+{
+    enum Mode
+    {
+        kClosest,
+        kAny,
+        kAll
+    };
+    Mode mode;
+    unsigned groups;
+    float length;
+    btVector3 from;
+    btVector3 to;
+    RaycastHit* hit = nullptr;
+    RaycastReport* report = nullptr;
+    int count = 0;
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        int const child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        Shape* shape = ShapeOfObject(result.m_collisionObject, child);
+        if (shape == nullptr || ((groups >> shape->GetGroup()) & 1u) == 0)
+            return m_closestHitFraction;
+        RaycastHit record;
+        record.shape = shape;
+        record.worldImpact = FromBt(from.lerp(to, result.m_hitFraction));
+        btVector3 const normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        record.worldNormal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
+        record.distance = result.m_hitFraction * length;
+        ++count;
+        m_collisionObject = result.m_collisionObject;
+        switch (mode)
+        {
+        case kClosest:
+            *hit = record;
+            m_closestHitFraction = result.m_hitFraction;
+            return result.m_hitFraction;
+        case kAny:
+            m_closestHitFraction = 0.0f;
+            return 0.0f;
+        case kAll:
+        default:
+            if (!report->OnHit(record))
+                m_closestHitFraction = 0.0f;
+            return m_closestHitFraction;
+        }
+    }
+};
+
+int CastRay(btDiscreteDynamicsWorld& world, KitRayCallback& callback, Ray const& ray, float length)
+{
+    if (!(length > 0.0f))
+        return 0;
+    callback.length = length;
+    callback.from = ToBt(ray.origin);
+    callback.to = callback.from + ToBt(ray.direction) * length;
+    world.rayTest(callback.from, callback.to, callback);
+    return callback.count;
+}
+
+// Shapes of the group mask whose world bounds meet a box, one object at a time.
+template <class Visit>
+struct BoundsQuery : public btBroadphaseAabbCallback
+{
+    btVector3 lo;
+    btVector3 hi;
+    unsigned groups;
+    Visit* visit;
+    bool stopped = false;
+
+    bool process(btBroadphaseProxy const* proxy) override
+    {
+        if (stopped)
+            return false;
+        btCollisionObject const* object = static_cast<btCollisionObject const*>(proxy->m_clientObject);
+        if (object->getUserIndex() == kTriggerObject)
+            Consider(static_cast<Shape*>(object->getUserPointer()));
+        else if (Actor* actor = ActorOfObject(object))
+            for (Shape* shape : actor->GetShapes())
+                if (!shape->IsTrigger())
+                    Consider(shape);
+        return !stopped;
+    }
+
+    void Consider(Shape* shape)
+    {
+        if (stopped || ((groups >> shape->GetGroup()) & 1u) == 0)
+            return;
+        Vector3f min, max;
+        shape->GetWorldBounds(min, max);
+        if (min.x > hi.x() || max.x < lo.x() || min.y > hi.y() || max.y < lo.y() || min.z > hi.z() || max.z < lo.z())
+            return;
+        stopped = !(*visit)(shape);
+    }
+};
+
+template <class Visit>
+void VisitShapesInBounds(btBroadphaseInterface& broadphase, btVector3 const& lo, btVector3 const& hi, unsigned groups,
+                         Visit visit)
+{
+    BoundsQuery<Visit> query;
+    query.lo = lo;
+    query.hi = hi;
+    query.groups = groups;
+    query.visit = &visit;
+    broadphase.aabbTest(lo, hi, query);
+}
+} // namespace
+
+bool Scene::RaycastClosestShape(Ray const& ray, RaycastHit& hit, unsigned groups, float maxDistance) const
+{
+    KitRayCallback callback;
+    callback.mode = KitRayCallback::kClosest;
+    callback.groups = groups;
+    RaycastHit best;
+    callback.hit = &best;
+    if (CastRay(*m_World, callback, ray, RayLength(ray, maxDistance)) == 0)
+        return false;
+    hit = best;
+    return true;
+}
+
+bool Scene::RaycastAnyShape(Ray const& ray, unsigned groups, float maxDistance) const
+{
+    KitRayCallback callback;
+    callback.mode = KitRayCallback::kAny;
+    callback.groups = groups;
+    return CastRay(*m_World, callback, ray, RayLength(ray, maxDistance)) > 0;
+}
+
+int Scene::RaycastAllShapes(Ray const& ray, RaycastReport& report, unsigned groups, float maxDistance) const
+{
+    KitRayCallback callback;
+    callback.mode = KitRayCallback::kAll;
+    callback.groups = groups;
+    callback.report = &report;
+    return CastRay(*m_World, callback, ray, RayLength(ray, maxDistance));
+}
+
+bool Scene::CheckOverlapSphere(Vector3f const& centre, float radius, unsigned groups) const
+{
+    btVector3 const r(radius, radius, radius);
+    bool found = false;
+    VisitShapesInBounds(*m_Broadphase, ToBt(centre) - r, ToBt(centre) + r, groups, [&](Shape* shape) {
+        found = shape->CheckOverlapSphere(centre, radius);
+        return !found;
+    });
+    return found;
+}
+
+bool Scene::CheckOverlapCapsule(Vector3f const& a, Vector3f const& b, float radius, unsigned groups) const
+{
+    btVector3 const r(radius, radius, radius);
+    btVector3 lo = ToBt(a), hi = ToBt(a);
+    lo.setMin(ToBt(b));
+    hi.setMax(ToBt(b));
+    bool found = false;
+    VisitShapesInBounds(*m_Broadphase, lo - r, hi + r, groups, [&](Shape* shape) {
+        found = shape->CheckOverlapCapsule(a, b, radius);
+        return !found;
+    });
+    return found;
+}
+
+void Scene::OverlapSphereShapes(Vector3f const& centre, float radius, ShapesReport& report, unsigned groups) const
+{
+    int const kBatch = 32;
+    Shape* batch[kBatch];
+    int count = 0;
+    bool go = true;
+    btVector3 const r(radius, radius, radius);
+    VisitShapesInBounds(*m_Broadphase, ToBt(centre) - r, ToBt(centre) + r, groups, [&](Shape* shape) {
+        batch[count++] = shape;
+        if (count == kBatch)
+        {
+            go = report.OnEvent(count, batch);
+            count = 0;
+        }
+        return go;
+    });
+    if (go && count > 0)
+        report.OnEvent(count, batch);
+}
+} // namespace kit

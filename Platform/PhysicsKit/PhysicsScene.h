@@ -1,0 +1,166 @@
+#pragma once
+
+// A kit scene: a Bullet dynamics world with the kit's filtering, materials, reports and queries.
+//
+// - Simulate(dt) advances exactly dt in one step on the calling thread, then calls the reports: triggers
+//   by diffing the overlapping (trigger, shape) pairs of consecutive steps, contacts by actor pair with the
+//   start, end and touch events that the two actors' groups ask for (SetActorGroupPairFlags). A pair whose
+//   actors are both asleep or static keeps its state and reports nothing.
+// - Filtering: a pair of shapes collides when their groups' collision flag is set and the pair is not
+//   ignored. Actors with several solid shapes are filtered as a whole: they meet when any two of their
+//   shapes may. Static and kinematic actors meet only dynamic ones; triggers need a body on one side.
+// - Queries look at every shape, triggers included, whose group bit is in the group mask. A distance of
+//   the largest float reaches everything in the scene.
+// - Materials: index 0 is the default material; each new contact point combines the two shapes'
+//   materials (friction from the dynamic friction; the higher combine mode of the two applies).
+
+#include "Platform/PhysicsKit/KitTypes.h"
+#include "Platform/PhysicsKit/PhysicsMaterial.h"
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btOverlapFilterCallback;
+
+namespace kit
+{
+class SDK;
+
+struct SceneDesc
+{
+    Vector3f gravity{0.0f, 0.0f, 0.0f};
+};
+
+class Scene
+{
+public:
+    ~Scene();
+
+    SDK& GetSDK() const { return *m_SDK; }
+
+    Actor* CreateActor(ActorDesc const& desc);
+    // Releases the actor with its shapes.
+    void ReleaseActor(Actor& actor);
+    int GetNbActors() const { return static_cast<int>(m_Actors.size()); }
+    // Actors with a body.
+    int GetNbDynamicActors() const;
+    // Shapes of static actors.
+    int GetNbStaticShapes() const;
+
+    // Materials: the default (index 0) exists from the start and cannot be released.
+    Material* CreateMaterial(MaterialDesc const& desc);
+    void ReleaseMaterial(Material& material);
+    // Null for an index that names no material.
+    Material* GetMaterialFromIndex(int index) const;
+
+    void SetGravity(Vector3f const& gravity);
+    Vector3f GetGravity() const { return m_Gravity; }
+
+    // One step of dt seconds, then the reports.
+    void Simulate(float dt);
+
+    void SetUserTriggerReport(TriggerReport* report) { m_TriggerReport = report; }
+    TriggerReport* GetUserTriggerReport() const { return m_TriggerReport; }
+    void SetUserContactReport(ContactReport* report) { m_ContactReport = report; }
+    ContactReport* GetUserContactReport() const { return m_ContactReport; }
+
+    // Report flags (ContactEvents) of a pair of actor groups (0..31).
+    void SetActorGroupPairFlags(int group0, int group1, unsigned flags);
+    unsigned GetActorGroupPairFlags(int group0, int group1) const;
+    // Whether shapes of the two groups collide (default true).
+    void SetGroupCollisionFlag(int group0, int group1, bool collide);
+    bool GetGroupCollisionFlag(int group0, int group1) const;
+    // ShapePairFlags of two shapes.
+    void SetShapePairFlags(Shape& a, Shape& b, unsigned flags);
+    unsigned GetShapePairFlags(Shape& a, Shape& b) const;
+
+    // Closest hit; false when none.
+    bool RaycastClosestShape(Ray const& ray, RaycastHit& hit, unsigned groups, float maxDistance) const;
+    bool RaycastAnyShape(Ray const& ray, unsigned groups, float maxDistance) const;
+    // Every hit, in no particular order; returns the number reported.
+    int RaycastAllShapes(Ray const& ray, RaycastReport& report, unsigned groups, float maxDistance) const;
+    bool CheckOverlapSphere(Vector3f const& centre, float radius, unsigned groups) const;
+    bool CheckOverlapCapsule(Vector3f const& a, Vector3f const& b, float radius, unsigned groups) const;
+    // Shapes whose world bounds meet the sphere, in batches.
+    void OverlapSphereShapes(Vector3f const& centre, float radius, ShapesReport& report, unsigned groups) const;
+
+    // For the kit's own parts.
+    btDiscreteDynamicsWorld& GetWorld() const { return *m_World; }
+    bool ShapesCollide(Shape const& a, Shape const& b) const;
+    bool ObjectsMeet(btCollisionObject const& a, btCollisionObject const& b) const;
+    // Forgets the reported state of pairs with the shape or actor before it goes.
+    void ForgetShape(Shape const& shape);
+    void ForgetActor(Actor const& actor);
+    float GetTouchDistance() const;
+
+private:
+    friend class SDK;
+    Scene(SDK& sdk, SceneDesc const& desc);
+    void ReportTriggers();
+    void ReportContacts(float dt);
+    float RayLength(Ray const& ray, float maxDistance) const;
+
+    struct TriggerPair
+    {
+        Shape* trigger;
+        Shape* other;
+        bool operator<(TriggerPair const& o) const
+        {
+            return trigger != o.trigger ? trigger < o.trigger : other < o.other;
+        }
+        bool operator==(TriggerPair const& o) const { return trigger == o.trigger && other == o.other; }
+    };
+    struct ContactEntry
+    {
+        Actor* first;
+        Actor* second;
+        int manifold;
+        bool operator<(ContactEntry const& o) const
+        {
+            return first != o.first ? first < o.first : second < o.second;
+        }
+    };
+    struct TouchingPair
+    {
+        Actor* first;
+        Actor* second;
+        bool operator<(TouchingPair const& o) const
+        {
+            return first != o.first ? first < o.first : second < o.second;
+        }
+    };
+
+    SDK* m_SDK;
+    std::unique_ptr<btCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btBroadphaseInterface> m_Broadphase;
+    std::unique_ptr<btConstraintSolver> m_Solver;
+    std::unique_ptr<btOverlapFilterCallback> m_Filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::vector<Actor*> m_Actors;
+    std::vector<std::unique_ptr<Material>> m_Materials;
+    Vector3f m_Gravity;
+    TriggerReport* m_TriggerReport = nullptr;
+    ContactReport* m_ContactReport = nullptr;
+    unsigned m_GroupPairFlags[32][32];
+    unsigned m_GroupCollision[32];
+    std::set<std::pair<Shape const*, Shape const*>> m_IgnoredPairs;
+    // Reused from step to step.
+    std::vector<TriggerPair> m_Triggers;
+    std::vector<TriggerPair> m_PreviousTriggers;
+    std::vector<ContactEntry> m_Entries;
+    std::vector<TouchingPair> m_Touching;
+    std::vector<TouchingPair> m_PreviousTouching;
+    std::vector<ContactPoint> m_Points;
+
+    void EndTouch(TouchingPair const& gone);
+};
+} // namespace kit

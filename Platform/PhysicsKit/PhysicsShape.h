@@ -1,0 +1,84 @@
+#pragma once
+
+// A kit shape: a sphere, box or capsule of one actor, posed in the actor's frame. A solid shape is a child
+// of its actor's compound collision shape; a trigger shape (any trigger flag) lives in a collision object of
+// its own that follows the actor and never makes a contact response. The shape's group (0..31) takes part in
+// the scene's group collision table and in the group masks of queries.
+
+#include "Platform/PhysicsKit/KitTypes.h"
+
+#include <memory>
+
+class btCollisionObject;
+class btConvexShape;
+class btTransform;
+
+namespace kit
+{
+class Shape
+{
+public:
+    ~Shape();
+
+    ShapeType GetType() const { return m_Type; }
+    Actor& GetActor() const { return *m_Actor; }
+    void* userData = nullptr;
+
+    unsigned GetFlags() const { return m_Flags; }
+    // Switches the given flag bits on or off; moving between trigger and solid rebuilds the shape.
+    void SetFlag(unsigned flag, bool on);
+    bool IsTrigger() const { return (m_Flags & kTriggerEnable) != 0; }
+
+    int GetMaterial() const { return m_Material; }
+    void SetMaterial(int index) { m_Material = index; }
+    int GetGroup() const { return m_Group; }
+    // Takes effect for new pairs at once: the actor's pairs are rebuilt.
+    void SetGroup(int group);
+
+    Pose GetLocalPose() const { return m_LocalPose; }
+    void SetLocalPose(Pose const& pose);
+    Pose GetGlobalPose() const;
+    // Moves the shape within its actor so that it lands at the world pose.
+    void SetGlobalPose(Pose const& pose);
+
+    // Axis-aligned world bounds of the shape.
+    void GetWorldBounds(Vector3f& min, Vector3f& max) const;
+    // The shape's own ray test, up to maxDistance.
+    bool Raycast(Ray const& ray, float maxDistance, RaycastHit& hit) const;
+    // Exact overlap of the shape with a sphere, or a capsule around the segment a..b.
+    bool CheckOverlapSphere(Vector3f const& centre, float radius) const;
+    bool CheckOverlapCapsule(Vector3f const& a, Vector3f const& b, float radius) const;
+
+    // Box: half extents. Sphere, capsule: radius. Capsule: segment length between the cap centres.
+    Vector3f GetDimensions() const { return m_Dimensions; }
+    void SetDimensions(Vector3f const& halfExtents);
+    float GetRadius() const { return m_Radius; }
+    void SetRadius(float radius);
+    float GetHeight() const { return m_Height; }
+    void SetHeight(float height);
+
+    // Volume of the geometry, for mass from density.
+    float GetVolume() const;
+
+private:
+    friend class Actor;
+    friend class Scene;
+    Shape(Actor& actor, ShapeDesc const& desc);
+    void BuildGeometry();
+    btTransform WorldTransform() const;
+    bool OverlapsConvex(btConvexShape const& other, btTransform const& otherTransform) const;
+
+    Actor* m_Actor;
+    ShapeType m_Type;
+    Vector3f m_Dimensions;
+    float m_Radius;
+    float m_Height;
+    Pose m_LocalPose;
+    unsigned m_Flags;
+    int m_Material;
+    int m_Group;
+    std::unique_ptr<btConvexShape> m_Geometry;
+    // The collision object of a trigger shape.
+    std::unique_ptr<btCollisionObject> m_TriggerObject;
+};
+} // namespace kit

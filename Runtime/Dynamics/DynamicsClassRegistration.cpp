@@ -1,0 +1,29 @@
+// RegisterDynamicsClasses: the explicit list of this library's classes (see ObjectDefines.h).
+
+#include "Runtime/Dynamics/DynamicsClassRegistration.h"
+
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/MiscClassRegistration.h"
+
+void RegisterDynamicsClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterMiscClasses();
+    PhysicMaterial::RegisterClassCallbacks();
+    PhysicsManager::RegisterClassCallbacks();
+    Rigidbody::RegisterClassCallbacks();
+    Collider::RegisterClassCallbacks();
+    BoxCollider::RegisterClassCallbacks();
+    SphereCollider::RegisterClassCallbacks();
+    CapsuleCollider::RegisterClassCallbacks();
+    ConstantForce::RegisterClassCallbacks();
+}

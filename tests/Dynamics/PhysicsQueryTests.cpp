@@ -1,0 +1,128 @@
+// Scene queries: rays, overlaps and ignored pairs, with layer masks.
+
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Math/Intersection.h"
+#include "tests/Dynamics/DynamicsTestSupport.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+int const kGroundLayer = 10;
+int const kGroundMask = 1 << kGroundLayer;
+float const kInfinity = std::numeric_limits<float>::infinity();
+
+TEST_F(PhysicsTest, GroundRayOnLayerMaskPassesThroughOtherLayers)
+{
+    BoxCollider& ground = MakeGround(0.0f, kGroundLayer);
+    Krelo::GameObject& crate = Make("Crate", Vector3f(0, 2, 0));
+    BoxCollider& box = AddBox(crate, Vector3f(1, 1, 1));
+    Ray const down(Vector3f(0, 5, 0), Vector3f(0, -1, 0));
+    struct Case
+    {
+        int mask;
+        float distance;
+        Collider* expected;
+        float expectedDistance;
+    };
+    Case const cases[] = {
+        {kGroundMask, 10.0f, &ground, 5.0f}, {-1, 10.0f, &box, 2.5f},      {0, 10.0f, nullptr, 0.0f},
+        {kGroundMask, 4.0f, nullptr, 0.0f},  {kGroundMask, kInfinity, &ground, 5.0f},
+        {~kGroundMask, 10.0f, &box, 2.5f},
+    };
+    for (Case const& c : cases)
+    {
+        RaycastHit hit;
+        hit.collider = nullptr;
+        bool const found = Manager().Raycast(down, c.distance, hit, c.mask);
+        EXPECT_EQ(c.expected != nullptr, found) << "mask " << c.mask << " distance " << c.distance;
+        EXPECT_EQ(c.expected != nullptr, Manager().RaycastTest(down, c.distance, c.mask));
+        if (!found)
+            continue;
+        EXPECT_EQ(c.expected, hit.collider);
+        EXPECT_NEAR(c.expectedDistance, hit.distance, 1e-3f);
+        EXPECT_NEAR(1.0f, hit.normal.y, 1e-4f);
+        EXPECT_NEAR(5.0f - c.expectedDistance, hit.point.y, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsTest, RaycastAllReportsEveryColliderOnTheRayAndReusesItsBuffer)
+{
+    MakeGround(0.0f, kGroundLayer);
+    Krelo::GameObject& a = Make("A", Vector3f(0, 2, 0));
+    AddBox(a, Vector3f(1, 1, 1));
+    Krelo::GameObject& b = Make("B", Vector3f(0, 4, 0));
+    AddSphere(b, 0.5f);
+    Ray const down(Vector3f(0, 10, 0), Vector3f(0, -1, 0));
+    std::vector<RaycastHit> const& all = Manager().RaycastAll(down, kInfinity, -1);
+    EXPECT_EQ(3u, all.size());
+    std::vector<RaycastHit> const& grounds = Manager().RaycastAll(down, kInfinity, kGroundMask);
+    EXPECT_EQ(&all, &grounds);
+    EXPECT_EQ(1u, grounds.size());
+}
+
+TEST_F(PhysicsTest, OverlapSphereKeepsOnlyShapesTheSphereTouches)
+{
+    Krelo::GameObject& crate = Make("Crate", Vector3f(0, 0, 0));
+    BoxCollider& box = AddBox(crate, Vector3f(2, 2, 2));
+    Krelo::GameObject& ball = Make("Ball", Vector3f(3, 0, 0));
+    ball.SetLayer(kGroundLayer);
+    SphereCollider& sphere = AddSphere(ball, 0.5f);
+    struct Case
+    {
+        Vector3f centre;
+        float radius;
+        int mask;
+        std::vector<Collider*> expected;
+    };
+    // (1.6, 1.6, 0) with radius 0.75 meets the box's bounds but not its surface (0.85 away from the edge).
+    Case const cases[] = {
+        {Vector3f(0, 0, 0), 0.1f, -1, {&box}},
+        {Vector3f(1.5f, 0, 0), 1.1f, -1, {&box, &sphere}},
+        {Vector3f(1.5f, 0, 0), 1.1f, kGroundMask, {&sphere}},
+        {Vector3f(1.6f, 1.6f, 0), 0.75f, -1, {}},
+        {Vector3f(1.5f, 0, 0), 1.1f, 0, {}},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<Collider*> found = Manager().OverlapSphere(c.centre, c.radius, c.mask);
+        std::sort(found.begin(), found.end());
+        std::vector<Collider*> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, found) << c.centre.x << "," << c.centre.y << " r " << c.radius << " mask " << c.mask;
+        EXPECT_EQ(!expected.empty(), Manager().SphereTest(c.centre, c.radius, c.mask));
+    }
+    EXPECT_TRUE(Manager().CapsuleTest(Vector3f(-3, 0, 0), Vector3f(-1.5f, 0, 0), 0.6f, -1));
+    EXPECT_FALSE(Manager().CapsuleTest(Vector3f(-3, 0, 0), Vector3f(-1.5f, 0, 0), 0.4f, -1));
+}
+
+TEST_F(PhysicsTest, IgnoredPairPassesThroughUntilTheIgnoreIsLifted)
+{
+    BoxCollider& ground = MakeGround();
+    Krelo::GameObject& ball = Make("Ball", Vector3f(0, 1.0f, 0));
+    MakeBody(ball);
+    SphereCollider& sphere = AddSphere(ball, 0.5f);
+    Manager().IgnoreCollision(sphere, ground, true);
+    Step(30);
+    EXPECT_LT(ball.QueryComponent<Transform>()->GetPosition().y, 0.0f);
+
+    ball.QueryComponent<Transform>()->SetPosition(Vector3f(0, 1.0f, 0));
+    Manager().IgnoreCollision(sphere, ground, false);
+    Step(60);
+    EXPECT_NEAR(0.5f, ball.QueryComponent<Transform>()->GetPosition().y, 0.05f);
+}
+
+TEST_F(PhysicsTest, ColliderRaycastSeesOnlyItsOwnShape)
+{
+    Krelo::GameObject& near = Make("Near", Vector3f(0, 0, 2));
+    AddBox(near, Vector3f(1, 1, 1));
+    Krelo::GameObject& far = Make("Far", Vector3f(0, 0, 6));
+    SphereCollider& sphere = AddSphere(far, 1.0f);
+    RaycastHit hit;
+    ASSERT_TRUE(sphere.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1)), kInfinity, hit));
+    EXPECT_EQ(&sphere, hit.collider);
+    EXPECT_NEAR(5.0f, hit.distance, 1e-3f);
+    EXPECT_FALSE(sphere.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1)), 4.0f, hit));
+}
+} // namespace
