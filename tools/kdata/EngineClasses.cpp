@@ -1,7 +1,7 @@
 // The engine classes the tool writes objects of: the registration functions of their libraries, then the
 // class registry and the manager slots built from them.
 
-#include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
@@ -14,7 +14,8 @@ void EnsureEngineClasses()
     static bool const done = [] {
         // Fonts and text meshes, and below them rendering, shaders, textures, managers and the object model.
         RegisterFontClasses();
-        RegisterAnimationClasses();
+        // Skinned mesh renderers, animation components and clips.
+        RegisterDeformationClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

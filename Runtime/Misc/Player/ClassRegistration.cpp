@@ -1,6 +1,6 @@
 // The player's class registration: the registration functions of every engine library it drives.
 
-#include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -8,6 +8,6 @@ void RegisterEngineClasses()
 {
     // Fonts and text meshes, and below them rendering, shaders, textures, managers and the object model.
     RegisterFontClasses();
-    // Animation clips.
-    RegisterAnimationClasses();
+    // Skinned meshes, and below them animation (clips, components, the manager).
+    RegisterDeformationClasses();
 }

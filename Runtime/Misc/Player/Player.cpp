@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderHooks.h"
@@ -90,6 +91,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     InstallRenderHooks();
     // The animation manager's step in the fixed steps and the frame.
     InstallAnimationHooks();
+    // Skinned meshes after the renderers' update, before the cameras.
+    InstallSkinnedMeshHooks();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
