@@ -5,6 +5,8 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Input/TimeManager.h"
 #include "tests/Animation/AnimationTestUtility.h"
 #include "tests/Serialize/SerializeTestUtility.h"
@@ -358,5 +360,40 @@ TEST_F(AnimationTest, HandlersMayDestroyWhatIsPlaying)
         }
         EXPECT_NEAR(X(*other->GetGameObjectPtr()), 0.6f, 1e-5f) << row.what;
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimationTest, MaterialCurvesWriteTheRenderersOwnInstance)
+{
+    Krelo::GameObject& object = NewGameObject("object");
+    Renderer* renderer = static_cast<Renderer*>(AddComponent(object, "MeshRenderer", nullptr));
+    ASSERT_NE(renderer, nullptr);
+    Krelo::Material* shared = static_cast<Krelo::Material*>(Object::Produce(ClassID(Material)));
+    m_Objects.push_back(shared->GetInstanceID());
+    shared->SetColor(Glazewerk::FastPropertyName("_Color"), ColorRGBAf(1, 1, 1, 1));
+    renderer->SetMaterial(shared, 0);
+
+    AnimationClip& clip = NewClip("tint");
+    AnimationCurve const red = Line(0, 0.25f, 1, 0.75f);
+    clip.SetCurve("", ClassID(Material), ScriptAssetReference(), "_Color.r", &red);
+    // A slot the renderer does not have: nothing to animate, and no copy made for it
+    clip.SetCurve("", ClassID(Material), ScriptAssetReference(), "[3]._Color.g", &red);
+    Animation& animation = NewAnimation(object, {&clip}, kWrapModeLoop);
+    animation.Play(Animation::kStopAll);
+
+    int const materialsBefore = Object::FindObjectsOfType(ClassID(Material), nullptr);
+    for (int frame = 1; frame <= 5; frame++)
+        Frame(frame * 0.1);
+    EXPECT_EQ(animation.GetBoundMaterials().size(), 2u);
+    // One instance in the renderer's slot, made once, whatever the number of updates
+    EXPECT_EQ(Object::FindObjectsOfType(ClassID(Material), nullptr), materialsBefore + 1);
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    Krelo::Material* instance = renderer->GetMaterial(0);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance, shared);
+    EXPECT_NEAR(instance->GetColor(Glazewerk::FastPropertyName("_Color")).r, 0.5f, 1e-5f);
+    EXPECT_EQ(shared->GetColor(Glazewerk::FastPropertyName("_Color")).r, 1.0f);
 }
 } // namespace
