@@ -2,7 +2,10 @@
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Serialize/SerializeClassRegistration.h"
 
 void RegisterAnimationClasses()
@@ -12,5 +15,8 @@ void RegisterAnimationClasses()
         return;
     registered = true;
     RegisterSerializeClasses();
+    RegisterRenderClasses();
     AnimationClip::RegisterClassCallbacks();
+    Animation::RegisterClassCallbacks();
+    AnimationManager::RegisterClassCallbacks();
 }

@@ -11,7 +11,8 @@ float WrapTime(float t, std::pair<float, float> const& range, int wrapMode)
 {
     float const start = range.first;
     float const end = range.second;
-    if (!(t > end) && !(t < start))
+    // An empty or unbounded range (a clip without keys) has nothing to wrap into
+    if ((!(t > end) && !(t < start)) || !(start <= end) || !std::isfinite(end - start))
         return t;
     float const length = end - start;
     switch (wrapMode)

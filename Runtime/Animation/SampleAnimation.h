@@ -12,7 +12,7 @@ class GameObject;
 }
 
 // Maps t into (start, end) by a public wrap mode: 2 loops, 4 ping-pongs, 1 and 8 clamp; other modes
-// leave t as it is.
+// leave t as it is, as does an empty or unbounded range. A range of zero length maps to its start.
 float WrapTime(float t, std::pair<float, float> const& range, int wrapMode);
 
 void SampleAnimation(Krelo::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);

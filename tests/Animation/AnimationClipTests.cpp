@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -161,7 +162,8 @@ TEST_F(ClipTest, RangesEventsAndNotifications)
     m_Objects.pop_back();
     DestroyObject(&destroyed);
     EXPECT_EQ(gLastClip, nullptr);
-    AnimationClip::SetDidModifyClipCallback(nullptr);
+    // The states' own callback again
+    AnimationState::InitializeClass();
 }
 
 TEST_F(ClipTest, CuttingIgnoresTheOrderOfTheFrames)

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
@@ -50,6 +51,7 @@ std::vector<Library> const& Libraries()
         {"RegisterFontClasses", &RegisterFontClasses, {"Runtime/Filters/Misc"}},
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
         {"RegisterDynamicsClasses", &RegisterDynamicsClasses, {"Runtime/Dynamics"}},
+        {"RegisterDeformationClasses", &RegisterDeformationClasses, {"Runtime/Filters/Deformation"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

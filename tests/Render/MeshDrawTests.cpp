@@ -34,18 +34,7 @@ protected:
     {
         RenderTest::SetUp();
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight)) << m_Context.GetError();
-        gGraphicsCaps.InitGLES();
-        m_Device.reset(new GfxDevice());
-        SetGfxDevice(m_Device.get());
-        g_GL->Disable(GL_DITHER);
-        m_Device->SetViewport(0, 0, kWidth, kHeight);
-        m_Projection.SetPerspective(60, float(kWidth) / kHeight, 0.3f, 100);
-        m_Device->SetProjectionMatrix(m_Projection.GetPtr(), false);
-        m_Device->SetDepthParams(kDepthWriteOff, kFuncDisabled);
-        m_Device->SetCulling(kCullOff);
-        m_Device->SetBlending(kBlendOne, kBlendZero);
-        m_Device->SetLighting(false, false);
-        m_Device->SetColorMaterial(kColorMatDisabled);
+        m_Device = MakeFlatDrawingDevice(kWidth, kHeight, m_Projection);
         SetColor(1, 0, 0);
         Clear();
     }

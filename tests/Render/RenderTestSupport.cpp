@@ -11,6 +11,9 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
@@ -86,6 +89,23 @@ Krelo::GameObject* RenderTest::MakeRendered(Mesh* mesh, const Vector3f& position
     go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
     m_Objects.push_back(go);
     return go;
+}
+
+std::unique_ptr<GfxDevice> MakeFlatDrawingDevice(int width, int height, Matrix4x4f& projection)
+{
+    gGraphicsCaps.InitGLES();
+    std::unique_ptr<GfxDevice> device(new GfxDevice());
+    SetGfxDevice(device.get());
+    g_GL->Disable(GL_DITHER);
+    device->SetViewport(0, 0, width, height);
+    projection.SetPerspective(60, float(width) / height, 0.3f, 100);
+    device->SetProjectionMatrix(projection.GetPtr(), false);
+    device->SetDepthParams(kDepthWriteOff, kFuncDisabled);
+    device->SetCulling(kCullOff);
+    device->SetBlending(kBlendOne, kBlendZero);
+    device->SetLighting(false, false);
+    device->SetColorMaterial(kColorMatDisabled);
+    return device;
 }
 
 Mesh* MakeCube(float h)

@@ -57,6 +57,11 @@ void ReadThroughStoredTree(Object& object, const TypeTree& stored, std::vector<U
 // The object's current stored tree.
 TypeTree StoredTreeOf(Object& object);
 
+class GfxDevice;
+// The installed device of a fresh headless context, drawing flat and unlit without depth, culling or
+// blending through a 60° perspective of the viewport's aspect (written to projection).
+std::unique_ptr<GfxDevice> MakeFlatDrawingDevice(int width, int height, Matrix4x4f& projection);
+
 // A unit cube (8 vertices, 12 triangles) centred on the origin.
 Mesh* MakeCube(float half = 0.5f);
 // World to clip of a 60° camera at the position looking down -z.

@@ -3,6 +3,7 @@
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
@@ -17,6 +18,8 @@ void EnsureEngineClasses()
         RegisterFontClasses();
         RegisterAnimationClasses();
         RegisterDynamicsClasses();
+        // Skinned mesh renderers, animation components and clips.
+        RegisterDeformationClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

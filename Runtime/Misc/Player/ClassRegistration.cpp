@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -13,4 +14,6 @@ void RegisterEngineClasses()
     RegisterAnimationClasses();
     // Physics: the manager, bodies, colliders, materials and constant force.
     RegisterDynamicsClasses();
+    // Skinned meshes, and below them animation (clips, components, the manager).
+    RegisterDeformationClasses();
 }

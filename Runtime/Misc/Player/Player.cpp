@@ -1,6 +1,8 @@
 #include "Runtime/Misc/Player/Player.h"
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderHooks.h"
@@ -87,6 +89,10 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     }
     // Renderers answer the scene graph's bounds and primitive hooks and the loop's renderer steps.
     InstallRenderHooks();
+    // The animation manager's step in the fixed steps and the frame.
+    InstallAnimationHooks();
+    // Skinned meshes after the renderers' update, before the cameras.
+    InstallSkinnedMeshHooks();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
