@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
@@ -48,6 +49,7 @@ std::vector<Library> const& Libraries()
         {"RegisterRenderClasses", &RegisterRenderClasses, {"Runtime/Camera", "Runtime/Filters/Mesh"}},
         {"RegisterFontClasses", &RegisterFontClasses, {"Runtime/Filters/Misc"}},
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
+        {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Effects"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

@@ -1,6 +1,7 @@
 // The player's class registration: the registration functions of every engine library it drives.
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -10,4 +11,6 @@ void RegisterEngineClasses()
     RegisterFontClasses();
     // Animation clips.
     RegisterAnimationClasses();
+    // Lines, trails, lens flares and halos.
+    RegisterEffectsClasses();
 }
