@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Filters/Effects/EffectsTestSupport.h"
 
@@ -131,4 +132,27 @@ TEST_F(TrailRendererTest, AutodestructArmsAtThreePointsAndReadsBackAsTheStoredFo
         ReadThroughStoredTree(*target, StoredTreeOf(*target), *c.bytes, false);
         EXPECT_EQ(target->GetAutodestructState(), c.state) << c.armFirst;
     }
+}
+
+TEST_F(TrailRendererTest, AnArmedTrailThatDiesAwayDestroysItsGameObject)
+{
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
+    TrailRenderer* trail = MakeTrail();
+    const int gameObject = trail->GetGameObject().GetInstanceID();
+    trail->SetAutodestruct(true);
+    // Two points never arm it; three do, and it goes once they have expired.
+    Step(trail, 0, Vector3f(0, 0, 0));
+    Step(trail, 1, Vector3f(1, 0, 0));
+    Idle(100);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    ASSERT_NE(Object::IDToPointer(gameObject), nullptr);
+    for (int frame = 101; frame < 104; ++frame)
+        Step(trail, frame, Vector3f(float(frame), 0, 0));
+    Idle(200);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(Object::IDToPointer(gameObject), nullptr);
+    m_Objects.clear();
+    GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = nullptr;
+    DestroyObject(calls);
 }
