@@ -10,6 +10,7 @@
 #include "External/glazewerk/Library/TexEnv.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/LightEffectHooks.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneNodes.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
@@ -60,7 +61,8 @@ Matrix4x4f Scaling(float x, float y, float z)
 
 Light::Light(ObjectCreationMode mode)
     : Behaviour(mode), m_PropertySheet(new Glazewerk::GlobalPropertySheet()), m_TextureMode0(kTexNone),
-      m_TextureModeB0(kTexNone), m_KeywordIndex(1), m_FixedFunctionAttenuationOff(1), m_ChangeCounter(0)
+      m_TextureModeB0(kTexNone), m_KeywordIndex(1), m_FixedFunctionAttenuationOff(1), m_ChangeCounter(0),
+      m_HaloHandle(0), m_FlareHandle(0)
 {
     using namespace Glazewerk;
     m_PropertySheet->AddCommonColor(kLightColor0);
@@ -180,6 +182,70 @@ void Light::RemoveFromManager()
 {
     if (RenderSettings* settings = GetRenderSettings())
         settings->RemoveLight(*this);
+    const LightEffectHooks& hooks = GetLightEffectHooks();
+    if (m_HaloHandle != 0 && hooks.deleteHalo != nullptr)
+        hooks.deleteHalo(m_HaloHandle);
+    if (m_FlareHandle != 0 && hooks.deleteFlare != nullptr)
+        hooks.deleteFlare(m_FlareHandle);
+    m_HaloHandle = 0;
+    m_FlareHandle = 0;
+}
+
+namespace
+{
+// 1 << layer, none for layers beyond the mask.
+UInt32 LayerBit(UInt32 layer)
+{
+    return layer < 32 ? 1u << layer : 0u;
+}
+} // namespace
+
+void Light::SetupHalo()
+{
+    const LightEffectHooks& hooks = GetLightEffectHooks();
+    RenderSettings* settings = GetRenderSettings();
+    if (m_DrawHalo && IsAddedToManager() && settings != nullptr && hooks.addHalo != nullptr)
+    {
+        if (m_HaloHandle == 0)
+            m_HaloHandle = hooks.addHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const float strength = settings->GetHaloStrength();
+        const float k = strength * m_Intensity * m_Color.a;
+        const ColorRGBA32 color(m_Color * k);
+        if (hooks.updateHalo != nullptr)
+            hooks.updateHalo(m_HaloHandle, GetWorldPosition(), color, strength * m_Range, LayerBit(GetGameObject().GetLayer()));
+    }
+    else if (m_HaloHandle != 0)
+    {
+        if (hooks.deleteHalo != nullptr)
+            hooks.deleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+}
+
+void Light::SetupFlare()
+{
+    const LightEffectHooks& hooks = GetLightEffectHooks();
+    RenderSettings* settings = GetRenderSettings();
+    if (m_Flare.GetInstanceID() != 0 && IsAddedToManager() && settings != nullptr && hooks.addFlare != nullptr)
+    {
+        const bool directional = m_Type == kLightDirectional;
+        const Vector3f position = directional ? GetWorldForward() : GetWorldPosition();
+        if (m_FlareHandle == 0)
+            m_FlareHandle = hooks.addFlare();
+        // The colour at 8 bits per channel.
+        const ColorRGBAf color = ColorRGBAf(ColorRGBA32(m_Color * m_Intensity));
+        if (hooks.updateFlare != nullptr)
+            hooks.updateFlare(m_FlareHandle, m_Flare, position, directional, settings->GetFlareStrength(),
+                              LayerBit(GetGameObject().GetLayer()), color);
+    }
+    else if (m_FlareHandle != 0)
+    {
+        if (hooks.deleteFlare != nullptr)
+            hooks.deleteFlare(m_FlareHandle);
+        m_FlareHandle = 0;
+    }
 }
 
 void Light::TransformChanged(int)

@@ -108,6 +108,7 @@ public:
     Texture* GetCookie() const { return m_Cookie; }
     void SetCookie(Texture* cookie);
     bool GetDrawHalo() const { return m_DrawHalo; }
+    void SetDrawHalo(bool on) { m_DrawHalo = on; SetDirty(); SetupHalo(); }
     PPtr<Object> GetFlare() const { return m_Flare; }
     void SetFlare(PPtr<Object> flare);
 
@@ -134,8 +135,11 @@ public:
     void SetupPixelLight(const RendererNode& node, const ColorRGBAf& diffuse, const ColorRGBAf& specular, float fade);
     Matrix4x4f GetMatrix(RenderTexMode mode, const Matrix4x4f& objectToLight) const;
     void Precalc();
-    void SetupHalo() {}
-    void SetupFlare() {}
+    // Create, update or delete the light's halo and flare entries (through the installed effect hooks).
+    void SetupHalo();
+    void SetupFlare();
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
 
     // The keyword currently switched on for pixel lighting (6: none).
     static int GetCurrentLightKeyword();
@@ -165,6 +169,8 @@ private:
     int m_KeywordIndex;
     int m_FixedFunctionAttenuationOff;
     UInt32 m_ChangeCounter;
+    int m_HaloHandle;
+    int m_FlareHandle;
 };
 
 template <class TransferFunction> void ShadowSettings::Transfer(TransferFunction& transfer)

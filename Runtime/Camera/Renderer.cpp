@@ -76,9 +76,18 @@ bool Renderer::ShouldBeInScene(bool visible) const
 
 void Renderer::UpdateAllRenderers()
 {
+    // The renderers queued now; one that queues itself again in its update (a trail, every frame) waits
+    // for the next walk.
+    List walk;
     while (!gRenderersToUpdate.empty())
     {
         ListNode_& link = *gRenderersToUpdate.begin();
+        link.RemoveFromList();
+        walk.push_back(link);
+    }
+    while (!walk.empty())
+    {
+        ListNode_& link = *walk.begin();
         link.RemoveFromList();
         static_cast<ListNode<Renderer*>&>(link).GetData()->UpdateRenderer();
     }

@@ -326,34 +326,35 @@ TEST_F(GameObjectUtilityTest, InactiveGameObjectsAreNeitherFoundNorMessaged)
 }
 } // namespace
 
-// A component whose quit handler records its game object and runs what the test asks of it (registered
-// under a class this build does not make).
+// A component whose quit handler records its game object and runs what the test asks of it (a test-only
+// class ID, 1000 up).
+enum { ClassID_QuitRecorder = 1010 };
 namespace probe
 {
-class HaloLayer : public Behaviour
+class QuitRecorder : public Behaviour
 {
 public:
-    REGISTER_DERIVED_CLASS(HaloLayer, Behaviour)
-    explicit HaloLayer(ObjectCreationMode mode) : Behaviour(mode) {}
+    REGISTER_DERIVED_CLASS(QuitRecorder, Behaviour)
+    explicit QuitRecorder(ObjectCreationMode mode) : Behaviour(mode) {}
     void Quit()
     {
         received.push_back(GetGameObject().GetName());
         if (onQuit)
             onQuit(*this);
     }
-    static void InitializeClass() { REGISTER_MESSAGE_VOID(HaloLayer, kPlayerQuit, Quit); }
+    static void InitializeClass() { REGISTER_MESSAGE_VOID(QuitRecorder, kPlayerQuit, Quit); }
 
     static std::vector<std::string> received;
-    static std::function<void(HaloLayer&)> onQuit;
+    static std::function<void(QuitRecorder&)> onQuit;
 };
-std::vector<std::string> HaloLayer::received;
-std::function<void(HaloLayer&)> HaloLayer::onQuit;
-IMPLEMENT_CLASS_INIT_ONLY(HaloLayer)
+std::vector<std::string> QuitRecorder::received;
+std::function<void(QuitRecorder&)> QuitRecorder::onQuit;
+IMPLEMENT_CLASS_INIT_ONLY(QuitRecorder)
 } // namespace probe
 
 void RegisterGameObjectUtilityTestClasses()
 {
-    probe::HaloLayer::RegisterClassCallbacks();
+    probe::QuitRecorder::RegisterClassCallbacks();
 }
 
 namespace
@@ -363,19 +364,19 @@ class MessageEveryoneTest : public GameObjectUtilityTest
 protected:
     void SetUp() override
     {
-        probe::HaloLayer::received.clear();
-        probe::HaloLayer::onQuit = nullptr;
+        probe::QuitRecorder::received.clear();
+        probe::QuitRecorder::onQuit = nullptr;
     }
     void TearDown() override
     {
-        probe::HaloLayer::onQuit = nullptr;
+        probe::QuitRecorder::onQuit = nullptr;
         GameObjectUtilityTest::TearDown();
     }
     GameObject& Listener(std::string const& name)
     {
         GameObject& gameObject = Make(name);
         std::string error;
-        EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(HaloLayer), nullptr, &error)) << error;
+        EXPECT_NE(nullptr, AddComponent(gameObject, ClassID(QuitRecorder), nullptr, &error)) << error;
         return gameObject;
     }
     static void Quit() { SendMessageToEveryone(kPlayerQuit, MessageData()); }
@@ -393,7 +394,7 @@ TEST_F(MessageEveryoneTest, ActiveGameObjectsAreMessaged)
     Listener("Off").Deactivate(Krelo::kDeactivateNormal);
     Make("Silent");
     Quit();
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::HaloLayer::received));
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::QuitRecorder::received));
 }
 
 TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
@@ -402,7 +403,7 @@ TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
     std::vector<SInt32> listeners;
     for (char const* name : {"A", "B", "C", "D"})
         listeners.push_back(Listener(name).GetInstanceID());
-    probe::HaloLayer::onQuit = [&](probe::HaloLayer& light) {
+    probe::QuitRecorder::onQuit = [&](probe::QuitRecorder& light) {
         for (SInt32 id : listeners)
         {
             Object* other = Object::IDToPointer(id);
@@ -411,7 +412,7 @@ TEST_F(MessageEveryoneTest, HandlerDestroyingOtherGameObjects)
         }
     };
     Quit();
-    EXPECT_EQ(1u, probe::HaloLayer::received.size());
+    EXPECT_EQ(1u, probe::QuitRecorder::received.size());
     int alive = 0;
     for (SInt32 id : listeners)
         alive += Object::IDToPointer(id) != nullptr;
@@ -426,9 +427,9 @@ TEST_F(MessageEveryoneTest, HandlerDestroyingItsOwnGameObjectLater)
     GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
     SInt32 a = Listener("A").GetInstanceID();
     SInt32 b = Listener("B").GetInstanceID();
-    probe::HaloLayer::onQuit = [](probe::HaloLayer& light) { DestroyObjectDelayed(light.GetGameObjectPtr(), 0.0f); };
+    probe::QuitRecorder::onQuit = [](probe::QuitRecorder& light) { DestroyObjectDelayed(light.GetGameObjectPtr(), 0.0f); };
     Quit();
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::HaloLayer::received));
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), Sorted(probe::QuitRecorder::received));
     EXPECT_NE(nullptr, Object::IDToPointer(a)) << "destroyed by the delayed call, not at once";
     time->Update();
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);

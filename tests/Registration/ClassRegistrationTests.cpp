@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
+#include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
@@ -52,6 +53,7 @@ std::vector<Library> const& Libraries()
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
         {"RegisterDynamicsClasses", &RegisterDynamicsClasses, {"Runtime/Dynamics"}},
         {"RegisterDeformationClasses", &RegisterDeformationClasses, {"Runtime/Filters/Deformation"}},
+        {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Effects"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

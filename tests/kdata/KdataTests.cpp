@@ -227,3 +227,61 @@ TEST(Kdata, ShaderCheckReportsSyntaxErrorsWithTheirLines)
     EXPECT_NE(err.str().find("kdata shader: "), std::string::npos);
     EXPECT_EQ(2, kdata::RunKdata({"shader"}, out, err));
 }
+
+// The effect components and the flare asset are written with the fields given and the defaults of a
+// reset object for the rest.
+TEST(Kdata, WritesLinesTrailsFlaresAndHalos)
+{
+    Json const description = Json::parse(R"({
+      "objects": [
+        {"id": 1, "class": "GameObject",
+         "fields": {"m_Name": "Comet", "m_Component": [{"first": 4, "second": {"id": 2}}, {"first": 120, "second": {"id": 3}},
+                                                       {"first": 96, "second": {"id": 4}}, {"first": 123, "second": {"id": 5}},
+                                                       {"first": 122, "second": {"id": 6}}]}},
+        {"id": 2, "class": "Transform", "fields": {"m_GameObject": {"id": 1}}},
+        {"id": 3, "class": "LineRenderer",
+         "fields": {"m_GameObject": {"id": 1}, "m_Positions": [{"x": 1, "y": 2, "z": 3}, {"x": 4, "y": 5, "z": 6}],
+                    "m_Parameters": {"startWidth": 0.5, "endWidth": 0.25}, "m_UseWorldSpace": false}},
+        {"id": 4, "class": "TrailRenderer", "fields": {"m_GameObject": {"id": 1}, "m_Time": 2.5, "m_Autodestruct": true}},
+        {"id": 5, "class": "LensFlare", "fields": {"m_GameObject": {"id": 1}, "m_Flare": {"id": 7}, "m_Brightness": 0.5, "m_Directional": true}},
+        {"id": 6, "class": "Halo", "fields": {"m_GameObject": {"id": 1}, "m_Size": 2}},
+        {"id": 7, "class": "Flare",
+         "fields": {"m_Name": "Sun", "m_TextureLayout": 3,
+                    "m_Elements": [{"m_ImageIndex": 2, "m_Position": 1.5, "m_Size": 4, "m_Rotate": true}]}}
+      ]
+    })");
+    Json const dump = kdata::DumpDataFile(kdata::BuildDataFile(description), "effects");
+
+    Json const line = ObjectWithID(dump, 3)["fields"];
+    EXPECT_EQ(Json::parse(R"([{"x": 1.0, "y": 2.0, "z": 3.0}, {"x": 4.0, "y": 5.0, "z": 6.0}])"), line["m_Positions"]);
+    EXPECT_EQ(0.5, line["m_Parameters"]["startWidth"]);
+    EXPECT_EQ(0.25, line["m_Parameters"]["endWidth"]);
+    EXPECT_EQ(false, line["m_UseWorldSpace"]);
+
+    // The trail's defaults: a lifetime of 5 replaced, white keys fading to transparent, 0.1 apart.
+    Json const trail = ObjectWithID(dump, 4)["fields"];
+    EXPECT_EQ(2.5, trail["m_Time"]);
+    EXPECT_EQ(true, trail["m_Autodestruct"]);
+    EXPECT_FLOAT_EQ(0.1f, trail["m_MinVertexDistance"].get<float>());
+    EXPECT_EQ(Json::parse(R"({"rgba": 4294967295})"), trail["m_Colors"]["m_Color[0]"]);
+    EXPECT_EQ(Json::parse(R"({"rgba": 16777215})"), trail["m_Colors"]["m_Color[4]"]);
+
+    Json const lensFlare = ObjectWithID(dump, 5)["fields"];
+    EXPECT_EQ(Json::parse(R"({"file": 0, "id": 7})"), lensFlare["m_Flare"]);
+    EXPECT_EQ(0.5, lensFlare["m_Brightness"]);
+    EXPECT_EQ(true, lensFlare["m_Directional"]);
+
+    Json const halo = ObjectWithID(dump, 6)["fields"];
+    EXPECT_EQ(2.0, halo["m_Size"]);
+    EXPECT_EQ(Json::parse(R"({"rgba": 4286611584})"), halo["m_Color"]);
+
+    Json const flare = ObjectWithID(dump, 7)["fields"];
+    EXPECT_EQ(3, flare["m_TextureLayout"]);
+    EXPECT_EQ(true, flare["m_UseFog"]);
+    ASSERT_EQ(1u, flare["m_Elements"].size());
+    Json const element = flare["m_Elements"][0];
+    EXPECT_EQ(2, element["m_ImageIndex"]);
+    EXPECT_EQ(1.5, element["m_Position"]);
+    EXPECT_EQ(4.0, element["m_Size"]);
+    EXPECT_EQ(true, element["m_Rotate"]);
+}

@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "tools/kdata/Kdata.h"
 
@@ -20,6 +21,8 @@ void EnsureEngineClasses()
         RegisterDynamicsClasses();
         // Skinned mesh renderers, animation components and clips.
         RegisterDeformationClasses();
+        // Lines, trails, lens flares and halos.
+        RegisterEffectsClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

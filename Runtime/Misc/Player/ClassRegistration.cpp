@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
+#include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -16,4 +17,6 @@ void RegisterEngineClasses()
     RegisterDynamicsClasses();
     // Skinned meshes, and below them animation (clips, components, the manager).
     RegisterDeformationClasses();
+    // Lines, trails, lens flares and halos.
+    RegisterEffectsClasses();
 }
