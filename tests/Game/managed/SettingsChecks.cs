@@ -10,6 +10,9 @@ public class SettingsChecks : MonoBehaviour
         PlayerPrefs.DeleteAll();
         GameManager game = GameManager.GetInstance();
         check.True("one instance", game == GameManager.GetInstance(), "a second call made another object");
+        check.Equal("invariant culture", System.Globalization.CultureInfo.InvariantCulture.Name,
+                    System.Threading.Thread.CurrentThread.CurrentCulture.Name);
+        check.Equal("decimal point", "1.5", (1.5f).ToString());
 
         // A fresh install.
         check.Equal("fresh sound", true, game.GetSoundOn());
