@@ -9,7 +9,7 @@ TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 UNITY_BATCH ?= 8
 
-.PHONY: deps test fuzz build bench play clean test-sgen test-release
+.PHONY: deps test fuzz build bench play play-demo clean test-sgen test-release
 
 deps:
 	scripts/install-deps
@@ -43,13 +43,20 @@ build: deps $(BENCH_BUILD)/build.ninja
 bench: build
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The game: the player, the assemblies and the bundle built from game/content, in a window when there is a display,
-# else headless for 300 frames with every 60th frame written to out/.
+# The game: the player, the assemblies and the game's bundle, its content generated from game/content
+# (meshes, textures, sounds and the scenes expanded from the compact courses), in a window when there is
+# a display, else headless for 300 frames with every 60th frame written to out/. `make play-demo` does the
+# same with the engine's demo scene.
 PLAY_BUNDLE ?= build/bundle
-play: deps $(BENCH_BUILD)/build.ninja
+PLAY_CONTENT ?= build/content
+PLAY_DESCRIPTION = $(PLAY_CONTENT)/bundle.json
+play-demo: PLAY_DESCRIPTION = game/content/demo-bundle.json
+play-demo: PLAY_BUNDLE = build/demo-bundle
+play play-demo: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
-	rm -rf $(PLAY_BUNDLE)
-	$(BENCH_BUILD)/tools/kdata/kdata bundle game/content/bundle.json -o $(PLAY_BUNDLE) --assemblies $(BENCH_BUILD)/managed
+	rm -rf $(PLAY_BUNDLE) $(PLAY_CONTENT)
+	python3 game/content/generate.py $(PLAY_CONTENT)
+	$(BENCH_BUILD)/tools/kdata/kdata bundle $(PLAY_DESCRIPTION) -o $(PLAY_BUNDLE) --assemblies $(BENCH_BUILD)/managed
 	@if [ -n "$$DISPLAY" ]; then \
 	  $(BENCH_BUILD)/app-shell/krelo-player $(PLAY_BUNDLE); \
 	else \

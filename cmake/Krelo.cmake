@@ -123,11 +123,15 @@ function(krelo_find_mono)
   set(KRELO_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed CACHE INTERNAL "built managed assemblies")
 endfunction()
 
-# krelo_managed_assembly(<target> <output file> SOURCES <.cs>... [REFERENCES <targets>...] [EXE]):
+# krelo_managed_assembly(<target> <output file> SOURCES <.cs>... [REFERENCES <targets>...] [DEFINES <symbols>...] [EXE]):
 # an assembly built with mcs -debug into KRELO_MANAGED_DIR (a target of the same name builds it).
 function(krelo_managed_assembly target output)
-  cmake_parse_arguments(ARG "EXE" "" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "EXE" "" "SOURCES;REFERENCES;DEFINES" ${ARGN})
   set(_out ${KRELO_MANAGED_DIR}/${output})
+  set(_defines)
+  foreach(_d ${ARG_DEFINES})
+    list(APPEND _defines -define:${_d})
+  endforeach()
   set(_kind -target:library)
   if(ARG_EXE)
     set(_kind -target:exe)
@@ -141,7 +145,7 @@ function(krelo_managed_assembly target output)
   endforeach()
   add_custom_command(OUTPUT ${_out} ${_out}.mdb
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELO_MANAGED_DIR}
-    COMMAND ${KRELO_MCS} -debug -nologo -warnaserror+ ${_kind} -out:${_out} ${_refs} ${ARG_SOURCES}
+    COMMAND ${KRELO_MCS} -debug -nologo -warnaserror+ ${_kind} -out:${_out} ${_defines} ${_refs} ${ARG_SOURCES}
     DEPENDS ${ARG_SOURCES} ${_deps}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "mcs ${output}")

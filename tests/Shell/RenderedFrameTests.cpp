@@ -166,7 +166,7 @@ TEST_F(RenderedFrameTest, SkyboxFogAndTextureInAHeadlessFrame)
 TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
 {
     // As `make play` builds it: the behaviours' script fields are laid out by kdata's own script host.
-    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/bundle.json' -o '" +
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/demo-bundle.json' -o '" +
                                                        Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
                                  "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, built.status) << built.output;

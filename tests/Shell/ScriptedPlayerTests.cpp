@@ -200,7 +200,7 @@ TEST_F(ScriptedPlayerTest, AnInputScriptsTouchesAndTiltReachABehaviour)
 TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
 {
     // As `make play` builds it: the behaviour's script field is laid out by kdata's own script host
-    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/bundle.json' -o '" + Bundle() +
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/demo-bundle.json' -o '" + Bundle() +
                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
                                  "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, built.status) << built.output;

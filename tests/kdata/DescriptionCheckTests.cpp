@@ -241,3 +241,44 @@ TEST(KdataDescriptions, SymbolicNamesBuildTheirValues)
     EXPECT_EQ(0.5, colors[1]["second"]["a"]);
 }
 } // namespace
+
+// A scene's Mesh entry built from a mesh file beside it: the mesh lands in the scene's file with the
+// file's name, given fields laid over it; a meshFile on another class or a missing file is refused.
+TEST(KdataDescriptions, AMeshEntryIsBuiltFromItsMeshFile)
+{
+    TempFolder folder;
+    mkdir(folder.File("scenes").c_str(), 0755);
+    mkdir(folder.File("meshes").c_str(), 0755);
+    WriteText(folder.File("meshes/wedge.json"),
+              R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 1]], "subMeshes": [[0, 1, 2]]})");
+    WriteText(folder.File("scenes/room.json"), R"({"objects": [
+        {"id": 1, "class": "Mesh", "meshFile": "../meshes/wedge.json"},
+        {"id": 2, "class": "Mesh", "meshFile": "../meshes/wedge.json", "fields": {"m_Name": "Renamed"}}]})");
+    std::ostringstream out, err;
+    ASSERT_EQ(0, kdata::RunKdata({"build", folder.File("scenes/room.json"), "-o", folder.File("room.data")}, out, err))
+        << err.str();
+    Json dump = kdata::DumpDataFile(kdata::ReadBinaryFile(folder.File("room.data")), "room");
+    ASSERT_EQ(2u, dump["objects"].size());
+    EXPECT_EQ("wedge", dump["objects"][0]["fields"]["m_Name"]);
+    EXPECT_EQ("Renamed", dump["objects"][1]["fields"]["m_Name"]);
+    EXPECT_EQ(dump["objects"][0]["fields"]["m_IndexBuffer"], dump["objects"][1]["fields"]["m_IndexBuffer"]);
+
+    struct
+    {
+        char const* scene;
+        char const* message;
+    } const refused[] = {
+        {R"({"objects": [{"id": 1, "class": "Texture2D", "meshFile": "../meshes/wedge.json"}]})",
+         "objects[0] (id 1).meshFile: only a Mesh object reads a mesh file"},
+        {R"({"objects": [{"id": 1, "class": "Mesh", "meshFile": "../meshes/none.json"}]})", "objects[0] (id 1).meshFile: "},
+        {R"({"objects": [{"id": 1, "class": "Mesh", "meshFile": 3}]})", "objects[0] (id 1).meshFile: expected a path"},
+    };
+    for (auto const& bad : refused)
+    {
+        WriteText(folder.File("scenes/room.json"), bad.scene);
+        err.str("");
+        EXPECT_EQ(1, kdata::RunKdata({"build", folder.File("scenes/room.json"), "-o", folder.File("room.data")}, out, err))
+            << bad.scene;
+        EXPECT_NE(std::string::npos, err.str().find(bad.message)) << err.str();
+    }
+}

@@ -1,6 +1,7 @@
 // Shader and material objects in data-file descriptions: a Shader object's "shaderFile" is read and
 // parsed by the engine's parser at build time (a parse error fails the build with its line), a
-// Material object's "material" gives its shader and saved colours, floats and textures.
+// Material object's "material" gives its shader and saved colours, floats and textures; a Mesh object's
+// "meshFile" is built from its mesh file.
 
 #include <memory>
 #include <sstream>
@@ -134,8 +135,35 @@ void PrepareMaterial(Json& object, std::string const& where)
     object.erase("material");
 }
 
+// A Mesh object's "meshFile" (a mesh description or an OBJ file, as `kdata mesh` reads) becomes its
+// stored fields; given fields are laid over them.
+void PrepareMesh(Json& object, std::string const& where)
+{
+    if (!object["meshFile"].is_string())
+        throw Error(where + ".meshFile: expected a path");
+    if (!object.contains("class") || object["class"] != "Mesh")
+        throw Error(where + ".meshFile: only a Mesh object reads a mesh file");
+    std::string path = object["meshFile"].get<std::string>();
+    std::string full = path.empty() || path[0] == '/' || s_SourceFolder.empty() ? path : s_SourceFolder + "/" + path;
+    Json fields;
+    try
+    {
+        fields = BuildMeshFile(full, std::string())["objects"][0]["fields"];
+    }
+    catch (Error const& error)
+    {
+        throw Error(where + ".meshFile: " + error.what());
+    }
+    if (object.contains("fields"))
+        fields.merge_patch(object["fields"]);
+    object["fields"] = fields;
+    object.erase("meshFile");
+}
+
 void PrepareObject(Json& object, std::string const& where)
 {
+    if (object.contains("meshFile"))
+        PrepareMesh(object, where);
     if (object.contains("shaderFile"))
     {
         if (!object["shaderFile"].is_string())

@@ -1,0 +1,43 @@
+// Every text of the game named by its role: stored key texts, object and scene names, format texts and
+// messages. The content generator reads the scene names from this file too, so a scene and the script
+// that loads it always agree. Keep each entry a one-line `public const string Name = "...";`.
+public static class GameTexts
+{
+    // Stored preference keys (none ends in a digit, none is the start of another).
+    public const string KeyBestScore = "krelo.best-score.";
+    public const string KeyBestTime = "krelo.best-time.";
+    public const string KeyCourseNumber = "krelo.course";
+    public const string KeyMusicOn = "krelo.music";
+    public const string KeySoundOn = "krelo.sound";
+    public const string KeyVolume = "krelo.volume";
+    public const string KeyCourseDone = "krelo.course-done.";
+    public const string KeyResultTable = ".krelo.results.";
+    public const string KeyPendingResult = ".krelo.pending";
+
+    // The settings object's game object and class name.
+    public const string GameManagerName = "GameManager";
+    // Minutes, seconds, hundredths.
+    public const string TimeFormat = "{0}:{1:00}.{2:00}";
+    // Result table text: one line per slot, "slot|value".
+    public const string ResultFieldSeparator = "|";
+    public const string ResultLineSeparator = "\n";
+    public const string ZeroText = "0";
+
+    // Scenes, by role.
+    public const string SceneSplash = "Splash";
+    public const string SceneMainMenu = "MainMenu";
+    public const string SceneCourseTemplate = "CourseTemplate";
+    public const string SceneCoursePrefix = "Course";
+
+    // Path failures.
+    public const string SplineBeginNotCollecting = "The path has begun already: clear it before beginning again";
+    public const string SplineAddNotCollecting = "Keys can be added only before the path begins";
+    public const string SplineEndsNotCollecting = "The path's ends can be chosen only before it begins";
+    public const string SplineTooFewKeys = "The path has too few keys";
+
+    // Mesh combining.
+    public const string CombinedMeshName = "Combined Mesh";
+    public const string CombinedChildName = "Combined Part";
+    public const string MeshRendererClass = "MeshRenderer";
+    public const string CombineSkippedEmptySlot = "A piece with an empty material slot is left out of the combined mesh: ";
+}

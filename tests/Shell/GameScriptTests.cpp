@@ -1,0 +1,282 @@
+// The game's scripts in headless player runs: each test bundle holds one scene with one check behaviour
+// of the game's test assembly, which logs its checks; the preference store the run leaves is read back,
+// and a run killed while it writes the store leaves the old or the new store, never a torn one.
+
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tests/Shell/PlayerRunner.h"
+#include "tools/kdata/Kdata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using kdata::Json;
+
+namespace
+{
+std::string ReadText(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game's texts by role, read from the one source the scripts are built from.
+std::map<std::string, std::string> GameTexts()
+{
+    std::map<std::string, std::string> texts;
+    std::string source = ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/flow/GameTexts.cs");
+    std::regex entry(R"(const string (\w+) = \"([^\"]*)\";)");
+    for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it)
+        texts[(*it)[1]] = (*it)[2];
+    return texts;
+}
+
+std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string const& path, bool* whole)
+{
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    *whole = PlayerPrefsStore::Parse(ReadText(path), &values);
+    return values;
+}
+
+class GameScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+    }
+
+    // A bundle of one scene: one game object with the check behaviour className and its fields.
+    void BuildCheckBundle(std::string const& className, Json const& fields = Json::object())
+    {
+        Json behaviour = {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}};
+        for (auto const& field : fields.items())
+            behaviour[field.key()] = field.value();
+        // Scripts add these behaviours by class: their script assets must be among the first scene's.
+        static char const* const kAddedAtRunTime[] = {"GameManager", "LevelResults", "TouchReader", "SplineInterpolator",
+                                                      "SplineController", "SplinePlacer", "ObjectBase", "PickupC",
+                                                      "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2"};
+        Json scene = Json::array({
+            Json{{"id", 1}, {"class", "MonoScript"},
+                 {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
+            Json{{"id", 2}, {"class", "GameObject"},
+                 {"fields", {{"m_Name", "Checks"},
+                             {"m_Component", Json::array({Json{{"first", 4}, {"second", {{"id", 3}}}},
+                                                          Json{{"first", 114}, {"second", {{"id", 4}}}}})}}}},
+            Json{{"id", 3}, {"class", "Transform"}, {"fields", {{"m_GameObject", {{"id", 2}}}}}},
+            Json{{"id", 4}, {"class", "MonoBehaviour"}, {"script", {{"class", className}, {"assembly", "KreloGameTests.dll"}}},
+                 {"fields", behaviour}}});
+        int id = 100;
+        for (char const* added : kAddedAtRunTime)
+            scene.push_back(Json{{"id", id++}, {"class", "MonoScript"},
+                                 {"fields", {{"m_Name", added}, {"m_ClassName", added}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+        Json description = {{"scripts", {{"assemblies", {"KreloGame.dll", "KreloGameTests.dll"}}}},
+                            {"builtinResources", std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/resources.json"},
+                            {"levels", Json::array({Json{{"name", "Checks.scene"}, {"objects", scene}}})}};
+        std::string path = folder.File("checks.json");
+        std::string text = description.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        // kdata's own script host lays the behaviour's fields out.
+        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                     "ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_EQ(0, built.status) << built.output;
+    }
+
+    // Runs the bundle and expects the suite's closing line with no failed check.
+    void ExpectChecksPass(std::string const& suite, int frames, std::string const& extra = std::string())
+    {
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " " + extra + " '" + Bundle() + "'", environment);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+        std::smatch done;
+        ASSERT_TRUE(std::regex_search(run.output, done, std::regex("checks done " + suite + ": (\\d+) run, (\\d+) failed")))
+            << run.output;
+        EXPECT_GT(std::stoi(done[1]), 0);
+        EXPECT_EQ("0", done[2].str()) << run.output;
+    }
+
+    // The one store file the runs left in the preferences folder.
+    std::string StorePath() const
+    {
+        std::string found;
+        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+            if (entry.path().string().find(".tmp") == std::string::npos && entry.is_regular_file())
+                found = entry.path().string();
+        return found;
+    }
+
+    std::string Bundle() const { return folder.File("bundle"); }
+
+    TempFolder folder;
+    TempFolder prefs;
+    std::string environment;
+};
+
+TEST_F(GameScriptTest, SettingsReadAndWriteTheStoredPreferences)
+{
+    BuildCheckBundle("SettingsChecks");
+    ExpectChecksPass("settings", 3);
+
+    // What the run left, by key, as the store file holds it.
+    std::map<std::string, std::string> texts = GameTexts();
+    bool whole = false;
+    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(StorePath(), &whole);
+    ASSERT_TRUE(whole);
+    struct
+    {
+        std::string key;
+        std::string value;
+    } const expected[] = {{texts["KeySoundOn"], "0"},         {texts["KeyMusicOn"], "1"},
+                          {texts["KeyCourseNumber"], "7"},    {texts["KeyBestScore"] + "2", "1234"},
+                          {texts["KeyBestTime"] + "2", "6125"}, {texts["KeyCourseDone"] + "2", "1"}};
+    size_t gameKeys = 0;
+    for (auto const& entry : stored)
+        gameKeys += entry.first.rfind("krelo.", 0) == 0;
+    EXPECT_EQ(std::size(expected), gameKeys);
+    for (auto const& want : expected)
+    {
+        ASSERT_EQ(1u, stored.count(want.key)) << want.key;
+        EXPECT_EQ(PlayerPrefsStore::kInteger, stored[want.key].kind) << want.key;
+        EXPECT_EQ(want.value, stored[want.key].text) << want.key;
+    }
+}
+
+TEST_F(GameScriptTest, ResultTablesAreOrderedAndCappedAtTen)
+{
+    BuildCheckBundle("ResultsChecks");
+    ExpectChecksPass("results", 3);
+}
+
+TEST_F(GameScriptTest, AngleHelpers)
+{
+    BuildCheckBundle("AngleChecks");
+    ExpectChecksPass("angles", 3);
+}
+
+TEST_F(GameScriptTest, TouchReaderFollowsOneFinger)
+{
+    BuildCheckBundle("TouchChecks", Json{{"checkAtFrame", 40}});
+    std::string input = folder.File("drag.txt");
+    std::string script = "4 touch 1 began 100 100\n"
+                         "7 touch 2 began 200 200\n"
+                         "10 touch 1 moved 115 100\n"
+                         "14 touch 1 moved 117 104\n"
+                         "18 touch 2 moved 250 220\n"
+                         "22 touch 1 ended 117 104\n"
+                         "26 touch 2 ended 250 220\n"
+                         "30 touch 2 began 250 220\n";
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    ExpectChecksPass("touch", 45, "--input '" + input + "'");
+}
+
+TEST_F(GameScriptTest, PathsFollowTheirKeys)
+{
+    BuildCheckBundle("SplineChecks");
+    ExpectChecksPass("spline", 50);
+}
+
+TEST_F(GameScriptTest, PlacerSpreadsObjectsAlongAPath)
+{
+    BuildCheckBundle("PlacerChecks");
+    ExpectChecksPass("placer", 6);
+}
+
+TEST_F(GameScriptTest, PiecesCombineIntoOneMeshPerMaterial)
+{
+    BuildCheckBundle("CombineChecks");
+    ExpectChecksPass("combine", 6);
+}
+
+TEST_F(GameScriptTest, GroundHeightsAndFollowers)
+{
+#ifndef KRELO_GAME_PHYSICS
+    GTEST_SKIP() << "the engine has no physics script API yet: the ground has no colliders";
+#endif
+    BuildCheckBundle("GroundChecks");
+    ExpectChecksPass("ground", 75);
+}
+
+// Every value of the store comes from one generation of the writer.
+void ExpectOneGeneration(std::string const& path, int oldGeneration, int newGeneration, int* found)
+{
+    bool whole = false;
+    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(path, &whole);
+    ASSERT_TRUE(whole) << "a torn store";
+    ASSERT_EQ(1u, stored.count("flood.generation"));
+    int generation = std::stoi(stored["flood.generation"].text);
+    ASSERT_TRUE(generation == oldGeneration || generation == newGeneration) << generation;
+    size_t flooded = 0;
+    for (auto const& entry : stored)
+        if (entry.first.rfind("flood.", 0) == 0 && entry.first != "flood.generation")
+        {
+            flooded++;
+            ASSERT_EQ(0u, entry.second.text.rfind(std::to_string(generation) + ":", 0)) << entry.first;
+        }
+    EXPECT_EQ(4000u, flooded);
+    *found = generation;
+}
+
+TEST_F(GameScriptTest, PlayerKilledWhileSavingKeepsTheOldOrTheNewPreferences)
+{
+    BuildCheckBundle("PrefsWriter", Json{{"generation", 1}});
+    PlayerRun first = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, first.status) << first.output;
+    std::string store = StorePath();
+    ASSERT_FALSE(store.empty());
+
+    setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    int current = 1, killedWhileWriting = 0;
+    for (int attempt = 0; attempt < 12 && killedWhileWriting < 3; attempt++)
+    {
+        int next = current + 1;
+        BuildCheckBundle("PrefsWriter", Json{{"generation", next}});
+        std::string bundle = Bundle();
+        char const* argv[] = {KRELO_PLAYER_PATH, "--headless", "--frames", "2", bundle.c_str(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(0, posix_spawn(&child, KRELO_PLAYER_PATH, nullptr, nullptr, const_cast<char* const*>(argv), environ));
+        // Kill it the moment its temporary store file appears: the write has begun, the rename not yet.
+        std::string temporary = store + ".tmp" + std::to_string(child);
+        struct stat info;
+        bool killed = false;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0)
+        {
+            if (stat(temporary.c_str(), &info) == 0)
+            {
+                kill(child, SIGKILL);
+                killed = true;
+                waitpid(child, &status, 0);
+                break;
+            }
+            usleep(50);
+        }
+        int found = 0;
+        ExpectOneGeneration(store, current, next, &found);
+        if (HasFatalFailure())
+            return;
+        if (killed && WIFSIGNALED(status))
+            killedWhileWriting++;
+        current = found;
+        unlink(temporary.c_str());
+    }
+    unsetenv("KRELO_PREFS_DIR");
+    EXPECT_GE(killedWhileWriting, 1) << "no run was caught while writing its store";
+}
+} // namespace
