@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
+#include "Runtime/Filters/Particles/EffectsClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Input/InputClassRegistration.h"
@@ -48,6 +49,7 @@ std::vector<Library> const& Libraries()
         {"RegisterRenderClasses", &RegisterRenderClasses, {"Runtime/Camera", "Runtime/Filters/Mesh"}},
         {"RegisterFontClasses", &RegisterFontClasses, {"Runtime/Filters/Misc"}},
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
+        {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Particles"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

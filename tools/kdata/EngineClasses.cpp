@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
+#include "Runtime/Filters/Particles/EffectsClassRegistration.h"
 #include "tools/kdata/Kdata.h"
 
 namespace kdata
@@ -15,6 +16,8 @@ void EnsureEngineClasses()
         // Fonts and text meshes, and below them rendering, shaders, textures, managers and the object model.
         RegisterFontClasses();
         RegisterAnimationClasses();
+        // Particle systems.
+        RegisterEffectsClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

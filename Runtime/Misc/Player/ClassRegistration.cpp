@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
+#include "Runtime/Filters/Particles/EffectsClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
 void RegisterEngineClasses()
@@ -10,4 +11,6 @@ void RegisterEngineClasses()
     RegisterFontClasses();
     // Animation clips.
     RegisterAnimationClasses();
+    // Particle systems.
+    RegisterEffectsClasses();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/ScreenManager.h"
@@ -87,6 +88,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     }
     // Renderers answer the scene graph's bounds and primitive hooks and the loop's renderer steps.
     InstallRenderHooks();
+    // Particle systems update once a frame in the loop.
+    ParticleEmitter::InstallUpdateHook();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
