@@ -38,11 +38,11 @@ TEST_F(ScriptHostTest, ParticleSystemsFromScripts)
               " emit=False world=False local=7");
     // Writing 16300 particles without life keeps none of them, after the error of the limit.
     EXPECT_EQ(log.Find("You are assigning more than 16250 particles").size(), 1u);
-    EXPECT_EQ(Probe("Animator", ObjectToMonoObjectImpl(go->QueryComponent<ParticleAnimator>())),
+    EXPECT_EQ(Probe("Animator", ObjectToMonoObjectImpl(go)),
               "keys=5 alpha0=0.03921569 four=KreloException: Array needs to contain exactly 5 Colors for colorAnimation."
               " null=NullReferenceException kept=1 green=1 auto=True force=-9");
     ParticleRenderer* renderer = go->QueryComponent<ParticleRenderer>();
-    EXPECT_EQ(Probe("Renderer", ObjectToMonoObjectImpl(renderer)),
+    EXPECT_EQ(Probe("Renderer", ObjectToMonoObjectImpl(go)),
               "mode=3 x=4 width=0 unchanged=0 assigned=2 rotation=0 tiles=2 nullTiles=NullReferenceException kept=2");
     EXPECT_EQ(renderer->GetWidthCurve().GetKeyCount(), 2);
     EXPECT_EQ(renderer->m_StretchParticles, kModeStretchBehind);

@@ -78,6 +78,10 @@ public static class ParticleProbes
         s += " rotation=" + r.rotationCurve.keys.Length;
         r.uvTiles = new Rect[] { new Rect(0, 0, 0.5f, 0.5f), new Rect(0.5f, 0, 0.5f, 0.5f) };
         s += " tiles=" + r.uvTiles.Length + " nullTiles=" + Caught(() => r.uvTiles = null) + " kept=" + r.uvTiles.Length;
+        // The copies' native curves go with their finalizers.
+        s_Curve = null;
+        System.GC.Collect();
+        System.GC.WaitForPendingFinalizers();
         return s;
     }
 
