@@ -12,11 +12,12 @@ namespace KreloEngine
         public float weight0, weight1, weight2, weight3;
         public int boneIndex0, boneIndex1, boneIndex2, boneIndex3;
     }
+    // A particle as scripts see it: life left in seconds, colour as floats (48 bytes).
     [StructLayout(LayoutKind.Sequential)]
     public struct Particle
     {
         public Vector3 position, velocity;
-        public float energy, startEnergy, size, rotation, angularVelocity;
+        public float size, energy;
         public Color color;
     }
     [StructLayout(LayoutKind.Sequential)]

@@ -53,7 +53,7 @@ std::vector<Library> const& Libraries()
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
         {"RegisterDynamicsClasses", &RegisterDynamicsClasses, {"Runtime/Dynamics"}},
         {"RegisterDeformationClasses", &RegisterDeformationClasses, {"Runtime/Filters/Deformation"}},
-        {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Effects"}},
+        {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Effects", "Runtime/Filters/Particles"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

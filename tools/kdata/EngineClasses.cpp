@@ -21,7 +21,7 @@ void EnsureEngineClasses()
         RegisterDynamicsClasses();
         // Skinned mesh renderers, animation components and clips.
         RegisterDeformationClasses();
-        // Lines, trails, lens flares and halos.
+        // Lines, trails, lens flares, halos and particle systems.
         RegisterEffectsClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();

@@ -39,6 +39,10 @@ std::vector<EnumeratedField> const& EnumeratedFields()
          {"m_Anchor", nullptr},
          {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
           {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}}},
+        {"ParticleRenderer",
+         {"m_StretchParticles", nullptr},
+         {{"Billboard", 0}, {"Stretch", 1}, {"SortedBillboard", 2}, {"StretchBehind", 3}, {"HorizontalBillboard", 4},
+          {"VerticalBillboard", 5}}},
     };
     return fields;
 }

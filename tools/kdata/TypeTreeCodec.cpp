@@ -611,8 +611,42 @@ Json DefaultValue(TypeTree const& tree)
     return value;
 }
 
+// A 32-bit colour ("ColorRGBA" holding one "rgba" word) given as [r, g, b] or [r, g, b, a] in 0..1: each
+// channel clamped and rounded to a byte, packed r, g, b, a from the low byte up; alpha defaults to 1.
+bool IsPackedColor(TypeTree const& tree)
+{
+    return tree.m_TypeName == "ColorRGBA" && tree.m_Children.size() == 1 && tree.m_Children.front().m_Name == "rgba";
+}
+
+Json PackedColor(Json const& overlay, std::string const& where)
+{
+    if (overlay.size() != 3 && overlay.size() != 4)
+        throw Error(where + ": expected [r, g, b] or [r, g, b, a], not " + std::to_string(overlay.size()) + " numbers");
+    unsigned long long packed = 0;
+    for (size_t i = 0; i < 4; i++)
+    {
+        double channel = 1.0;
+        if (i < overlay.size())
+        {
+            if (!overlay[i].is_number())
+                throw Error(Index(where, i) + ": expected a number");
+            channel = overlay[i].get<double>();
+        }
+        channel = channel > 0.0 ? (channel < 1.0 ? channel : 1.0) : 0.0;
+        packed |= static_cast<unsigned long long>(channel * 255.0 + 0.5) << (8 * i);
+    }
+    Json value = Json::object();
+    value["rgba"] = packed;
+    return value;
+}
+
 void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::string const& where)
 {
+    if (IsPackedColor(tree) && overlay.is_array())
+    {
+        base = PackedColor(overlay, where);
+        return;
+    }
     if (IsCurveDescription(tree, overlay))
     {
         base = CurveDescriptionToStored(tree, base, overlay, where);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 
+#include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Filters/Effects/Flare.h"
 #include "Runtime/Filters/Effects/FlareLayer.h"
@@ -11,6 +12,12 @@
 #include "Runtime/Filters/Effects/LensFlare.h"
 #include "Runtime/Filters/Effects/LineRenderer.h"
 #include "Runtime/Filters/Effects/TrailRenderer.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 
 void RegisterEffectsClasses()
 {
@@ -19,6 +26,7 @@ void RegisterEffectsClasses()
         return;
     registered = true;
     RegisterRenderClasses();
+    RegisterAnimationClasses();
     Flare::RegisterClassCallbacks();
     FlareLayer::RegisterClassCallbacks();
     Halo::RegisterClassCallbacks();
@@ -27,4 +35,10 @@ void RegisterEffectsClasses()
     LensFlare::RegisterClassCallbacks();
     LineRenderer::RegisterClassCallbacks();
     TrailRenderer::RegisterClassCallbacks();
+    ParticleEmitter::RegisterClassCallbacks();
+    EllipsoidParticleEmitter::RegisterClassCallbacks();
+    MeshParticleEmitter::RegisterClassCallbacks();
+    ParticleAnimator::RegisterClassCallbacks();
+    ParticleRenderer::RegisterClassCallbacks();
+    WorldParticleCollider::RegisterClassCallbacks();
 }

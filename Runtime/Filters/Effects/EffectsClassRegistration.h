@@ -1,6 +1,6 @@
 #pragma once
 
-// RegisterEffectsClasses: enters the effect classes (lines, trails, flares, halos), with the rendering
+// RegisterEffectsClasses: enters the effect classes (lines, trails, flares, halos, particle systems), with the rendering
 // classes they draw through, into the class registry's callback list. Programs call it before
 // Object::InitializeAllClasses; later calls do nothing.
 

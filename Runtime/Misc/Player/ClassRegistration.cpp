@@ -17,6 +17,6 @@ void RegisterEngineClasses()
     RegisterDynamicsClasses();
     // Skinned meshes, and below them animation (clips, components, the manager).
     RegisterDeformationClasses();
-    // Lines, trails, lens flares and halos.
+    // Lines, trails, lens flares, halos and particle systems.
     RegisterEffectsClasses();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/WWW.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/ScreenManager.h"
@@ -93,6 +94,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     InstallAnimationHooks();
     // Skinned meshes after the renderers' update, before the cameras.
     InstallSkinnedMeshHooks();
+    // Particle systems update once a frame in the loop.
+    ParticleEmitter::InstallUpdateHook();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
