@@ -17,6 +17,11 @@ struct Coroutine;
 
 class InputEvent;
 
+// A managed KreloEngine.Event (made without its constructor) holding the native event's values, and the
+// type a managed event has now (12 once used).
+MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event);
+int GetManagedInputEventType(MonoObject* managedEvent);
+
 class MonoBehaviour : public Behaviour, public ImageFilter
 {
 public:

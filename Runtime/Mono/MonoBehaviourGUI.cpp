@@ -28,7 +28,9 @@ void SetField(MonoObject* object, char const* name, T value)
         mono_field_set_value(object, field, &value);
 }
 
-int GetEventType(MonoObject* object)
+} // namespace
+
+int GetManagedInputEventType(MonoObject* object)
 {
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "type");
     int type = 0;
@@ -37,8 +39,7 @@ int GetEventType(MonoObject* object)
     return type;
 }
 
-// A managed event (made without its constructor) holding the native event's values.
-MonoObject* NewManagedEvent(MonoClass* eventClass, InputEvent const& event)
+MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event)
 {
     MonoObject* object = mono_object_new(mono_domain_get(), eventClass);
     if (object == nullptr)
@@ -57,6 +58,8 @@ MonoObject* NewManagedEvent(MonoClass* eventClass, InputEvent const& event)
     return object;
 }
 
+namespace
+{
 MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoObject** exception)
 {
     *exception = nullptr;
@@ -94,7 +97,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
     CommonMonoClasses const& common = manager->GetCommonClasses();
 
     // The managed event, then the pass's begin
-    MonoObject* managedEvent = NewManagedEvent(common.event, event);
+    MonoObject* managedEvent = NewManagedInputEvent(common.event, event);
     if (managedEvent == nullptr)
         return false;
     MonoObject* exception = nullptr;
@@ -139,7 +142,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
         }
         return true;
     }
-    return GetEventType(managedEvent) == kEventUsed;
+    return GetManagedInputEventType(managedEvent) == kEventUsed;
 }
 
 bool MonoBehaviour::CallStaticLayoutedInputEventMethod(MonoMethod* method, InputEvent const& event, int skinMode, void** arguments)

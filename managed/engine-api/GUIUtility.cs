@@ -32,7 +32,8 @@ namespace KreloEngine
 
     public class GUI
     {
-        internal static void BeginWindows(int skinMode, int editorWindowInstanceID) { }
+        // The windows of the current pass take the event; marks it used (type 12) when a window consumed it.
+        internal static void BeginWindows(Event evt, int skinMode) { }
         internal static void EndWindows() { }
     }
 }

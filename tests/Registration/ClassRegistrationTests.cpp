@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
+#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -49,6 +50,7 @@ std::vector<Library> const& Libraries()
         {"RegisterFontClasses", &RegisterFontClasses, {"Runtime/Filters/Misc"}},
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
+        {"RegisterGUIClasses", &RegisterGUIClasses, {"Runtime/Camera/RenderLayers", "Runtime/GUI"}},
     };
     return libraries;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "tools/kdata/Kdata.h"
 
@@ -15,6 +16,8 @@ void EnsureEngineClasses()
         // Fonts and text meshes, and below them rendering, shaders, textures, managers and the object model.
         RegisterFontClasses();
         RegisterAnimationClasses();
+        // The GUI layer and the retained texts and images.
+        RegisterGUIClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;
