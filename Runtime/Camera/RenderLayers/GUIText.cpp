@@ -128,6 +128,11 @@ std::pair<Font*, Krelo::Material*> GUIText::GetFontAndMaterial()
     return std::make_pair(font != nullptr ? font : fallback, material != nullptr ? material : fallbackMaterial);
 }
 
+Krelo::Material* GUIText::GetMaterialReference() const
+{
+    return m_Material;
+}
+
 Krelo::Material* GUIText::GetMaterial()
 {
     return GetFontAndMaterial().second;

@@ -39,6 +39,8 @@ public:
     // The font and material to draw with; (null, null) without a default font or its material.
     std::pair<Font*, Krelo::Material*> GetFontAndMaterial();
     Krelo::Material* GetMaterial();
+    // The stored material alone (null for none).
+    Krelo::Material* GetMaterialReference() const;
     void Configure(TextMeshGenerator& generator, Font* font) const;
 
     void RenderGUIElement(Shader* replacementShader, std::string const& replacementTag) override;
