@@ -7,6 +7,8 @@
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
+#include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
@@ -51,9 +53,12 @@ int main(int argc, char** argv)
     }
     // Every engine class registers before anything else runs.
     RegisterEngineClasses();
+    RegisterGUIClasses();
     puts("-> registered krelo classes");
     // The script host and its bindings, before the start-up stages run.
     InstallScriptRuntime();
+    // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
+    InstallGUIHooks();
     // Touches and tilt, and the collection of unreferenced assets after level loads.
     InstallTouchInput();
     InstallAssetCollection();

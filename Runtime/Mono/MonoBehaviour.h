@@ -17,6 +17,14 @@ struct Coroutine;
 
 class InputEvent;
 
+// A managed KreloEngine.Event (made without its constructor) holding the native event's values, and the
+// type a managed event has now (12 once used).
+MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event);
+int GetManagedInputEventType(MonoObject* managedEvent);
+// Copies between a managed KreloEngine.Event and a native event, field by field.
+void WriteManagedInputEvent(MonoObject* managedEvent, InputEvent const& event);
+void ReadManagedInputEvent(MonoObject* managedEvent, InputEvent& event);
+
 class MonoBehaviour : public Behaviour, public ImageFilter
 {
 public:

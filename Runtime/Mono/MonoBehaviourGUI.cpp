@@ -28,21 +28,24 @@ void SetField(MonoObject* object, char const* name, T value)
         mono_field_set_value(object, field, &value);
 }
 
-int GetEventType(MonoObject* object)
+template<class T>
+T GetField(MonoObject* object, char const* name)
 {
-    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "type");
-    int type = 0;
+    T value{};
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name);
     if (field != nullptr)
-        mono_field_get_value(object, field, &type);
-    return type;
+        mono_field_get_value(object, field, &value);
+    return value;
+}
+} // namespace
+
+int GetManagedInputEventType(MonoObject* object)
+{
+    return GetField<SInt32>(object, "type");
 }
 
-// A managed event (made without its constructor) holding the native event's values.
-MonoObject* NewManagedEvent(MonoClass* eventClass, InputEvent const& event)
+void WriteManagedInputEvent(MonoObject* object, InputEvent const& event)
 {
-    MonoObject* object = mono_object_new(mono_domain_get(), eventClass);
-    if (object == nullptr)
-        return nullptr;
     SetField<SInt32>(object, "type", event.type);
     SetField<Vector2f>(object, "mousePosition", event.mousePosition);
     SetField<Vector2f>(object, "delta", event.delta);
@@ -52,11 +55,36 @@ MonoObject* NewManagedEvent(MonoClass* eventClass, InputEvent const& event)
     SetField<SInt32>(object, "clickCount", event.clickCount);
     SetField<UInt16>(object, "character", event.character);
     SetField<SInt32>(object, "keyCode", event.keycode);
-    if (MonoClassField* command = mono_class_get_field_from_name(eventClass, "commandName"))
+    if (MonoClassField* command = mono_class_get_field_from_name(mono_object_get_class(object), "commandName"))
         mono_field_set_value(object, command, event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
+}
+
+void ReadManagedInputEvent(MonoObject* object, InputEvent& event)
+{
+    event.Init();
+    event.type = GetField<SInt32>(object, "type");
+    event.mousePosition = GetField<Vector2f>(object, "mousePosition");
+    event.delta = GetField<Vector2f>(object, "delta");
+    event.button = GetField<SInt32>(object, "button");
+    event.modifiers = GetField<SInt32>(object, "modifiers");
+    event.pressure = GetField<float>(object, "pressure");
+    event.clickCount = GetField<SInt32>(object, "clickCount");
+    event.character = GetField<UInt16>(object, "character");
+    event.keycode = UInt16(GetField<SInt32>(object, "keyCode"));
+    MonoString* command = GetField<MonoString*>(object, "commandName");
+    event.SetCommandName(command != nullptr ? MonoStringToCpp(command).c_str() : nullptr);
+}
+
+MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), eventClass);
+    if (object != nullptr)
+        WriteManagedInputEvent(object, event);
     return object;
 }
 
+namespace
+{
 MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoObject** exception)
 {
     *exception = nullptr;
@@ -94,7 +122,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
     CommonMonoClasses const& common = manager->GetCommonClasses();
 
     // The managed event, then the pass's begin
-    MonoObject* managedEvent = NewManagedEvent(common.event, event);
+    MonoObject* managedEvent = NewManagedInputEvent(common.event, event);
     if (managedEvent == nullptr)
         return false;
     MonoObject* exception = nullptr;
@@ -139,7 +167,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
         }
         return true;
     }
-    return GetEventType(managedEvent) == kEventUsed;
+    return GetManagedInputEventType(managedEvent) == kEventUsed;
 }
 
 bool MonoBehaviour::CallStaticLayoutedInputEventMethod(MonoMethod* method, InputEvent const& event, int skinMode, void** arguments)

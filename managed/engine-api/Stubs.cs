@@ -3,6 +3,7 @@
 // Fields below are read and written by native code.
 #pragma warning disable 169, 414, 649
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KreloEngine
@@ -15,10 +16,18 @@ namespace KreloEngine
     public sealed class AudioClip : Object { }
     public sealed class GUIStyle
     {
+        // The native peer: made by Init, freed (and this field cleared) by Cleanup.
         private IntPtr m_Ptr;
-        // Pushes the style's settings, margins included, to its native peer; the peer and its fields
-        // come with the GUI style itself, so there is nothing to push yet.
+        // Pushes the style's settings, margins included, to its native peer; the peer's fields come with
+        // the managed GUI style itself, so there is nothing to push yet.
         internal void Apply() { }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_CALL_Init(GUIStyle self);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_CALL_Cleanup(GUIStyle self);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern float INTERNAL_CALL_Internal_GetLineHeight(IntPtr target);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_CALL_Internal_CalcSize(IntPtr target, string text, Texture image, out Vector2 size);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_CALL_SetDefaultFont(Font font);
+        internal IntPtr peer { get { return m_Ptr; } }
     }
     public sealed class HostData { }
     [StructLayout(LayoutKind.Sequential)]

@@ -1,9 +1,12 @@
 // The behaviours' side of the immediate-mode GUI: registration with the GUI manager's list while
 // enabled, the GUI pass of one event (Start first, the event as the pass's current event, used or
-// not, exceptions logged) and the input-event call of static GUI methods.
+// not, exceptions logged), the input-event call of static GUI methods, and the GUI manager delivering
+// queued events (a layout pass first) and the repaint to real scripts.
 
 #include "tests/Mono/MonoTestSupport.h"
 
+#include "Runtime/GUI/GUIHooks.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 
@@ -95,5 +98,43 @@ TEST_F(GuiDispatchTest, StaticInputEventMethods)
                                                        0, 1, 0, 0, nullptr, nullptr, 0));
     EXPECT_FALSE(log.Find("Trying to call input method with no parameters but method requires parameters").empty());
     EXPECT_FALSE(MonoBehaviour::DoCallInputEventMethod(nullptr, nullptr, nullptr, Event(0, 0), 0, 1, 0, 0, nullptr, nullptr, 0));
+}
+
+// The real GUI hooks in place of the recording ones.
+class GuiManagerScriptTest : public GuiDispatchTest
+{
+protected:
+    void SetUp() override
+    {
+        GetGUIManager().Reset();
+        InstallGUIHooks();
+    }
+    void TearDown() override
+    {
+        GuiDispatchTest::TearDown();
+        GetGUIManager().Reset();
+        UninstallGUIHooks();
+    }
+};
+
+TEST_F(GuiManagerScriptTest, QueuedEventsReachOnGUIWithLayoutFirstAndTheRepaintLast)
+{
+    Behaviour("Panel", "GuiProbe");
+    Behaviour("Plain", "OrderProbe");
+    ScriptLog log;
+    GetGUIManager().QueueEvent(Event(InputEvent::kMouseDown, 1));
+    GetGUIManager().SendQueuedEvents();
+    GetGUIManager().Repaint();
+    std::vector<std::string> lines;
+    for (std::string const& line : log.ScriptLines())
+        if (line.find("Panel:") == 0)
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Panel:Start", "Panel:OnGUI 8 5,6 1", "Panel:OnGUI 0 5,6 1", "Panel:OnGUI 8 5,6 1",
+                                                "Panel:OnGUI 7 5,6 1"}));
+    // The script used the mouse-down; the repaint cleared the flag again.
+    EXPECT_FALSE(GUIManager::GetMouseUsed());
+    GetGUIManager().QueueEvent(Event(InputEvent::kMouseDown, 1));
+    GetGUIManager().SendQueuedEvents();
+    EXPECT_TRUE(GUIManager::GetMouseUsed());
 }
 } // namespace

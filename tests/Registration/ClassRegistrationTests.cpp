@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
+#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
@@ -55,6 +56,7 @@ std::vector<Library> const& Libraries()
         {"RegisterDeformationClasses", &RegisterDeformationClasses, {"Runtime/Filters/Deformation"}},
         {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Effects", "Runtime/Filters/Particles"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
+        {"RegisterGUIClasses", &RegisterGUIClasses, {"Runtime/Camera/RenderLayers", "Runtime/GUI"}},
     };
     return libraries;
 }

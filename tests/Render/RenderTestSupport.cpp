@@ -144,3 +144,20 @@ TypeTree StoredTreeOf(Object& object)
     GenerateTypeTree(object, &tree);
     return tree;
 }
+
+std::vector<UInt8> StoredFormAsVersion(Object& object, int version, TypeTree& stored,
+                                       std::function<void(kdata::Json& tree, kdata::Json& value)> const& edit)
+{
+    std::vector<UInt8> bytes;
+    WriteObjectToVector(object, &bytes);
+    const TypeTree current = StoredTreeOf(object);
+    kdata::Json value = kdata::DecodeValue(current, bytes.data(), bytes.size(), 0, false, nullptr);
+    kdata::Json tree = kdata::TypeTreeToJson(current);
+    tree["version"] = version;
+    if (edit)
+        edit(tree, value);
+    kdata::JsonToTypeTree(tree, stored);
+    std::vector<UInt8> oldBytes;
+    kdata::EncodeValue(stored, value, false, nullptr, oldBytes, "older form");
+    return oldBytes;
+}

@@ -199,24 +199,16 @@ TEST_F(TextMeshTest, OlderStoredFormsReadTheFontAndMakeTheLineSpacingRelative)
         font->m_LineSpacing = c.fontSpacing;
         TextMesh* source = MakeText(font, false, "a");
         source->m_LineSpacing = c.storedSpacing;
-        std::vector<UInt8> bytes;
-        WriteObjectToVector(*source, &bytes);
-        TypeTree current = StoredTreeOf(*source);
-        kdata::Json value = kdata::DecodeValue(current, bytes.data(), bytes.size(), 0, false, nullptr);
-        kdata::Json tree = kdata::TypeTreeToJson(current);
-        tree["version"] = c.version;
-        if (c.version == 1)
-        {
+        TypeTree stored;
+        std::vector<UInt8> oldBytes = StoredFormAsVersion(*source, c.version, stored, [&](kdata::Json& tree, kdata::Json& value) {
+            if (c.version != 1)
+                return;
             for (kdata::Json& child : tree["children"])
                 if (child["name"] == "m_Font")
                     child["name"] = "m_Settings";
             value["m_Settings"] = value["m_Font"];
             value.erase("m_Font");
-        }
-        TypeTree stored;
-        kdata::JsonToTypeTree(tree, stored);
-        std::vector<UInt8> oldBytes;
-        kdata::EncodeValue(stored, value, false, nullptr, oldBytes, "text mesh");
+        });
 
         Krelo::GameObject* go = CreateGameObject("loaded", "Transform", "MeshRenderer", "TextMesh", nullptr);
         m_Objects.push_back(go);

@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "tools/kdata/Kdata.h"
@@ -23,6 +24,8 @@ void EnsureEngineClasses()
         RegisterDeformationClasses();
         // Lines, trails, lens flares, halos and particle systems.
         RegisterEffectsClasses();
+        // The GUI layer and the retained texts and images.
+        RegisterGUIClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

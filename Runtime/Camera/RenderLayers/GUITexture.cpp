@@ -1,5 +1,5 @@
-// Screen-space texture drawing: the built-in screen-texture shaders and material, the nine-slice
-// chunk and the draw.
+// The image element (its rectangle, property sheet and draw) and screen-space texture drawing: the
+// built-in screen-texture shaders and material, the nine-slice chunks and the draw.
 
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 
@@ -9,7 +9,14 @@
 #include "External/glazewerk/Library/FastPropertyName.h"
 #include "External/glazewerk/Library/PropertySheet.h"
 #include "External/glazewerk/Library/TexEnv.h"
+#include "External/glazewerk/Library/IntShader.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VBO.h"
 #include "Runtime/Graphics/Texture.h"
@@ -90,13 +97,11 @@ bool IsPowerOfTwo(int n)
     return (n & (n - 1)) == 0;
 }
 
-// The main texture of a sheet; a 2-D texture whose data is padded on the device samples only its data.
-void HandleTexture(Krelo::Material& material, Texture& texture)
+// A 2-D texture whose data is padded on the device samples only its data: the sheet's main texture
+// environment binds the device texture directly and scales the coordinates to the data.
+void OverrideTexture(Glazewerk::PropertySheet& sheet, Texture& texture)
 {
-    material.SetTexture(MainTex(), &texture);
-    if (texture.GetDimension() != kTexDim2D || (IsPowerOfTwo(texture.GetDataWidth()) && IsPowerOfTwo(texture.GetDataHeight())))
-        return;
-    Glazewerk::TexEnv* env = material.GetProperties().GetTexEnv(MainTex());
+    Glazewerk::TexEnv* env = sheet.GetTexEnv(MainTex());
     if (env == nullptr)
         return;
     const int limit = texture.HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
@@ -106,6 +111,38 @@ void HandleTexture(Krelo::Material& material, Texture& texture)
     const float sv = gh > 0 ? float(dh) / float(gh) : 1.0f;
     env->OverrideTextureInfo(SInt32(texture.GetUnscaledGLTextureName()), su * texture.GetUVScaleX(),
                              sv * texture.GetUVScaleY());
+}
+
+// The main texture of a material, with the override for a non-power-of-two 2-D texture.
+void HandleTexture(Krelo::Material& material, Texture& texture)
+{
+    material.SetTexture(MainTex(), &texture);
+    if (texture.GetDimension() != kTexDim2D || (IsPowerOfTwo(texture.GetDataWidth()) && IsPowerOfTwo(texture.GetDataHeight())))
+        return;
+    OverrideTexture(material.GetProperties(), texture);
+}
+
+int EffectiveLimit(Texture const& texture)
+{
+    return texture.HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
+}
+
+// The vertices of a nine-slice chunk: columns xs, rows ys (bottom to top of the texture), row by row.
+bool FillNineSlice(const float xs[4], const float us[4], const float ys[4], const float vs[4], ColorRGBA32 color)
+{
+    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(kNineSliceChannels, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices) ||
+        vertices == nullptr || indices == nullptr)
+        return false;
+    NineSliceVertex* out = static_cast<NineSliceVertex*>(vertices);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            out[4 * j + i] = NineSliceVertex{xs[i], ys[j], 0.0f, color, us[i], vs[j]};
+    std::memcpy(indices, kNineSliceIndices.values, sizeof kNineSliceIndices.values);
+    vbo.ReleaseChunk(16, 54);
+    return true;
 }
 } // namespace
 
@@ -133,36 +170,40 @@ void CleanupGuiShaders()
     gGuiRectShader = PPtr<Shader>();
 }
 
-bool FillGuiTextureVBOChunkInverted(const Rectf& screen, Texture& texture, const Rectf& source, int left, int right,
-                                    int bottom, int top, ColorRGBA32 color)
+namespace
+{
+// A nine-slice in element coordinates (texture rows up from the rectangle's smaller y) or, inverted, in
+// GUI coordinates (texture rows up from its larger y, so that the image stays upright on a y-down screen).
+bool FillChunk(const Rectf& screen, Texture& texture, const Rectf& source, int left, int right, int top, int bottom, ColorRGBA32 color,
+               bool inverted)
 {
     const int dataWidth = texture.GetDataWidth(), dataHeight = texture.GetDataHeight();
     const float tu = dataWidth > 0 ? 1.0f / float(dataWidth) : 0.0f;
     const float tv = dataHeight > 0 ? 1.0f / float(dataHeight) : 0.0f;
-
-    // Columns left to right; rows from the bottom edge (the larger y) up to the top edge.
     const float x0 = EdgePixel(screen.x), x3 = EdgePixel(screen.x + screen.width);
     const float xs[4] = {x0, x0 + float(left), x3 - float(right), x3};
     const float us[4] = {source.x, source.x + float(left) * tu, source.x + source.width - float(right) * tu,
                          source.x + source.width};
-    const float y0 = EdgePixel(screen.y + screen.height), y3 = EdgePixel(screen.y);
-    const float ys[4] = {y0, y0 - float(bottom), y3 + float(top), y3};
+    const float near = EdgePixel(inverted ? screen.y + screen.height : screen.y);
+    const float far = EdgePixel(inverted ? screen.y : screen.y + screen.height);
+    const float toFar = inverted ? -1.0f : 1.0f;
+    const float ys[4] = {near, near + toFar * float(bottom), far - toFar * float(top), far};
     const float vs[4] = {source.y, source.y + float(bottom) * tv, source.y + source.height - float(top) * tv,
                          source.y + source.height};
+    return FillNineSlice(xs, us, ys, vs, color);
+}
+} // namespace
 
-    DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (!vbo.GetChunk(kNineSliceChannels, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices) ||
-        vertices == nullptr || indices == nullptr)
-        return false;
-    NineSliceVertex* out = static_cast<NineSliceVertex*>(vertices);
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            out[4 * j + i] = NineSliceVertex{xs[i], ys[j], 0.0f, color, us[i], vs[j]};
-    std::memcpy(indices, kNineSliceIndices.values, sizeof kNineSliceIndices.values);
-    vbo.ReleaseChunk(16, 54);
-    return true;
+bool FillGuiTextureVBOChunkInverted(const Rectf& screen, Texture& texture, const Rectf& source, int left, int right,
+                                    int bottom, int top, ColorRGBA32 color)
+{
+    return FillChunk(screen, texture, source, left, right, top, bottom, color, true);
+}
+
+bool FillGuiTextureVBOChunk(const Rectf& screen, Texture& texture, const Rectf& source, int left, int right, int top,
+                            int bottom, ColorRGBA32 color)
+{
+    return FillChunk(screen, texture, source, left, right, top, bottom, color, false);
 }
 
 void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, int left, int right, int top,
@@ -208,3 +249,160 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, ColorRGBA32 color, Kr
 {
     DrawGUITexture(screen, texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, material);
 }
+
+GUITexture::GUITexture(ObjectCreationMode mode)
+    : GUIElement(mode), m_LeftBorder(0), m_RightBorder(0), m_TopBorder(0), m_BottomBorder(0), m_PixelInset(0, 0, 0, 0),
+      m_Color(0.5f, 0.5f, 0.5f, 0.5f), m_Sheet(nullptr), m_CachedTextureWidth(0), m_CachedTextureHeight(0),
+      m_CachedTextureLimit(Texture::GetMasterTextureLimit())
+{
+}
+
+GUITexture::~GUITexture()
+{
+    delete m_Sheet;
+}
+
+void GUITexture::CleanupClass()
+{
+    CleanupGuiShaders();
+}
+
+void GUITexture::Reset()
+{
+    Super::Reset();
+    m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    m_LeftBorder = m_RightBorder = m_TopBorder = m_BottomBorder = 0;
+    m_PixelInset = Rectf(0, 0, 0, 0);
+}
+
+void GUITexture::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    BuildSheet();
+}
+
+Texture* GUITexture::GetTexture() const
+{
+    return m_Texture;
+}
+
+void GUITexture::SetTexture(Texture* texture)
+{
+    m_Texture = texture;
+    if (texture != nullptr)
+    {
+        m_CachedTextureWidth = texture->GetDataWidth();
+        m_CachedTextureHeight = texture->GetDataHeight();
+    }
+    m_CachedTextureLimit = texture != nullptr && !texture->HasMipMap() ? 0 : Texture::GetMasterTextureLimit();
+    BuildSheet();
+}
+
+void GUITexture::SetColor(ColorRGBAf const& color)
+{
+    m_Color = color;
+    BuildSheet();
+    SetDirty();
+}
+
+void GUITexture::BuildSheet()
+{
+    // A sheet of the shader for the texture's dimension; the previous sheet stays without a texture.
+    InitializeGuiShaders();
+    Texture* texture = m_Texture;
+    if (texture == nullptr)
+        return;
+    Shader* shader = texture->GetDimension() == kTexDim2D ? static_cast<Shader*>(gGui2DShader) : static_cast<Shader*>(gGuiRectShader);
+    if (shader == nullptr)
+        return;
+    delete m_Sheet;
+    m_Sheet = shader->MakeProperties();
+    if (m_Sheet == nullptr)
+        return;
+    m_Sheet->SetTexture(MainTex(), texture->GetInstanceID());
+    if (texture->GetDimension() == kTexDim2D && (!IsPowerOfTwo(m_CachedTextureWidth) || !IsPowerOfTwo(m_CachedTextureHeight)))
+        OverrideTexture(*m_Sheet, *texture);
+}
+
+Rectf GUITexture::CalculateDrawBox(Rectf const& viewport) const
+{
+    Transform* transform = QueryComponent<Transform>();
+    const Vector3f p = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    const Vector3f s = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1, 1, 1);
+    const float x = m_PixelInset.x + (p.x - 0.5f * s.x) * viewport.width;
+    const float y = m_PixelInset.y + (p.y - 0.5f * s.y) * viewport.height;
+    return Rectf(x, y, m_PixelInset.x + m_PixelInset.width + (p.x + 0.5f * s.x) * viewport.width - x,
+                 m_PixelInset.y + m_PixelInset.height + (p.y + 0.5f * s.y) * viewport.height - y);
+}
+
+Rectf GUITexture::GetScreenRect(Camera* camera)
+{
+    if (camera != nullptr)
+        return CalculateDrawBox(camera->GetScreenViewportRect());
+    RenderManager* render = GetRenderManager();
+    return CalculateDrawBox(render != nullptr ? render->GetZeroBaseWindowRect() : Rectf(0, 0, 0, 0));
+}
+
+void GUITexture::RenderGUIElement(Shader* replacementShader, std::string const& replacementTag)
+{
+    // The texture, with the sheet rebuilt when its size or the effective limit changed.
+    Texture* texture = m_Texture;
+    if (texture == nullptr)
+        return;
+    const int width = texture->GetDataWidth(), height = texture->GetDataHeight(), limit = EffectiveLimit(*texture);
+    if (width != m_CachedTextureWidth || height != m_CachedTextureHeight || limit != m_CachedTextureLimit)
+    {
+        m_CachedTextureWidth = width;
+        m_CachedTextureHeight = height;
+        m_CachedTextureLimit = limit;
+        BuildSheet();
+    }
+
+    // The current camera's viewport in pixels, drawn into with the matrices saved around it.
+    RenderManager* render = GetRenderManager();
+    Camera* camera = render != nullptr ? render->GetCurrentCameraPtr() : nullptr;
+    const Rectf viewport = camera != nullptr ? camera->GetScreenViewportRect() : Rectf(0, 0, 0, 0);
+    GfxDevice& device = GetGfxDevice();
+    device.PushMVPMatrices();
+    LoadPixelMatrix(Rectf(0, 0, viewport.width, viewport.height), device, true, false);
+    DrawGUITexture(CalculateDrawBox(viewport), replacementShader, replacementTag);
+    device.PopMVPMatrices();
+}
+
+void GUITexture::DrawGUITexture(Rectf const& rect, Shader* replacementShader, std::string const& replacementTag)
+{
+    // The element's shader, or the replacement.
+    InitializeGuiShaders();
+    Texture* texture = m_Texture;
+    if (texture == nullptr)
+        return;
+    Shader* own = texture->GetDimension() == kTexDim2D ? static_cast<Shader*>(gGui2DShader) : static_cast<Shader*>(gGuiRectShader);
+    int subShader = 0;
+    Shader* shader = HandleShaderReplacementAndLOD(own, replacementShader, replacementTag, subShader);
+    if (shader == nullptr || shader->GetGlazewerkShader() == nullptr)
+        return;
+    shader->GetGlazewerkShader()->SetCurrentSheet(m_Sheet);
+
+    // The nine-slice in element coordinates, every pass of the sub-shader over it.
+    GfxDevice& device = GetGfxDevice();
+    device.SetAppBlendModes(0, 0);
+    const ColorRGBA32 color(m_Color);
+    if (!FillGuiTextureVBOChunk(rect, *texture, Rectf(0, 0, 1, 1), m_LeftBorder, m_RightBorder, m_TopBorder, m_BottomBorder, color))
+    {
+        shader->GetGlazewerkShader()->SetCurrentSheet(nullptr);
+        return;
+    }
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const int passes = shader->GetGlazewerkShader()->GetSubShader(subShader).GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        if (!shader->SetPass(subShader, pass))
+            continue;
+        const Glazewerk::ChannelAssigns* channels = shader->GetChannels();
+        vbo.DrawChunk(channels != nullptr ? *channels : DrawUtil::GetCurrentChannels());
+    }
+    shader->GetGlazewerkShader()->SetCurrentSheet(nullptr);
+}
+
+IMPLEMENT_CLASS_HAS_INIT(GUITexture)
+IMPLEMENT_OBJECT_SERIALIZE(GUITexture)

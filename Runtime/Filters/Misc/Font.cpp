@@ -215,3 +215,10 @@ void Font::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_CLASS(Font)
 IMPLEMENT_OBJECT_SERIALIZE(Font)
+
+float RelativeLineSpacing(Font const* font, float stored)
+{
+    if (font == nullptr || font->m_LineSpacing == 0.0f)
+        return stored;
+    return (font->m_LineSpacing + stored) / font->m_LineSpacing;
+}

@@ -118,3 +118,7 @@ void Font::CharacterInfo::Transfer(TransferFunction& transfer)
     if (!transfer.IsCurrentVersion())
         width = vert.width;
 }
+
+// A line spacing that older data stored as an addition to the font's own, made a multiple of it; a
+// missing font or a font spacing of 0 keeps the stored value.
+float RelativeLineSpacing(Font const* font, float stored);

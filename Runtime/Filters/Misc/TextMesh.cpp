@@ -80,9 +80,7 @@ void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)
     if (m_UpgradeLineSpacing)
     {
         m_UpgradeLineSpacing = false;
-        Font* font = GetFont();
-        if (font != nullptr && font->m_LineSpacing != 0.0f)
-            m_LineSpacing = (font->m_LineSpacing + m_LineSpacing) / font->m_LineSpacing;
+        m_LineSpacing = RelativeLineSpacing(GetFont(), m_LineSpacing);
     }
     SetupMeshRenderer();
     ApplyToMesh();

@@ -1,0 +1,366 @@
+// The GUI manager: registration, the event queue and the two walks of a delivery (input front to back
+// with the used event stopping it, repaint back to front to every script), with the windows placed once
+// in the depth order and keyboard focus moved between scripts.
+
+#include "Runtime/GUI/GUIManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+#include <algorithm>
+
+namespace
+{
+const int kKeyDown = 4;
+const int kEventUsed = 12;
+
+InputEvent& LastEvent()
+{
+    static InputEvent* last = [] {
+        InputEvent* event = new InputEvent();
+        event->Init();
+        event->type = 0;
+        return event;
+    }();
+    return *last;
+}
+
+// The script host's GUI pass of a behaviour.
+bool HostDoGUI(MonoBehaviour& script, InputEvent& event, bool beginLayout, bool endLayout, bool endWindows, int skinMode)
+{
+    return script.DoGUI(event, beginLayout ? 1 : 0, endLayout ? 1 : 0, endWindows ? 1 : 0, skinMode);
+}
+
+bool HostUsesLayout(MonoBehaviour& script)
+{
+    return script.GetUseGUILayout();
+}
+
+// The managed windows' turn: GUI.BeginWindows(Event, int) with a managed copy of the event.
+bool HostBeginWindows(InputEvent& event, int skinMode)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    CommonMonoClasses const& common = manager->GetCommonClasses();
+    if (common.beginWindows == nullptr || common.event == nullptr ||
+        mono_signature_get_param_count(mono_method_signature(common.beginWindows)) != 2)
+        return false;
+    MonoObject* managed = NewManagedInputEvent(common.event, event);
+    if (managed == nullptr)
+        return false;
+    void* arguments[] = {managed, &skinMode};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(common.beginWindows, nullptr, arguments, &exception);
+    if (exception != nullptr)
+    {
+        LogException(reinterpret_cast<MonoException*>(exception), nullptr);
+        return false;
+    }
+    return GetManagedInputEventType(managed) == kEventUsed;
+}
+
+GUIScriptCalls& Calls()
+{
+    static GUIScriptCalls calls;
+    return calls;
+}
+
+bool DoGUI(MonoBehaviour& script, InputEvent& event, bool beginLayout, bool endLayout, bool endWindows)
+{
+    GUIScriptCalls const& calls = Calls();
+    return (calls.doGUI != nullptr ? calls.doGUI : &HostDoGUI)(script, event, beginLayout, endLayout, endWindows, 0);
+}
+
+bool UsesLayout(MonoBehaviour& script)
+{
+    return (Calls().usesLayout != nullptr ? Calls().usesLayout : &HostUsesLayout)(script);
+}
+} // namespace
+
+GUIManager::GUIManager()
+    : m_CurrentDepth(1), m_MouseUsed(false), m_DidGUIWindowsEatLastEvent(false), m_HasKeyboardControl(false),
+      m_KeyboardDirection(0), m_LastInputEventTime(0.0f), m_CurrentScript(nullptr)
+{
+}
+
+GUIManager& GetGUIManager()
+{
+    static GUIManager* manager = new GUIManager();
+    return *manager;
+}
+
+void GUIManager::Reset()
+{
+    m_GUIScripts = delayed_set<PPtr<MonoBehaviour>>();
+    m_Events.clear();
+    m_CurrentDepth = 1;
+    m_MouseUsed = false;
+    m_DidGUIWindowsEatLastEvent = false;
+    m_SortedScripts.clear();
+    m_HasKeyboardControl = false;
+    m_KeyboardDirection = 0;
+    m_LastInputEventTime = 0.0f;
+    m_KeyboardScript = PPtr<MonoBehaviour>();
+    m_CurrentScript = nullptr;
+    LastEvent().Init();
+    LastEvent().type = 0;
+}
+
+void GUIManager::SetScriptCalls(GUIScriptCalls const& calls)
+{
+    Calls() = calls;
+}
+
+void GUIManager::AddGUIScript(MonoBehaviour* script)
+{
+    m_GUIScripts.add_delayed(PPtr<MonoBehaviour>(script));
+}
+
+void GUIManager::RemoveGUIScript(MonoBehaviour* script)
+{
+    m_GUIScripts.remove_delayed(PPtr<MonoBehaviour>(script));
+}
+
+InputEvent const& GUIManager::GetLastEvent()
+{
+    return LastEvent();
+}
+
+void GUIManager::QueueEvent(InputEvent const& event)
+{
+    if (event.type == InputEvent::kIgnore)
+        return;
+    if (event.type == InputEvent::kMouseDown || event.type == InputEvent::kMouseUp || event.type == kKeyDown)
+        if (TimeManager* time = GetTimeManager())
+            m_LastInputEventTime = static_cast<float>(time->GetRealtime());
+    LastEvent() = event;
+    m_Events.push_back(event);
+}
+
+void GUIManager::SendQueuedEvents()
+{
+    while (!m_Events.empty())
+    {
+        DoGUIEvent(m_Events.front(), true);
+        m_Events.pop_front();
+    }
+}
+
+void GUIManager::Repaint()
+{
+    InputEvent repaint = LastEvent();
+    repaint.type = InputEvent::kRepaint;
+    DoGUIEvent(repaint, false);
+}
+
+MonoBehaviour* GUIManager::Resolve(SortedScript const& entry) const
+{
+    // The entry's pointer only while the object it was made from still lives.
+    return entry.script != nullptr && Object::IDToPointer(entry.instanceID) == entry.script ? entry.script : nullptr;
+}
+
+bool GUIManager::CallGUI(SortedScript const& entry, InputEvent& event, bool endWindows)
+{
+    MonoBehaviour* script = Resolve(entry);
+    if (script == nullptr)
+        return false;
+    m_CurrentScript = script;
+    return DoGUI(*script, event, true, true, endWindows);
+}
+
+bool GUIManager::BeginWindows(InputEvent& event, int skinMode)
+{
+    m_DidGUIWindowsEatLastEvent = false;
+    GUIScriptCalls const& calls = Calls();
+    return (calls.beginWindows != nullptr ? calls.beginWindows : &HostBeginWindows)(event, skinMode);
+}
+
+void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
+{
+    // Registration changes of the last frame take effect now.
+    m_GUIScripts.apply_delayed();
+    if (m_GUIScripts.empty())
+    {
+        m_MouseUsed = false;
+        return;
+    }
+
+    // Raw scripts at once, every event; layout scripts collected in instance-ID order.
+    const int type = event.type;
+    m_LayoutScripts.clear();
+    m_LayoutScripts.reserve(m_GUIScripts.size());
+    for (PPtr<MonoBehaviour> const& pointer : m_GUIScripts)
+    {
+        MonoBehaviour* script = pointer;
+        if (script == nullptr)
+            continue;
+        if (UsesLayout(*script))
+        {
+            m_LayoutScripts.push_back(script->GetInstanceID());
+            continue;
+        }
+        m_CurrentDepth = 1;
+        m_HasKeyboardControl = false;
+        DoGUI(*script, event, false, false, false);
+    }
+    if (m_LayoutScripts.empty())
+        return;
+
+    // The layout pass: each script reports its depth and whether it has a focusable control.
+    event.type = InputEvent::kLayout;
+    BeginWindows(event, 0);
+    m_SortedScripts.clear();
+    size_t call = 1;
+    for (SInt32 instanceID : m_LayoutScripts)
+    {
+        MonoBehaviour* script = PPtr<MonoBehaviour>(instanceID);
+        if (script == nullptr)
+            continue;
+        m_HasKeyboardControl = false;
+        m_CurrentDepth = 1;
+        DoGUI(*script, event, true, true, call == m_LayoutScripts.size());
+        m_SortedScripts.push_back(SortedScript{m_CurrentDepth, script, m_HasKeyboardControl, instanceID});
+        ++call;
+    }
+    std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end());
+
+    // Focus stays with a script still listed, else goes to the front-most.
+    bool focusListed = false;
+    for (SortedScript const& entry : m_SortedScripts)
+        focusListed = focusListed || (m_KeyboardScript.GetInstanceID() != 0 && entry.instanceID == m_KeyboardScript.GetInstanceID() &&
+                                      Resolve(entry) != nullptr);
+    if (!focusListed)
+        m_KeyboardScript = m_SortedScripts.empty() ? PPtr<MonoBehaviour>() : PPtr<MonoBehaviour>(m_SortedScripts.front().instanceID);
+    event.type = type;
+
+    if (frontToBack)
+        DispatchInput(event, type);
+    else
+        DispatchRepaint(event);
+}
+
+void GUIManager::DispatchInput(InputEvent& event, int type)
+{
+    const bool mouseButton = type == InputEvent::kMouseDown || type == InputEvent::kMouseUp;
+    if (mouseButton)
+        m_MouseUsed = false;
+    bool windowsDone = false;
+    bool used = false;
+    for (size_t i = 0; i < m_SortedScripts.size() && !used; ++i)
+    {
+        // The windows go in front of the first script of positive depth, or of the last script.
+        bool endWindows = false;
+        if (!windowsDone && (i + 1 == m_SortedScripts.size() || m_SortedScripts[i].depth > 0))
+        {
+            if (BeginWindows(event, 0))
+            {
+                used = true;
+                break;
+            }
+            windowsDone = true;
+            endWindows = true;
+        }
+        used = CallGUI(m_SortedScripts[i], event, endWindows);
+        MoveKeyboardFocusBetweenScripts(i);
+    }
+    if (mouseButton)
+        m_MouseUsed = m_MouseUsed || used;
+}
+
+void GUIManager::DispatchRepaint(InputEvent& event)
+{
+    m_MouseUsed = false;
+    BeginWindows(event, 0);
+    bool windowsDone = false;
+    for (size_t n = m_SortedScripts.size(); n-- > 0;)
+    {
+        bool endWindows = false;
+        if (!windowsDone)
+            endWindows = n == 0 || m_SortedScripts[n - 1].depth <= 0;
+        windowsDone = windowsDone || endWindows;
+        CallGUI(m_SortedScripts[n], event, endWindows);
+    }
+}
+
+void GUIManager::MoveKeyboardFocusBetweenScripts(size_t start)
+{
+    if (m_KeyboardDirection == 0 || m_SortedScripts.empty())
+        return;
+    const size_t count = m_SortedScripts.size();
+    size_t i = start;
+    do
+    {
+        i = m_KeyboardDirection == 1 ? (i + 1) % count : (i + count - 1) % count;
+    } while (i != start && !m_SortedScripts[i].hasKeyboardControl);
+    m_KeyboardScript = PPtr<MonoBehaviour>(Resolve(m_SortedScripts[i]) != nullptr ? m_SortedScripts[i].instanceID : 0);
+}
+
+void GUIManager::SetCurrentDepth(int depth)
+{
+    GetGUIManager().m_CurrentDepth = depth;
+}
+
+int GUIManager::GetCurrentDepth()
+{
+    return GetGUIManager().m_CurrentDepth;
+}
+
+void GUIManager::SetHasKeyboardControl(bool has)
+{
+    GetGUIManager().m_HasKeyboardControl = has;
+}
+
+void GUIManager::SetKeyboardDirection(int direction)
+{
+    GetGUIManager().m_KeyboardDirection = direction;
+}
+
+int GUIManager::GetKeyboardDirection()
+{
+    return GetGUIManager().m_KeyboardDirection;
+}
+
+void GUIManager::SetKeyboardScriptInstanceID(int instanceID)
+{
+    GetGUIManager().m_KeyboardScript = PPtr<MonoBehaviour>(instanceID);
+}
+
+int GUIManager::GetKeyboardScriptInstanceID()
+{
+    return GetGUIManager().m_KeyboardScript.GetInstanceID();
+}
+
+bool GUIManager::CurrentScriptHasKeyboardFocus()
+{
+    GUIManager& manager = GetGUIManager();
+    return manager.m_CurrentScript != nullptr && manager.m_CurrentScript->GetInstanceID() == manager.m_KeyboardScript.GetInstanceID();
+}
+
+void GUIManager::SetDidGUIWindowsEatLastEvent(bool eaten)
+{
+    GetGUIManager().m_DidGUIWindowsEatLastEvent = eaten;
+}
+
+bool GUIManager::GetDidGUIWindowsEatLastEvent()
+{
+    return GetGUIManager().m_DidGUIWindowsEatLastEvent;
+}
+
+bool GUIManager::GetMouseUsed()
+{
+    return GetGUIManager().m_MouseUsed;
+}
+
+void GUIManager::SetMouseUsed(bool used)
+{
+    GetGUIManager().m_MouseUsed = used;
+}
+
+float GUIManager::GetCursorFlashTime()
+{
+    return GetGUIManager().m_LastInputEventTime;
+}

@@ -1,0 +1,373 @@
+// The GUI text mesh cache: lookup by key, the layout of a text into a mesh (wrapping, tabs, alignment,
+// kerning), text offsets inside rectangles, cursor positions and hit tests, and the per-frame ageing.
+
+#include "Runtime/GUI/TextMeshGenerator2.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Filters/Mesh/DrawUtil.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+const UInt16 kTab = 9, kLineFeed = 10, kSpace = 32;
+const int kFramesKept = 5;
+
+std::vector<TextMeshGenerator2*>& Generators()
+{
+    static std::vector<TextMeshGenerator2*>* generators = new std::vector<TextMeshGenerator2*>();
+    return *generators;
+}
+
+float Nearest(float value)
+{
+    return std::round(value);
+}
+
+int FrameCount()
+{
+    TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+Font* DefaultFont()
+{
+    return TextMeshGenerator().GetFont();
+}
+
+float LineHeight(Font const* font)
+{
+    return font != nullptr ? Nearest(font->m_LineSpacing) : 0.0f;
+}
+} // namespace
+
+TextMeshGenerator2::TextMeshGenerator2(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize)
+    : m_WrapWidth(wrapWidth), m_Anchor(anchor), m_TabSize(tabSize), m_Font(font), m_Rect(0, 0, 0, 0),
+      m_Text(text.text, text.text + text.length), m_LastUsedFrame(0)
+{
+}
+
+TextMeshGenerator2::~TextMeshGenerator2()
+{
+    DestroyObject(GetMesh());
+}
+
+Font* TextMeshGenerator2::GetFont() const
+{
+    Font* font = m_Font;
+    return font != nullptr ? font : DefaultFont();
+}
+
+Mesh* TextMeshGenerator2::GetMesh() const
+{
+    return m_Mesh;
+}
+
+bool TextMeshGenerator2::Matches(UTF16String const& text, SInt32 fontID, int anchor, float wrapWidth, float tabSize) const
+{
+    // Cheap keys first, then the code units.
+    return m_Font.GetInstanceID() == fontID && (anchor == kAnyAnchor || anchor == m_Anchor) && m_WrapWidth == wrapWidth &&
+           m_TabSize == tabSize && int(m_Text.size()) == text.length &&
+           (text.length == 0 || std::memcmp(m_Text.data(), text.text, size_t(text.length) * sizeof(UInt16)) == 0);
+}
+
+TextMeshGenerator2& TextMeshGenerator2::Get(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize)
+{
+    if (font == nullptr)
+        font = DefaultFont();
+    const SInt32 fontID = font != nullptr ? font->GetInstanceID() : 0;
+    for (TextMeshGenerator2* entry : Generators())
+        if (entry->Matches(text, fontID, anchor, wrapWidth, tabSize))
+        {
+            entry->m_LastUsedFrame = FrameCount();
+            return *entry;
+        }
+    std::unique_ptr<TextMeshGenerator2> entry(new TextMeshGenerator2(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize));
+    entry->Generate();
+    Generators().push_back(entry.get());
+    return *entry.release();
+}
+
+void TextMeshGenerator2::GarbageCollect()
+{
+    std::vector<TextMeshGenerator2*>& generators = Generators();
+    const int frame = FrameCount();
+    for (size_t i = generators.size(); i-- > 0;)
+        if (frame - generators[i]->m_LastUsedFrame > kFramesKept)
+        {
+            delete generators[i];
+            generators.erase(generators.begin() + long(i));
+        }
+}
+
+void TextMeshGenerator2::Flush()
+{
+    std::vector<TextMeshGenerator2*>& generators = Generators();
+    while (!generators.empty())
+    {
+        delete generators.back();
+        generators.pop_back();
+    }
+}
+
+size_t TextMeshGenerator2::GetCacheSize()
+{
+    return Generators().size();
+}
+
+void TextMeshGenerator2::FixLineOffset(float lineWidth, Vector3f* vertices, Vector2f* cursors, int count) const
+{
+    const int alignment = m_Anchor % 3;
+    if (alignment == 0 || count <= 0)
+        return;
+    const float shift = alignment == 1 ? Nearest(-lineWidth * 0.5f) : -lineWidth;
+    for (int i = 0; i < 4 * count; ++i)
+        vertices[i].x += shift;
+    for (int i = 0; i < count; ++i)
+        cursors[i].x += shift;
+}
+
+void TextMeshGenerator2::OffsetCharacters(Vector2f offset, Vector3f* vertices, Vector2f* cursors, int count)
+{
+    for (int i = 0; i < 4 * count; ++i)
+    {
+        vertices[i].x += offset.x;
+        vertices[i].y += offset.y;
+    }
+    for (int i = 0; i < count; ++i)
+        cursors[i] += offset;
+}
+
+void TextMeshGenerator2::Generate()
+{
+    // The laid-out part of the text, the font's line height and the alignment.
+    Font* font = GetFont();
+    const int length = std::min(int(m_Text.size()), kMaxCharacters);
+    if (int(m_Text.size()) > kMaxCharacters)
+        WarningString(Format("Text of %d characters is too long for one GUI text mesh: only the first %d are drawn",
+                             int(m_Text.size()), kMaxCharacters));
+    const float lh = LineHeight(font);
+    const bool wrap = m_WrapWidth != 0.0f;
+    const int alignment = m_Anchor % 3;
+
+    // One quad per character and one for the closing line feed (left out of the mesh).
+    std::vector<Vector3f> vertices(4 * size_t(length + 1), Vector3f(0, 0, 0));
+    std::vector<Vector2f> uvs(4 * size_t(length + 1), Vector2f(0, 0));
+    std::vector<UInt16> indices;
+    indices.reserve(6 * size_t(length));
+    m_CursorPositions.assign(size_t(length + 1), Vector2f(0, 0));
+    Vector2f* cursors = m_CursorPositions.data();
+
+    float penX = 0, penY = 0, lineWidth = 0, maxWidth = 0, pending = 0, whitespaceStartX = 0, wordStartX = 0, wordWidth = 0;
+    int lineStart = 0, wordStart = 0;
+    auto quadAtPen = [&](int i) {
+        for (int k = 0; k < 4; ++k)
+            vertices[4 * size_t(i) + size_t(k)] = Vector3f(penX, penY, 0.0f);
+    };
+    auto endLine = [&](float width, int count) {
+        FixLineOffset(width, &vertices[4 * size_t(lineStart)], &cursors[lineStart], count);
+    };
+
+    for (int i = 0; i <= length; ++i)
+    {
+        const UInt16 c = i == length ? kLineFeed : m_Text[size_t(i)];
+        cursors[i] = Vector2f(penX, penY);
+        if (c == kSpace)
+        {
+            quadAtPen(i);
+            wordWidth = 0;
+            wordStart = i + 1;
+            if (pending == 0)
+                whitespaceStartX = penX;
+            const float width = font != nullptr ? font->GetCharacterWidth(c) : 0.0f;
+            penX += width;
+            pending += width;
+            wordStartX = penX;
+        }
+        else if (c == kLineFeed)
+        {
+            quadAtPen(i);
+            penY += lh;
+            endLine(lineWidth, i - lineStart + 1);
+            maxWidth = std::max(maxWidth, lineWidth);
+            lineWidth = pending = penX = 0;
+            wordStart = lineStart = i + 1;
+        }
+        else if (c == kTab)
+        {
+            if (pending == 0)
+                whitespaceStartX = penX;
+            const float stop = m_TabSize > 0 ? float(int(std::floor(penX / m_TabSize)) + 1) * m_TabSize : penX;
+            if (wrap && stop > m_WrapWidth)
+            {
+                // The line ends before the tab, which stands at the first stop of the new line.
+                penY += lh;
+                endLine(lineWidth, i - lineStart);
+                maxWidth = std::max(maxWidth, lineWidth);
+                lineStart = i + 1;
+                penX = lineWidth = m_TabSize;
+            }
+            else
+                penX = lineWidth = stop;
+            quadAtPen(i);
+            wordStartX = penX;
+            pending = wordWidth = 0;
+            wordStart = i + 1;
+        }
+        else
+        {
+            // A glyph: its quad at the pen, kerned against the character before.
+            Rectf r, t;
+            float advance = 0;
+            if (font != nullptr)
+            {
+                font->GetCharacterRenderInfo(c, r, t);
+                advance = Nearest(font->GetCharacterWidth(c));
+                if (!font->m_KerningValues.empty() && i > 0)
+                {
+                    Font::KerningValues::const_iterator kerning = font->m_KerningValues.find(std::make_pair(m_Text[size_t(i - 1)], c));
+                    if (kerning != font->m_KerningValues.end())
+                        penX += kerning->second;
+                }
+            }
+            r = Rectf(Nearest(r.x), Nearest(r.y), Nearest(r.width), Nearest(r.height));
+            Vector3f* v = &vertices[4 * size_t(i)];
+            Vector2f* uv = &uvs[4 * size_t(i)];
+            v[0] = Vector3f(penX + r.x, penY - r.y, 0);
+            uv[0] = Vector2f(t.x, t.y + t.height);
+            v[1] = Vector3f(penX + r.x + r.width, penY - r.y, 0);
+            uv[1] = Vector2f(t.x + t.width, t.y + t.height);
+            v[2] = Vector3f(penX + r.x + r.width, penY - (r.y + r.height), 0);
+            uv[2] = Vector2f(t.x + t.width, t.y);
+            v[3] = Vector3f(penX + r.x, penY - (r.y + r.height), 0);
+            uv[3] = Vector2f(t.x, t.y);
+            const UInt16 k = UInt16(4 * i);
+            for (UInt16 index : {UInt16(k + 1), UInt16(k + 2), k, UInt16(k + 2), UInt16(k + 3), k})
+                indices.push_back(index);
+
+            if (wrap && penX + advance > m_WrapWidth)
+            {
+                // A line of one word that does not fit breaks the word before this glyph.
+                if (lineStart == wordStart)
+                {
+                    wordWidth = 0;
+                    wordStart = i;
+                    wordStartX = whitespaceStartX = penX;
+                }
+                penY += lh;
+                pending = 0;
+                penX -= wordStartX;
+                endLine(whitespaceStartX, wordStart - lineStart);
+                OffsetCharacters(Vector2f(-wordStartX, lh), &vertices[4 * size_t(wordStart)], &cursors[wordStart], i - wordStart + 1);
+                wordStartX = 0;
+                maxWidth = std::max(maxWidth, lineWidth);
+                lineWidth = wordWidth;
+                lineStart = wordStart;
+            }
+            penX += advance;
+            lineWidth += pending + advance;
+            wordWidth += advance;
+            pending = 0;
+        }
+    }
+
+    // The block around the text origin.
+    const float width = Nearest(maxWidth);
+    const float x = alignment == 0 ? 0.0f : alignment == 1 ? -Nearest(maxWidth * 0.5f) : -width;
+    m_Rect = Rectf(x, 0.0f, width, penY);
+
+    // The mesh, made on first generation.
+    Mesh* mesh = GetMesh();
+    if (mesh == nullptr)
+    {
+        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        if (mesh == nullptr)
+            return;
+        mesh->SetHideFlags(13);
+        m_Mesh = mesh;
+    }
+    else
+        mesh->Clear();
+    mesh->SetVertices(vertices.data(), 4 * size_t(length));
+    mesh->SetUV(uvs.data(), 4 * size_t(length));
+    mesh->SetTriangles(indices.data(), indices.size(), 0, false);
+}
+
+Vector2f TextMeshGenerator2::GetTextOffset(Rectf const& rect) const
+{
+    const float h = m_Rect.height;
+    const int column = m_Anchor % 3, row = m_Anchor / 3;
+    float x = rect.x, y = rect.y;
+    if (column == 1)
+        x = row == 2 ? (2 * rect.x + rect.width) * 0.5f : rect.x + rect.width * 0.5f;
+    else if (column == 2)
+        x = rect.x + rect.width;
+    if (row == 1)
+        y = (2 * rect.y + rect.height - h) * 0.5f;
+    else if (row == 2)
+        y = rect.y + rect.height - h;
+    return Vector2f(Nearest(x), Nearest(y));
+}
+
+void TextMeshGenerator2::RenderRaw()
+{
+    // A mesh destroyed behind the cache's back is made again.
+    if (GetMesh() == nullptr)
+        Generate();
+    m_LastUsedFrame = FrameCount();
+    if (Mesh* mesh = GetMesh())
+        DrawUtil::DrawMeshRaw(*mesh, 0);
+}
+
+Vector2f TextMeshGenerator2::GetCursorPosition(Rectf const& rect, int index) const
+{
+    const int last = int(m_CursorPositions.size()) - 1;
+    index = std::max(0, std::min(index, last));
+    return m_CursorPositions[size_t(index)] + GetTextOffset(rect);
+}
+
+int TextMeshGenerator2::ComparePositions2(Vector2f const* cursors, int last, int index, Vector2f const& q, float lineHeight)
+{
+    const Vector2f c = cursors[index];
+    if (c.y <= q.y - lineHeight)
+        return -1;
+    if (q.y < c.y)
+        return 1;
+    const Vector2f next = cursors[index == last ? index : index + 1];
+    const float nextX = next.y == c.y ? next.x : 10000.0f;
+    if ((nextX + c.x) * 0.5f < q.x)
+        return -1;
+    const Vector2f previous = cursors[index == 0 ? 0 : index - 1];
+    const float previousX = previous.y == c.y ? previous.x : -10000.0f;
+    return q.x >= (previousX + c.x) * 0.5f ? 0 : 1;
+}
+
+int TextMeshGenerator2::GetCursorIndexAtPosition(Rectf const& rect, Vector2f const& position) const
+{
+    const Vector2f offset = GetTextOffset(rect);
+    const Vector2f q(position.x - offset.x, position.y - offset.y);
+    const float lh = LineHeight(GetFont());
+    const int last = int(m_CursorPositions.size()) - 1;
+    int lo = 0, hi = last;
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) / 2;
+        const int order = ComparePositions2(m_CursorPositions.data(), last, mid, q, lh);
+        if (order == 0)
+            return mid;
+        if (order == 1)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return std::max(hi, 0);
+}
