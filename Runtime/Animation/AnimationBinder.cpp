@@ -15,7 +15,7 @@
 
 namespace
 {
-bool BeginsWith(char const* text, char const* prefix)
+bool AttributeBeginsWith(char const* text, char const* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -74,11 +74,11 @@ bool CalculateMaterialTarget(char const* attribute, void** pointer, int* type)
 // The change bit of a transform attribute.
 int TransformChangeBit(char const* attribute)
 {
-    if (BeginsWith(attribute, "m_LocalRotation"))
+    if (AttributeBeginsWith(attribute, "m_LocalRotation"))
         return Transform::kRotationChanged;
-    if (BeginsWith(attribute, "m_LocalPosition"))
+    if (AttributeBeginsWith(attribute, "m_LocalPosition"))
         return Transform::kPositionChanged;
-    if (BeginsWith(attribute, "m_LocalScale"))
+    if (AttributeBeginsWith(attribute, "m_LocalScale"))
         return Transform::kScaleChanged;
     return 0;
 }

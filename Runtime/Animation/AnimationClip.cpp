@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,11 +12,6 @@
 namespace
 {
 AnimationClip::DidModifyClipCallback* gDidModifyClipCallback = nullptr;
-
-bool BeginsWith(std::string const& text, char const* prefix)
-{
-    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
 
 void Widen(std::pair<float, float>& range, std::pair<float, float> const& other)
 {

@@ -40,14 +40,14 @@ GUIClipGlobals& Globals()
 }
 
 // The matrix applied to (x, y, 0) with perspective division.
-Vector2f Transform(Matrix4x4f const& m, Vector2f const& p)
+Vector2f TransformPoint2D(Matrix4x4f const& m, Vector2f const& p)
 {
     Vector3f out;
     m.PerspectiveMultiplyPoint3(Vector3f(p.x, p.y, 0.0f), out);
     return Vector2f(out.x, out.y);
 }
 
-float Nearest(float value)
+float NearestClipPixel(float value)
 {
     return std::round(value);
 }
@@ -75,7 +75,7 @@ Vector2f GUIClip::Clip(Vector2f const& absolute)
     if (g.m_GUIClips.empty())
         return Vector2f(0, 0);
     GUIClip const& top = g.m_GUIClips.back();
-    const Vector2f q = Transform(g.m_InverseGUIMatrix, absolute);
+    const Vector2f q = TransformPoint2D(g.m_InverseGUIMatrix, absolute);
     return Vector2f(q.x - top.scrollOffset.x - top.screenRect.x, q.y - top.scrollOffset.y - top.screenRect.y);
 }
 
@@ -85,7 +85,7 @@ Vector2f GUIClip::Unclip(Vector2f const& clipped)
     if (g.m_GUIClips.empty())
         return Vector2f(0, 0);
     GUIClip const& top = g.m_GUIClips.back();
-    const Vector2f q = Transform(g.m_GUIMatrix, clipped);
+    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, clipped);
     return Vector2f(q.x + top.scrollOffset.x + top.screenRect.x, q.y + top.scrollOffset.y + top.screenRect.y);
 }
 
@@ -116,7 +116,7 @@ void GUIClip::CalculateMouseValues(InputEvent& event, int type)
         return;
     GUIClip const& top = g.m_GUIClips.back();
     event.mousePosition = Clip(g.m_AbsoluteMousePosition);
-    const Vector2f p = Transform(g.m_InverseGUIMatrix, g.m_AbsoluteMousePosition);
+    const Vector2f p = TransformPoint2D(g.m_InverseGUIMatrix, g.m_AbsoluteMousePosition);
     g.m_Enabled = top.screenRect.x <= p.x && p.x < top.screenRect.x + top.screenRect.width && top.screenRect.y <= p.y &&
                   p.y < top.screenRect.y + top.screenRect.height;
     // A scroll wheel's delta is a wheel amount, not a movement.
@@ -133,12 +133,12 @@ void GUIClip::Apply(InputEvent& event, int type)
     GUIClipGlobals& g = Globals();
 
     // The area in whole pixels, scaled against the screen.
-    const float x = Nearest(screenRect.x - renderOffset.x), y = Nearest(screenRect.y - renderOffset.y);
-    const float w = Nearest(std::max(screenRect.width, 0.0f)), h = Nearest(std::max(screenRect.height, 0.0f));
+    const float x = NearestClipPixel(screenRect.x - renderOffset.x), y = NearestClipPixel(screenRect.y - renderOffset.y);
+    const float w = NearestClipPixel(std::max(screenRect.width, 0.0f)), h = NearestClipPixel(std::max(screenRect.height, 0.0f));
     ScreenManager& screen = GetScreenManager();
     const float screenWidth = float(screen.GetWidth()), screenHeight = float(screen.GetHeight());
     const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
-    const Vector2f o = Transform(g.m_GUIMatrix, Vector2f(x, y));
+    const Vector2f o = TransformPoint2D(g.m_GUIMatrix, Vector2f(x, y));
     Matrix4x4f translate, scale;
     translate.SetTranslate(Vector3f(o.x * s.x, o.y * s.y, 0.0f));
     scale.SetScale(s);
@@ -150,9 +150,9 @@ void GUIClip::Apply(InputEvent& event, int type)
     GUIStyle::SetGUIClipRect(g.m_VisibleRect);
 
     // The projection of the area's own coordinates.
-    const Vector2f q = Transform(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
+    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
     const float left = q.x * s.x, top = q.y * s.y;
-    const float right = left + Nearest(screenRect.width), bottom = top + Nearest(screenRect.height);
+    const float right = left + NearestClipPixel(screenRect.width), bottom = top + NearestClipPixel(screenRect.height);
     LoadPixelMatrix(left, right, bottom, top, t * g.m_GUIMatrix);
 }
 

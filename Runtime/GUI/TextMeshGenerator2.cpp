@@ -28,7 +28,7 @@ std::vector<TextMeshGenerator2*>& Generators()
     return *generators;
 }
 
-float Nearest(float value)
+float NearestTextPixel(float value)
 {
     return std::round(value);
 }
@@ -46,7 +46,7 @@ Font* DefaultFont()
 
 float LineHeight(Font const* font)
 {
-    return font != nullptr ? Nearest(font->m_LineSpacing) : 0.0f;
+    return font != nullptr ? NearestTextPixel(font->m_LineSpacing) : 0.0f;
 }
 } // namespace
 
@@ -129,7 +129,7 @@ void TextMeshGenerator2::FixLineOffset(float lineWidth, Vector3f* vertices, Vect
     const int alignment = m_Anchor % 3;
     if (alignment == 0 || count <= 0)
         return;
-    const float shift = alignment == 1 ? Nearest(-lineWidth * 0.5f) : -lineWidth;
+    const float shift = alignment == 1 ? NearestTextPixel(-lineWidth * 0.5f) : -lineWidth;
     for (int i = 0; i < 4 * count; ++i)
         vertices[i].x += shift;
     for (int i = 0; i < count; ++i)
@@ -231,7 +231,7 @@ void TextMeshGenerator2::Generate()
             if (font != nullptr)
             {
                 font->GetCharacterRenderInfo(c, r, t);
-                advance = Nearest(font->GetCharacterWidth(c));
+                advance = NearestTextPixel(font->GetCharacterWidth(c));
                 if (!font->m_KerningValues.empty() && i > 0)
                 {
                     Font::KerningValues::const_iterator kerning = font->m_KerningValues.find(std::make_pair(m_Text[size_t(i - 1)], c));
@@ -239,7 +239,7 @@ void TextMeshGenerator2::Generate()
                         penX += kerning->second;
                 }
             }
-            r = Rectf(Nearest(r.x), Nearest(r.y), Nearest(r.width), Nearest(r.height));
+            r = Rectf(NearestTextPixel(r.x), NearestTextPixel(r.y), NearestTextPixel(r.width), NearestTextPixel(r.height));
             Vector3f* v = &vertices[4 * size_t(i)];
             Vector2f* uv = &uvs[4 * size_t(i)];
             v[0] = Vector3f(penX + r.x, penY - r.y, 0);
@@ -281,8 +281,8 @@ void TextMeshGenerator2::Generate()
     }
 
     // The block around the text origin.
-    const float width = Nearest(maxWidth);
-    const float x = alignment == 0 ? 0.0f : alignment == 1 ? -Nearest(maxWidth * 0.5f) : -width;
+    const float width = NearestTextPixel(maxWidth);
+    const float x = alignment == 0 ? 0.0f : alignment == 1 ? -NearestTextPixel(maxWidth * 0.5f) : -width;
     m_Rect = Rectf(x, 0.0f, width, penY);
 
     // The mesh, made on first generation.
@@ -315,7 +315,7 @@ Vector2f TextMeshGenerator2::GetTextOffset(Rectf const& rect) const
         y = (2 * rect.y + rect.height - h) * 0.5f;
     else if (row == 2)
         y = rect.y + rect.height - h;
-    return Vector2f(Nearest(x), Nearest(y));
+    return Vector2f(NearestTextPixel(x), NearestTextPixel(y));
 }
 
 void TextMeshGenerator2::RenderRaw()

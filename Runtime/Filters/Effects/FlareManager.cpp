@@ -29,7 +29,7 @@ const char* const kFlareShader =
     "}\n";
 
 // Hide flags of generated objects: not saved, not shown.
-const int kGeneratedHideFlags = 13;
+const int kFlareHideFlags = 13;
 
 // Held by reference so that a destroyed built-in material is made again rather than used.
 PPtr<Krelo::Material> s_FlareMaterial;
@@ -46,7 +46,7 @@ Krelo::Material* FlareMaterial()
     Krelo::Material* material = s_FlareMaterial;
     if (material == nullptr)
     {
-        material = Krelo::Material::CreateMaterial(kFlareShader, kGeneratedHideFlags);
+        material = Krelo::Material::CreateMaterial(kFlareShader, kFlareHideFlags);
         s_FlareMaterial = material;
     }
     return material;

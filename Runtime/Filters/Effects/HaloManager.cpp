@@ -27,7 +27,7 @@ const char* const kHaloShader =
     "  }\n"
     "}\n";
 
-const int kGeneratedHideFlags = 13;
+const int kHaloHideFlags = 13;
 PPtr<Krelo::Material> s_HaloMaterial;
 
 int AddLightHalo()
@@ -59,7 +59,7 @@ DEFINE_MANAGER_ACCESSOR(GetHaloManager, HaloManager, ManagerContext::kHaloManage
 HaloManager::HaloManager(ObjectCreationMode mode) : LevelGameManager(mode)
 {
     if (static_cast<Krelo::Material*>(s_HaloMaterial) == nullptr)
-        s_HaloMaterial = Krelo::Material::CreateMaterial(kHaloShader, kGeneratedHideFlags);
+        s_HaloMaterial = Krelo::Material::CreateMaterial(kHaloShader, kHaloHideFlags);
     if (RenderManager* manager = GetRenderManager())
         manager->AddCameraRenderable(this, kRenderQueue);
 }

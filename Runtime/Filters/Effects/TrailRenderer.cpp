@@ -20,7 +20,7 @@
 namespace
 {
 // The points of the trail being drawn, reused from draw to draw.
-std::vector<Vector3f> s_InVerts;
+std::vector<Vector3f> s_TrailVerts;
 
 bool IsFinite(const Vector3f& p)
 {
@@ -122,15 +122,15 @@ void TrailRenderer::Render(int)
     Transform* transform = QueryComponent<Transform>();
     if (count < 2 || camera == nullptr || transform == nullptr)
         return;
-    s_InVerts.assign(m_Points.begin(), m_Points.begin() + count);
-    s_InVerts[0] = transform->GetPosition();
-    if (!IsDrawableLine(s_InVerts.data(), count, m_LineParameters.startWidth, m_LineParameters.endWidth))
+    s_TrailVerts.assign(m_Points.begin(), m_Points.begin() + count);
+    s_TrailVerts[0] = transform->GetPosition();
+    if (!IsDrawableLine(s_TrailVerts.data(), count, m_LineParameters.startWidth, m_LineParameters.endWidth))
         return;
 
     // The strip, in camera space, keys from the object to the tail; the bounds become those of what was
     // drawn, widened by the larger width.
     MinMaxAABB bounds;
-    if (!DrawLineStrip(m_LineParameters, s_InVerts.data(), count, m_Colors.m_Color, camera->GetWorldToCameraMatrix(),
+    if (!DrawLineStrip(m_LineParameters, s_TrailVerts.data(), count, m_Colors.m_Color, camera->GetWorldToCameraMatrix(),
                        &bounds))
         return;
     const float widest = std::max(m_LineParameters.startWidth, m_LineParameters.endWidth);

@@ -12,7 +12,7 @@
 
 namespace
 {
-Rand gRand(1);
+Rand gMeshEmitterRand(1);
 
 // Tries of a random strip triangle before a strip counts as having none usable.
 const int kStripPicks = 64;
@@ -86,7 +86,7 @@ void MeshParticleEmitter::Reset()
 
 Rand& MeshParticleEmitter::GetRand()
 {
-    return gRand;
+    return gMeshEmitterRand;
 }
 
 void MeshParticleEmitter::SetMesh(PPtr<Mesh> mesh)
@@ -105,15 +105,15 @@ void SetupAt(const SpawnFrame& frame, const MeshParticleEmitter& emitter, const 
     const Vector3f scaled = frame.scale.MultiplyPoint3(point);
     const Vector3f n = normal != nullptr ? NormalizeFast(frame.normalMatrix.MultiplyVector3(*normal)) : Vector3f::zero;
     position = frame.previous;
-    position += frame.velocityOffset * (frame.dt * (1.0f - gRand.GetFloat()));
-    position += frame.path * gRand.GetFloat();
+    position += frame.velocityOffset * (frame.dt * (1.0f - gMeshEmitterRand.GetFloat()));
+    position += frame.path * gMeshEmitterRand.GetFloat();
     position += frame.rotation.MultiplyVector3(scaled);
-    const float s = gRand.GetFloat();
+    const float s = gMeshEmitterRand.GetFloat();
     const float speed = emitter.m_MaxNormalVelocity * (1.0f - s) + emitter.m_MinNormalVelocity * s;
     p.velocity = frame.velocityOffset + n * speed;
-    p.velocity += frame.rotation.MultiplyVector3(RandomPointInsideEllipsoid(gRand, emitter.m_RndVelocity));
+    p.velocity += frame.rotation.MultiplyVector3(RandomPointInsideEllipsoid(gMeshEmitterRand, emitter.m_RndVelocity));
     p.color = ColorRGBA32(255, 255, 255, 255);
-    const float z = gRand.GetFloat();
+    const float z = gMeshEmitterRand.GetFloat();
     p.size = emitter.m_MaxSize * (1.0f - z) + emitter.m_MinSize * z;
 }
 
@@ -124,7 +124,7 @@ bool SetupOnTriangle(const SpawnFrame& frame, const MeshParticleEmitter& emitter
     const std::vector<Vector3f>& v = *frame.vertices;
     if (i0 >= v.size() || i1 >= v.size() || i2 >= v.size())
         return false;
-    const Vector3f b = RandomBarycentricCoord(gRand);
+    const Vector3f b = RandomBarycentricCoord(gMeshEmitterRand);
     const Vector3f point = v[i0] * b.x + v[i1] * b.y + v[i2] * b.z;
     if (frame.tangents == nullptr)
     {
@@ -148,10 +148,10 @@ size_t PickStripTriangle(const SubMeshIndices& idx)
     const size_t c = idx.Count();
     for (int pick = 0; pick < kStripPicks; ++pick)
     {
-        size_t k = size_t(RangedRandom(gRand, 2, int(c)));
+        size_t k = size_t(RangedRandom(gMeshEmitterRand, 2, int(c)));
         if (!IsDegenerate(idx[k - 2], idx[k - 1], idx[k]))
             return k;
-        k = size_t(RangedRandom(gRand, 2, int(c)));
+        k = size_t(RangedRandom(gMeshEmitterRand, 2, int(c)));
         while (k < c && IsDegenerate(idx[k - 2], idx[k - 1], idx[k]))
             ++k;
         if (k < c)
@@ -219,8 +219,8 @@ size_t MeshParticleEmitter::SetupOnMesh(const Mesh& mesh, ParticlePositions& pos
                 k = size_t(m_SystematicIndex);
             }
             else
-                k = size_t(RangedRandom(gRand, 0, int(n)));
-            p.energy = NewParticleTicks(gRand, m_MaxEnergy, m_MinEnergy, frame.dt);
+                k = size_t(RangedRandom(gMeshEmitterRand, 0, int(n)));
+            p.energy = NewParticleTicks(gMeshEmitterRand, m_MaxEnergy, m_MinEnergy, frame.dt);
             SetupAt(frame, *this, (*frame.vertices)[k], frame.tangents != nullptr ? &(*frame.tangents)[k].normal : nullptr,
                     positions[i], p);
             if (m_Systematic)
@@ -231,8 +231,8 @@ size_t MeshParticleEmitter::SetupOnMesh(const Mesh& mesh, ParticlePositions& pos
             // On a random triangle of the list, picked by index.
             if (triangles == 0)
                 return i;
-            p.energy = NewParticleTicks(gRand, m_MaxEnergy, m_MinEnergy, frame.dt);
-            const size_t t = size_t(RangedRandom(gRand, 0, int(triangles)));
+            p.energy = NewParticleTicks(gMeshEmitterRand, m_MaxEnergy, m_MinEnergy, frame.dt);
+            const size_t t = size_t(RangedRandom(gMeshEmitterRand, 0, int(triangles)));
             if (!SetupOnTriangle(frame, *this, idx[3 * t], idx[3 * t + 1], idx[3 * t + 2], positions[i], p))
                 return i;
         }
@@ -241,7 +241,7 @@ size_t MeshParticleEmitter::SetupOnMesh(const Mesh& mesh, ParticlePositions& pos
             // On a random usable triangle of the strip.
             if (idx.Count() < 3)
                 return i;
-            p.energy = NewParticleTicks(gRand, m_MaxEnergy, m_MinEnergy, frame.dt);
+            p.energy = NewParticleTicks(gMeshEmitterRand, m_MaxEnergy, m_MinEnergy, frame.dt);
             const size_t k = PickStripTriangle(idx);
             if (k == 0 || !SetupOnTriangle(frame, *this, idx[k - 2], idx[k - 1], idx[k], positions[i], p))
                 return i;

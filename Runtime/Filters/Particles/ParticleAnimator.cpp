@@ -14,7 +14,7 @@
 
 namespace
 {
-Rand gRand(1);
+Rand gAnimatorRand(1);
 
 // (d · w) / 256 rounded toward minus infinity.
 int FloorDiv256(int d, int w)
@@ -50,7 +50,7 @@ ParticleAnimator::ParticleAnimator(ObjectCreationMode mode)
 
 Rand& ParticleAnimator::GetRand()
 {
-    return gRand;
+    return gAnimatorRand;
 }
 
 void ParticleAnimator::SetColorAnimation(const ColorRGBAf* colors)
@@ -137,7 +137,7 @@ void ParticleAnimator::UpdateParticles(float dt, ParticlePositions& positions, P
         }
         // 3. Force, damping, random force and rotation, then the move and the growth.
         p.velocity = forceStep + p.velocity * damping;
-        p.velocity += RandomPointInsideCube(gRand, randomBox);
+        p.velocity += RandomPointInsideCube(gAnimatorRand, randomBox);
         p.velocity += Cross(rotationStep, p.velocity);
         positions[i] += p.velocity * dt;
         p.size *= grow;

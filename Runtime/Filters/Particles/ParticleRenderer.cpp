@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Effects/LineBuilder.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
@@ -111,13 +112,6 @@ void WriteCorners(ParticleVertex* v, const Vector3f* q, const Particle& p, const
     }
 }
 } // namespace
-
-Vector2f Calculate2DLineExtrusion(const Vector3f& p, const Vector3f& d, float w)
-{
-    const Vector2f e(p.y * d.z - p.z * d.y, p.z * d.x - p.x * d.z);
-    const float k = FastInvSqrt(e.x * e.x + e.y * e.y) * w;
-    return Vector2f(e.x * k, e.y * k);
-}
 
 template <class TransferFunction>
 void UVAnimation::Transfer(TransferFunction& transfer)
@@ -393,7 +387,8 @@ size_t ParticleRenderer::WriteQuads(const ParticleView& view, ParticleEmitter& e
                 const Vector3f H = V.MultiplyPoint3(P);
                 const Vector3f T = V.MultiplyPoint3(P - u * k);
                 const float h = std::min(p.size, L * T.z) * 0.5f;
-                const Vector2f e2 = Calculate2DLineExtrusion(H, H - T, h);
+                const Vector3f x2 = Calculate2DLineExtrusion(H, H - T, h);
+                const Vector2f e2(x2.x, x2.y);
                 const Vector3f e(e2.x, e2.y, 0.0f);
                 q[0] = H + e;
                 q[1] = T + e;

@@ -114,5 +114,3 @@ private:
     std::vector<Rectf> m_UVFrames;
 };
 
-// The 2D offset of half width w perpendicular to the line through p along d, as seen from the eye.
-Vector2f Calculate2DLineExtrusion(const Vector3f& p, const Vector3f& d, float w);

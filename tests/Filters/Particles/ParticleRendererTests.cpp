@@ -2,6 +2,7 @@
 // camera space), the size limit, curves, texture-sheet frames, depth sorting, bounds and visibility.
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Filters/Effects/LineBuilder.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "tests/Filters/Particles/ParticleTestSupport.h"
@@ -249,11 +250,11 @@ TEST_F(RendererTest, VisibleExactlyWhileThereAreParticles)
 TEST_F(RendererTest, LineExtrusionIsPerpendicularAsSeenFromTheEye)
 {
     // A line along x at depth 5: the offset points along y with the half width as length.
-    const Vector2f e = Calculate2DLineExtrusion(Vector3f(0, 0, -5), Vector3f(1, 0, 0), 0.5f);
+    const Vector3f e = Calculate2DLineExtrusion(Vector3f(0, 0, -5), Vector3f(1, 0, 0), 0.5f);
     EXPECT_NEAR(e.x, 0, 1e-6f);
     EXPECT_NEAR(std::fabs(e.y), 0.5f, 1e-6f);
     // Along the view direction there is no offset (and no division by zero).
-    const Vector2f none = Calculate2DLineExtrusion(Vector3f(0, 0, -5), Vector3f(0, 0, 1), 0.5f);
+    const Vector3f none = Calculate2DLineExtrusion(Vector3f(0, 0, -5), Vector3f(0, 0, 1), 0.5f);
     EXPECT_EQ(none.x, 0);
     EXPECT_EQ(none.y, 0);
 }
