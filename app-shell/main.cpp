@@ -7,6 +7,7 @@
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "Runtime/Audio/AudioOutput.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
@@ -90,7 +91,11 @@ int main(int argc, char** argv)
                       (videoDriver != nullptr && *videoDriver != '\0');
     std::unique_ptr<ShellDriver> driver;
     if (line.headless || !hasDisplay)
+    {
+        // Headless runs mix through the loopback device, frame by frame, so a run sounds the same every time.
+        SetAudioOutputKind(AudioOutputKind::kLoopback);
         driver.reset(new HeadlessDriver(line, script));
+    }
     else
         driver.reset(new WindowedDriver(line, script));
     // The run; one that could not write a frame it was asked for fails.

@@ -20,7 +20,6 @@ namespace KreloEngine
 
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
-    public sealed class AudioClip : Object { }
     public sealed class GUIStyle
     {
         private IntPtr m_Ptr;

@@ -4,6 +4,7 @@
 // the registry as a program that has called nothing.
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
@@ -48,6 +49,7 @@ std::vector<Library> const& Libraries()
         {"RegisterRenderClasses", &RegisterRenderClasses, {"Runtime/Camera", "Runtime/Filters/Mesh"}},
         {"RegisterFontClasses", &RegisterFontClasses, {"Runtime/Filters/Misc"}},
         {"RegisterAnimationClasses", &RegisterAnimationClasses, {"Runtime/Animation"}},
+        {"RegisterAudioClasses", &RegisterAudioClasses, {"Runtime/Audio"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
     };
     return libraries;

@@ -2,6 +2,7 @@
 // class registry and the manager slots built from them.
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
@@ -15,6 +16,7 @@ void EnsureEngineClasses()
         // Fonts and text meshes, and below them rendering, shaders, textures, managers and the object model.
         RegisterFontClasses();
         RegisterAnimationClasses();
+        RegisterAudioClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

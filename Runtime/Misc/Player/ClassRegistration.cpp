@@ -1,6 +1,7 @@
 // The player's class registration: the registration functions of every engine library it drives.
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -10,4 +11,6 @@ void RegisterEngineClasses()
     RegisterFontClasses();
     // Animation clips.
     RegisterAnimationClasses();
+    // The audio manager, clips, sources and listeners.
+    RegisterAudioClasses();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/Player/Player.h"
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Audio/AudioHooks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderHooks.h"
@@ -87,6 +88,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     }
     // Renderers answer the scene graph's bounds and primitive hooks and the loop's renderer steps.
     InstallRenderHooks();
+    // The audio manager's updates and the player pause.
+    InstallAudioHooks();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
