@@ -89,11 +89,17 @@ struct AudioQueueImpl
 
 namespace
 {
-std::vector<AudioQueueImpl*> gQueues;
+// The live queues. Never destroyed: a queue disposed while static objects are destroyed at exit (a
+// player torn down then) still finds the list.
+std::vector<AudioQueueImpl*>& Queues()
+{
+    static std::vector<AudioQueueImpl*>* queues = new std::vector<AudioQueueImpl*>();
+    return *queues;
+}
 
 bool IsQueue(AudioQueueRef queue)
 {
-    return queue != nullptr && std::find(gQueues.begin(), gQueues.end(), queue) != gQueues.end();
+    return queue != nullptr && std::find(Queues().begin(), Queues().end(), queue) != Queues().end();
 }
 
 bool OwnsBuffer(AudioQueueImpl& queue, AudioQueueBufferRef buffer)
@@ -207,7 +213,7 @@ OSStatus AudioQueueNewOutput(AudioStreamBasicDescription const* format, AudioQue
     made->callback = callback;
     made->userData = userData;
     *queue = made.release();
-    gQueues.push_back(*queue);
+    Queues().push_back(*queue);
     return 0;
 }
 
@@ -329,7 +335,7 @@ OSStatus AudioQueueDispose(AudioQueueRef queue, bool)
 {
     if (!IsQueue(queue))
         return kAudioQueueErr_InvalidQueue;
-    gQueues.erase(std::find(gQueues.begin(), gQueues.end(), queue));
+    Queues().erase(std::find(Queues().begin(), Queues().end(), queue));
     {
         ContextScope scope(queue->context);
         DropPending(*queue);
@@ -400,7 +406,7 @@ OSStatus AudioQueueAddPropertyListener(AudioQueueRef queue, UInt32 property, Aud
 
 void AudioQueuePumpAll()
 {
-    std::vector<AudioQueueImpl*> const queues = gQueues;
+    std::vector<AudioQueueImpl*> const queues = Queues();
     for (AudioQueueImpl* queue : queues)
         if (IsQueue(queue))
             Pump(*queue);
