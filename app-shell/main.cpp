@@ -97,7 +97,11 @@ int main(int argc, char** argv)
         driver.reset(new HeadlessDriver(line, script));
     }
     else
+    {
+        // A window plays through the default device.
+        SetAudioOutputKind(AudioOutputKind::kDefaultDevice);
         driver.reset(new WindowedDriver(line, script));
+    }
     // The run; one that could not write a frame it was asked for fails.
     int status = driver->Run();
     if (status == 0 && driver->ShotFailed())

@@ -54,7 +54,7 @@ AudioManager::~AudioManager()
 
 void AudioManager::InitializeClass()
 {
-    if (!impl_AlutDone)
+    if (!impl_AlutDone && GetAudioOutputKind() != AudioOutputKind::kNone)
     {
         impl_AlutContext = nullptr;
         ALCdevice* device = OpenAudioOutputDevice();

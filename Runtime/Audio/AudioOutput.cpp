@@ -13,7 +13,7 @@
 
 namespace
 {
-AudioOutputKind gKind = AudioOutputKind::kDefaultDevice;
+AudioOutputKind gKind = AudioOutputKind::kNone;
 ALCdevice* gLoopbackDevice = nullptr;
 LPALCRENDERSAMPLESSOFT gRenderSamples = nullptr;
 
@@ -39,6 +39,8 @@ AudioOutputKind GetAudioOutputKind()
 
 ALCdevice_struct* OpenAudioOutputDevice()
 {
+    if (gKind == AudioOutputKind::kNone)
+        return nullptr;
     if (gKind == AudioOutputKind::kDefaultDevice)
         return alcOpenDevice(nullptr);
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))

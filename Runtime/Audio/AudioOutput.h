@@ -2,7 +2,7 @@
 
 // Where the mix goes: the default OpenAL device (the windowed player), or OpenAL Soft's loopback device
 // (headless runs and tests), which mixes only when asked, so a run renders the same samples every time.
-// The kind is chosen before the audio manager's class initialisation opens the device.
+// The kind is chosen before the audio manager's class initialisation opens the device; the default is none.
 
 #include "Runtime/Utilities/Types.h"
 
@@ -11,6 +11,9 @@
 
 enum class AudioOutputKind
 {
+    // No output: a program that registers the audio classes without choosing (a tool, a test of
+    // another library) opens no device and stays silent.
+    kNone,
     kDefaultDevice,
     kLoopback
 };
