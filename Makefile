@@ -9,7 +9,7 @@ TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 UNITY_BATCH ?= 8
 
-.PHONY: deps test fuzz build bench play play-demo clean test-sgen test-release
+.PHONY: deps test fuzz build bench play play-demo clean test-sgen test-release test-tsan-audio
 
 deps:
 	scripts/install-deps
@@ -82,3 +82,11 @@ test-release: deps
 	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
 	cd $(RELEASE_TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The audio tests under ThreadSanitizer (the streaming thread and the main thread share voices), in their
+# own build folder. Not part of CI's run.
+TSAN_BUILD ?= build/tsan
+test-tsan-audio: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRELO_TSAN=ON -DKRELO_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_audio
+	cd $(TSAN_BUILD)/tests && TSAN_OPTIONS=halt_on_error=1 ./test_audio

@@ -7,7 +7,7 @@
 #include <cstring>
 
 char const kUsage[] =
-    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] BUNDLE\n"
+    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] BUNDLE\n"
     "Try 'krelo-player --help' for the options.\n";
 
 char const kHelp[] =
@@ -23,6 +23,7 @@ char const kHelp[] =
     "                  points from the top left), 'F tilt X Y Z' (in g), 'F pause', 'F resume', 'F quit'\n"
     "  --shots DIR     write frames as DIR/frame-NNNNNN.png (DIR is made when missing; default: none)\n"
     "  --every K       with --shots, write frames 0, K, 2K ... and always the run's last (default: 1)\n"
+    "  --audio-out F   headless: write what the run played to F as a 16-bit stereo 44.1 kHz WAV file\n"
     "  --size WxH      the drawing surface in pixels, 1 to 8192 each (default: 320x480)\n"
     "  -h, --help      print this help and exit\n"
     "\n"
@@ -53,7 +54,8 @@ bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::
     {
         std::string option = argv[i];
         bool const takesValue =
-            option == "--frames" || option == "--every" || option == "--input" || option == "--shots" || option == "--size";
+            option == "--frames" || option == "--every" || option == "--input" || option == "--shots" || option == "--size" ||
+            option == "--audio-out";
         if (takesValue && i + 1 >= argc)
             return *error = option + " needs a value", false;
         auto value = [&]() -> char const* { return argv[++i]; };
@@ -80,6 +82,8 @@ bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::
             line.inputScript = value();
         else if (option == "--shots")
             line.shotsFolder = value();
+        else if (option == "--audio-out")
+            line.audioOut = value();
         else if (option == "--size")
         {
             char const* text = value();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The player's command line:
-//     krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] BUNDLE
+//     krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] BUNDLE
 //     krelo-player --help
 
 #include <string>
@@ -13,6 +13,8 @@ struct CommandLine
     long frames = -1; // -1: until quit (headless: 300)
     std::string inputScript;
     std::string shotsFolder;
+    // Headless: the run's mix as a 16-bit stereo 44.1 kHz WAV file.
+    std::string audioOut;
     long every = 1;
     int width = 320;
     int height = 480;

@@ -1,5 +1,7 @@
 #include "app-shell/HeadlessDriver.h"
 
+#include "Runtime/Audio/AudioOutput.h"
+
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Input/TimeManager.h"
@@ -73,6 +75,9 @@ int HeadlessDriver::Run()
         const bool draws = !GetPlayerPause();
         m_Delegate.Repaint();
         m_FramePending = m_FramePending || draws;
+        // The frame's sound: 1/60 s of the loopback mix, kept when it is to be written.
+        std::vector<SInt16> mixed;
+        RenderAudioOutput(kAudioOutputRate / 60, m_Line.audioOut.empty() ? mixed : m_Mix);
     }
     // The last frame drawn is presented (and written, whatever --every says) before the end: a pass
     // presents only the frame before it.
@@ -85,5 +90,12 @@ int HeadlessDriver::Run()
     m_Delegate.WillTerminate();
     TimeManager::SetRealtimeFunction(nullptr);
     SetURLOpenFunction(nullptr);
+    // The mix, written atomically.
+    std::string error;
+    if (!m_Line.audioOut.empty() && !WriteWavFile(m_Line.audioOut, m_Mix, kAudioOutputChannels, kAudioOutputRate, &error))
+    {
+        fprintf(stderr, "krelo-player: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Runtime/Utilities/Types.h"
+
+#include <vector>
+
 // The driver without a display: a surfaceless EGL context whose offscreen framebuffer (RGB565 colour,
 // 16-bit depth) is the drawing surface, and a virtual clock that advances exactly 1/60 s per repaint,
 // so a run with the same data and input gives the same frames and log.
@@ -18,6 +22,8 @@ protected:
     void PresentSurface() override;
 
 private:
+    // The loopback mix of the run, for --audio-out.
+    std::vector<SInt16> m_Mix;
     HeadlessGLContext m_Context;
     // A loop pass drew a frame that no later pass has presented yet.
     bool m_FramePending = false;

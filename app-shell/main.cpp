@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/GUI/GUIHooks.h"
+#include "Runtime/Audio/AudioOutput.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/Player/Player.h"
@@ -95,9 +96,17 @@ int main(int argc, char** argv)
                       (videoDriver != nullptr && *videoDriver != '\0');
     std::unique_ptr<ShellDriver> driver;
     if (line.headless || !hasDisplay)
+    {
+        // Headless runs mix through the loopback device, frame by frame, so a run sounds the same every time.
+        SetAudioOutputKind(AudioOutputKind::kLoopback);
         driver.reset(new HeadlessDriver(line, script));
+    }
     else
+    {
+        // A window plays through the default device.
+        SetAudioOutputKind(AudioOutputKind::kDefaultDevice);
         driver.reset(new WindowedDriver(line, script));
+    }
     // The run; one that could not write a frame it was asked for fails.
     int status = driver->Run();
     if (status == 0 && driver->ShotFailed())

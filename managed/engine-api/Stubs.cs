@@ -13,7 +13,6 @@ namespace KreloEngine
 
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
-    public sealed class AudioClip : Object { }
     public sealed class GUIStyle
     {
         // The native peer: made by Init, freed (and this field cleared) by Cleanup.

@@ -4,6 +4,7 @@
 // the registry as a program that has called nothing.
 
 #include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderClassRegistration.h"
@@ -55,6 +56,7 @@ std::vector<Library> const& Libraries()
         {"RegisterDynamicsClasses", &RegisterDynamicsClasses, {"Runtime/Dynamics"}},
         {"RegisterDeformationClasses", &RegisterDeformationClasses, {"Runtime/Filters/Deformation"}},
         {"RegisterEffectsClasses", &RegisterEffectsClasses, {"Runtime/Filters/Effects", "Runtime/Filters/Particles"}},
+        {"RegisterAudioClasses", &RegisterAudioClasses, {"Runtime/Audio"}},
         {"RegisterMonoClasses", &RegisterMonoClasses, {"Runtime/Mono"}},
         {"RegisterGUIClasses", &RegisterGUIClasses, {"Runtime/Camera/RenderLayers", "Runtime/GUI"}},
     };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 using kdata::Json;
@@ -207,8 +209,24 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
     for (char const* name : {"mainData", "KreloEngine.dll", "KreloEngine.dll.mdb", "KreloDomainLoad.exe",
                              "KreloScript.Lang.dll", "KreloGame.dll", "KreloGame.dll.mdb"})
         EXPECT_TRUE(PathExists(Bundle() + "/Data/" + name)) << name;
-    PlayerRun run = RunPlayer("--headless --frames 65 '" + Bundle() + "'", environment);
+    std::string const mix = folder.File("mix.wav");
+    PlayerRun run = RunPlayer("--headless --frames 65 --audio-out '" + mix + "' '" + Bundle() + "'", environment);
     ASSERT_EQ(0, run.status) << run.output;
+    // The crate's hum and the music, mixed frame by frame: 65 frames of 735 stereo 16-bit samples, and
+    // the same samples on every run.
+    std::vector<UInt8> const wav = kdata::ReadBinaryFile(mix);
+    ASSERT_EQ(wav.size(), 44u + 65u * 735u * 4u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    double energy = 0.0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2)
+    {
+        double const sample = SInt16(UInt16(wav[i] | (wav[i + 1] << 8)));
+        energy += sample * sample;
+    }
+    EXPECT_GT(std::sqrt(energy / double((wav.size() - 44) / 2)), 300.0);
+    PlayerRun again = RunPlayer("--headless --frames 65 --audio-out '" + mix + "' '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, again.status) << again.output;
+    EXPECT_TRUE(kdata::ReadBinaryFile(mix) == wav);
     // The scene sets the behaviour's reportEvery field to 30 (its class says 60)
     size_t started = run.output.find("Ball: started, reporting every 30 frames");
     size_t first = run.output.find("Ball: update, frame 0 ");

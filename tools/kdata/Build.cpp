@@ -448,7 +448,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](char const* key) { return entry.key() == key; }) ==
                 std::end(kKeys))
                 throw Error(where + "." + entry.key() + ": not a key of an entry (" + KeyList(kKeys) +
-                            ", shaderFile, material, textureFile, image, meshFile)");
+                            ", shaderFile, material, textureFile, image, meshFile, audioFile)");
         }
         DataFileObject object;
         object.fileID = Get<SInt32>(description, "id", 0, where);

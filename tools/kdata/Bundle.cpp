@@ -49,6 +49,8 @@ void ResolveSourcePaths(Json& objects, std::string const& folder)
             resolve(object["textureFile"]);
         if (object.contains("meshFile"))
             resolve(object["meshFile"]);
+        if (object.contains("audioFile"))
+            resolve(object["audioFile"]);
         if (object.contains("image") && object["image"].is_object() && object["image"].contains("file"))
             resolve(object["image"]["file"]);
     }

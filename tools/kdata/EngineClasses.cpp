@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
@@ -26,6 +27,7 @@ void EnsureEngineClasses()
         RegisterEffectsClasses();
         // The GUI layer and the retained texts and images.
         RegisterGUIClasses();
+        RegisterAudioClasses();
         Object::InitializeAllClasses();
         ManagerContext::InitializeClasses();
         return true;

@@ -18,6 +18,7 @@
 // instead of fields). A reference is {"file": F, "id": fileID}: F is 0 or "" for the same file, an
 // external index, or a path (added to the externals when not listed).
 
+#include "Runtime/Audio/AudioClip.h"
 #include "tools/kdata/TypeTreeCodec.h"
 
 #include <map>
@@ -110,6 +111,30 @@ void InstallShaderBuild(std::string const& sourceFolder);
 void PrepareTexture(Json& object, std::string const& sourceFolder, std::string const& where);
 // Rewrites a Texture2D description's "image" into the texture's fields; throws Error on bad input.
 void PrepareTextureImage(Json& object, std::string const& sourceFolder, std::string const& where);
+// Sounds. AudioClip objects may give "audioFile": a WAV (8- or 16-bit PCM, mono or stereo), Ogg Vorbis or
+// MP3 file relative to sourceFolder; "fields" laid over the clip's (say {"m_DecompressOnLoad": true}).
+void PrepareAudioClip(Json& object, std::string const& sourceFolder, std::string const& where);
+struct WavData
+{
+    int channels = 0;
+    int frequency = 0;
+    int bits = 0;
+    std::vector<UInt8> samples;
+};
+// The PCM of a WAV file; throws Error for anything else or a chunk that runs past the end.
+WavData ParseWav(std::vector<UInt8> const& bytes);
+struct Mp3Data
+{
+    int channels = 0;
+    int frequency = 0;
+    int framesPerPacket = 0;
+    UInt32 maxPacketSize = 0;
+    // One packet per MPEG frame, offsets into data.
+    std::vector<AudioClip::TransferableAudioStreamPacketDescription> packets;
+    std::vector<UInt8> data;
+};
+// The Layer III frames of an MP3 file (after an ID3v2 tag); throws Error when there are none.
+Mp3Data ParseMp3(std::vector<UInt8> const& bytes);
 // name labels messages. Throws when the header or metadata is rejected.
 Json DumpDataFile(std::vector<UInt8> const& bytes, std::string const& name);
 

@@ -176,6 +176,8 @@ void PrepareObject(Json& object, std::string const& where)
         PrepareTexture(object, s_SourceFolder, where);
     else if (object.contains("image"))
         PrepareTextureImage(object, s_SourceFolder, where);
+    if (object.contains("audioFile"))
+        PrepareAudioClip(object, s_SourceFolder, where);
 }
 } // namespace
 

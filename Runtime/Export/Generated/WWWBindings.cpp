@@ -2,6 +2,7 @@
 // (cleared on disposal) and reads the request's state, data, image and asset bundle through it. Data is
 // read only once HasDownloadedOrMayBlock allows it; otherwise the neutral result is returned.
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Export/KreloWebStream.h"
 #include "Runtime/Export/WebStreamBundle.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <dirent.h>
@@ -227,6 +229,35 @@ KRELO_BINDING MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
         if (array != nullptr && size > 0)
             std::memcpy(mono_array_addr_with_size(array, 1, 0), request.GetData(), size);
         return array;
+    });
+}
+
+KRELO_BINDING MonoObject* WWW_Get_Custom_PropAudioClip(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&] {
+        WWW& request = Guarded(self);
+        AudioClip& clip = ProduceForScript<AudioClip>();
+        clip.AttachDownload(&request);
+        return ObjectToMonoObjectImpl(&clip);
+    });
+}
+
+KRELO_BINDING MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject* self)
+{
+    return InvokeBinding<MonoObject*>([&]() -> MonoObject* {
+        WWW& request = Guarded(self);
+        if (!request.HasDownloadedOrMayBlock())
+            return nullptr;
+        size_t const size = request.GetSize();
+        AudioClip& clip = ProduceForScript<AudioClip>();
+        clip.SetName(GetLastPathNameComponent(request.GetUrl()));
+        // Data the decoder refuses (or too large for a clip) gives no clip.
+        if (size > size_t(INT_MAX) || !clip.SetOggVorbis(request.GetData(), static_cast<int>(size)))
+        {
+            DestroyObject(&clip);
+            return nullptr;
+        }
+        return ObjectToMonoObjectImpl(&clip);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/Filters/Effects/EffectsClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Misc/Player/Player.h"
 
@@ -19,4 +20,6 @@ void RegisterEngineClasses()
     RegisterDeformationClasses();
     // Lines, trails, lens flares, halos and particle systems.
     RegisterEffectsClasses();
+    // The audio manager, clips, sources and listeners.
+    RegisterAudioClasses();
 }

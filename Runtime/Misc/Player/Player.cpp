@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Audio/AudioHooks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderHooks.h"
@@ -96,6 +97,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     InstallSkinnedMeshHooks();
     // Particle systems update once a frame in the loop.
     ParticleEmitter::InstallUpdateHook();
+    // The audio manager's updates and the player pause.
+    InstallAudioHooks();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {

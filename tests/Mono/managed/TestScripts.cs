@@ -94,7 +94,7 @@ public static class Probes
     }
     public static string CallPending()
     {
-        try { return KreloEngine.AudioListener.volume.ToString(); }
+        try { KreloEngine.Gizmos.INTERNAL_CALL_DrawCube(); return "returned"; }
         catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
     }
     public static bool Same(KreloEngine.Object a, KreloEngine.Object b) { return (object)a == (object)b; }
@@ -104,9 +104,10 @@ public static class Probes
 namespace KreloEngine
 {
     // A declaration whose native function is not built yet.
-    public sealed class AudioListener
+    public sealed class Gizmos
     {
-        public static extern float volume { [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)] get; }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void INTERNAL_CALL_DrawCube();
     }
 }
 

@@ -1,0 +1,122 @@
+// The output device: default or loopback, the loopback mix, and the WAV writer of a rendered mix.
+
+#include "Runtime/Audio/AudioOutput.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+AudioOutputKind gKind = AudioOutputKind::kNone;
+ALCdevice* gLoopbackDevice = nullptr;
+LPALCRENDERSAMPLESSOFT gRenderSamples = nullptr;
+
+int const kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                   ALC_FREQUENCY, kAudioOutputRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+
+void PutLE(std::vector<UInt8>& out, UInt32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<UInt8>(value >> (8 * i)));
+}
+} // namespace
+
+void SetAudioOutputKind(AudioOutputKind kind)
+{
+    gKind = kind;
+}
+
+AudioOutputKind GetAudioOutputKind()
+{
+    return gKind;
+}
+
+ALCdevice_struct* OpenAudioOutputDevice()
+{
+    if (gKind == AudioOutputKind::kNone)
+        return nullptr;
+    if (gKind == AudioOutputKind::kDefaultDevice)
+        return alcOpenDevice(nullptr);
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return nullptr;
+    LPALCLOOPBACKOPENDEVICESOFT open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    gRenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (open == nullptr || gRenderSamples == nullptr)
+        return nullptr;
+    gLoopbackDevice = open(nullptr);
+    return gLoopbackDevice;
+}
+
+int const* GetAudioOutputContextAttributes()
+{
+    return gLoopbackDevice != nullptr ? kLoopbackAttributes : nullptr;
+}
+
+void CloseAudioOutputDevice()
+{
+    gLoopbackDevice = nullptr;
+}
+
+bool HasAudioOutputLoopback()
+{
+    return gLoopbackDevice != nullptr && gRenderSamples != nullptr;
+}
+
+bool RenderAudioOutput(int frames, std::vector<SInt16>& samples)
+{
+    if (!HasAudioOutputLoopback() || frames <= 0)
+        return false;
+    size_t const start = samples.size();
+    samples.resize(start + static_cast<size_t>(frames) * kAudioOutputChannels);
+    gRenderSamples(gLoopbackDevice, samples.data() + start, frames);
+    return true;
+}
+
+bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, int channels, int rate,
+                  std::string* error)
+{
+    UInt64 const dataBytes = static_cast<UInt64>(samples.size()) * 2;
+    if (channels <= 0 || rate <= 0 || dataBytes > 0xFFFFFFFFull - 36)
+    {
+        if (error != nullptr)
+            *error = "the mix is too long for a WAV file";
+        return false;
+    }
+    std::vector<UInt8> out;
+    out.reserve(44 + dataBytes);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutLE(out, static_cast<UInt32>(36 + dataBytes), 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLE(out, 16, 4);
+    PutLE(out, 1, 2);
+    PutLE(out, static_cast<UInt32>(channels), 2);
+    PutLE(out, static_cast<UInt32>(rate), 4);
+    PutLE(out, static_cast<UInt32>(rate * channels * 2), 4);
+    PutLE(out, static_cast<UInt32>(channels * 2), 2);
+    PutLE(out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLE(out, static_cast<UInt32>(dataBytes), 4);
+    for (SInt16 sample : samples)
+        PutLE(out, static_cast<UInt16>(sample), 2);
+
+    std::string const temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    bool written = file != nullptr && fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (file != nullptr && fclose(file) != 0)
+        written = false;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        if (error != nullptr)
+            *error = "can't write " + path + ": " + strerror(errno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Where the mix goes: the default OpenAL device (the windowed player), or OpenAL Soft's loopback device
+// (headless runs and tests), which mixes only when asked, so a run renders the same samples every time.
+// The kind is chosen before the audio manager's class initialisation opens the device; the default is none.
+
+#include "Runtime/Utilities/Types.h"
+
+#include <string>
+#include <vector>
+
+enum class AudioOutputKind
+{
+    // No output: a program that registers the audio classes without choosing (a tool, a test of
+    // another library) opens no device and stays silent.
+    kNone,
+    kDefaultDevice,
+    kLoopback
+};
+
+// The loopback mix: 16-bit interleaved stereo at 44100 Hz.
+int const kAudioOutputRate = 44100;
+int const kAudioOutputChannels = 2;
+
+void SetAudioOutputKind(AudioOutputKind kind);
+AudioOutputKind GetAudioOutputKind();
+
+// Opens the device of the chosen kind; null when there is none (or no loopback extension).
+struct ALCdevice_struct;
+ALCdevice_struct* OpenAudioOutputDevice();
+// The context attributes for the device just opened (the loopback format), or null.
+int const* GetAudioOutputContextAttributes();
+// Forgets the device (after it was closed).
+void CloseAudioOutputDevice();
+
+// Mixes the next frames of the loopback device into the samples (appended); false, and nothing
+// appended, without a loopback device.
+bool RenderAudioOutput(int frames, std::vector<SInt16>& samples);
+bool HasAudioOutputLoopback();
+
+// Writes 16-bit interleaved samples as a PCM WAV file, atomically (temporary file, then rename);
+// false with a reason on failure.
+bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, int channels, int rate,
+                  std::string* error);
