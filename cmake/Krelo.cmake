@@ -5,6 +5,11 @@ set(KRELO_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
 add_library(krelo_options INTERFACE)
 target_include_directories(krelo_options INTERFACE ${KRELO_ROOT})
 target_compile_options(krelo_options INTERFACE -Wall -Wextra -Wformat-security)
+# Bindings return small value types (rectangles, colours) by value to managed code; each is checked
+# trivially copyable where it is defined, so its C return convention is the plain struct one. (After
+# -Wall, which would turn the warning on again.)
+target_compile_options(krelo_options INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:Clang>,$<STREQUAL:$<TARGET_PROPERTY:NAME>,krelo_bindings>>:-Wno-return-type-c-linkage>)
 # Source paths in log lines (__FILE__) are relative to the repository root.
 target_compile_options(krelo_options INTERFACE -fmacro-prefix-map=${KRELO_ROOT}/=)
 find_package(Threads REQUIRED)

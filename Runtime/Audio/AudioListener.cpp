@@ -13,7 +13,7 @@
 
 namespace
 {
-float const kMaxSqrVelocity = 1000000.0f;
+float const kMaxSqrListenerVelocity = 1000000.0f;
 } // namespace
 
 AudioListener::AudioListener(ObjectCreationMode mode)
@@ -70,7 +70,7 @@ void AudioListener::DoUpdate()
     TimeManager* time = GetTimeManager();
     Vector3f v = (p - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     m_LastPosition = p;
-    if (!(SqrMagnitude(v) <= kMaxSqrVelocity))
+    if (!(SqrMagnitude(v) <= kMaxSqrListenerVelocity))
         v = Vector3f(0.0f, 0.0f, 0.0f);
     // 4. Position, then velocity.
     alListenerfv(AL_POSITION, &p.x);

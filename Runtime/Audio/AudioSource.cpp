@@ -19,7 +19,7 @@ namespace
 float const kMinPitch = 0.1f;
 float const kMaxPitch = 10.0f;
 // Speeds above 1000 units per second (a teleport) send no velocity.
-float const kMaxSqrVelocity = 1000000.0f;
+float const kMaxSqrSourceVelocity = 1000000.0f;
 
 float ClampPitch(float pitch)
 {
@@ -233,7 +233,7 @@ void AudioSource::DoUpdate()
     Vector3f const p = ToOpenAL(transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f));
     Vector3f v = (p - m_LastPosition) * InverseDeltaTime();
     m_LastPosition = p;
-    if (!(SqrMagnitude(v) <= kMaxSqrVelocity))
+    if (!(SqrMagnitude(v) <= kMaxSqrSourceVelocity))
         v = Vector3f(0.0f, 0.0f, 0.0f);
     // 5. The main voice, unless it has finished.
     if (m_Source.GetALSource() != 0 && !m_Source.CleanupIfStopped())

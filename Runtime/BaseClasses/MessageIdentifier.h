@@ -84,7 +84,7 @@ struct MessageData
 // The message constants of the system. Engine code uses these; a file may define another constant of the
 // same name, which then shares its ID.
 class Collider;
-class Collision;
+struct Collision;
 namespace Krelo
 {
 class Component;

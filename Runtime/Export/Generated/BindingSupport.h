@@ -34,6 +34,13 @@ template <class T> T& GetReference(MonoObject* managed)
     return *resolved;
 }
 
+// A binding's body run on the object self stands for, inside the binding boundary (managed exceptions
+// raised after the body's locals are gone).
+template <class T, class Result, class Body> Result With(MonoObject* self, Body&& body)
+{
+    return InvokeBinding<Result>([&] { return body(GetReference<T>(self)); });
+}
+
 // An optional managed argument: null for null or dead.
 template <class T> T* GetOptionalReference(MonoObject* managed)
 {

@@ -7,14 +7,6 @@
 #include "Runtime/Filters/Effects/TrailRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
 
-namespace
-{
-template <class T, class Result, class Body> Result With(MonoObject* self, Body&& body)
-{
-    return InvokeBinding<Result>([&] { return body(GetReference<T>(self)); });
-}
-} // namespace
-
 // ---- LineRenderer ----
 
 KRELO_BINDING void LineRenderer_CUSTOM_SetWidth(MonoObject* self, float start, float end)

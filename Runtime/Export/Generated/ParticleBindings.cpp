@@ -16,7 +16,7 @@
 
 namespace
 {
-CommonMonoClasses const& Classes()
+CommonMonoClasses const& ParticleClasses()
 {
     return GetMonoManager()->GetCommonClasses();
 }
@@ -25,7 +25,7 @@ CommonMonoClasses const& Classes()
 MonoClass* ParticleClass()
 {
     static MonoClass* checked = nullptr;
-    MonoClass* klass = Classes().particle;
+    MonoClass* klass = ParticleClasses().particle;
     if (klass == nullptr)
         RaiseMonoException("The engine assembly has no Particle type.");
     if (klass == checked)
@@ -51,11 +51,6 @@ MonoClass* ParticleClass()
     return klass;
 }
 
-template <class Result, class T, class Body> Result With(MonoObject* self, Body&& body)
-{
-    return InvokeBinding<Result>([&] { return body(GetReference<T>(self)); });
-}
-
 // A new managed curve owning a copy of the native one.
 MonoObject* CurveCopy(const AnimationCurve& curve)
 {
@@ -79,11 +74,11 @@ AnimationCurve CurveOf(MonoObject* managed)
 #define KRELO_PARTICLE_FIELD(Class, Type, Name, field)                                                  \
     KRELO_BINDING Type Class##_Get_Custom_Prop##Name(MonoObject* self)                                  \
     {                                                                                                   \
-        return With<Type, Class>(self, [](Class& c) { return Type(c.field); });                         \
+        return With<Class, Type>(self, [](Class& c) { return Type(c.field); });                         \
     }                                                                                                   \
     KRELO_BINDING void Class##_Set_Custom_Prop##Name(MonoObject* self, Type value)                      \
     {                                                                                                   \
-        With<int, Class>(self, [&](Class& c) {                                                          \
+        With<Class, int>(self, [&](Class& c) {                                                          \
             c.field = value;                                                                            \
             return 0;                                                                                   \
         });                                                                                             \
@@ -121,13 +116,13 @@ KRELO_PARTICLE_FIELD(ParticleRenderer, int, UvAnimationYTile, m_UVAnimation.yTil
 
 KRELO_BINDING MonoBoolean ParticleEmitter_Get_Custom_PropEmit(MonoObject* self)
 {
-    return With<MonoBoolean, ParticleEmitter>(self, [](ParticleEmitter& e) { return MonoBoolean(e.GetEmit()); });
+    return With<ParticleEmitter, MonoBoolean>(self, [](ParticleEmitter& e) { return MonoBoolean(e.GetEmit()); });
 }
 
 // Also links or unlinks the emitter in the list of emitters updated each frame.
 KRELO_BINDING void ParticleEmitter_Set_Custom_PropEmit(MonoObject* self, MonoBoolean emit)
 {
-    With<int, ParticleEmitter>(self, [&](ParticleEmitter& e) {
+    With<ParticleEmitter, int>(self, [&](ParticleEmitter& e) {
         e.SetEmit(emit != 0);
         return 0;
     });
@@ -135,12 +130,12 @@ KRELO_BINDING void ParticleEmitter_Set_Custom_PropEmit(MonoObject* self, MonoBoo
 
 KRELO_BINDING int ParticleEmitter_Get_Custom_PropParticleCount(MonoObject* self)
 {
-    return With<int, ParticleEmitter>(self, [](ParticleEmitter& e) { return e.GetParticleCount(); });
+    return With<ParticleEmitter, int>(self, [](ParticleEmitter& e) { return e.GetParticleCount(); });
 }
 
 KRELO_BINDING MonoArray* ParticleEmitter_Get_Custom_PropParticles(MonoObject* self)
 {
-    return With<MonoArray*, ParticleEmitter>(self, [](ParticleEmitter& e) {
+    return With<ParticleEmitter, MonoArray*>(self, [](ParticleEmitter& e) {
         MonoClass* klass = ParticleClass();
         std::vector<SimpleParticle> particles(size_t(e.GetParticleCount()));
         e.ReadParticles(particles.data(), 0, int(particles.size()));
@@ -151,7 +146,7 @@ KRELO_BINDING MonoArray* ParticleEmitter_Get_Custom_PropParticles(MonoObject* se
 // At most 16250 particles are read from the array; null clears the particles.
 KRELO_BINDING void ParticleEmitter_Set_Custom_PropParticles(MonoObject* self, MonoArray* value)
 {
-    With<int, ParticleEmitter>(self, [&](ParticleEmitter& e) {
+    With<ParticleEmitter, int>(self, [&](ParticleEmitter& e) {
         ParticleClass();
         ManagedArrayView<SimpleParticle> particles(value);
         e.WriteParticles(particles.data(), int(std::min<size_t>(particles.size(), 0x7FFFFFFF)));
@@ -161,7 +156,7 @@ KRELO_BINDING void ParticleEmitter_Set_Custom_PropParticles(MonoObject* self, Mo
 
 KRELO_BINDING void ParticleEmitter_CUSTOM_ClearParticles(MonoObject* self)
 {
-    With<int, ParticleEmitter>(self, [](ParticleEmitter& e) {
+    With<ParticleEmitter, int>(self, [](ParticleEmitter& e) {
         e.ClearParticles();
         return 0;
     });
@@ -170,7 +165,7 @@ KRELO_BINDING void ParticleEmitter_CUSTOM_ClearParticles(MonoObject* self)
 // A negative count emits nothing.
 KRELO_BINDING void ParticleEmitter_CUSTOM_Emit2(MonoObject* self, int count)
 {
-    With<int, ParticleEmitter>(self, [&](ParticleEmitter& e) {
+    With<ParticleEmitter, int>(self, [&](ParticleEmitter& e) {
         e.ResetEmitterPos();
         if (count > 0)
             e.Emit(unsigned(count));
@@ -181,7 +176,7 @@ KRELO_BINDING void ParticleEmitter_CUSTOM_Emit2(MonoObject* self, int count)
 KRELO_BINDING void ParticleEmitter_CUSTOM_Emit3(MonoObject* self, Vector3f const& position, Vector3f const& velocity,
                                                 float size, float energy, ColorRGBAf const& color)
 {
-    With<int, ParticleEmitter>(self, [&](ParticleEmitter& e) {
+    With<ParticleEmitter, int>(self, [&](ParticleEmitter& e) {
         e.Emit(position, velocity, size, energy, ColorRGBA32(color));
         return 0;
     });
@@ -191,13 +186,13 @@ KRELO_BINDING void ParticleEmitter_CUSTOM_Emit3(MonoObject* self, Vector3f const
 
 KRELO_BINDING MonoBoolean ParticleAnimator_Get_Custom_PropAutodestruct(MonoObject* self)
 {
-    return With<MonoBoolean, ParticleAnimator>(self, [](ParticleAnimator& a) { return MonoBoolean(a.GetAutodestruct() != 0); });
+    return With<ParticleAnimator, MonoBoolean>(self, [](ParticleAnimator& a) { return MonoBoolean(a.GetAutodestruct() != 0); });
 }
 
 // True arms the animator (again, after it fired); false turns it off.
 KRELO_BINDING void ParticleAnimator_Set_Custom_PropAutodestruct(MonoObject* self, MonoBoolean on)
 {
-    With<int, ParticleAnimator>(self, [&](ParticleAnimator& a) {
+    With<ParticleAnimator, int>(self, [&](ParticleAnimator& a) {
         a.SetAutodestruct(on != 0);
         return 0;
     });
@@ -205,16 +200,16 @@ KRELO_BINDING void ParticleAnimator_Set_Custom_PropAutodestruct(MonoObject* self
 
 KRELO_BINDING MonoArray* ParticleAnimator_Get_Custom_PropColorAnimation(MonoObject* self)
 {
-    return With<MonoArray*, ParticleAnimator>(self, [](ParticleAnimator& a) {
+    return With<ParticleAnimator, MonoArray*>(self, [](ParticleAnimator& a) {
         ColorRGBAf colors[5];
         a.GetColorAnimation(colors);
-        return CreateStructArray(colors, 5, Classes().color);
+        return CreateStructArray(colors, 5, ParticleClasses().color);
     });
 }
 
 KRELO_BINDING void ParticleAnimator_Set_Custom_PropColorAnimation(MonoObject* self, MonoArray* value)
 {
-    With<int, ParticleAnimator>(self, [&](ParticleAnimator& a) {
+    With<ParticleAnimator, int>(self, [&](ParticleAnimator& a) {
         if (value == nullptr)
             RaiseNullException("");
         ManagedArrayView<ColorRGBAf> colors(value);
@@ -229,15 +224,15 @@ KRELO_BINDING void ParticleAnimator_Set_Custom_PropColorAnimation(MonoObject* se
 
 KRELO_BINDING MonoArray* ParticleRenderer_Get_Custom_PropUvTiles(MonoObject* self)
 {
-    return With<MonoArray*, ParticleRenderer>(self, [](ParticleRenderer& r) {
+    return With<ParticleRenderer, MonoArray*>(self, [](ParticleRenderer& r) {
         const std::vector<Rectf>& frames = r.GetUVFrames();
-        return CreateStructArray(frames.data(), int(frames.size()), Classes().rect);
+        return CreateStructArray(frames.data(), int(frames.size()), ParticleClasses().rect);
     });
 }
 
 KRELO_BINDING void ParticleRenderer_Set_Custom_PropUvTiles(MonoObject* self, MonoArray* value)
 {
-    With<int, ParticleRenderer>(self, [&](ParticleRenderer& r) {
+    With<ParticleRenderer, int>(self, [&](ParticleRenderer& r) {
         if (value == nullptr)
             RaiseNullException("");
         ManagedArrayView<Rectf> frames(value);
@@ -249,12 +244,12 @@ KRELO_BINDING void ParticleRenderer_Set_Custom_PropUvTiles(MonoObject* self, Mon
 #define KRELO_PARTICLE_CURVE(Name)                                                                       \
     KRELO_BINDING MonoObject* ParticleRenderer_Get_Custom_Prop##Name##Curve(MonoObject* self)            \
     {                                                                                                    \
-        return With<MonoObject*, ParticleRenderer>(self,                                                 \
+        return With<ParticleRenderer, MonoObject*>(self,                                                 \
                                                    [](ParticleRenderer& r) { return CurveCopy(r.Get##Name##Curve()); }); \
     }                                                                                                    \
     KRELO_BINDING void ParticleRenderer_Set_Custom_Prop##Name##Curve(MonoObject* self, MonoObject* curve) \
     {                                                                                                    \
-        With<int, ParticleRenderer>(self, [&](ParticleRenderer& r) {                                     \
+        With<ParticleRenderer, int>(self, [&](ParticleRenderer& r) {                                     \
             r.Set##Name##Curve(CurveOf(curve));                                                          \
             return 0;                                                                                    \
         });                                                                                              \

@@ -64,7 +64,7 @@ void CheckRecordSize(MonoClass* klass, size_t native, char const* name)
             Format("The managed %s has %d bytes, the engine's %d.", name, managed, static_cast<int>(native)).c_str());
 }
 
-CommonMonoClasses const& Classes()
+CommonMonoClasses const& PhysicsClasses()
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
@@ -97,10 +97,6 @@ bool MakeRay(Vector3f const& origin, Vector3f const& direction, Ray& ray)
     return true;
 }
 
-template <class T, class Result, class Body> Result With(MonoObject* self, Body&& body)
-{
-    return InvokeBinding<Result>([&] { return body(GetReference<T>(self)); });
-}
 } // namespace
 
 // The managed Collision of one receiver: the other side's body, collider and contacts as it sees them.
@@ -206,7 +202,7 @@ KRELO_BINDING MonoArray* Physics_CUSTOM_RaycastAll(Vector3f const& origin, Vecto
                                                    int layerMask)
 {
     return InvokeBinding<MonoArray*>([&]() -> MonoArray* {
-        MonoClass* klass = Classes().raycastHit;
+        MonoClass* klass = PhysicsClasses().raycastHit;
         CheckRecordSize(klass, sizeof(MonoRaycastHit), "RaycastHit");
         Ray ray;
         if (!MakeRay(origin, direction, ray))
@@ -222,7 +218,7 @@ KRELO_BINDING MonoArray* Physics_CUSTOM_RaycastAll(Vector3f const& origin, Vecto
 KRELO_BINDING MonoArray* Physics_CUSTOM_OverlapSphere(Vector3f const& position, float radius, int layerMask)
 {
     return InvokeBinding<MonoArray*>([&]() -> MonoArray* {
-        MonoClass* klass = Classes().collider;
+        MonoClass* klass = PhysicsClasses().collider;
         if (klass == nullptr)
             RaiseMonoException("The managed Collider class is missing.");
         std::vector<Collider*> const& found = Manager().OverlapSphere(position, radius, layerMask);
