@@ -44,7 +44,6 @@ public class GameManager : MonoBehaviour
     public bool GetMusicOn() { return ReadSwitch(PrefsKeys.musicOn); }
     public void SetMusicOn(bool on) { PlayerPrefs.SetInt(PrefsKeys.musicOn, on ? 1 : 0); }
 
-#if KRELO_AUDIO
     public float GetVolume()
     {
         if (PlayerPrefs.HasKey(PrefsKeys.volume))
@@ -57,11 +56,6 @@ public class GameManager : MonoBehaviour
         PlayerPrefs.SetFloat(PrefsKeys.volume, volume);
         AudioListener.volume = volume;
     }
-#else
-    // Without an audio listener in the engine the stored volume is all there is (1 when none is stored).
-    public float GetVolume() { return PlayerPrefs.HasKey(PrefsKeys.volume) ? PlayerPrefs.GetFloat(PrefsKeys.volume) : 1.0f; }
-    public void SetVolume(float volume) { PlayerPrefs.SetFloat(PrefsKeys.volume, volume); }
-#endif
 
     public void SetSavedInt(int course) { PlayerPrefs.SetInt(PrefsKeys.courseNumber, course); }
 

@@ -9,16 +9,11 @@ public class RaycastUtil
 
     public static float CastDown(Vector3 p)
     {
-#if KRELO_PHYSICS
         Vector3 origin = new Vector3(p.x, p.y + kLift, p.z);
         RaycastHit hit;
         if (!Physics.Raycast(origin, -Vector3.up, out hit, float.PositiveInfinity, kGroundLayerMask))
             return 0.0f;
         float drop = hit.distance - kLift;
         return p.y - drop;
-#else
-        // An engine without a physics scene has no colliders, so no ground anywhere.
-        return 0.0f;
-#endif
     }
 }

@@ -205,9 +205,6 @@ TEST_F(GameScriptTest, PiecesCombineIntoOneMeshPerMaterial)
 
 TEST_F(GameScriptTest, GroundHeightsAndFollowers)
 {
-#ifndef KRELO_GAME_PHYSICS
-    GTEST_SKIP() << "the engine has no physics script API yet: the ground has no colliders";
-#endif
     BuildCheckBundle("GroundChecks");
     ExpectChecksPass("ground", 75);
 }

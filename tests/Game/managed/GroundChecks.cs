@@ -72,8 +72,9 @@ public class GroundChecks : MonoBehaviour
         Vector3[] points = { new Vector3(0, 2, 0), new Vector3(3, 1.95f, -2), new Vector3(0, 50, 0), new Vector3(0, 1.85f, 0),
                              new Vector3(100, 5, 0), new Vector3(40, 20, 0), new Vector3(44, 20, 3), new Vector3(36, 20, 0) };
         float[] heights = { 2, 2, 2, 0, 0, 0, 4 * tan30, -4 * tan30 };
+        // Rays against boxes are exact to about 0.2 mm in single precision.
         for (int i = 0; i < points.Length; i++)
-            check.Near("ground under " + points[i], heights[i], RaycastUtil.CastDown(points[i]), 1e-4f);
+            check.Near("ground under " + points[i], heights[i], RaycastUtil.CastDown(points[i]), 1e-3f);
     }
 
     void Update()
