@@ -74,6 +74,11 @@ void FlareManager::SetOcclusionQuery(FlareOcclusionQuery* query)
     gOcclusionQuery = query;
 }
 
+FlareOcclusionQuery* FlareManager::GetOcclusionQuery()
+{
+    return gOcclusionQuery;
+}
+
 int FlareManager::FindIndex(int handle) const
 {
     for (size_t i = 0; i < m_Flares.size(); ++i)

@@ -42,6 +42,7 @@ public:
 
     // Where occlusion rays are cast; null: nothing occludes.
     static void SetOcclusionQuery(FlareOcclusionQuery* query);
+    static FlareOcclusionQuery* GetOcclusionQuery();
 
     // Fade speeds per second, the layer whose objects neither show nor hide flares, and the length of
     // a directional flare's occlusion ray.

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player/LevelLoading.h"
+#include "Runtime/Misc/Player/PhysicsEffectQueries.h"
 #include "Runtime/Misc/Player/PlayerLoop.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScriptHost.h"
@@ -99,6 +100,8 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     ParticleEmitter::InstallUpdateHook();
     // The audio manager's updates and the player pause.
     InstallAudioHooks();
+    // Particles collide with the physics world and its colliders occlude flares.
+    InstallPhysicsEffectQueries();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
@@ -314,6 +317,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     // 4. Engine teardown only when asked.
     if (cleanupEverything)
     {
+        RemovePhysicsEffectQueries();
         CleanupEngine();
         ScriptRuntimeStages const& stages = GetScriptRuntimeStages();
         if (stages.cleanup != nullptr)
