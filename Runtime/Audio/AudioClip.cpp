@@ -103,6 +103,12 @@ bool AudioClip::Validate()
             Refuse("its largest packet size is 0");
             return false;
         }
+        // The player sizes its music buffers from the largest packet: one larger than the data is no packet.
+        if (m_MaxPacketsize > m_CompressedData.size())
+        {
+            Refuse("its largest packet size is larger than its data");
+            return false;
+        }
         for (size_t i = 0; i < m_PacketDesc.size(); ++i)
         {
             TransferableAudioStreamPacketDescription const& packet = m_PacketDesc[i];

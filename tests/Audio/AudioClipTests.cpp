@@ -132,6 +132,8 @@ TEST_F(AudioClipTest, NativePacketTablesOutsideTheDataAreRefused)
     std::vector<UInt8> const pcm = SineBytes(440.0, 44100, 0.01);
     EXPECT_TRUE(MakeNativeClip(pcm)->GetRefusal().empty());
     EXPECT_FALSE(MakeNativeClip(pcm, 0)->GetRefusal().empty()) << "largest packet 0";
+    EXPECT_FALSE(MakeNativeClip(pcm, UInt32(pcm.size()) + 1)->GetRefusal().empty()) << "largest packet beyond the data";
+    EXPECT_TRUE(MakeNativeClip(pcm, UInt32(pcm.size()))->GetRefusal().empty()) << "one packet the size of the data";
     EXPECT_FALSE(MakeNativeClip(pcm, 2, false)->GetRefusal().empty()) << "no packets";
     // A refused clip never reaches the queue.
     EXPECT_NE(SoundEngine_LoadBackgroundMusicTrack(MakeNativeClip(pcm, 2, false), false), 0);

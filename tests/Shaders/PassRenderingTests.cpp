@@ -186,7 +186,7 @@ TEST_F(MaterialDrawTest, UnlitPassSendsNoMaterialColours)
     ASSERT_TRUE(litMaterial->SetPass(0));
     Held<Shader> shader(MakeShader(WithState("")));
     Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
-    material->SetColor(Name("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+    material->SetColor(PassName("_Color"), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
     CountCalls([&] { EXPECT_TRUE(material->SetPass(0)); });
     EXPECT_EQ(1u, Calls(kGL_Color4f));
     EXPECT_EQ(0u, Calls(kGL_Materialfv));
