@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/Player/LevelLoading.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -98,6 +100,53 @@ TEST_F(LevelLoadingTest, KeptObjectsSurviveInactiveDuringTheLoad)
     Tick();
     EXPECT_EQ(menu, Object::IDToPointer(menuID));
     EXPECT_EQ(nullptr, Find("Course"));
+}
+
+// The kept game object's renderer uses a material stored with the first level.
+class KeptAssetLoadingTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        Json description = TwoLevels();
+        Json& menu = description["levels"][0]["objects"];
+        menu[0]["fields"]["m_Component"].push_back(Json{{"first", 23}, {"second", {{"id", 4}}}});
+        menu.push_back(Json{{"id", 4}, {"class", "MeshRenderer"},
+                            {"fields", {{"m_GameObject", {{"id", 1}}}, {"m_Materials", Json::array({Json{{"id", 5}}})}}}});
+        menu.push_back(Json{{"id", 5}, {"class", "Material"}, {"fields", {{"m_Name", "Kept material"}}}});
+        menu.push_back(Json{{"id", 6}, {"class", "Material"}, {"fields", {{"m_Name", "Level material"}}}});
+        BuildBundle(description);
+        ASSERT_EQ(-1, Start());
+        Tick();
+    }
+};
+
+TEST_F(KeptAssetLoadingTest, TheAssetsOfKeptObjectsSurviveTheirLevel)
+{
+    Krelo::GameObject* menu = Find("Menu");
+    ASSERT_NE(nullptr, menu);
+    Renderer* renderer = menu->QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, renderer);
+    Object* material = renderer->GetMaterial(0);
+    ASSERT_NE(nullptr, material);
+    EXPECT_FALSE(material->IsPersistent()) << "the level's objects are run-time objects once loaded";
+    EXPECT_EQ("Kept material", material->GetName());
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(ClassID(Material), &materials);
+    auto levelMaterial = std::find_if(materials.begin(), materials.end(),
+                                      [](Object* object) { return object->GetName() == std::string("Level material"); });
+    ASSERT_NE(materials.end(), levelMaterial);
+    SInt32 unused = (*levelMaterial)->GetInstanceID();
+
+    DontDestroyOnLoad(*menu);
+    PlayerLoadLevel(1, false);
+    Tick();
+    ASSERT_EQ(menu, Find("Menu"));
+    ASSERT_EQ(material, static_cast<Object*>(renderer->GetMaterial(0))) << "the renderer still has its material";
+    EXPECT_FALSE(IsKeptObject(*material));
+    EXPECT_EQ(nullptr, Object::IDToPointer(unused)) << "what only the old level used goes with it";
+    EXPECT_NE(nullptr, Find("Course"));
 }
 
 TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheWorld)

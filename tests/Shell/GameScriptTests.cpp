@@ -61,8 +61,10 @@ protected:
         environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
     }
 
-    // A bundle of one scene: one game object with the check behaviour className and its fields.
-    void BuildCheckBundle(std::string const& className, Json const& fields = Json::object())
+    // A bundle whose first scene holds one game object with the check behaviour className and its
+    // fields; the further levels follow it.
+    void BuildCheckBundle(std::string const& className, Json const& fields = Json::object(),
+                          Json const& furtherLevels = Json::array())
     {
         Json behaviour = {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}};
         for (auto const& field : fields.items())
@@ -85,9 +87,12 @@ protected:
         for (char const* added : kAddedAtRunTime)
             scene.push_back(Json{{"id", id++}, {"class", "MonoScript"},
                                  {"fields", {{"m_Name", added}, {"m_ClassName", added}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+        Json levels = Json::array({Json{{"name", "Checks.scene"}, {"objects", scene}}});
+        for (Json const& level : furtherLevels)
+            levels.push_back(level);
         Json description = {{"scripts", {{"assemblies", {"KreloGame.dll", "KreloGameTests.dll"}}}},
                             {"builtinResources", std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/resources.json"},
-                            {"levels", Json::array({Json{{"name", "Checks.scene"}, {"objects", scene}}})}};
+                            {"levels", levels}};
         std::string path = folder.File("checks.json");
         std::string text = description.dump();
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
@@ -207,6 +212,24 @@ TEST_F(GameScriptTest, GroundHeightsAndFollowers)
 {
     BuildCheckBundle("GroundChecks");
     ExpectChecksPass("ground", 75);
+}
+
+TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
+{
+    // The behaviour keeps its game object and loads the second level in its first frame.
+    Json sibling = Json::array({Json{{"id", 1}, {"class", "GameObject"}, {"fields", {{"m_Name", "Second"}}}}});
+    BuildCheckBundle("KeptAcrossLoads", Json::object(), Json::array({Json{{"name", "Second.scene"}, {"objects", sibling}}}));
+    PlayerRun run = RunPlayer("--headless --frames 8 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    std::string::size_type loaded = run.output.find("kept level loaded 1");
+    ASSERT_NE(std::string::npos, loaded) << run.output;
+    // Update goes on in every frame after the load.
+    std::string after = run.output.substr(loaded);
+    size_t updates = 0;
+    for (std::string::size_type at = after.find("kept update 1"); at != std::string::npos; at = after.find("kept update 1", at + 1))
+        updates++;
+    EXPECT_GE(updates, 5u) << run.output;
 }
 
 // Every value of the store comes from one generation of the writer.

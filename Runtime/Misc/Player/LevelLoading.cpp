@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player/LevelLoading.h"
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/TimeManager.h"
@@ -35,6 +36,37 @@ bool IsPlainLevelName(std::string const& name)
 {
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name.find("..") == std::string::npos;
 }
+
+// Adds the run-time assets that the visited objects reference (a behaviour's script, a material
+// loaded with the level): the kept objects use them, so they must outlive the level they came with.
+// Game objects, components and managers are not followed: the kept closure has the ones that stay.
+class KeptAssetCollector : public GenerateIDFunctor
+{
+public:
+    explicit KeptAssetCollector(std::set<long>* kept) : m_Kept(kept) {}
+
+    void Visit(Object& object)
+    {
+        RemapPPtrTransfer transfer(0);
+        transfer.SetGenerateIDFunctor(this);
+        object.VirtualRedirectTransfer(transfer);
+    }
+
+    SInt32 GenerateInstanceID(SInt32 instanceID, int) override
+    {
+        // Objects not in memory, and those a data file holds, outlive the world anyway.
+        Object* object = Object::IDToPointer(instanceID);
+        if (object == nullptr || object->IsPersistent() || object->IsDerivedFrom(ClassID(GameObject)) ||
+            object->IsDerivedFrom(ClassID(Component)) || object->IsDerivedFrom(ClassID(GameManager)))
+            return instanceID;
+        if (m_Kept->insert(instanceID).second)
+            Visit(*object);
+        return instanceID;
+    }
+
+private:
+    std::set<long>* m_Kept;
+};
 } // namespace
 
 LevelLoading::LevelLoading() : requestedLevel(-1), additive(false), loadedLevel(-1) {}
@@ -120,11 +152,15 @@ void LevelLoading::LoadLevelIfWanted()
 
 void LevelLoading::LoadLevel(int index, std::string const& path)
 {
-    // The closure of the kept objects.
+    // The closure of the kept objects, and the run-time assets it uses.
     std::set<long> closure;
     for (PPtr<Object> const& kept : keepAcrossLoads)
         if (Object* object = kept)
             CollectPPtrs(*object, &closure);
+    KeptAssetCollector assets(&closure);
+    for (long id : std::set<long>(closure))
+        if (Object* object = PPtr<Object>(static_cast<int>(id)))
+            assets.Visit(*object);
     // Mark them kept and take their game objects out of play while the world changes.
     std::set<int> newlyKept, deactivated;
     for (long id : closure)
