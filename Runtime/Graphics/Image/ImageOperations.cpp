@@ -67,6 +67,18 @@ void BlitCopyCompressedImage(TextureFormat format, UInt8 const* source, int sour
 {
     if (source == nullptr || destination == nullptr)
         return;
+    // PVRTC levels are not rows of 4x4 blocks: the bytes both levels hold are copied as they lie, and
+    // never more than the destination level holds.
+    if (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4)
+    {
+        SInt64 const sourceBytes = CalculateImageSize(sourceWidth, sourceHeight, format);
+        SInt64 const destinationBytes = CalculateImageSize(destinationWidth, destinationHeight, format);
+        SInt64 const copied = std::min(sourceBytes, destinationBytes);
+        std::memcpy(destination, source, static_cast<size_t>(copied));
+        if (pad)
+            std::memset(destination + copied, 0, static_cast<size_t>(destinationBytes - copied));
+        return;
+    }
     SInt64 blockBytes = format == kTexFormatDXT1 ? 8 : 16;
     SInt64 sourceRow = BlockCount(sourceWidth) * blockBytes;
     SInt64 destinationRow = BlockCount(destinationWidth) * blockBytes;

@@ -205,4 +205,16 @@ TEST(ImageOperations, CompressedBlockCopies)
     std::vector<UInt8> wide(64, 0x11);
     BlitCopyCompressedImage(kTexFormatDXT5, wide.data(), 8, 4, narrow.data(), 4, 4, false);
     EXPECT_EQ(std::vector<UInt8>(16, 0x11), narrow);
+
+    // PVRTC levels stay inside both levels' sizes (a 12 x 12 RGB4 level into 16 x 16 wrote as DXT5 before).
+    for (TextureFormat format : {kTexFormatPVRTC_RGB4, kTexFormatPVRTC_RGBA2})
+    {
+        std::vector<UInt8> pvrtcSource(size_t(CalculateImageSize(12, 12, format)), 0x22);
+        std::vector<UInt8> pvrtc(size_t(CalculateImageSize(16, 16, format)), 0xAA);
+        BlitCopyCompressedImage(format, pvrtcSource.data(), 12, 12, pvrtc.data(), 16, 16, true);
+        EXPECT_EQ(std::vector<UInt8>(pvrtcSource.size(), 0x22),
+                  std::vector<UInt8>(pvrtc.begin(), pvrtc.begin() + long(pvrtcSource.size())));
+        EXPECT_EQ(std::vector<UInt8>(pvrtc.size() - pvrtcSource.size(), 0),
+                  std::vector<UInt8>(pvrtc.begin() + long(pvrtcSource.size()), pvrtc.end()));
+    }
 }
