@@ -47,11 +47,6 @@ Vector2f TransformPoint2D(Matrix4x4f const& m, Vector2f const& p)
     return Vector2f(out.x, out.y);
 }
 
-float NearestClipPixel(float value)
-{
-    return std::round(value);
-}
-
 void ErrorWithType(char const* message, int type)
 {
     ErrorString(Format("%s (type:%d)", message, type));
@@ -133,8 +128,8 @@ void GUIClip::Apply(InputEvent& event, int type)
     GUIClipGlobals& g = Globals();
 
     // The area in whole pixels, scaled against the screen.
-    const float x = NearestClipPixel(screenRect.x - renderOffset.x), y = NearestClipPixel(screenRect.y - renderOffset.y);
-    const float w = NearestClipPixel(std::max(screenRect.width, 0.0f)), h = NearestClipPixel(std::max(screenRect.height, 0.0f));
+    const float x = std::round(screenRect.x - renderOffset.x), y = std::round(screenRect.y - renderOffset.y);
+    const float w = std::round(std::max(screenRect.width, 0.0f)), h = std::round(std::max(screenRect.height, 0.0f));
     ScreenManager& screen = GetScreenManager();
     const float screenWidth = float(screen.GetWidth()), screenHeight = float(screen.GetHeight());
     const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
@@ -152,7 +147,7 @@ void GUIClip::Apply(InputEvent& event, int type)
     // The projection of the area's own coordinates.
     const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
     const float left = q.x * s.x, top = q.y * s.y;
-    const float right = left + NearestClipPixel(screenRect.width), bottom = top + NearestClipPixel(screenRect.height);
+    const float right = left + std::round(screenRect.width), bottom = top + std::round(screenRect.height);
     LoadPixelMatrix(left, right, bottom, top, t * g.m_GUIMatrix);
 }
 

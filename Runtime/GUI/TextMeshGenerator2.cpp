@@ -28,11 +28,6 @@ std::vector<TextMeshGenerator2*>& Generators()
     return *generators;
 }
 
-float NearestTextPixel(float value)
-{
-    return std::round(value);
-}
-
 int FrameCount()
 {
     TimeManager* time = GetTimeManager();
@@ -46,7 +41,7 @@ Font* DefaultFont()
 
 float LineHeight(Font const* font)
 {
-    return font != nullptr ? NearestTextPixel(font->m_LineSpacing) : 0.0f;
+    return font != nullptr ? std::round(font->m_LineSpacing) : 0.0f;
 }
 } // namespace
 
@@ -129,7 +124,7 @@ void TextMeshGenerator2::FixLineOffset(float lineWidth, Vector3f* vertices, Vect
     const int alignment = m_Anchor % 3;
     if (alignment == 0 || count <= 0)
         return;
-    const float shift = alignment == 1 ? NearestTextPixel(-lineWidth * 0.5f) : -lineWidth;
+    const float shift = alignment == 1 ? std::round(-lineWidth * 0.5f) : -lineWidth;
     for (int i = 0; i < 4 * count; ++i)
         vertices[i].x += shift;
     for (int i = 0; i < count; ++i)
@@ -231,7 +226,7 @@ void TextMeshGenerator2::Generate()
             if (font != nullptr)
             {
                 font->GetCharacterRenderInfo(c, r, t);
-                advance = NearestTextPixel(font->GetCharacterWidth(c));
+                advance = std::round(font->GetCharacterWidth(c));
                 if (!font->m_KerningValues.empty() && i > 0)
                 {
                     Font::KerningValues::const_iterator kerning = font->m_KerningValues.find(std::make_pair(m_Text[size_t(i - 1)], c));
@@ -239,7 +234,7 @@ void TextMeshGenerator2::Generate()
                         penX += kerning->second;
                 }
             }
-            r = Rectf(NearestTextPixel(r.x), NearestTextPixel(r.y), NearestTextPixel(r.width), NearestTextPixel(r.height));
+            r = Rectf(std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height));
             Vector3f* v = &vertices[4 * size_t(i)];
             Vector2f* uv = &uvs[4 * size_t(i)];
             v[0] = Vector3f(penX + r.x, penY - r.y, 0);
@@ -281,8 +276,8 @@ void TextMeshGenerator2::Generate()
     }
 
     // The block around the text origin.
-    const float width = NearestTextPixel(maxWidth);
-    const float x = alignment == 0 ? 0.0f : alignment == 1 ? -NearestTextPixel(maxWidth * 0.5f) : -width;
+    const float width = std::round(maxWidth);
+    const float x = alignment == 0 ? 0.0f : alignment == 1 ? -std::round(maxWidth * 0.5f) : -width;
     m_Rect = Rectf(x, 0.0f, width, penY);
 
     // The mesh, made on first generation.
@@ -315,7 +310,7 @@ Vector2f TextMeshGenerator2::GetTextOffset(Rectf const& rect) const
         y = (2 * rect.y + rect.height - h) * 0.5f;
     else if (row == 2)
         y = rect.y + rect.height - h;
-    return Vector2f(NearestTextPixel(x), NearestTextPixel(y));
+    return Vector2f(std::round(x), std::round(y));
 }
 
 void TextMeshGenerator2::RenderRaw()
