@@ -1,12 +1,14 @@
 #include "Runtime/Mono/MonoScriptHost.h"
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptAnimationEvent.h"
 
 #include <cstring>
 
@@ -183,5 +185,6 @@ void InstallMonoScriptHost()
     stages.initializeFromMain = &InitializeMonoFromMain;
     stages.cleanup = &CleanupMono;
     SetScriptRuntimeStages(stages);
+    SetAnimationEventSender(&SendAnimationEventToScripts);
     GetSubsystemHooks().runQueuedFinalizerWork = [] { GetMainThreadQueue().RunPending(); };
 }

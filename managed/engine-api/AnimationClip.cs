@@ -1,5 +1,5 @@
-// Clips of keyframed curves for scripts: made empty, given curves by path, type and property, and
-// sampled onto a game object's hierarchy (GameObject.SampleAnimation).
+// Clips of keyframed curves for scripts: made empty, given curves by path, type and property and
+// events, and sampled onto a game object's hierarchy (GameObject.SampleAnimation).
 using System;
 using System.Runtime.CompilerServices;
 
@@ -21,6 +21,8 @@ namespace KreloEngine
         }
         public void EnsureQuaternionContinuity() { INTERNAL_CALL_EnsureQuaternionContinuity(this); }
         public void ClearCurves() { INTERNAL_CALL_ClearCurves(this); }
+        // Adds a copy of the event to the clip's events.
+        public void AddEvent(AnimationEvent evt) { INTERNAL_CALL_AddEvent(this, evt); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_SetCurve(AnimationClip self, string relativePath, Type type, string propertyName, AnimationCurve curve);
@@ -28,6 +30,8 @@ namespace KreloEngine
         private static extern void INTERNAL_CALL_EnsureQuaternionContinuity(AnimationClip self);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ClearCurves(AnimationClip self);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_AddEvent(AnimationClip self, AnimationEvent evt);
     }
 
     public sealed partial class GameObject

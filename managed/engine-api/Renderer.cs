@@ -1,4 +1,4 @@
-// Renderers as scripts see them, and the frustum-plane helpers.
+// Renderers as scripts see them (skinned ones included), and the frustum-plane helpers.
 using System.Runtime.CompilerServices;
 
 namespace KreloEngine
@@ -61,6 +61,20 @@ namespace KreloEngine
     }
 
     public class MeshRenderer : Renderer { }
+
+    // Bones per vertex of a skinned renderer; Auto takes the quality level's.
+    public enum SkinQuality { Auto = 0, Bone1 = 1, Bone2 = 2, Bone4 = 4 }
+
+    // A mesh deformed by bone transforms (in the order of the mesh's bone indices).
+    public class SkinnedMeshRenderer : Renderer
+    {
+        public extern Mesh sharedMesh { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern SkinQuality quality { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool skinNormals { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool updateWhenOffscreen { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // A new array each read; null elements for missing bones. Setting null gives no bones.
+        public extern Transform[] bones { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
 
     public sealed class GeometryUtility
     {

@@ -1,5 +1,5 @@
-// Classes the host looks up by name whose script API comes with their own subsystems (animation,
-// GUI, terrain). Each holds the fields native code reads.
+// Classes the host looks up by name whose script API comes with their own subsystems (GUI,
+// terrain). Each holds the fields native code reads.
 // Fields below are read and written by native code.
 #pragma warning disable 169, 414, 649
 using System;
@@ -8,9 +8,6 @@ using System.Runtime.InteropServices;
 
 namespace KreloEngine
 {
-    public sealed class AnimationState : RefCounted { }
-    public sealed class AnimationEvent { private IntPtr m_Ptr; }
-
     public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
     public sealed class GUIStyle

@@ -1,17 +1,21 @@
 // The skinned mesh renderer on the real driver (headless 320×480): a cube moved by its bone drawn and
-// read back, a tube bent by two bones, bind-pose mismatches, skinning only while visible, and the
-// animation it pauses while nothing shows.
+// read back, a tube bent by two bones, bind-pose mismatches, skinning only while visible, the
+// animation it pauses while nothing shows, and the mesh renderer of older data taken over.
 
 #include "Platform/EGLHeadless/HeadlessGLContext.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "tests/Render/RenderTestSupport.h"
 
 #include <algorithm>
@@ -267,5 +271,45 @@ TEST_F(SkinnedMeshRendererTest, SkinsWhileVisibleAndPausesItsAnimation)
     renderer.RendererBecameVisible();
     renderer.RendererBecameInvisible();
     EXPECT_EQ(animation->GetVisibleRendererCount(), 0);
+}
+
+TEST_F(SkinnedMeshRendererTest, AnOlderMeshRendererBesideItHandsOverItsMaterialsAndGoes)
+{
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    m_Objects.push_back(calls);
+    GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = calls;
+
+    Krelo::GameObject* go = CreateGameObject("old skin", "Transform", "MeshRenderer", "SkinnedMeshRenderer", nullptr);
+    m_Objects.push_back(go);
+    MeshRenderer* old = go->QueryComponent<MeshRenderer>();
+    m_Objects.push_back(old);
+    std::vector<PPtr<Krelo::Material>> materials;
+    for (int i = 0; i < 2; i++)
+    {
+        Krelo::Material* material = static_cast<Krelo::Material*>(Object::Produce(ClassID(Material)));
+        m_Objects.push_back(material);
+        materials.push_back(material);
+    }
+    old->SetMaterialArray(materials);
+    SkinnedMeshRenderer& skinned = *go->QueryComponent<SkinnedMeshRenderer>();
+    skinned.AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    // The materials move at once; the mesh renderer leaves at the next input-phase calls
+    EXPECT_EQ(skinned.GetMaterialArray(), materials);
+    EXPECT_EQ(go->QueryComponent<MeshRenderer>(), old);
+    calls->Update(DelayedCallManager::kRunAfterInput);
+    EXPECT_EQ(go->QueryComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(old->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(old->GetHideFlags(), 13);
+    EXPECT_EQ(go->QueryComponent<SkinnedMeshRenderer>(), &skinned);
+
+    // A skinned renderer alone keeps its own materials and schedules nothing
+    Krelo::GameObject* alone = CreateGameObject("new skin", "Transform", "SkinnedMeshRenderer", nullptr);
+    m_Objects.push_back(alone);
+    alone->QueryComponent<SkinnedMeshRenderer>()->SetMaterialArray({materials[1]});
+    alone->QueryComponent<SkinnedMeshRenderer>()->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(alone->QueryComponent<SkinnedMeshRenderer>()->GetMaterialCount(), 1);
+    EXPECT_TRUE(Errors().empty());
+    GetManagerContext().m_Managers[ManagerContext::kDelayedCallManager] = nullptr;
 }
 } // namespace

@@ -78,6 +78,24 @@ MonoMethod* TestStaticMethod(char const* name, int parameters)
     return probes != nullptr ? mono_class_get_method_from_name(probes, name, parameters) : nullptr;
 }
 
+MonoObject* CallStaticProbe(char const* className, char const* method, std::vector<void*> arguments)
+{
+    MonoClass* klass = GetMonoManager()->GetMonoClass(className, "");
+    MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, static_cast<int>(arguments.size())) : nullptr;
+    EXPECT_NE(found, nullptr) << className << "." << method;
+    if (found == nullptr)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(found, nullptr, arguments.empty() ? nullptr : arguments.data(), &exception);
+    EXPECT_EQ(exception, nullptr) << className << "." << method;
+    return exception == nullptr ? result : nullptr;
+}
+
+std::string ProbeText(MonoObject* result)
+{
+    return result != nullptr ? MonoStringToCpp(reinterpret_cast<MonoString*>(result)) : std::string();
+}
+
 std::vector<std::string> ScriptLog::ScriptLines()
 {
     std::vector<std::string> lines;

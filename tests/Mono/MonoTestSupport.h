@@ -31,6 +31,11 @@ void RunLoopFrame();
 // The index of the main MonoManager's test assembly.
 dynamic_bitset MainAssemblyMask();
 MonoMethod* TestStaticMethod(char const* name, int parameters);
+// Runs a static method of a test script class; the result, or null (and a failure) when the method is
+// missing or raised.
+MonoObject* CallStaticProbe(char const* className, char const* method, std::vector<void*> arguments);
+// The text of a managed string result ("" for null).
+std::string ProbeText(MonoObject* result);
 
 // The texts of the script log lines (modes 0x4400, 0x4200, 0x4100) and of all messages.
 class ScriptLog

@@ -1,5 +1,5 @@
-// The bindings of animation clips (made empty, curves set by path, type and property, ranges) and of
-// GameObject.SampleAnimation.
+// The bindings of animation clips (made empty, curves set by path, type and property, ranges, events
+// added as copies) and of GameObject.SampleAnimation.
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/SampleAnimation.h"
@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptAnimationCurve.h"
+#include "Runtime/Mono/ScriptAnimationEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -89,6 +90,19 @@ KRELO_BINDING void GameObject_CUSTOM_SampleAnimation(MonoObject* self, MonoObjec
         Krelo::GameObject& gameObject = GetReference<Krelo::GameObject>(self);
         AnimationClip& clip = GetReference<AnimationClip>(animation);
         SampleAnimation(gameObject, clip, time, kWrapModeOnce);
+        return 0;
+    });
+}
+
+KRELO_BINDING void AnimationClip_CUSTOM_AddEvent(MonoObject* self, MonoObject* event)
+{
+    WithClip<int>(self, [&](AnimationClip& clip) {
+        AnimationEvent* record = GetScriptAnimationEvent(event);
+        if (record == nullptr)
+            RaiseNullException("Animation Event is out of scope");
+        AnimationEvent copy = *record;
+        copy.stateSender = nullptr;
+        clip.AddEvent(copy);
         return 0;
     });
 }

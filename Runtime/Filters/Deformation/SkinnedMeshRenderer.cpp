@@ -10,9 +10,11 @@
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/SceneNodes.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VBO.h"
 #include "Runtime/Input/QualitySettings.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -92,8 +94,34 @@ void SkinnedMeshRenderer::Reset()
     m_UpdateWhenOffscreen = false;
 }
 
+namespace
+{
+// The delayed removal of a mesh renderer that a skinned renderer took over.
+void RemoveDeprecatedMeshRenderer(Object* object, void*)
+{
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(object);
+    if (renderer == nullptr)
+        return;
+    if (Krelo::GameObject* gameObject = renderer->GetGameObjectPtr())
+        gameObject->RemoveComponent(renderer);
+    renderer->SetHideFlags(13);
+    renderer->SetDirty();
+}
+} // namespace
+
+void SkinnedMeshRenderer::HandleOldSkinnedFilter()
+{
+    Krelo::GameObject* gameObject = GetGameObjectPtr();
+    MeshRenderer* old = gameObject != nullptr ? gameObject->QueryComponent<MeshRenderer>() : nullptr;
+    if (old == nullptr)
+        return;
+    SetMaterialArray(old->GetMaterialArray());
+    CallDelayed(&RemoveDeprecatedMeshRenderer, old, -1.0f, nullptr, 0.0f, nullptr, DelayedCallManager::kRunAfterInput);
+}
+
 void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    HandleOldSkinnedFilter();
     Super::AwakeFromLoad(mode);
     if (!m_UpdateWhenOffscreen)
         if (Animation* animation = m_DisableAnimationWhenOffscreen)

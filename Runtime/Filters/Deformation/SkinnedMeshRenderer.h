@@ -68,6 +68,9 @@ public:
     void OnDidModifyMesh() { m_MeshDirty = 1; }
 
 private:
+    // Data of an older layout kept a mesh renderer beside this one: its materials move here and the
+    // mesh renderer is removed once the load is over.
+    void HandleOldSkinnedFilter();
     void UpdateCachedMesh();
     void UpdateManagerState(bool active);
     // Logs once per binding when a bone index of the mesh lies outside the bones.
