@@ -123,7 +123,8 @@ GUIScene* MakeScene()
     return scene;
 }
 
-// One repaint pass: the boxes behind, the labels over them; then the frame's cache ageing.
+// One repaint pass: the boxes behind, the labels over them; then the frame's end as the player has it
+// (the driver finishes the frame, presenting recycles the dynamic buffer's blocks) and the cache's ageing.
 void Repaint(GUIScene& scene)
 {
     GetGfxDevice().Clear(true, true, ColorRGBAf(0, 0, 0, 1).GetPtr(), 1.0f);
@@ -141,6 +142,8 @@ void Repaint(GUIScene& scene)
                          UTF16String(text.data(), int(text.size())), nullptr, false, false, false, false);
     }
     GUIClip::End(GUIClip::kRepaint);
+    g_GL->Finish();
+    GetGfxDevice().PresentFrame();
     scene.time->Update();
     TextMeshGenerator2::GarbageCollect();
 }
