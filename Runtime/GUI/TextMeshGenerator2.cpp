@@ -21,6 +21,7 @@ namespace
 {
 const UInt16 kTab = 9, kLineFeed = 10, kSpace = 32;
 const int kFramesKept = 5;
+TextMeshGenerator2::CacheCounts gCacheCounts;
 
 std::vector<TextMeshGenerator2*>& Generators()
 {
@@ -83,13 +84,25 @@ TextMeshGenerator2& TextMeshGenerator2::Get(UTF16String const& text, Font* font,
     for (TextMeshGenerator2* entry : Generators())
         if (entry->Matches(text, fontID, anchor, wrapWidth, tabSize))
         {
+            ++gCacheCounts.hits;
             entry->m_LastUsedFrame = FrameCount();
             return *entry;
         }
+    ++gCacheCounts.misses;
     std::unique_ptr<TextMeshGenerator2> entry(new TextMeshGenerator2(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize));
     entry->Generate();
     Generators().push_back(entry.get());
     return *entry.release();
+}
+
+TextMeshGenerator2::CacheCounts TextMeshGenerator2::GetCacheCounts()
+{
+    return gCacheCounts;
+}
+
+void TextMeshGenerator2::ResetCacheCounts()
+{
+    gCacheCounts = CacheCounts();
 }
 
 void TextMeshGenerator2::GarbageCollect()

@@ -32,6 +32,13 @@ public:
     // Drops every entry (after a level load).
     static void Flush();
     static size_t GetCacheSize();
+    // Lookups by Get since the last reset: found in the cache, or made.
+    struct CacheCounts
+    {
+        unsigned long long hits = 0, misses = 0;
+    };
+    static CacheCounts GetCacheCounts();
+    static void ResetCacheCounts();
 
     ~TextMeshGenerator2();
 

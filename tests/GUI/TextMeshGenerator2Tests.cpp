@@ -100,6 +100,7 @@ TEST_F(TextMeshGenerator2Test, OffsetsCursorsAndHitTestsInsideARectangle)
 
 TEST_F(TextMeshGenerator2Test, CacheMatchesItsKeysAndDropsEntriesUnusedForSixFrames)
 {
+    TextMeshGenerator2::ResetCacheCounts();
     TextMeshGenerator2& entry = Get("ab");
     EXPECT_EQ(&Get("ab"), &entry);
     EXPECT_EQ(&Get("ab", TextMeshGenerator2::kAnyAnchor), &entry);
@@ -107,6 +108,9 @@ TEST_F(TextMeshGenerator2Test, CacheMatchesItsKeysAndDropsEntriesUnusedForSixFra
     EXPECT_NE(&Get("ab", 1), &entry);
     EXPECT_NE(&Get("ba"), &entry);
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 4u);
+    // Two lookups found "ab"; four made an entry.
+    EXPECT_EQ(TextMeshGenerator2::GetCacheCounts().hits, 2u);
+    EXPECT_EQ(TextMeshGenerator2::GetCacheCounts().misses, 4u);
 
     // "ab" asked for every frame survives; the others, never stamped since creation, age out.
     for (int frame = 0; frame < 7; ++frame)

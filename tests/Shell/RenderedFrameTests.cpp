@@ -162,7 +162,7 @@ TEST_F(RenderedFrameTest, SkyboxFogAndTextureInAHeadlessFrame)
 }
 
 // The scene `make play` shows, at frame 120: the skybox above, the lit crate in front of the camera,
-// the ground below, fogged pillars, and the physics corner's bodies landing on their slope.
+// the ground below, fogged pillars, the physics corner's bodies landing on their slope, and the GUI.
 TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
 {
     // As `make play` builds it: the behaviours' script fields are laid out by kdata's own script host.
@@ -193,6 +193,21 @@ TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
     const int nearPillar = redRange(100, 130, 150, 190), farPillar = redRange(285, 295, 149, 165);
     EXPECT_GT(nearPillar, 120) << "the nearest pillar's checkers";
     EXPECT_LT(farPillar * 2, nearPillar) << "the farthest pillar, fogged";
+    // The GUI on top: the frame-rate text in the built-in font, white on the sky at the top left, and
+    // the crate image in the top right corner.
+    auto count = [&](int x0, int x1, int y0, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(At(frame, x, y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [](std::vector<int> const& p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    auto crateOrange = [](std::vector<int> const& p) { return p[0] > 150 && p[1] > 60 && p[2] < 100; };
+    EXPECT_GT(count(6, 70, 4, 26, white), 40) << "frame-rate text";
+    EXPECT_EQ(0, count(6, 70, 30, 60, white)) << "below the text";
+    EXPECT_GT(count(264, 312, 8, 56, crateOrange), 400) << "corner image";
+    EXPECT_EQ(0, count(264, 312, 60, 80, crateOrange)) << "below the corner image";
     reference_frame::ExpectMatches(KRELO_FIXTURES "/Render/demo_frame_120.ppm",
                                    reference_frame::Sample(frame, kWidth, kHeight, 3), kWidth / 4, kHeight / 4, 6, 60);
 }

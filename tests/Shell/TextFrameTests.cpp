@@ -116,16 +116,21 @@ protected:
                              bundle->File("prefs") + "'");
     }
 
-    // Each glyph's quad in the frame from the font's rectangles: the text's upper left corner (anchor 0)
-    // at the object's position, the pen on the line's top, a font pixel a tenth of a unit.
+    // Each glyph's quad in the frame from the font's rectangles and kerning: the text's upper left corner
+    // (anchor 0) at the object's position, the pen on the line's top, a font pixel a tenth of a unit.
     static std::vector<Box> GlyphBoxes(Json const& font, TextCase const& c)
     {
         Json const& rects = font["objects"][1]["fields"]["m_CharacterRects"];
+        Json const& kerning = font["objects"][1]["fields"]["m_KerningValues"];
         float const scale = 0.1f * c.characterSize;
         float pen = 0;
         std::vector<Box> boxes;
         for (char const* p = c.text; *p != 0; ++p)
         {
+            // The pair with the character before moves the pen by the font's kerning.
+            for (Json const& pair : kerning)
+                if (p != c.text && pair["first"]["first"] == int(p[-1]) && pair["first"]["second"] == int(*p))
+                    pen += pair["second"].get<float>();
             auto glyph = std::find_if(rects.begin(), rects.end(), [&](Json const& r) { return r["index"] == int(*p); });
             EXPECT_NE(rects.end(), glyph) << *p;
             if (glyph == rects.end())

@@ -19,6 +19,7 @@ namespace kdata
 namespace
 {
 ObjectPreparer s_Preparer = nullptr;
+EntrySplitter s_Splitter = nullptr;
 ScriptLayoutFunction* gScriptLayout = nullptr;
 ScriptHostStarter* gScriptHostStarter = nullptr;
 std::string gScriptAssemblyFolder;
@@ -225,6 +226,11 @@ void SetObjectPreparer(ObjectPreparer preparer)
     s_Preparer = preparer;
 }
 
+void SetEntrySplitter(EntrySplitter splitter)
+{
+    s_Splitter = splitter;
+}
+
 void SetScriptLayoutFunction(ScriptLayoutFunction* function)
 {
     gScriptLayout = function;
@@ -417,9 +423,25 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         return Json{{"file", index}, {"id", id}};
     };
 
-    Json const& objects = description.contains("objects") ? description["objects"] : Json::array();
-    if (!objects.is_array())
+    Json const& givenObjects = description.contains("objects") ? description["objects"] : Json::array();
+    if (!givenObjects.is_array())
         throw Error(in + "description.objects: an array");
+    // An entry may stand for several objects (a font and its atlas): each keeps the entry's place and offset.
+    Json objects = Json::array();
+    std::vector<EntrySource> sources;
+    for (size_t i = 0; i < givenObjects.size(); i++)
+    {
+        Json const& given = givenObjects[i];
+        EntrySource const source = {EntryLabel(options, i, given), i < options.entries.size() ? options.entries[i].idOffset : 0};
+        Json parts = s_Splitter != nullptr && given.is_object() ? s_Splitter(given, source.label) : Json();
+        if (!parts.is_array())
+            parts = Json::array({given});
+        for (Json& part : parts)
+        {
+            objects.push_back(std::move(part));
+            sources.push_back(source);
+        }
+    }
     PrepareScriptHost(objects, {});
     std::map<int, std::unique_ptr<Layout>> classLayouts;
     // Behaviours with a script: one layout, and one negative type ID, per script class
@@ -433,8 +455,8 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
     for (size_t i = 0; i < objects.size(); i++)
     {
         Json const& given = objects[i];
-        std::string where = EntryLabel(options, i, given);
-        entryOffset = i < options.entries.size() ? options.entries[i].idOffset : 0;
+        std::string where = sources[i].label;
+        entryOffset = sources[i].idOffset;
         Json prepared = given;
         if (s_Preparer != nullptr && prepared.is_object())
             s_Preparer(prepared, where);
@@ -448,7 +470,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](char const* key) { return entry.key() == key; }) ==
                 std::end(kKeys))
                 throw Error(where + "." + entry.key() + ": not a key of an entry (" + KeyList(kKeys) +
-                            ", shaderFile, material, textureFile, image, meshFile, audioFile)");
+                            ", shaderFile, material, textureFile, image, meshFile, audioFile, fontFile)");
         }
         DataFileObject object;
         object.fileID = Get<SInt32>(description, "id", 0, where);

@@ -51,6 +51,8 @@ void ResolveSourcePaths(Json& objects, std::string const& folder)
             resolve(object["meshFile"]);
         if (object.contains("audioFile"))
             resolve(object["audioFile"]);
+        if (object.contains("fontFile"))
+            resolve(object["fontFile"]);
         if (object.contains("image") && object["image"].is_object() && object["image"].contains("file"))
             resolve(object["image"]["file"]);
     }
@@ -325,6 +327,10 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
                 // A material description's shader and textures are references too.
                 if (object.is_object() && object.contains("material"))
                     ShiftFileIDs(object["material"], ManagerContext::kGlobalManagerCount);
+                // A font file entry's atlas ID moves with it (its default, the font's id + 1, does by itself).
+                if (object.is_object() && object.contains("fontFile") && object.contains("texture") &&
+                    object["texture"].is_number_integer())
+                    object["texture"] = object["texture"].get<int>() + ManagerContext::kGlobalManagerCount;
                 mainObjects.push_back(object);
             }
             AddEntrySources(scenes[i], ManagerContext::kGlobalManagerCount, mainOptions.entries);

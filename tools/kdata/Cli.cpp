@@ -173,15 +173,6 @@ bool TakeNumber(std::map<std::string, std::string> const& options, char const* n
     return true;
 }
 
-// Printable ASCII, the default character list of a built font.
-std::string DefaultFontCharacters()
-{
-    std::string text;
-    for (char c = ' '; c <= '~'; c++)
-        text += c;
-    return text;
-}
-
 // Writes a file of the command, making the folders it goes into.
 void WriteOutput(std::string const& path, std::vector<UInt8> const& bytes)
 {

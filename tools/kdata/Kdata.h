@@ -98,6 +98,10 @@ Json ObjectFields(Object& object);
 // Rewrites an object description's own keys into fields before it is encoded; null: none.
 typedef void (*ObjectPreparer)(Json& object, std::string const& where);
 void SetObjectPreparer(ObjectPreparer preparer);
+// Turns an entry that stands for several objects into their entries, or returns null to keep it whole;
+// null: none.
+typedef Json (*EntrySplitter)(Json const& entry, std::string const& where);
+void SetEntrySplitter(EntrySplitter splitter);
 // Shader objects may give "shaderFile" (a shader file, relative to sourceFolder, parsed at build time:
 // a parse error fails the build with its line), Material objects "material": {"shader": reference,
 // "colors": {"_Color": [r, g, b, a]}, "floats": {"_Shininess": 0.5}, "textures": {"_MainTex":
@@ -105,7 +109,7 @@ void SetObjectPreparer(ObjectPreparer preparer);
 // (a PNG or JPEG file, relative to sourceFolder, kept as decoded) or "image": {"file": "brick.png" (PNG or
 // JPEG, relative to sourceFolder), "format": "RGB24" (Alpha8, ARGB4444, RGB24, RGBA32, ARGB32, RGB565;
 // default: as decoded), "mipMaps": true, "filter": "point" | "bilinear" | "trilinear", "wrap": "repeat" |
-// "clamp", "aniso": 1}.
+// "clamp", "aniso": 1}. Font objects may give "fontFile" (SplitFontEntry).
 void InstallShaderBuild(std::string const& sourceFolder);
 // Rewrites a Texture2D description's "textureFile" into the texture's fields; throws Error on bad input.
 void PrepareTexture(Json& object, std::string const& sourceFolder, std::string const& where);
@@ -188,10 +192,19 @@ struct FontBuildOptions
     int maximumTextureSize = 1024;
     std::vector<int> characters; // character codes
 };
+// Printable ASCII, the characters of a font that names none.
+std::string DefaultFontCharacters();
 // The codes of a UTF-8 text.
 std::vector<int> ParseCharacterList(std::string const& text);
-// Description of a data file holding the font's texture (file ID 1) and the font (file ID 2).
+// Description of a data file holding the font's texture (file ID 1) and the font (file ID 2); the font
+// holds the face's pair kerning between its characters.
 Json BuildFontDescription(FontBuildOptions const& options);
+// A description's font entry, {"id": 10102, "class": "Font", "fontFile": "DejaVuSans.ttf", "size": 16,
+// "characters": "0123456789", "texture": 10103, "fields": {...}}, as the two entries it stands for: the
+// atlas Texture2D at "texture" (default: the font's id + 1) and the Font referring to it, the entry's
+// fields laid over the built ones. The font file is relative to sourceFolder; size defaults to 16
+// pixels, characters to DefaultFontCharacters(), the name to the file's. Throws Error on bad input.
+Json SplitFontEntry(Json const& entry, std::string const& sourceFolder, std::string const& where);
 
 // The object's fields as a description gives them, through its own transfer.
 Json ObjectFields(Object& object);

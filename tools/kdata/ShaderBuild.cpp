@@ -1,7 +1,7 @@
 // Shader and material objects in data-file descriptions: a Shader object's "shaderFile" is read and
 // parsed by the engine's parser at build time (a parse error fails the build with its line), a
 // Material object's "material" gives its shader and saved colours, floats and textures; a Mesh object's
-// "meshFile" is built from its mesh file.
+// "meshFile" is built from its mesh file; a Font object's "fontFile" becomes the font and its atlas.
 
 #include <memory>
 #include <sstream>
@@ -179,11 +179,20 @@ void PrepareObject(Json& object, std::string const& where)
     if (object.contains("audioFile"))
         PrepareAudioClip(object, s_SourceFolder, where);
 }
+
+// A Font object's "fontFile" stands for the font and its atlas.
+Json SplitEntry(Json const& entry, std::string const& where)
+{
+    if (!entry.contains("fontFile"))
+        return Json();
+    return SplitFontEntry(entry, s_SourceFolder, where);
+}
 } // namespace
 
 void InstallShaderBuild(std::string const& sourceFolder)
 {
     s_SourceFolder = sourceFolder;
     SetObjectPreparer(&PrepareObject);
+    SetEntrySplitter(&SplitEntry);
 }
 } // namespace kdata
