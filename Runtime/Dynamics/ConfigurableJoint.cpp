@@ -59,7 +59,7 @@ void ConfigurableJoint::SetupD6Desc(kit::D6JointDesc& desc) const
     desc.projectionMode = m_ProjectionMode;
     desc.projectionDistance = m_ProjectionDistance;
     desc.projectionAngle = JointDegreesToRadians(m_ProjectionAngle);
-    desc.flags = m_RotationDriveMode != 0 ? kit::kD6SlerpDrive : 0u;
+    desc.flags = m_RotationDriveMode != 0 ? static_cast<unsigned>(kit::kD6SlerpDrive) : 0u;
     desc.drivePosition = m_TargetPosition;
     desc.driveOrientation = m_TargetRotation;
     desc.driveLinearVelocity = m_TargetVelocity;

@@ -55,8 +55,9 @@ void HingeJoint::Create()
         desc.limit = ToKit(m_Limits);
         desc.spring = ToKit(m_Spring);
         // The flags come from the component, not from the saved joint.
-        desc.flags = (m_UseMotor ? kit::kRevoluteMotorEnabled : 0u) | (m_UseLimits ? kit::kRevoluteLimitEnabled : 0u) |
-                     (m_UseSpring ? kit::kRevoluteSpringEnabled : 0u);
+        unsigned const motor = kit::kRevoluteMotorEnabled, limits = kit::kRevoluteLimitEnabled,
+                       spring = kit::kRevoluteSpringEnabled;
+        desc.flags = (m_UseMotor ? motor : 0u) | (m_UseLimits ? limits : 0u) | (m_UseSpring ? spring : 0u);
     });
 }
 

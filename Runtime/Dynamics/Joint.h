@@ -15,11 +15,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <limits>
 
-class Rigidbody;
 class Transform;
 
 class Joint : public Krelo::Component

@@ -538,3 +538,40 @@ TEST_F(JointTest, DeactivationReleasesTheKitJointAndActivationMakesItAgain)
     EXPECT_EQ(hinge.GetKitJoint()->GetActor(0), bob.GetActor());
     EXPECT_EQ(Scene().GetNbJoints(), 1);
 }
+
+TEST_F(JointTest, AHingeSpringSettlesAtItsTargetAngle)
+{
+    Manager().SetGravity(Vector3f(0, 0, 0));
+    Rigidbody& bob = MakeBall("Bob", Vector3f(0, -1, 0));
+    HingeJoint& hinge = AddTo<HingeJoint>(bob.GetGameObject());
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    JointSpring spring;
+    spring.spring = 20.0f;
+    spring.damper = 4.0f;
+    spring.targetPosition = 30.0f;
+    hinge.SetSpring(spring);
+    hinge.SetUseSpring(true);
+    Step(400);
+    EXPECT_NEAR(hinge.GetAngle(), 30.0f, 0.5f);
+    Vector3f const p = PositionOf(bob);
+    EXPECT_NEAR(std::atan2(p.x, -p.y) * 180.0f / kPi, 30.0f, 0.5f);
+}
+
+TEST_F(JointTest, AJointKeepsItsAnchorWhenTheBodysCentreOfMassMoves)
+{
+    Rigidbody& bob = MakeBall("Bob", Vector3f(0, -1, 0));
+    HingeJoint& hinge = AddTo<HingeJoint>(bob.GetGameObject());
+    hinge.SetAnchor(Vector3f(0, 1, 0));
+    hinge.SetAxis(Vector3f(0, 0, 1));
+    // A heavier collider off to the side moves the body's centre of mass after the joint was made.
+    BoxCollider& box = AddBox(bob.GetGameObject(), Vector3f(0.5f, 0.5f, 0.5f));
+    box.SetCenter(Vector3f(0.8f, 0, 0));
+    bob.SetMass(2.0f);
+    Step(100);
+    kit::Joint const& joint = *hinge.GetKitJoint();
+    EXPECT_LT(Magnitude(joint.GetGlobalAnchor(0) - Vector3f(0, 0, 0)), 0.01f);
+    // The body swings about the pivot: its origin stays one unit from it.
+    EXPECT_NEAR(Magnitude(PositionOf(bob)), 1.0f, 0.01f);
+    EXPECT_GT(std::fabs(PositionOf(bob).x), 0.05f);
+}
