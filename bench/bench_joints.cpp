@@ -3,6 +3,8 @@
 // manager's step with its reports and pose write-back) against the same chain of hinge constraints built
 // directly on a plain Bullet world with the same solver settings.
 
+#include "bench/PhysicsBenchSupport.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -28,31 +30,6 @@ float const kPitch = 0.5f;                    // distance between hinges
 Vector3f const kLinkSize(0.4f, 0.1f, 0.1f); // along the chain, leaving gaps between links
 int const kJointIterations = 20;              // the kit's solver iterations of a joint
 
-void StartEngine()
-{
-    static bool const started = [] {
-        RegisterDynamicsClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
-        Object* manager = Object::Produce(ClassID(PhysicsManager));
-        GetManagerContext().m_Managers[ManagerContext::kPhysicsManager] = manager;
-        manager->Reset();
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return true;
-    }();
-    (void)started;
-}
-
-template <class T> T& Add(Krelo::GameObject& gameObject)
-{
-    std::string error;
-    return *static_cast<T*>(AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error));
-}
-
 Vector3f LinkCentre(int i)
 {
     return Vector3f(kPitch * i + kPitch * 0.5f, 0.0f, 0.0f);
@@ -69,11 +46,11 @@ struct EngineChain
         {
             Krelo::GameObject* link = CreateGameObject("Link", "Transform", nullptr);
             link->QueryComponent<Transform>()->SetPosition(LinkCentre(i));
-            Rigidbody& body = Add<Rigidbody>(*link);
-            Add<BoxCollider>(*link).SetSize(kLinkSize);
+            Rigidbody& body = AddBenchComponent<Rigidbody>(*link);
+            AddBenchComponent<BoxCollider>(*link).SetSize(kLinkSize);
             body.SetMass(1.0f);
             body.SetAngularDrag(0.0f);
-            HingeJoint& hinge = Add<HingeJoint>(*link);
+            HingeJoint& hinge = AddBenchComponent<HingeJoint>(*link);
             hinge.SetAxis(Vector3f(0, 0, 1));
             hinge.SetAnchor(Vector3f(-kPitch * 0.5f, 0, 0));
             hinge.SetConnectedBody(PPtr<Rigidbody>(previous));
@@ -131,7 +108,7 @@ struct PlainChain
 
 void BM_EngineHingeChain(benchmark::State& state)
 {
-    StartEngine();
+    StartPhysicsEngine();
     for (auto _ : state)
     {
         state.PauseTiming();
