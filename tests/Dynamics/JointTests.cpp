@@ -44,7 +44,9 @@ kit::RevoluteJointDesc RevoluteOf(HingeJoint& hinge)
     kit::RevoluteJointDesc desc;
     EXPECT_NE(hinge.GetKitJoint(), nullptr);
     if (hinge.GetKitJoint() != nullptr)
+    {
         EXPECT_TRUE(hinge.GetKitJoint()->SaveToDesc(desc));
+    }
     return desc;
 }
 
@@ -53,7 +55,9 @@ kit::D6JointDesc D6Of(Joint& joint)
     kit::D6JointDesc desc;
     EXPECT_NE(joint.GetKitJoint(), nullptr);
     if (joint.GetKitJoint() != nullptr)
+    {
         EXPECT_TRUE(joint.GetKitJoint()->SaveToDesc(desc));
+    }
     return desc;
 }
 } // namespace
@@ -197,7 +201,9 @@ TEST_F(JointTest, APendulumSwingsWithItsPeriod)
         previous = x;
         // The angle counts from the pose the joint was made in.
         if (i == 5)
+        {
             EXPECT_NEAR(hinge.GetAngle(), (std::atan2(x, -PositionOf(bob).y) - start) * 180.0f / kPi, 0.1f);
+        }
     }
     ASSERT_GE(crossings.size(), 3u);
     float const period = (crossings.back() - crossings.front()) / (crossings.size() - 1);
@@ -391,7 +397,9 @@ TEST_F(JointTest, AJointGoesWithEitherBodysActor)
             body.GetGameObject().Deactivate(Krelo::kDeactivateNormal);
         EXPECT_EQ(Scene().GetNbJoints(), 0) << c.what;
         if (Object::IDToPointer(hinge.GetInstanceID()) != nullptr)
+        {
             EXPECT_EQ(hinge.GetKitJoint(), nullptr) << c.what;
+        }
         Step(2);
         TearDown();
     }
