@@ -3,6 +3,8 @@
 // allocations of a steady-state engine step; 10,000 raycasts against 1,000 static boxes through the
 // physics manager against the same rays on a plain Bullet world.
 
+#include "bench/PhysicsBenchSupport.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -45,34 +47,9 @@ namespace
 int const kSide = 10; // 10 × 10 spheres and as many boxes
 int const kSettleSteps = 150;
 
-void StartEngine()
-{
-    static bool const started = [] {
-        RegisterDynamicsClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
-        Object* manager = Object::Produce(ClassID(PhysicsManager));
-        GetManagerContext().m_Managers[ManagerContext::kPhysicsManager] = manager;
-        manager->Reset();
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        return true;
-    }();
-    (void)started;
-}
-
 Vector3f DropPosition(int i, bool box)
 {
     return Vector3f((i % kSide) * 1.5f - 7.0f, box ? 4.0f : 2.0f, (i / kSide) * 1.5f - 7.0f);
-}
-
-template <class T> T& Add(Krelo::GameObject& gameObject)
-{
-    std::string error;
-    return *static_cast<T*>(AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error));
 }
 
 // The engine's scene: a ground box and the bodies; destroyed with it.
@@ -83,18 +60,18 @@ struct EngineScene
     {
         Krelo::GameObject* ground = CreateGameObject("Ground", "Transform", nullptr);
         ground->QueryComponent<Transform>()->SetPosition(Vector3f(0, -0.5f, 0));
-        Add<BoxCollider>(*ground).SetSize(Vector3f(100, 1, 100));
+        AddBenchComponent<BoxCollider>(*ground).SetSize(Vector3f(100, 1, 100));
         objects.push_back(ground->GetInstanceID());
         for (int i = 0; i < kSide * kSide * 2; ++i)
         {
             bool const box = i >= kSide * kSide;
             Krelo::GameObject* body = CreateGameObject("Body", "Transform", nullptr);
             body->QueryComponent<Transform>()->SetPosition(DropPosition(i % (kSide * kSide), box));
-            Add<Rigidbody>(*body);
+            AddBenchComponent<Rigidbody>(*body);
             if (box)
-                Add<BoxCollider>(*body).SetSize(Vector3f(1, 1, 1));
+                AddBenchComponent<BoxCollider>(*body).SetSize(Vector3f(1, 1, 1));
             else
-                Add<SphereCollider>(*body).SetRadius(0.5f);
+                AddBenchComponent<SphereCollider>(*body).SetRadius(0.5f);
             objects.push_back(body->GetInstanceID());
         }
     }
@@ -153,7 +130,7 @@ struct PlainScene
 
 void BM_EngineFixedStepSettling(benchmark::State& state)
 {
-    StartEngine();
+    StartPhysicsEngine();
     long allocations = 0;
     for (auto _ : state)
     {
@@ -207,13 +184,13 @@ Vector3f BoxPosition(int i)
 
 void BM_EngineRaycastsAgainstStaticBoxes(benchmark::State& state)
 {
-    StartEngine();
+    StartPhysicsEngine();
     std::vector<SInt32> objects;
     for (int i = 0; i < 1000; ++i)
     {
         Krelo::GameObject* box = CreateGameObject("Box", "Transform", nullptr);
         box->QueryComponent<Transform>()->SetPosition(BoxPosition(i));
-        Add<BoxCollider>(*box).SetSize(Vector3f(0.8f, 0.8f, 0.8f));
+        AddBenchComponent<BoxCollider>(*box).SetSize(Vector3f(0.8f, 0.8f, 0.8f));
         objects.push_back(box->GetInstanceID());
     }
     GetPhysicsManager()->FixedUpdate();

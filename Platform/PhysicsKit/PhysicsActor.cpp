@@ -4,6 +4,7 @@
 #include "Platform/PhysicsKit/PhysicsActor.h"
 
 #include "Platform/PhysicsKit/KitBullet.h"
+#include "Platform/PhysicsKit/PhysicsJoint.h"
 #include "Platform/PhysicsKit/PhysicsSDK.h"
 #include "Platform/PhysicsKit/PhysicsScene.h"
 #include "Platform/PhysicsKit/PhysicsShape.h"
@@ -76,6 +77,13 @@ Actor::Actor(Scene& scene, ActorDesc const& desc)
 
 Actor::~Actor()
 {
+    // Joints on the actor stop acting before its body goes.
+    while (!m_Joints.empty())
+    {
+        Joint* joint = m_Joints.back();
+        m_Joints.pop_back();
+        joint->ActorGone(*this);
+    }
     m_Scene->ForgetActor(*this);
     btDiscreteDynamicsWorld& world = m_Scene->GetWorld();
     for (Shape* shape : m_Shapes)
@@ -308,6 +316,7 @@ void Actor::UpdateMassFromShapes(float density, float totalMass)
     UpdateChildTransforms();
     SetActorTransform(actor, false);
     ApplyMassProperties();
+    MassFrameChanged();
 }
 
 Vector3f Actor::GetCMassLocalPosition() const
@@ -321,6 +330,7 @@ void Actor::SetCMassOffsetLocalPosition(Vector3f const& position)
     m_MassLocal.position = position;
     UpdateChildTransforms();
     SetActorTransform(actor, false);
+    MassFrameChanged();
 }
 
 Quaternionf Actor::GetCMassLocalOrientation() const
@@ -334,6 +344,13 @@ void Actor::SetCMassOffsetLocalOrientation(Quaternionf const& rotation)
     m_MassLocal.rotation = rotation;
     UpdateChildTransforms();
     SetActorTransform(actor, false);
+    MassFrameChanged();
+}
+
+void Actor::MassFrameChanged()
+{
+    for (Joint* joint : m_Joints)
+        joint->ActorFrameChanged();
 }
 
 Vector3f Actor::GetCMassGlobalPosition() const

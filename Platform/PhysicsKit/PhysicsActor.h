@@ -18,6 +18,7 @@ class btTransform;
 
 namespace kit
 {
+class Joint;
 class Scene;
 
 class Actor
@@ -33,6 +34,9 @@ public:
     // Contact-report group (0..31), looked up in the scene's actor group pair flags.
     int GetGroup() const { return m_Group; }
     void SetGroup(int group) { m_Group = group; }
+
+    // Joints with this actor on either side.
+    std::vector<Joint*> const& GetJoints() const { return m_Joints; }
 
     // Shapes in creation order.
     std::vector<Shape*> const& GetShapes() const { return m_Shapes; }
@@ -110,9 +114,12 @@ public:
     void SaveBodyToDesc(BodyDesc& desc) const;
 
 private:
+    friend class Joint;
     friend class Scene;
     friend class Shape;
     Actor(Scene& scene, ActorDesc const& desc);
+    // The joints' frames follow a moved centre of mass.
+    void MassFrameChanged();
     void SetBodyFlags(unsigned flags);
     // Whether a push of the mode acts on this actor; its kind and whether it scales by mass.
     bool BeginPush(int mode, int& kind, bool& scaled) const;
@@ -148,5 +155,6 @@ private:
     int m_SolverIterations = 4;
     int m_Group = 0;
     Vector3f m_VelocityBeforeStep{0.0f, 0.0f, 0.0f};
+    std::vector<Joint*> m_Joints;
 };
 } // namespace kit

@@ -128,6 +128,8 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
 
 Scene::~Scene()
 {
+    while (!m_Joints.empty())
+        ReleaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         ReleaseActor(*m_Actors.back());
     m_World.reset();
@@ -147,6 +149,51 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     m_Actors.erase(it);
     delete &actor;
+}
+
+template <class Desc> Joint* Scene::MakeJoint(JointType type, Desc const& desc)
+{
+    for (int i = 0; i < 2; ++i)
+        if (desc.actor[i] != nullptr && &desc.actor[i]->GetScene() != this)
+        {
+            m_SDK->Report(kErrorInvalidParameter, "a joint's actor is in another scene", __FILE__, __LINE__);
+            return nullptr;
+        }
+    bool const body0 = desc.actor[0] != nullptr && desc.actor[0]->IsDynamic();
+    bool const body1 = desc.actor[1] != nullptr && desc.actor[1]->IsDynamic();
+    if ((!body0 && !body1) || desc.actor[0] == desc.actor[1])
+    {
+        m_SDK->Report(kErrorInvalidParameter, "a joint needs a body and two different actors", __FILE__, __LINE__);
+        return nullptr;
+    }
+    Joint* joint = new Joint(*this, type);
+    m_Joints.push_back(joint);
+    joint->LoadFromDesc(desc);
+    return joint;
+}
+
+Joint* Scene::CreateJoint(RevoluteJointDesc const& desc)
+{
+    return MakeJoint(kJointRevolute, desc);
+}
+
+Joint* Scene::CreateJoint(D6JointDesc const& desc)
+{
+    return MakeJoint(kJointD6, desc);
+}
+
+Joint* Scene::CreateJoint(DistanceJointDesc const& desc)
+{
+    return MakeJoint(kJointDistance, desc);
+}
+
+void Scene::ReleaseJoint(Joint& joint)
+{
+    std::vector<Joint*>::iterator it = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (it == m_Joints.end())
+        return;
+    m_Joints.erase(it);
+    delete &joint;
 }
 
 int Scene::GetNbDynamicActors() const
@@ -329,7 +376,9 @@ void Scene::Simulate(float dt)
             actor->m_Body->setSleepingThresholds(actor->GetSleepLinearVelocity(), actor->GetSleepAngularVelocity());
             actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
         }
-    // 2. One step of exactly dt.
+    // 2. The joints' own forces, then one step of exactly dt.
+    for (Joint* joint : m_Joints)
+        joint->BeforeStep(dt);
     m_World->stepSimulation(dt, 0, dt);
     // 3. Damping, the angular clamp, trigger objects.
     for (Actor* actor : m_Actors)
@@ -337,6 +386,27 @@ void Scene::Simulate(float dt)
     // 4. Reports.
     ReportTriggers();
     ReportContacts(dt);
+    ReportJointBreaks();
+}
+
+void Scene::ReportJointBreaks()
+{
+    // The report may release the joint it is told of: walk a copy.
+    std::vector<Joint*> broken;
+    std::vector<float> impulses;
+    for (Joint* joint : m_Joints)
+    {
+        float impulse = 0.0f;
+        if (joint->CheckBreak(impulse))
+        {
+            joint->Break();
+            broken.push_back(joint);
+            impulses.push_back(impulse);
+        }
+    }
+    for (size_t i = 0; i < broken.size(); ++i)
+        if (m_JointBreakReport != nullptr && m_JointBreakReport->OnJointBreak(impulses[i], *broken[i]))
+            ReleaseJoint(*broken[i]);
 }
 
 void Scene::ReportTriggers()

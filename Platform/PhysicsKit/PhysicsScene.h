@@ -11,10 +11,14 @@
 //   shapes may. Static and kinematic actors meet only dynamic ones; triggers need a body on one side.
 // - Queries look at every shape, triggers included, whose group bit is in the group mask. A distance of
 //   the largest float reaches everything in the scene.
+// - Joints: made from a descriptor of their form (null when it names no body); a joint whose force or
+//   torque passed its break limits in a step is reported after the step's contacts, and released when the
+//   report answers true.
 // - Materials: index 0 is the default material; each new contact point combines the two shapes'
 //   materials (friction from the dynamic friction; the higher combine mode of the two applies).
 
 #include "Platform/PhysicsKit/KitTypes.h"
+#include "Platform/PhysicsKit/PhysicsJoint.h"
 #include "Platform/PhysicsKit/PhysicsMaterial.h"
 
 #include <memory>
@@ -54,6 +58,14 @@ public:
     int GetNbDynamicActors() const;
     // Shapes of static actors.
     int GetNbStaticShapes() const;
+
+    Joint* CreateJoint(RevoluteJointDesc const& desc);
+    Joint* CreateJoint(D6JointDesc const& desc);
+    Joint* CreateJoint(DistanceJointDesc const& desc);
+    void ReleaseJoint(Joint& joint);
+    int GetNbJoints() const { return static_cast<int>(m_Joints.size()); }
+    void SetUserJointBreakReport(JointBreakReport* report) { m_JointBreakReport = report; }
+    JointBreakReport* GetUserJointBreakReport() const { return m_JointBreakReport; }
 
     // Materials: the default (index 0) exists from the start and cannot be released.
     Material* CreateMaterial(MaterialDesc const& desc);
@@ -106,6 +118,8 @@ private:
     Scene(SDK& sdk, SceneDesc const& desc);
     void ReportTriggers();
     void ReportContacts(float dt);
+    void ReportJointBreaks();
+    template <class Desc> Joint* MakeJoint(JointType type, Desc const& desc);
     float RayLength(Ray const& ray, float maxDistance) const;
 
     struct TriggerPair
@@ -146,6 +160,8 @@ private:
     std::unique_ptr<btOverlapFilterCallback> m_Filter;
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     std::vector<Actor*> m_Actors;
+    std::vector<Joint*> m_Joints;
+    JointBreakReport* m_JointBreakReport = nullptr;
     std::vector<std::unique_ptr<Material>> m_Materials;
     Vector3f m_Gravity;
     TriggerReport* m_TriggerReport = nullptr;

@@ -4,11 +4,17 @@
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/FixedJoint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Misc/MiscClassRegistration.h"
 
 void RegisterDynamicsClasses()
@@ -26,4 +32,10 @@ void RegisterDynamicsClasses()
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
     ConstantForce::RegisterClassCallbacks();
+    Joint::RegisterClassCallbacks();
+    HingeJoint::RegisterClassCallbacks();
+    FixedJoint::RegisterClassCallbacks();
+    SpringJoint::RegisterClassCallbacks();
+    CharacterJoint::RegisterClassCallbacks();
+    ConfigurableJoint::RegisterClassCallbacks();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Input/TimeManager.h"
@@ -137,6 +138,24 @@ public:
             contacts.push_back({IDOf(ColliderOf(point.shape0)), IDOf(ColliderOf(point.shape1)), point.point, point.normal});
         }
         m_Manager.GetCollisionRecords().push_back(record);
+    }
+
+private:
+    PhysicsManager& m_Manager;
+};
+
+// A broken joint: its component loses the kit joint, which the kit then releases.
+class BrokenJointMessage : public kit::JointBreakReport
+{
+public:
+    explicit BrokenJointMessage(PhysicsManager& manager) : m_Manager(manager) {}
+    bool OnJointBreak(float impulse, kit::Joint& joint) override
+    {
+        Joint* owner = static_cast<Joint*>(joint.userData);
+        if (owner != nullptr)
+            owner->KitJointBroke();
+        m_Manager.GetJointBreakRecords().push_back({impulse, IDOf(owner)});
+        return true;
     }
 
 private:
@@ -282,6 +301,8 @@ PhysicsManager::~PhysicsManager()
             gPhysicsScene->SetUserTriggerReport(nullptr);
         if (gPhysicsScene->GetUserContactReport() == m_ContactReport.get())
             gPhysicsScene->SetUserContactReport(nullptr);
+        if (gPhysicsScene->GetUserJointBreakReport() == m_JointBreakReport.get())
+            gPhysicsScene->SetUserJointBreakReport(nullptr);
     }
 }
 
@@ -313,6 +334,7 @@ void PhysicsManager::CleanupClass()
     {
         gPhysicsScene->SetUserTriggerReport(nullptr);
         gPhysicsScene->SetUserContactReport(nullptr);
+        gPhysicsScene->SetUserJointBreakReport(nullptr);
     }
     gPhysicsSDK.reset();
     gPhysicsScene = nullptr;
@@ -323,10 +345,12 @@ void PhysicsManager::CreateReports()
 {
     m_TriggerReport.reset(new TriggerMessage(*this));
     m_ContactReport.reset(new ContactMessage(*this));
+    m_JointBreakReport.reset(new BrokenJointMessage(*this));
     if (gPhysicsScene != nullptr)
     {
         gPhysicsScene->SetUserTriggerReport(m_TriggerReport.get());
         gPhysicsScene->SetUserContactReport(m_ContactReport.get());
+        gPhysicsScene->SetUserJointBreakReport(m_JointBreakReport.get());
     }
 }
 
@@ -650,6 +674,27 @@ void PhysicsManager::DispatchReports()
     m_Collisions.clear();
     m_Contacts.clear();
 
+    // Joint breaks: the message to the joint's active game object, then the joint component goes. Each
+    // is looked up again: a receiver may have destroyed it, its game object or either body.
+    for (size_t i = 0; i < m_JointBreaks.size(); ++i)
+    {
+        JointBreakRecord const record = m_JointBreaks[i];
+        Joint* joint = Resolve<Joint>(record.joint);
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr && joint->GetGameObject().IsActive())
+        {
+            MessageData data;
+            data.SetData(record.impulse, typeid(float).name());
+            joint->GetGameObject().SendMessageAny(kJointBreak, data);
+        }
+        joint = Resolve<Joint>(record.joint);
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+        {
+            joint->GetGameObject().RemoveComponent(joint);
+            DestroyObject(joint);
+        }
+    }
+    m_JointBreaks.clear();
+
     SetDisableImmediateDestruction(false);
 }
 
@@ -715,7 +760,7 @@ void PhysicsManager::DynamicUpdate()
 
 void PhysicsManager::RecreateScene()
 {
-    if (gPhysicsScene == nullptr || gPhysicsScene->GetNbActors() > 0)
+    if (gPhysicsScene == nullptr || gPhysicsScene->GetNbActors() > 0 || gPhysicsScene->GetNbJoints() > 0)
         return;
     // Materials keep their values across the new scene.
     std::vector<Object*> materials;
@@ -730,6 +775,7 @@ void PhysicsManager::RecreateScene()
     }
     gPhysicsScene->SetUserTriggerReport(nullptr);
     gPhysicsScene->SetUserContactReport(nullptr);
+    gPhysicsScene->SetUserJointBreakReport(nullptr);
     gPhysicsSDK->ReleaseScene(*gPhysicsScene);
     gPhysicsScene = nullptr;
     CreateDynamicsScene();

@@ -129,7 +129,13 @@ public:
         int firstContact;
         int contactCount;
     };
+    struct JointBreakRecord
+    {
+        float impulse;
+        SInt32 joint;
+    };
     std::vector<TriggerRecord>& GetTriggerRecords() { return m_Triggers; }
+    std::vector<JointBreakRecord>& GetJointBreakRecords() { return m_JointBreaks; }
     std::vector<CollisionRecord>& GetCollisionRecords() { return m_Collisions; }
     std::vector<ContactRecord>& GetContactRecords() { return m_Contacts; }
 
@@ -147,6 +153,7 @@ private:
     std::vector<TriggerRecord> m_Triggers;
     std::vector<CollisionRecord> m_Collisions;
     std::vector<ContactRecord> m_Contacts;
+    std::vector<JointBreakRecord> m_JointBreaks;
     std::vector<ContactPoint> m_ResolvedContacts;
     int m_SolverIterationCount;
     std::vector<int> m_QuietClasses;
@@ -154,6 +161,7 @@ private:
     List m_SortedBodies[64];
     std::unique_ptr<kit::TriggerReport> m_TriggerReport;
     std::unique_ptr<kit::ContactReport> m_ContactReport;
+    std::unique_ptr<kit::JointBreakReport> m_JointBreakReport;
 };
 
 PhysicsManager& GetPhysicsManagerRef();

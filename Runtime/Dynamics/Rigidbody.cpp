@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -101,6 +102,15 @@ void Rigidbody::Cleanup()
                 colliders.push_back(collider);
         for (Collider* collider : colliders)
             collider->WillDestroyRigidbodyActor(this);
+        // Joints on either side of the actor go with it.
+        while (!m_Actor->GetJoints().empty())
+        {
+            kit::Joint* joint = m_Actor->GetJoints().back();
+            if (Joint* owner = static_cast<Joint*>(joint->userData))
+                owner->ReleaseKitJoint();
+            else
+                joint->GetScene().ReleaseJoint(*joint);
+        }
         m_Actor->GetScene().ReleaseActor(*m_Actor);
         m_Actor = nullptr;
         for (Collider* collider : colliders)

@@ -21,6 +21,16 @@ void MessageProbe::InitializeClass()
     REGISTER_MESSAGE(MessageProbe, kEnterContact, CollisionEnter, Collision*);
     REGISTER_MESSAGE(MessageProbe, kStayContact, CollisionStay, Collision*);
     REGISTER_MESSAGE(MessageProbe, kExitContact, CollisionExit, Collision*);
+    REGISTER_MESSAGE(MessageProbe, kJointBreak, JointBreak, float);
+}
+
+void MessageProbe::JointBreak(float impulse)
+{
+    breaks.push_back(impulse);
+    Received r{"OnJointBreak", 0, 0, {}, Vector3f(0, 0, 0)};
+    received.push_back(r);
+    if (action)
+        action(*this, r);
 }
 
 void MessageProbe::OnTrigger(char const* name, Collider* other)
@@ -97,6 +107,7 @@ void PhysicsTest::TearDown()
     Manager().GetTriggerRecords().clear();
     Manager().GetCollisionRecords().clear();
     Manager().GetContactRecords().clear();
+    Manager().GetJointBreakRecords().clear();
 }
 
 void PhysicsTest::Destroy(Object* object)
@@ -112,14 +123,19 @@ Krelo::GameObject& PhysicsTest::Make(std::string const& name, Vector3f const& po
     return *gameObject;
 }
 
+Krelo::Component* PhysicsTest::AddComponentOfClass(Krelo::GameObject& gameObject, int classID)
+{
+    std::string error;
+    Krelo::Component* component = AddComponent(gameObject, classID, nullptr, &error);
+    EXPECT_NE(nullptr, component) << error;
+    return component;
+}
+
 namespace
 {
 template <class T> T& Add(Krelo::GameObject& gameObject)
 {
-    std::string error;
-    Krelo::Component* component = AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error);
-    EXPECT_NE(nullptr, component) << error;
-    return *static_cast<T*>(component);
+    return *static_cast<T*>(PhysicsTest::AddComponentOfClass(gameObject, T::GetClassIDStatic()));
 }
 } // namespace
 

@@ -54,6 +54,8 @@ public:
     void CollisionEnter(Collision* c) { OnCollision("OnCollisionEnter", c); }
     void CollisionStay(Collision* c) { OnCollision("OnCollisionStay", c); }
     void CollisionExit(Collision* c) { OnCollision("OnCollisionExit", c); }
+    void JointBreak(float impulse);
+    std::vector<float> breaks; // the impulse of each "OnJointBreak"
 };
 
 class PhysicsTest : public ::testing::Test
@@ -70,6 +72,16 @@ protected:
     BoxCollider& AddBox(Krelo::GameObject& gameObject, Vector3f const& size);
     MessageProbe& AddProbe(Krelo::GameObject& gameObject);
     PhysicMaterial& MakeMaterial(float friction, float bounce);
+    // A component of the class added as the engine adds one (requirements and reset included).
+    template <class T> T& AddTo(Krelo::GameObject& gameObject)
+    {
+        return *static_cast<T*>(AddComponentOfClass(gameObject, T::GetClassIDStatic()));
+    }
+
+public:
+    static Krelo::Component* AddComponentOfClass(Krelo::GameObject& gameObject, int classID);
+
+protected:
     void Step(int steps);
     PhysicsManager& Manager() { return *GetPhysicsManager(); }
     void Destroy(Object* object);

@@ -95,7 +95,7 @@ TEST_F(ScriptHostTest, BindingsRaiseManagedExceptionsForDeadObjectsAndUnbuiltCal
     EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(Invoke(TestStaticMethod("Name", 1), arguments))),
               "NullReferenceException");
     EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(Invoke(TestStaticMethod("CallPending", 0), nullptr))),
-              "KreloException: not implemented: KreloEngine.HingeJoint::get_angle");
+              "KreloException: not implemented: KreloEngine.WheelCollider::get_rpm");
 }
 
 TEST(ScriptGlue, ValueCopiesTakeTheUnboxedSize)

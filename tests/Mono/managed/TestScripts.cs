@@ -94,7 +94,7 @@ public static class Probes
     }
     public static string CallPending()
     {
-        try { KreloEngine.HingeJoint.get_angle(); return "returned"; }
+        try { KreloEngine.WheelCollider.get_rpm(); return "returned"; }
         catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
     }
     public static bool Same(KreloEngine.Object a, KreloEngine.Object b) { return (object)a == (object)b; }
@@ -104,10 +104,10 @@ public static class Probes
 namespace KreloEngine
 {
     // A declaration whose native function is not built yet.
-    public sealed class HingeJoint
+    public sealed class WheelCollider
     {
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern float get_angle();
+        public static extern float get_rpm();
     }
 }
 
