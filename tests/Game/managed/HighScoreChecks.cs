@@ -1,6 +1,8 @@
 // The high-score client without a service: the digest, the request forms, table parsing (fillers,
 // broken lines, time values) and what the view lays out while waiting, after a failure and with rows.
 using System.Collections.Generic;
+using System.Globalization;
+using System.Threading;
 using KreloEngine;
 
 public class HighScoreChecks : MonoBehaviour
@@ -49,9 +51,12 @@ public class HighScoreChecks : MonoBehaviour
                           + "1234" + GameTexts.HighScoreCourseLeadIn + "3" + GameTexts.HighScoreDigestLeadIn + HashUtil.Md5Hex(device + "12343S");
         check.Equal("submission address", expected, client.SubmissionAddress(device, 1234, 3));
         check.Equal("table address", client.tableAddress + GameTexts.HighScoreTableLeadIn + "103", client.TableAddress(103));
-        // The second form puts its shared text first.
-        string value = string.Format(GameTexts.ScoreRequestValueFormat, 12.5f);
+        // The second form puts its shared text first; its value text is the same under any culture.
+        string value = "12.50";
+        CultureInfo saved = Thread.CurrentThread.CurrentCulture;
+        Thread.CurrentThread.CurrentCulture = new CultureInfo("de-DE");
         string form = ScoreRequest.Address(7, 300, 12.5f);
+        Thread.CurrentThread.CurrentCulture = saved;
         check.True("second form digest", form.EndsWith(GameTexts.HighScoreDigestLeadIn + HashUtil.Md5Hex(ScoreRequest.sharedText + "7300" + value)), form);
         check.True("second form order", form.StartsWith(ScoreRequest.address + GameTexts.HighScoreTableLeadIn + "7" + GameTexts.HighScoreScoreLeadIn + "300"
                                                         + GameTexts.HighScoreValueLeadIn + WWW.EscapeURL(value)), form);
