@@ -157,6 +157,12 @@ TEST_F(HighScoreRunTest, ASentResultAppearsInTheOnlineTable)
     EXPECT_EQ("1=4321;2=0;3=0;4=0;5=0;6=0;7=0;8=0;9=0;10=0;", shown.rows) << shown.output;
     EXPECT_EQ("0", shown.pending);
     EXPECT_EQ("0", StoredPending());
+    // The service holds the result under the device's identifier of this install.
+    std::smatch device;
+    ASSERT_TRUE(std::regex_search(shown.output, device, std::regex("highscore device ([0-9a-f-]{36})"))) << shown.output;
+    PlayerRun stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
+                                                 "\").execute(\"SELECT device, course, value FROM results\").fetchall())'");
+    EXPECT_EQ("[('" + device[1].str() + "', 3, 4321)]\n", stored.output);
 }
 
 TEST_F(HighScoreRunTest, AResultStaysPendingWhileTheServiceIsDownAndGoesOutOnTheNextRun)
