@@ -13,6 +13,7 @@ KRELO_HIGHSCORES_SHARED_TEXT, with the game's default; it and the digests never 
 """
 
 import argparse
+import faulthandler
 import hashlib
 import hmac
 import http.server
@@ -225,7 +226,8 @@ def main(argv=None):
     shared_text = os.environ.get(SHARED_TEXT_VARIABLE) or DEFAULT_SHARED_TEXT
     store = ScoreStore(args.db)
     server = HighScoreServer((args.host, args.port), HighScoreService(store, shared_text))
-    # SIGTERM stops the server the same way as Ctrl-C.
+    # SIGUSR1 writes every thread's stack to the log; SIGTERM stops the server the same way as Ctrl-C.
+    faulthandler.register(signal.SIGUSR1, file=sys.stderr, all_threads=True)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
     host, port = server.server_address[:2]
     # The one line on standard output: callers that asked for port 0 read the port from it.

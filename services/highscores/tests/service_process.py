@@ -6,6 +6,7 @@ import http.client
 import os
 import subprocess
 import sys
+import threading
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,10 +21,14 @@ class Process:
         environment.update(env or {})
         self.proc = subprocess.Popen([sys.executable] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      env=environment, text=True)
+        # The log is read as it comes: a full pipe would stall the server's logging, and every request.
+        self._log = []
+        self._reader = threading.Thread(target=lambda: self._log.extend(self.proc.stderr), daemon=True)
+        self._reader.start()
         line = self.proc.stdout.readline()
         if not line.startswith("listening on "):
             self.proc.kill()
-            raise RuntimeError("the server did not start: " + line + self.proc.stderr.read())
+            raise RuntimeError("the server did not start: " + line + self.stop())
         self.port = int(line.rsplit(":", 1)[1])
 
     def stop(self):
@@ -31,16 +36,23 @@ class Process:
         if self.proc.poll() is None:
             self.proc.terminate()
         try:
-            _, errors = self.proc.communicate(timeout=20)
+            self.proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
             self.proc.kill()
-            _, errors = self.proc.communicate()
-        return errors
+            self.proc.wait()
+        return self._finish()
 
     def kill(self):
         """SIGKILL: the server gets no chance to finish anything."""
         self.proc.kill()
-        self.proc.communicate()
+        self.proc.wait()
+        self._finish()
+
+    def _finish(self):
+        self._reader.join(20)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return "".join(self._log)
 
 
 def start_service(db, shared_text=None):
