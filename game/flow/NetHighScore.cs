@@ -35,14 +35,25 @@ public class NetHighScore : MonoBehaviour
 
     public static string PendingKey(int course) { return course + PrefsKeys.pendingResult; }
 
-    // Sends the pending results of the given tables from a client of its own that outlives level
-    // loads and removes itself once done: the hand-off for a finished course or the game's start.
-    public static NetHighScore SendPending(int[] courses)
+    // Set once a sender made by SendPending has gone through its tables.
+    public bool sendingDone;
+
+    // Sends the pending results of the given tables from a client of its own that outlives level loads
+    // and removes itself once done: the hand-off for a finished course or the game's start. The client
+    // takes its settings from the given one, or keeps the defaults when it is null.
+    public static NetHighScore SendPending(NetHighScore settings, int[] tables)
     {
         GameObject holder = new GameObject(GameTexts.HighScoreSenderName);
         DontDestroyOnLoad(holder);
         NetHighScore client = (NetHighScore)holder.AddComponent(typeof(NetHighScore));
-        client.StartCoroutine_Auto(client.SubmitPendingThenRemove(courses));
+        if (settings != null)
+        {
+            client.sharedText = settings.sharedText;
+            client.submitAddress = settings.submitAddress;
+            client.tableAddress = settings.tableAddress;
+            client.timeoutSeconds = settings.timeoutSeconds;
+        }
+        client.StartCoroutine_Auto(client.SubmitPendingThenRemove(tables));
         return client;
     }
 
@@ -137,6 +148,7 @@ public class NetHighScore : MonoBehaviour
     {
         for (int i = 0; i < courses.Length; i++)
             yield return StartCoroutine_Auto(SubmitPending(courses[i]));
+        sendingDone = true;
         Destroy(gameObject);
     }
 }

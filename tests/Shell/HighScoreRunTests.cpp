@@ -122,7 +122,7 @@ protected:
                            std::make_pair("pending", &outcome.pending)})
             if (std::regex_search(run.output, found, std::regex(std::string("highscore ") + field.first + " (\\S*)")))
                 *field.second = found[1];
-        EXPECT_NE("", outcome.failed) << "the view never showed a table: " << run.output;
+        EXPECT_NE("", outcome.pending) << "the run never finished its exchange: " << run.output;
         return outcome;
     }
 
@@ -134,6 +134,22 @@ protected:
         EXPECT_TRUE(whole) << StorePath();
         auto entry = stored.find("3" + GameTexts()["KeyPendingResult"]);
         return entry == stored.end() ? std::string() : entry->second.text;
+    }
+
+    // The device identifier the run logged.
+    static std::string Device(Outcome const& outcome)
+    {
+        std::smatch device;
+        EXPECT_TRUE(std::regex_search(outcome.output, device, std::regex("highscore device ([0-9a-f-]{36})"))) << outcome.output;
+        return device.empty() ? std::string() : device[1].str();
+    }
+
+    // Every result the service stored, as (device, course, value) tuples.
+    std::string StoredResults()
+    {
+        return RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
+                                         "\").execute(\"SELECT device, course, value FROM results\").fetchall())'")
+            .output;
     }
 
     ServerProcess StartService()
@@ -157,12 +173,19 @@ TEST_F(HighScoreRunTest, ASentResultAppearsInTheOnlineTable)
     EXPECT_EQ("1=4321;2=0;3=0;4=0;5=0;6=0;7=0;8=0;9=0;10=0;", shown.rows) << shown.output;
     EXPECT_EQ("0", shown.pending);
     EXPECT_EQ("0", StoredPending());
-    // The service holds the result under the device's identifier of this install.
-    std::smatch device;
-    ASSERT_TRUE(std::regex_search(shown.output, device, std::regex("highscore device ([0-9a-f-]{36})"))) << shown.output;
-    PlayerRun stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
-                                                 "\").execute(\"SELECT device, course, value FROM results\").fetchall())'");
-    EXPECT_EQ("[('" + device[1].str() + "', 3, 4321)]\n", stored.output);
+    EXPECT_EQ("[('" + Device(shown) + "', 3, 4321)]\n", StoredResults());
+}
+
+TEST_F(HighScoreRunTest, AFinishedCourseHandsItsResultToASenderOfItsOwn)
+{
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    BuildCheckBundle("HighScoreRun", Json{{"submitAddress", service.Address("/submit")}, {"tableAddress", service.Address("/table")},
+                                          {"pending", 3579}, {"sendOnly", true}});
+    Outcome sent = Run();
+    EXPECT_EQ("0", sent.pending) << sent.output;
+    EXPECT_EQ("0", StoredPending());
+    EXPECT_EQ("[('" + Device(sent) + "', 3, 3579)]\n", StoredResults());
 }
 
 TEST_F(HighScoreRunTest, AResultStaysPendingWhileTheServiceIsDownAndGoesOutOnTheNextRun)
