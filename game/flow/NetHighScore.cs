@@ -20,6 +20,8 @@ public class NetHighScore : MonoBehaviour
     // A request still unanswered after this many seconds fails; a table answer above maxTableBytes too.
     public float timeoutSeconds = 15.0f;
     public int maxTableBytes = 64 * 1024;
+    // Set once a sender made by SendPending has gone through its tables.
+    public bool sendingDone;
 
     // The identifiers of every table: each course's score table and time table.
     public static int[] AllTables()
@@ -34,9 +36,6 @@ public class NetHighScore : MonoBehaviour
     }
 
     public static string PendingKey(int course) { return course + PrefsKeys.pendingResult; }
-
-    // Set once a sender made by SendPending has gone through its tables.
-    public bool sendingDone;
 
     // Sends the pending results of the given tables from a client of its own that outlives level loads
     // and removes itself once done: the hand-off for a finished course or the game's start. The client

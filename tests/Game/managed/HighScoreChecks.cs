@@ -50,6 +50,11 @@ public class HighScoreChecks : MonoBehaviour
         string expected = client.submitAddress + GameTexts.HighScoreDeviceLeadIn + WWW.EscapeURL(device) + GameTexts.HighScoreScoreLeadIn
                           + "1234" + GameTexts.HighScoreCourseLeadIn + "3" + GameTexts.HighScoreDigestLeadIn + HashUtil.Md5Hex(device + "12343S");
         check.Equal("submission address", expected, client.SubmissionAddress(device, 1234, 3));
+        int[] tables = NetHighScore.AllTables();
+        check.Equal("every table", 20, tables.Length);
+        for (int course = 1; course <= 10; course++)
+            check.True("tables of course " + course, System.Array.IndexOf(tables, course) >= 0 && System.Array.IndexOf(tables, course + 100) >= 0,
+                       string.Join(",", tables));
         check.Equal("table address", client.tableAddress + GameTexts.HighScoreTableLeadIn + "103", client.TableAddress(103));
         // The second form puts its shared text first; its value text is the same under any culture.
         string value = "12.50";
