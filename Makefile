@@ -42,6 +42,7 @@ build: deps $(BENCH_BUILD)/build.ninja
 
 bench: build
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@echo "== high-score service" && python3 services/highscores/bench.py --clients 20 --submissions 2000
 
 # The game: the player, the assemblies and the game's bundle, its content generated from game/content
 # (meshes, textures, sounds and the scenes expanded from the compact courses), in a window when there is
@@ -50,6 +51,10 @@ bench: build
 PLAY_BUNDLE ?= build/bundle
 PLAY_CONTENT ?= build/content
 PLAY_DESCRIPTION = $(PLAY_CONTENT)/bundle.json
+# The game's online high scores go to a service on loopback for the session: its default port is the one
+# of the game's default addresses (game/flow/GameTexts.cs); its tables are kept in HIGHSCORE_DB.
+HIGHSCORE_PORT ?= 8642
+HIGHSCORE_DB ?= build/highscores.sqlite
 play-demo: PLAY_DESCRIPTION = game/content/demo-bundle.json
 play-demo: PLAY_BUNDLE = build/demo-bundle
 play play-demo: deps $(BENCH_BUILD)/build.ninja
@@ -58,9 +63,10 @@ play play-demo: deps $(BENCH_BUILD)/build.ninja
 	python3 game/content/generate.py $(PLAY_CONTENT)
 	$(BENCH_BUILD)/tools/kdata/kdata bundle $(PLAY_DESCRIPTION) -o $(PLAY_BUNDLE) --assemblies $(BENCH_BUILD)/managed
 	@if [ -n "$$DISPLAY" ]; then \
-	  $(BENCH_BUILD)/app-shell/krelo-player $(PLAY_BUNDLE); \
+	  scripts/with-highscores $(HIGHSCORE_PORT) $(HIGHSCORE_DB) $(BENCH_BUILD)/app-shell/krelo-player $(PLAY_BUNDLE); \
 	else \
-	  mkdir -p out && $(BENCH_BUILD)/app-shell/krelo-player --headless --frames 300 --shots out --every 60 $(PLAY_BUNDLE) && \
+	  mkdir -p out && scripts/with-highscores $(HIGHSCORE_PORT) $(HIGHSCORE_DB) \
+	    $(BENCH_BUILD)/app-shell/krelo-player --headless --frames 300 --shots out --every 60 $(PLAY_BUNDLE) && \
 	  echo "frames written to out/" && ls out; \
 	fi
 

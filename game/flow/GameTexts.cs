@@ -23,6 +23,35 @@ public static class GameTexts
     public const string ResultLineSeparator = "\n";
     public const string ZeroText = "0";
 
+    // The online high-score service: shared texts and addresses are the defaults of NetHighScore's and
+    // ScoreRequest's settings (a local service on its default port); the service has the same default.
+    public const string HighScoreSharedText = "krelo-pinball-highscores-7f3a";
+    public const string HighScoreSubmitAddress = "http://127.0.0.1:8642/submit";
+    public const string HighScoreTableAddress = "http://127.0.0.1:8642/table";
+    public const string ScoreRequestSharedText = "krelo-pinball-records-52c1";
+    public const string ScoreRequestAddress = "http://127.0.0.1:8642/record";
+    public const string HighScoreDeviceLeadIn = "?device=";
+    public const string HighScoreScoreLeadIn = "&score=";
+    public const string HighScoreCourseLeadIn = "&course=";
+    public const string HighScoreDigestLeadIn = "&digest=";
+    public const string HighScoreTableLeadIn = "?course=";
+    public const string HighScoreValueLeadIn = "&value=";
+    public const string ScoreRequestValueFormat = "{0:0.00}";
+    // The service's answer to a stored submission.
+    public const string HighScoreAccepted = "accepted";
+    public const string HighScoreSubmitError = "The high score could not be submitted: ";
+    public const string HighScoreTableError = "The high-score table could not be fetched: ";
+    public const string HighScoreUnexpectedAnswer = "the service's answer was not an acknowledgment";
+    public const string HighScoreTimedOut = "no answer in time";
+    public const string HighScoreAnswerTooLarge = "the answer is larger than the limit";
+    public const string HighScoreSenderName = "HighScoreSender";
+    // The high-score view: the suffix after a rank and the own best that gets no marker besides zero.
+    public const string HighScoreRankSuffix = ".";
+    public const string HighScoreNoBestTime = "0:00.00";
+    public const string HighScoreWaiting = "Loading the online table...";
+    public const string HighScoreFailed = "The online table is not available.";
+    public const string HighScoreOwnBest = "Your best:";
+
     // Scenes, by role.
     public const string SceneSplash = "Splash";
     public const string SceneMainMenu = "MainMenu";

@@ -1,0 +1,181 @@
+// The view of one course table, online or local, inside the main menu: parses a table text into ten
+// rows and lays out the rows, a waiting or failure message and the player's own best. Layout lists what
+// to draw, in the menu's group coordinates; the menu's GUI pass draws the list.
+using System.Collections.Generic;
+using System.Globalization;
+using KreloEngine;
+
+public class HighScoreView : MonoBehaviour
+{
+    public string[] rankTexts;
+    public string[] keyTexts;
+    public string[] scoreTexts;
+    public GUIStyle captionStyle;
+    public GUIStyle rowStyle;
+    public NetHighScore netHighScore;
+    public LevelResults levelResults;
+    public string ownScoreText;
+    public Texture ownMarker;
+    public bool timeMode;
+    public int capacity = 10;
+    public int rowCount;
+    public bool parsed;
+    public bool online;
+    public bool failed;
+
+    // Menu texts: the menu sets them (its text table); these are their defaults.
+    public string waitingText = GameTexts.HighScoreWaiting;
+    public string failedText = GameTexts.HighScoreFailed;
+    public string ownBestCaption = GameTexts.HighScoreOwnBest;
+
+    // One thing to draw: a label in a style, or a texture when image is set.
+    public struct Item
+    {
+        public Rect rect;
+        public string text;
+        public GUIStyle style;
+        public Texture image;
+    }
+
+    void Start()
+    {
+        online = false;
+        netHighScore = (NetHighScore)GetComponent(typeof(NetHighScore).Name);
+        levelResults = (LevelResults)GetComponent(typeof(LevelResults).Name);
+        rankTexts = new string[capacity];
+        keyTexts = new string[capacity];
+        scoreTexts = new string[capacity];
+        rowCount = 0;
+        Clear();
+    }
+
+    public void Show(int course, bool onlineTable)
+    {
+        online = onlineTable;
+        Clear();
+        if (online)
+            netHighScore.StartCoroutine_Auto(netHighScore.SubmitPendingAndFetch(course));
+        else
+            levelResults.Init(course);
+        GameManager settings = GameManager.GetInstance();
+        float best = settings.GetBest(settings.GetSavedInt(), timeMode);
+        ownScoreText = timeMode ? GameManager.FormatTime(best) : best.ToString(CultureInfo.InvariantCulture);
+    }
+
+    // Brings the rows up to date with the table: parses it once it is there.
+    public void Refresh()
+    {
+        if (parsed)
+            return;
+        if (!online)
+        {
+            ParseTable(levelResults.tableText);
+            failed = false;
+            parsed = true;
+        }
+        else if (netHighScore.tableDone)
+        {
+            failed = netHighScore.tableFailed;
+            if (!failed)
+                ParseTable(netHighScore.tableText);
+            parsed = true;
+        }
+    }
+
+    public bool Waiting() { return !parsed; }
+
+    public List<Item> Layout()
+    {
+        Refresh();
+        List<Item> items = new List<Item>();
+        if (!parsed)
+            items.Add(Label(new Rect(5, 0, 130, 100), waitingText, rowStyle));
+        else if (failed)
+            items.Add(Label(new Rect(5, 0, 130, 100), failedText, rowStyle));
+        else
+        {
+            float y = 0;
+            for (int i = 0; i < capacity; i++)
+            {
+                if (keyTexts[i] == "")
+                    continue;
+                items.Add(Label(new Rect(40, y, 20, 16), rankTexts[i] + GameTexts.HighScoreRankSuffix, rowStyle));
+                items.Add(Label(new Rect(80, y, 80, 16), scoreTexts[i], rowStyle));
+                if (online && ownMarker != null && scoreTexts[i] == ownScoreText && scoreTexts[i] != GameTexts.ZeroText
+                    && scoreTexts[i] != GameTexts.HighScoreNoBestTime)
+                {
+                    Item marker = new Item();
+                    marker.rect = new Rect(40 - ownMarker.width, y + 1, ownMarker.width, ownMarker.height);
+                    marker.image = ownMarker;
+                    items.Add(marker);
+                }
+                y += 16;
+            }
+        }
+        if (online)
+        {
+            items.Add(Label(new Rect(10, 160, 60, 16), ownBestCaption, captionStyle));
+            items.Add(Label(new Rect(80, 160, 75, 16), ownScoreText, captionStyle));
+        }
+        return items;
+    }
+
+    static Item Label(Rect rect, string text, GUIStyle style)
+    {
+        Item item = new Item();
+        item.rect = rect;
+        item.text = text;
+        item.style = style;
+        return item;
+    }
+
+    public void ParseTable(string text)
+    {
+        string[] lines = text.Split(GameTexts.ResultLineSeparator[0]);
+        for (int i = 0; i < capacity; i++)
+        {
+            string rank = (i + 1).ToString(CultureInfo.InvariantCulture);
+            if (i < lines.Length && lines[i] != "")
+            {
+                string[] fields = lines[i].Split(GameTexts.ResultFieldSeparator[0]);
+                if (fields.Length == 2)
+                    AddRow(rank, fields[0], fields[1]);
+            }
+            else
+                AddRow(rank, rank, timeMode ? GameManager.timeBase.ToString(CultureInfo.InvariantCulture) : GameTexts.ZeroText);
+        }
+    }
+
+    public void AddRow(string rank, string key, string score)
+    {
+        if (rowCount >= capacity)
+            return;
+        if (timeMode)
+        {
+            // A value that is not a decimal integer (a damaged answer) gives a filler row.
+            int value;
+            if (!int.TryParse(score, NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture, out value))
+            {
+                key = rank;
+                value = GameManager.timeBase;
+            }
+            score = GameManager.FormatTime(((float)GameManager.timeBase - (float)value) / 100.0f);
+        }
+        rankTexts[rowCount] = rank;
+        keyTexts[rowCount] = key;
+        scoreTexts[rowCount] = score;
+        rowCount++;
+    }
+
+    public void Clear()
+    {
+        for (int i = 0; i < capacity; i++)
+        {
+            rankTexts[i] = "";
+            keyTexts[i] = "";
+            scoreTexts[i] = "";
+        }
+        rowCount = 0;
+        parsed = false;
+    }
+}

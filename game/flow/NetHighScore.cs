@@ -1,0 +1,153 @@
+// The client of the online high-score service: sends a course's pending result signed with a digest,
+// then fetches the course's online table as text. A result leaves the pending state only when the
+// service acknowledged it; an error status, a cut connection, a strange answer or no answer in time
+// keeps it for the next attempt.
+using System.Collections;
+using KreloEngine;
+
+public class NetHighScore : MonoBehaviour
+{
+    // Settings (scene data), by default a service on this machine.
+    public string sharedText = GameTexts.HighScoreSharedText;
+    public string submitAddress = GameTexts.HighScoreSubmitAddress;
+    public string tableAddress = GameTexts.HighScoreTableAddress;
+
+    public string tableText = "";
+    public bool submitSucceeded;
+    public bool tableDone;
+    public bool tableFailed;
+
+    // A request still unanswered after this many seconds fails; a table answer above maxTableBytes too.
+    public float timeoutSeconds = 15.0f;
+    public int maxTableBytes = 64 * 1024;
+    // Set once a sender made by SendPending has gone through its tables.
+    public bool sendingDone;
+
+    // The identifiers of every table: each course's score table and time table.
+    public static int[] AllTables()
+    {
+        int[] tables = new int[2 * GameManager.courseCount];
+        for (int course = 1; course <= GameManager.courseCount; course++)
+        {
+            tables[2 * course - 2] = course;
+            tables[2 * course - 1] = course + 100;
+        }
+        return tables;
+    }
+
+    public static string PendingKey(int course) { return course + PrefsKeys.pendingResult; }
+
+    // Sends the pending results of the given tables from a client of its own that outlives level loads
+    // and removes itself once done: the hand-off for a finished course or the game's start. The client
+    // takes its settings from the given one, or keeps the defaults when it is null.
+    public static NetHighScore SendPending(NetHighScore settings, int[] tables)
+    {
+        GameObject holder = new GameObject(GameTexts.HighScoreSenderName);
+        DontDestroyOnLoad(holder);
+        NetHighScore client = (NetHighScore)holder.AddComponent(typeof(NetHighScore));
+        if (settings != null)
+        {
+            client.sharedText = settings.sharedText;
+            client.submitAddress = settings.submitAddress;
+            client.tableAddress = settings.tableAddress;
+            client.timeoutSeconds = settings.timeoutSeconds;
+        }
+        client.StartCoroutine_Auto(client.SubmitPendingThenRemove(tables));
+        return client;
+    }
+
+    void Start() { tableDone = false; }
+
+    public string DigestInput(string device, int score, int course) { return device + score + course + sharedText; }
+
+    public string SubmissionAddress(string device, int score, int course)
+    {
+        return submitAddress + GameTexts.HighScoreDeviceLeadIn + WWW.EscapeURL(device) + GameTexts.HighScoreScoreLeadIn + score
+               + GameTexts.HighScoreCourseLeadIn + course + GameTexts.HighScoreDigestLeadIn
+               + HashUtil.Md5Hex(DigestInput(device, score, course));
+    }
+
+    public string TableAddress(int course) { return tableAddress + GameTexts.HighScoreTableLeadIn + course; }
+
+    public IEnumerator SubmitScore(string device, int score, int course)
+    {
+        WWW www = new WWW(SubmissionAddress(device, score, course));
+        yield return StartCoroutine_Auto(Await(www));
+        string error = Failure(www, 256);
+        if (error == null && www.data.TrimEnd() != GameTexts.HighScoreAccepted)
+            error = GameTexts.HighScoreUnexpectedAnswer;
+        www.Dispose();
+        if (error != null)
+            print(GameTexts.HighScoreSubmitError + error);
+        submitSucceeded = error == null;
+    }
+
+    public IEnumerator FetchTable(int course)
+    {
+        tableDone = false;
+        tableText = "";
+        WWW www = new WWW(TableAddress(course));
+        yield return StartCoroutine_Auto(Await(www));
+        string error = Failure(www, maxTableBytes);
+        if (error != null)
+        {
+            print(GameTexts.HighScoreTableError + error);
+            tableFailed = true;
+        }
+        else
+        {
+            tableText = www.data;
+            tableFailed = false;
+        }
+        www.Dispose();
+        tableDone = true;
+    }
+
+    // Waits until the download has finished or its time is up.
+    IEnumerator Await(WWW www)
+    {
+        float deadline = Time.realtimeSinceStartup + timeoutSeconds;
+        while (!www.isDone && Time.realtimeSinceStartup < deadline)
+            yield return null;
+    }
+
+    // Why a finished (or abandoned) download is no answer of the service; null when it is one.
+    static string Failure(WWW www, int maxBytes)
+    {
+        if (!www.isDone)
+            return GameTexts.HighScoreTimedOut;
+        if (www.error != null)
+            return www.error;
+        if (www.size > maxBytes)
+            return GameTexts.HighScoreAnswerTooLarge;
+        return null;
+    }
+
+    // Sends the course's pending result, if any, and clears it once the service has taken it.
+    public IEnumerator SubmitPending(int course)
+    {
+        int pending = PlayerPrefs.GetInt(PendingKey(course));
+        if (pending <= 0)
+            yield break;
+        yield return StartCoroutine_Auto(SubmitScore(iPhoneSettings.uniqueIdentifier, pending, course));
+        // Only the result that was sent is cleared: a newer best stored meanwhile stays pending.
+        if (submitSucceeded && PlayerPrefs.GetInt(PendingKey(course)) == pending)
+            PlayerPrefs.SetInt(PendingKey(course), 0);
+    }
+
+    public IEnumerator SubmitPendingAndFetch(int course)
+    {
+        tableDone = false;
+        tableText = "";
+        yield return StartCoroutine_Auto(SubmitPending(course));
+        StartCoroutine_Auto(FetchTable(course));
+    }
+
+    IEnumerator SubmitPendingThenRemove(int[] courses)
+    {
+        for (int i = 0; i < courses.Length; i++)
+            yield return StartCoroutine_Auto(SubmitPending(courses[i]));
+        sendingDone = true;
+        Destroy(gameObject);
+    }
+}

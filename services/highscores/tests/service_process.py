@@ -1,0 +1,77 @@
+"""Starts a program of the service's folder (the service or the fault harness) on an ephemeral loopback
+port and stops it; signs submissions the way the game does."""
+
+import hashlib
+import http.client
+import os
+import subprocess
+import sys
+import threading
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVICE = os.path.join(os.path.dirname(HERE), "highscores.py")
+FAULTS = os.path.join(HERE, "faults.py")
+
+
+class Process:
+    def __init__(self, args, env=None):
+        environment = dict(os.environ)
+        environment.pop("KRELO_HIGHSCORES_SHARED_TEXT", None)
+        environment.update(env or {})
+        self.proc = subprocess.Popen([sys.executable] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     env=environment, text=True)
+        # The log is read as it comes: a full pipe would stall the server's logging, and every request.
+        self._log = []
+        self._reader = threading.Thread(target=lambda: self._log.extend(self.proc.stderr), daemon=True)
+        self._reader.start()
+        line = self.proc.stdout.readline()
+        if not line.startswith("listening on "):
+            self.proc.kill()
+            raise RuntimeError("the server did not start: " + line + self.stop())
+        self.port = int(line.rsplit(":", 1)[1])
+
+    def stop(self):
+        """Stops the server (SIGTERM) and returns what it logged."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        return self._finish()
+
+    def kill(self):
+        """SIGKILL: the server gets no chance to finish anything."""
+        self.proc.kill()
+        self.proc.wait()
+        self._finish()
+
+    def _finish(self):
+        self._reader.join(20)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return "".join(self._log)
+
+
+def start_service(db, shared_text=None):
+    env = {} if shared_text is None else {"KRELO_HIGHSCORES_SHARED_TEXT": shared_text}
+    return Process([SERVICE, "--port", "0", "--db", db], env)
+
+
+def submission_query(device, score, course, shared_text, digest=None):
+    if digest is None:
+        digest = hashlib.md5((device + str(score) + str(course) + shared_text).encode("utf-8")).hexdigest()
+    return "/submit?" + urllib.parse.urlencode({"device": device, "score": score, "course": course, "digest": digest})
+
+
+def get(port, path, timeout=30):
+    """(status, body text) of one GET on its own connection."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+    try:
+        connection.request("GET", path)
+        response = connection.getresponse()
+        return response.status, response.read().decode("utf-8")
+    finally:
+        connection.close()

@@ -1,0 +1,128 @@
+#pragma once
+
+// The fixture of the game's headless player runs: a bundle whose first scene holds one check behaviour
+// of the game's test assembly, the player run and its closing check line, the game's texts by role and
+// the preference store a run leaves.
+
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tests/Shell/PlayerRunner.h"
+#include "tools/kdata/Kdata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+using kdata::Json;
+
+inline std::string ReadText(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game's texts by role, read from the one source the scripts are built from.
+inline std::map<std::string, std::string> GameTexts()
+{
+    std::map<std::string, std::string> texts;
+    std::string source = ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/flow/GameTexts.cs");
+    std::regex entry(R"(const string (\w+) = \"([^\"]*)\";)");
+    for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it)
+        texts[(*it)[1]] = (*it)[2];
+    return texts;
+}
+
+inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string const& path, bool* whole)
+{
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    *whole = PlayerPrefsStore::Parse(ReadText(path), &values);
+    return values;
+}
+
+class GameScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+    }
+
+    // A bundle whose first scene holds one game object with the check behaviour className and its
+    // fields; the further levels follow it.
+    void BuildCheckBundle(std::string const& className, Json const& fields = Json::object(),
+                          Json const& furtherLevels = Json::array())
+    {
+        Json behaviour = {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}};
+        for (auto const& field : fields.items())
+            behaviour[field.key()] = field.value();
+        // Scripts add these behaviours by class: their script assets must be among the first scene's.
+        static char const* const kAddedAtRunTime[] = {"GameManager", "LevelResults", "TouchReader", "SplineInterpolator",
+                                                      "SplineController", "SplinePlacer", "ObjectBase", "PickupC",
+                                                      "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
+                                                      "NetHighScore", "HighScoreView"};
+        Json scene = Json::array({
+            Json{{"id", 1}, {"class", "MonoScript"},
+                 {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
+            Json{{"id", 2}, {"class", "GameObject"},
+                 {"fields", {{"m_Name", "Checks"},
+                             {"m_Component", Json::array({Json{{"first", 4}, {"second", {{"id", 3}}}},
+                                                          Json{{"first", 114}, {"second", {{"id", 4}}}}})}}}},
+            Json{{"id", 3}, {"class", "Transform"}, {"fields", {{"m_GameObject", {{"id", 2}}}}}},
+            Json{{"id", 4}, {"class", "MonoBehaviour"}, {"script", {{"class", className}, {"assembly", "KreloGameTests.dll"}}},
+                 {"fields", behaviour}}});
+        int id = 100;
+        for (char const* added : kAddedAtRunTime)
+            scene.push_back(Json{{"id", id++}, {"class", "MonoScript"},
+                                 {"fields", {{"m_Name", added}, {"m_ClassName", added}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+        Json levels = Json::array({Json{{"name", "Checks.scene"}, {"objects", scene}}});
+        for (Json const& level : furtherLevels)
+            levels.push_back(level);
+        Json description = {{"scripts", {{"assemblies", {"KreloGame.dll", "KreloGameTests.dll"}}}},
+                            {"builtinResources", std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/resources.json"},
+                            {"levels", levels}};
+        std::string path = folder.File("checks.json");
+        std::string text = description.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        // kdata's own script host lays the behaviour's fields out.
+        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                     "ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_EQ(0, built.status) << built.output;
+    }
+
+    // Runs the bundle and expects the suite's closing line with no failed check.
+    void ExpectChecksPass(std::string const& suite, int frames, std::string const& extra = std::string())
+    {
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " " + extra + " '" + Bundle() + "'", environment);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+        std::smatch done;
+        ASSERT_TRUE(std::regex_search(run.output, done, std::regex("checks done " + suite + ": (\\d+) run, (\\d+) failed")))
+            << run.output;
+        EXPECT_GT(std::stoi(done[1]), 0);
+        EXPECT_EQ("0", done[2].str()) << run.output;
+    }
+
+    // The one store file the runs left in the preferences folder (beside it: the device identifier).
+    std::string StorePath() const
+    {
+        std::string found;
+        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+            if (entry.path().extension() == ".prefs" && entry.is_regular_file())
+                found = entry.path().string();
+        return found;
+    }
+
+    std::string Bundle() const { return folder.File("bundle"); }
+
+    TempFolder folder;
+    TempFolder prefs;
+    std::string environment;
+};

@@ -1,0 +1,266 @@
+// The game's high-score client in headless player runs against the real service on loopback and against
+// the fault harness: a sent result shows in the online table and leaves nothing pending; a result that
+// could not be sent stays pending in the store and goes out on the next run.
+
+#include "tests/Shell/GameScriptFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// A Python server of services/highscores started on an ephemeral loopback port; stopped (SIGTERM) when
+// it goes.
+class ServerProcess
+{
+public:
+    explicit ServerProcess(std::vector<std::string> const& arguments)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> all = {"python3"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int spawned = posix_spawnp(&m_Pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0)
+        {
+            m_Pid = -1;
+            close(out[0]);
+            return;
+        }
+        // "listening on 127.0.0.1:PORT", within 20 seconds.
+        std::string line;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        char c = 0;
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd ready = {out[0], POLLIN, 0};
+            if (poll(&ready, 1, 100) > 0 && read(out[0], &c, 1) == 1)
+                line += c;
+            else if (ready.revents & POLLHUP)
+                break;
+        }
+        close(out[0]);
+        std::smatch port;
+        if (std::regex_search(line, port, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)")))
+            m_Port = std::stoi(port[1]);
+    }
+
+    ~ServerProcess() { Stop(); }
+
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200 && waitpid(m_Pid, &status, WNOHANG) == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(m_Pid, &status, WNOHANG) == 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+    }
+
+    int Port() const { return m_Port; }
+    std::string Address(std::string const& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Port = 0;
+};
+
+std::string ServiceFolder() { return std::string(KRELO_SOURCE_ROOT) + "/services/highscores"; }
+
+class HighScoreRunTest : public GameScriptTest
+{
+protected:
+    struct Outcome
+    {
+        std::string failed, rows, pending, output;
+    };
+
+    // One run of the high-score run behaviour against a server's addresses.
+    Outcome ShowOnlineTable(std::string const& submit, std::string const& table, int pending)
+    {
+        BuildCheckBundle("HighScoreRun", Json{{"submitAddress", submit}, {"tableAddress", table}, {"pending", pending}});
+        return Run();
+    }
+
+    // Runs the bundle built last and reads the behaviour's lines.
+    Outcome Run()
+    {
+        Outcome outcome;
+        if (HasFatalFailure())
+            return outcome;
+        PlayerRun run = RunPlayer("--headless --frames 1500 '" + Bundle() + "'", environment + " no_proxy='*' NO_PROXY='*'");
+        outcome.output = run.output;
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+        std::smatch found;
+        for (auto field : {std::make_pair("failed", &outcome.failed), std::make_pair("rows", &outcome.rows),
+                           std::make_pair("pending", &outcome.pending)})
+            if (std::regex_search(run.output, found, std::regex(std::string("highscore ") + field.first + " (\\S*)")))
+                *field.second = found[1];
+        EXPECT_NE("", outcome.pending) << "the run never finished its exchange: " << run.output;
+        return outcome;
+    }
+
+    // The pending result of table 3 as the store file holds it ("" when there is none).
+    std::string StoredPending()
+    {
+        bool whole = false;
+        std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(StorePath(), &whole);
+        EXPECT_TRUE(whole) << StorePath();
+        auto entry = stored.find("3" + GameTexts()["KeyPendingResult"]);
+        return entry == stored.end() ? std::string() : entry->second.text;
+    }
+
+    // The device identifier the run logged.
+    static std::string Device(Outcome const& outcome)
+    {
+        std::smatch device;
+        EXPECT_TRUE(std::regex_search(outcome.output, device, std::regex("highscore device ([0-9a-f-]{36})"))) << outcome.output;
+        return device.empty() ? std::string() : device[1].str();
+    }
+
+    // Every result the service stored, as (device, course, value) tuples.
+    std::string StoredResults()
+    {
+        return RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
+                                         "\").execute(\"SELECT device, course, value FROM results\").fetchall())'")
+            .output;
+    }
+
+    ServerProcess StartService()
+    {
+        return ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", folder.File("scores.sqlite")});
+    }
+};
+
+TEST_F(GameScriptTest, HighScoreDigestsFormsAndTables)
+{
+    BuildCheckBundle("HighScoreChecks");
+    ExpectChecksPass("highscores", 4);
+}
+
+TEST_F(HighScoreRunTest, ASentResultAppearsInTheOnlineTable)
+{
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    Outcome shown = ShowOnlineTable(service.Address("/submit"), service.Address("/table"), 4321);
+    EXPECT_EQ("0", shown.failed) << shown.output;
+    EXPECT_EQ("1=4321;2=0;3=0;4=0;5=0;6=0;7=0;8=0;9=0;10=0;", shown.rows) << shown.output;
+    EXPECT_EQ("0", shown.pending);
+    EXPECT_EQ("0", StoredPending());
+    EXPECT_EQ("[('" + Device(shown) + "', 3, 4321)]\n", StoredResults());
+}
+
+TEST_F(HighScoreRunTest, AFinishedCourseHandsItsResultToASenderOfItsOwn)
+{
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    BuildCheckBundle("HighScoreRun", Json{{"submitAddress", service.Address("/submit")}, {"tableAddress", service.Address("/table")},
+                                          {"pending", 3579}, {"sendOnly", true}});
+    Outcome sent = Run();
+    EXPECT_EQ("0", sent.pending) << sent.output;
+    EXPECT_EQ("0", StoredPending());
+    EXPECT_EQ("[('" + Device(sent) + "', 3, 3579)]\n", StoredResults());
+}
+
+TEST_F(HighScoreRunTest, AResultStaysPendingWhileTheServiceIsDownAndGoesOutOnTheNextRun)
+{
+    // A port that nothing listens on any more.
+    std::string deadSubmit, deadTable;
+    {
+        ServerProcess gone = StartService();
+        ASSERT_NE(0, gone.Port());
+        deadSubmit = gone.Address("/submit");
+        deadTable = gone.Address("/table");
+    }
+    Outcome down = ShowOnlineTable(deadSubmit, deadTable, 5555);
+    EXPECT_EQ("1", down.failed) << down.output;
+    EXPECT_EQ("5555", down.pending);
+    EXPECT_EQ("5555", StoredPending());
+
+    // The next run, with the service up, sends the stored result (its scene stores none of its own).
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    Outcome up = ShowOnlineTable(service.Address("/submit"), service.Address("/table"), 0);
+    EXPECT_EQ("0", up.failed) << up.output;
+    EXPECT_EQ(0u, up.rows.find("1=5555;2=0;")) << up.output;
+    EXPECT_EQ("0", StoredPending());
+}
+
+TEST_F(HighScoreRunTest, ARefusedSubmissionStaysPendingAndTheTableStillShows)
+{
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    BuildCheckBundle("HighScoreRun", Json{{"submitAddress", service.Address("/submit")}, {"tableAddress", service.Address("/table")},
+                                          {"pending", 2468}, {"sharedText", "not the service's shared text"}});
+    Outcome refused = Run();
+    EXPECT_NE(std::string::npos, refused.output.find("returned error: 403")) << refused.output;
+    EXPECT_EQ("0", refused.failed) << refused.output;
+    EXPECT_EQ(0u, refused.rows.find("1=0;2=0;")) << refused.output;
+    EXPECT_EQ("2468", StoredPending());
+}
+
+TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
+{
+    // The harness takes a second to accept; the run stores a newer best meanwhile.
+    ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", "slow", "--delay", "1"});
+    ASSERT_NE(0, harness.Port());
+    BuildCheckBundle("HighScoreRun", Json{{"submitAddress", harness.Address("/submit")}, {"tableAddress", harness.Address("/table")},
+                                          {"pending", 100}, {"laterPending", 200}, {"timeoutSeconds", 60.0}});
+    Outcome outcome = Run();
+    EXPECT_EQ(std::string::npos, outcome.output.find("could not be submitted")) << outcome.output;
+    EXPECT_EQ("200", StoredPending());
+}
+
+// Each fault of the harness: the view's table state afterwards ("1" failed) and the pending result kept.
+struct FaultCase
+{
+    char const* mode;
+    char const* failed;
+};
+void PrintTo(FaultCase const& fault, std::ostream* out) { *out << fault.mode; }
+
+class HighScoreFaultTest : public HighScoreRunTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(HighScoreFaultTest, KeepsThePendingResult)
+{
+    ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", GetParam().mode, "--delay", "30"});
+    ASSERT_NE(0, harness.Port());
+    Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777);
+    EXPECT_EQ(GetParam().failed, outcome.failed) << outcome.output;
+    EXPECT_EQ("777", outcome.pending) << outcome.output;
+    EXPECT_EQ("777", StoredPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HighScoreFaultTest,
+                         ::testing::Values(FaultCase{"slow", "1"}, FaultCase{"error", "1"}, FaultCase{"cut", "1"},
+                                           FaultCase{"garbage", "0"}, FaultCase{"oversize", "1"}),
+                         [](::testing::TestParamInfo<FaultCase> const& info) { return std::string(info.param.mode); });
+} // namespace
