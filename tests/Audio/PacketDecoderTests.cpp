@@ -74,7 +74,9 @@ TEST(PacketDecoderTest, IMA4BlocksDecodeAsWorkedOutByHand)
         for (size_t i = 0; i < c.first.size(); ++i)
             EXPECT_EQ(c.first[i], pcm[i]) << c.name << ", sample " << i;
         if (c.last != 0)
+        {
             EXPECT_EQ(c.last, pcm.back()) << c.name;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/Utilities/Types.h"
 
+#include <cstddef>
 #include <vector>
 
 // 16-bit little-endian mono sine samples.

@@ -38,7 +38,9 @@ TEST_F(PhysicsTest, RaysGrazingABoxHitOnlyInsideItsFaces)
         EXPECT_EQ(c.hits, found) << "box at " << c.box.x << ", " << c.box.z << ", ray at " << c.offset.x << ", " << c.offset.z;
         // Near an edge the kit's convex cast places the point within a few millimetres of the face.
         if (found)
+        {
             EXPECT_NEAR(c.box.y + 0.4f, hit.point.y, 0.01f) << c.offset.x << ", " << c.offset.z;
+        }
         Destroy(&holder);
         m_Made.pop_back();
     }

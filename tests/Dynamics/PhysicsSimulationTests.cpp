@@ -179,7 +179,9 @@ TEST_F(PhysicsTest, ExplosionForceActsInEveryForceModeAndNotOnKinematicBodies)
         Step(1);
         EXPECT_NEAR(-c.expected, body.GetVelocity().x, 1e-5f) << "mode " << c.mode << (c.kinematic ? " kinematic" : "");
         if (c.kinematic)
+        {
             EXPECT_NEAR(0.0f, thing.QueryComponent<Transform>()->GetPosition().x, 1e-6f);
+        }
         Destroy(&thing);
     }
 }
