@@ -36,6 +36,7 @@ void InstallAudioHooks()
     loop.audioFixedUpdate = &AudioFixedUpdate;
     loop.audioUpdate = &AudioUpdate;
     loop.audioSetPause = &AudioSetPause;
+    loop.audioShutdown = &AudioManager::CloseDevice;
 }
 
 void UninstallAudioHooks()
@@ -44,4 +45,5 @@ void UninstallAudioHooks()
     loop.audioFixedUpdate = nullptr;
     loop.audioUpdate = nullptr;
     loop.audioSetPause = nullptr;
+    loop.audioShutdown = nullptr;
 }

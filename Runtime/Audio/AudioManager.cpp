@@ -87,6 +87,11 @@ void AudioManager::InitializeClass()
 
 void AudioManager::CleanupClass()
 {
+    CloseDevice();
+}
+
+void AudioManager::CloseDevice()
+{
     SoundEngine_Teardown();
     for (unsigned source : gReusableOpenALSourceIDs)
         alDeleteSources(1, &source);

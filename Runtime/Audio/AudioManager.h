@@ -31,6 +31,9 @@ public:
     // Opens the device (default or loopback, see AudioOutput.h) once per process; closes it.
     static void InitializeClass();
     static void CleanupClass();
+    // Ends the music, stops the streaming thread and closes the device and its context; the player's
+    // quit calls it without the class cleanup, and a second call does nothing.
+    static void CloseDevice();
 
     virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

@@ -35,15 +35,21 @@ PhysicMaterial::PhysicMaterial(ObjectCreationMode mode)
 
 PhysicMaterial::~PhysicMaterial()
 {
+    ReleaseKitMaterial();
+}
+
+void PhysicMaterial::ReleaseKitMaterial()
+{
     if (m_Material != nullptr && GetDynamicsScene() != nullptr)
         GetDynamicsScene()->ReleaseMaterial(*m_Material);
+    m_Material = nullptr;
+    m_MaterialIndex = 0;
 }
 
 void PhysicMaterial::RecreateKitMaterial(kit::MaterialDesc const& desc)
 {
+    ReleaseKitMaterial();
     kit::Scene* scene = GetDynamicsScene();
-    if (m_Material != nullptr && scene != nullptr)
-        scene->ReleaseMaterial(*m_Material);
     m_Material = scene != nullptr ? scene->CreateMaterial(desc) : nullptr;
     m_MaterialIndex = m_Material != nullptr ? m_Material->GetMaterialIndex() : 0;
 }

@@ -41,7 +41,9 @@ public:
     kit::Material* GetKitMaterial() const { return m_Material; }
     void CopyMaterialToDefault() const;
     void UpdateFrictionDirection2();
-    // Scene recreation: a new kit material with the given values.
+    // Scene recreation: the kit material released and forgotten before its scene goes, then a new kit
+    // material with the given values in the new scene.
+    void ReleaseKitMaterial();
     void RecreateKitMaterial(kit::MaterialDesc const& desc);
 
     // This owner's own copy of a material (null: a reset material named "Default (Instance)").

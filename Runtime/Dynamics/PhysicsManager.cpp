@@ -771,7 +771,7 @@ void PhysicsManager::RecreateScene()
         PhysicMaterial& material = *static_cast<PhysicMaterial*>(materials[i]);
         if (material.GetKitMaterial() != nullptr)
             material.GetKitMaterial()->SaveToDesc(saved[i]);
-        material.RecreateKitMaterial(kit::MaterialDesc());
+        material.ReleaseKitMaterial();
     }
     gPhysicsScene->SetUserTriggerReport(nullptr);
     gPhysicsScene->SetUserContactReport(nullptr);

@@ -32,6 +32,8 @@ struct SubsystemHooks
     void (*audioFixedUpdate)() = nullptr;
     void (*audioUpdate)() = nullptr;
     void (*audioSetPause)(bool pause) = nullptr;
+    // The player quits without tearing the engine down: the audio device is closed all the same.
+    void (*audioShutdown)() = nullptr;
     // Animation.
     void (*animationUpdate)() = nullptr;
     // Effects.

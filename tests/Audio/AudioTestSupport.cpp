@@ -31,42 +31,6 @@ public:
 ::testing::Environment* const gAudioEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
 } // namespace
 
-std::vector<SInt16> LeftChannel(std::vector<SInt16> const& stereo)
-{
-    std::vector<SInt16> left;
-    for (size_t i = 0; i < stereo.size(); i += 2)
-        left.push_back(stereo[i]);
-    return left;
-}
-
-double Rms(std::vector<SInt16> const& mono, size_t begin, size_t end)
-{
-    end = std::min(end, mono.size());
-    if (end <= begin)
-        return 0.0;
-    double sum = 0.0;
-    for (size_t i = begin; i < end; ++i)
-        sum += double(mono[i]) * mono[i];
-    return std::sqrt(sum / double(end - begin));
-}
-
-double ZeroCrossingFrequency(std::vector<SInt16> const& mono, int rate)
-{
-    int crossings = 0;
-    size_t first = 0, last = 0;
-    for (size_t i = 1; i < mono.size(); ++i)
-        if (mono[i - 1] < 0 && mono[i] >= 0)
-        {
-            if (crossings == 0)
-                first = i;
-            last = i;
-            ++crossings;
-        }
-    if (crossings < 2)
-        return 0.0;
-    return (crossings - 1) * double(rate) / double(last - first);
-}
-
 void AudioTest::SetUp()
 {
     // Sources made here do not play on awake.
@@ -119,15 +83,5 @@ AudioSource* AudioTest::MakeSource(AudioClip* clip, Vector3f const& position)
 
 std::vector<SInt16> AudioTest::Render(double seconds, bool realTime)
 {
-    std::vector<SInt16> samples;
-    int const frame = kAudioOutputRate / 60;
-    for (int done = 0; done < static_cast<int>(seconds * kAudioOutputRate); done += frame)
-    {
-        m_Manager->Update();
-        SoundEngine_Pump();
-        RenderAudioOutput(frame, samples);
-        if (realTime)
-            Thread::Sleep(1.0 / 60.0);
-    }
-    return samples;
+    return RenderLoopbackMix(seconds, realTime);
 }

@@ -15,11 +15,6 @@
 #include <vector>
 
 
-// Left channel of interleaved stereo.
-std::vector<SInt16> LeftChannel(std::vector<SInt16> const& stereo);
-double Rms(std::vector<SInt16> const& mono, size_t begin = 0, size_t end = size_t(-1));
-// Frequency from rising zero crossings.
-double ZeroCrossingFrequency(std::vector<SInt16> const& mono, int rate);
 
 class AudioTest : public ::testing::Test
 {

@@ -1,12 +1,16 @@
-// Sine signals for the audio tests and benchmarks: PCM bytes, and Ogg Vorbis files made with libvorbisenc.
+// Sine signals for the audio tests and benchmarks: PCM bytes, Ogg Vorbis files made with libvorbisenc, and
+// measurements of mixed samples.
 
 #include "tests/Audio/SineSignals.h"
 
 #include "Runtime/Audio/AudioClassRegistration.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioOutput.h"
+#include "Runtime/Audio/SoundEngine.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Utilities/Thread.h"
 #include "tools/kdata/Kdata.h"
 
 #include <vorbis/vorbisenc.h>
@@ -94,6 +98,41 @@ std::vector<UInt8> EncodeVorbisSine(double frequency, int rate, double seconds)
     return out;
 }
 
+std::vector<SInt16> LeftChannel(std::vector<SInt16> const& stereo)
+{
+    std::vector<SInt16> left;
+    for (size_t i = 0; i < stereo.size(); i += 2)
+        left.push_back(stereo[i]);
+    return left;
+}
+
+double Rms(std::vector<SInt16> const& mono, size_t begin, size_t end)
+{
+    end = std::min(end, mono.size());
+    if (end <= begin)
+        return 0.0;
+    double sum = 0.0;
+    for (size_t i = begin; i < end; ++i)
+        sum += double(mono[i]) * mono[i];
+    return std::sqrt(sum / double(end - begin));
+}
+
+double ZeroCrossingFrequency(std::vector<SInt16> const& mono, int rate)
+{
+    int crossings = 0;
+    size_t first = 0, last = 0;
+    for (size_t i = 1; i < mono.size(); ++i)
+        if (mono[i - 1] < 0 && mono[i] >= 0)
+        {
+            if (crossings == 0)
+                first = i;
+            last = i;
+            ++crossings;
+        }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) * double(rate) / double(last - first);
+}
 
 void StartLoopbackAudioEngine()
 {
@@ -110,4 +149,20 @@ void StartLoopbackAudioEngine()
         return true;
     }();
     (void)started;
+}
+
+std::vector<SInt16> RenderLoopbackMix(double seconds, bool realTime)
+{
+    std::vector<SInt16> samples;
+    int const frame = kAudioOutputRate / 60;
+    for (int done = 0; done < static_cast<int>(seconds * kAudioOutputRate); done += frame)
+    {
+        if (AudioManager* manager = GetAudioManager())
+            manager->Update();
+        SoundEngine_Pump();
+        RenderAudioOutput(frame, samples);
+        if (realTime)
+            Thread::Sleep(1.0 / 60.0);
+    }
+    return samples;
 }

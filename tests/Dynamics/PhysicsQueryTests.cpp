@@ -13,6 +13,39 @@ int const kGroundLayer = 10;
 int const kGroundMask = 1 << kGroundLayer;
 float const kInfinity = std::numeric_limits<float>::infinity();
 
+TEST_F(PhysicsTest, RaysGrazingABoxHitOnlyInsideItsFaces)
+{
+    // Rays straight down a hundredth or less beside a box's side face miss it, also far from the origin
+    // (a convex cast in world coordinates reports such rays as hits), and rays just inside hit its top.
+    struct Case
+    {
+        Vector3f box;
+        Vector3f offset; // of the ray from the box's centre; the box's half size is 0.4
+        bool hits;
+    };
+    Case const cases[] = {
+        {Vector3f(0, 1, 0), Vector3f(0.2f, 0, 0.405f), false},  {Vector3f(0, 1, 0), Vector3f(0.2f, 0, 0.41f), false},
+        {Vector3f(0, 1, 0), Vector3f(0.2f, 0, 0.39f), true},    {Vector3f(-15, 1, -8), Vector3f(-0.34f, 0, -0.41f), false},
+        {Vector3f(-15, 1, -8), Vector3f(-0.34f, 0, -0.39f), true}, {Vector3f(-15, 1, -8), Vector3f(-0.41f, 0, 0.0f), false},
+    };
+    for (Case const& c : cases)
+    {
+        Krelo::GameObject& holder = Make("Box", c.box);
+        AddBox(holder, Vector3f(0.8f, 0.8f, 0.8f));
+        Vector3f const from = c.box + c.offset + Vector3f(0, 9, 0);
+        RaycastHit hit;
+        bool const found = Manager().Raycast(Ray(from, Vector3f(0, -1, 0)), 100.0f, hit, -1);
+        EXPECT_EQ(c.hits, found) << "box at " << c.box.x << ", " << c.box.z << ", ray at " << c.offset.x << ", " << c.offset.z;
+        // Near an edge the kit's convex cast places the point within a few millimetres of the face.
+        if (found)
+        {
+            EXPECT_NEAR(c.box.y + 0.4f, hit.point.y, 0.01f) << c.offset.x << ", " << c.offset.z;
+        }
+        Destroy(&holder);
+        m_Made.pop_back();
+    }
+}
+
 TEST_F(PhysicsTest, GroundRayOnLayerMaskPassesThroughOtherLayers)
 {
     BoxCollider& ground = MakeGround(0.0f, kGroundLayer);

@@ -117,6 +117,75 @@ TEST_F(PhysicsTest, EveryForceModeGivesItsVelocityChange)
     }
 }
 
+TEST_F(PhysicsTest, ExplosionForceFallsOffWithDistanceAndLiftsWithTheUpwardsModifier)
+{
+    // A unit sphere (bounds 9.5..10.5 in y) and explosions of strength 2 on the x axis through its centre,
+    // pushed as a velocity change so that the velocity is the applied force.
+    struct Case
+    {
+        char const* name;
+        Vector3f position;
+        float radius;
+        float upwards;
+        Vector3f velocity;
+        bool spins; // pushed off the centre of mass
+    };
+    Vector3f const lifted = Normalize(Vector3f(-2.5f, 0.5f, 0.0f)); // from (3, 9, 0) to the bounds' (0.5, 9.5, 0)
+    Case const cases[] = {
+        {"half way out", Vector3f(3, 10, 0), 5.0f, 0.0f, Vector3f(-1, 0, 0), false},
+        {"from the other side", Vector3f(-3, 10, 0), 5.0f, 0.0f, Vector3f(1, 0, 0), false},
+        {"radius 0 is full force", Vector3f(3, 10, 0), 0.0f, 0.0f, Vector3f(-2, 0, 0), false},
+        {"beyond the radius", Vector3f(3, 10, 0), 2.0f, 0.0f, Vector3f(0, 0, 0), false},
+        {"upwards modifier", Vector3f(3, 10, 0), 5.0f, 1.0f, lifted, true},
+        {"inside the bounds", Vector3f(0, 10, 0), 5.0f, 0.0f, Vector3f(0, 2, 0), false},
+    };
+    for (Case const& c : cases)
+    {
+        Krelo::GameObject& thing = Make(c.name, Vector3f(0, 10, 0));
+        Rigidbody& body = MakeBody(thing);
+        AddSphere(thing, 0.5f);
+        body.SetUseGravity(false);
+        body.AddExplosionForce(2.0f, c.position, c.radius, c.upwards, 2);
+        Step(1);
+        EXPECT_NEAR(0.0f, Magnitude(body.GetVelocity() - c.velocity), 1e-4f)
+            << c.name << ": (" << body.GetVelocity().x << ", " << body.GetVelocity().y << ", " << body.GetVelocity().z << ")";
+        EXPECT_EQ(c.spins, Magnitude(body.GetAngularVelocity()) > 1e-3f) << c.name;
+        Destroy(&thing);
+    }
+}
+
+TEST_F(PhysicsTest, ExplosionForceActsInEveryForceModeAndNotOnKinematicBodies)
+{
+    // Strength 2, half way out of radius 5, on a mass of 4 over one step.
+    struct Case
+    {
+        int mode;
+        bool kinematic;
+        float expected;
+    };
+    Case const cases[] = {
+        {0, false, 1.0f / 4.0f * kStep}, {1, false, 1.0f / 4.0f}, {2, false, 1.0f}, {3, false, 1.0f / 4.0f},
+        {4, false, 1.0f},                {5, false, kStep},       {2, true, 0.0f},
+    };
+    for (Case const& c : cases)
+    {
+        Krelo::GameObject& thing = Make("Thing", Vector3f(0, 10, 0));
+        Rigidbody& body = MakeBody(thing);
+        AddSphere(thing, 0.5f);
+        body.SetUseGravity(false);
+        body.SetMass(4.0f);
+        body.SetIsKinematic(c.kinematic);
+        body.AddExplosionForce(2.0f, Vector3f(3, 10, 0), 5.0f, 0.0f, c.mode);
+        Step(1);
+        EXPECT_NEAR(-c.expected, body.GetVelocity().x, 1e-5f) << "mode " << c.mode << (c.kinematic ? " kinematic" : "");
+        if (c.kinematic)
+        {
+            EXPECT_NEAR(0.0f, thing.QueryComponent<Transform>()->GetPosition().x, 1e-6f);
+        }
+        Destroy(&thing);
+    }
+}
+
 TEST_F(PhysicsTest, TorqueVelocityChangeIsHeldAtTheMaximumAngularVelocity)
 {
     Krelo::GameObject& ball = Make("Ball", Vector3f(0, 10, 0));

@@ -15,10 +15,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Utilities/MemoryCacherRead.h"
 #include "tools/kdata/Kdata.h"
 
 VisibilityRecorder::VisibilityRecorder(ObjectCreationMode mode) : Component(mode) {}
@@ -128,36 +125,3 @@ Matrix4x4f CameraLookingDownZ(const Vector3f& position)
     return proj * view;
 }
 
-void ReadThroughStoredTree(Object& object, const TypeTree& stored, std::vector<UInt8>& bytes, bool swap)
-{
-    MemoryCacherRead cache(bytes.data(), int(bytes.size()));
-    SafeBinaryRead reader;
-    reader.Init(stored, 0, int(bytes.size()), nullptr, swap ? kSwapEndianess : 0);
-    reader.GetCachedReader().InitRead(cache, 0, int(bytes.size()));
-    object.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-}
-
-TypeTree StoredTreeOf(Object& object)
-{
-    TypeTree tree;
-    GenerateTypeTree(object, &tree);
-    return tree;
-}
-
-std::vector<UInt8> StoredFormAsVersion(Object& object, int version, TypeTree& stored,
-                                       std::function<void(kdata::Json& tree, kdata::Json& value)> const& edit)
-{
-    std::vector<UInt8> bytes;
-    WriteObjectToVector(object, &bytes);
-    const TypeTree current = StoredTreeOf(object);
-    kdata::Json value = kdata::DecodeValue(current, bytes.data(), bytes.size(), 0, false, nullptr);
-    kdata::Json tree = kdata::TypeTreeToJson(current);
-    tree["version"] = version;
-    if (edit)
-        edit(tree, value);
-    kdata::JsonToTypeTree(tree, stored);
-    std::vector<UInt8> oldBytes;
-    kdata::EncodeValue(stored, value, false, nullptr, oldBytes, "older form");
-    return oldBytes;
-}

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "tests/Utilities/LogCapture.h"
-#include "tools/kdata/TypeTreeCodec.h"
+#include "tests/Serialize/StoredFormTestUtility.h"
 
 // A test-only component class (ID 1001): records "visible", "invisible" and "willrender" with its label.
 enum { ClassID_VisibilityRecorder = 1001 };
@@ -51,16 +51,6 @@ protected:
     Krelo::Scene* m_Scene = nullptr;
     std::vector<Object*> m_Objects;
 };
-
-class TypeTree;
-// Reads the object from bytes laid out by the stored tree, as a data file's tolerant reader does.
-void ReadThroughStoredTree(Object& object, const TypeTree& stored, std::vector<UInt8>& bytes, bool swap);
-// The object's current stored tree.
-TypeTree StoredTreeOf(Object& object);
-// The object's current stored form relabelled as an older version: the tree (version set, then edited
-// with the values) into stored, and the values laid out by it.
-std::vector<UInt8> StoredFormAsVersion(Object& object, int version, TypeTree& stored,
-                                       std::function<void(kdata::Json& tree, kdata::Json& value)> const& edit = nullptr);
 
 class GfxDevice;
 // The installed device of a fresh headless context, drawing flat and unlit without depth, culling or

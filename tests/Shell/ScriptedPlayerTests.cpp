@@ -237,6 +237,8 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
     EXPECT_LT(started, first);
     EXPECT_LT(first, second);
     EXPECT_EQ(std::string::npos, run.output.find("failed")) << run.output;
+    // The quit closes the audio device: the sound library names any device still open at process exit.
+    EXPECT_EQ(std::string::npos, run.output.find("device not closed")) << run.output;
     // The built-in script assets bind to the engine assembly's classes, the trace helper is found.
     EXPECT_EQ(std::string::npos, run.output.find("Couldn't")) << run.output;
 }

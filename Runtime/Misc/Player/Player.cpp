@@ -323,8 +323,9 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
         if (stages.cleanup != nullptr)
             stages.cleanup();
     }
-    // 5. Input, downloads still finishing, the persistent manager.
+    // 5. Input, the audio device, downloads still finishing, the persistent manager.
     CALL_SUBSYSTEM_HOOK(inputShutdown);
+    CALL_SUBSYSTEM_HOOK(audioShutdown);
     WWW::CleanupAbortedDownloads(true);
     delete GetPersistentManager();
     return true;
