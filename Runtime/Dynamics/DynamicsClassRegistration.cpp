@@ -5,10 +5,13 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Misc/MiscClassRegistration.h"
 
 void RegisterDynamicsClasses()
@@ -18,6 +21,7 @@ void RegisterDynamicsClasses()
         return;
     registered = true;
     RegisterMiscClasses();
+    RegisterRenderClasses();
     PhysicMaterial::RegisterClassCallbacks();
     PhysicsManager::RegisterClassCallbacks();
     Rigidbody::RegisterClassCallbacks();
@@ -26,4 +30,6 @@ void RegisterDynamicsClasses()
     SphereCollider::RegisterClassCallbacks();
     CapsuleCollider::RegisterClassCallbacks();
     ConstantForce::RegisterClassCallbacks();
+    MeshCollider::RegisterClassCallbacks();
+    RaycastCollider::RegisterClassCallbacks();
 }

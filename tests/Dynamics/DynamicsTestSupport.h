@@ -13,6 +13,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/Utilities/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,24 @@ public:
     void CollisionStay(Collision* c) { OnCollision("OnCollisionStay", c); }
     void CollisionExit(Collision* c) { OnCollision("OnCollisionExit", c); }
 };
+
+// Whether an error holding the text was logged.
+inline bool LoggedErrorContaining(LogRecorder& log, std::string const& text)
+{
+    for (LoggedMessage const& m : log.Messages())
+        if ((m.mode & kModeError) != 0 && m.message.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Adds a component of class T to the game object.
+template <class T> T& AddTo(Krelo::GameObject& gameObject)
+{
+    std::string error;
+    Krelo::Component* component = AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error);
+    EXPECT_NE(nullptr, component) << error;
+    return *static_cast<T*>(component);
+}
 
 class PhysicsTest : public ::testing::Test
 {
