@@ -112,6 +112,7 @@ public:
 private:
     friend class Scene;
     friend class Shape;
+    friend class Controller;
     Actor(Scene& scene, ActorDesc const& desc);
     void SetBodyFlags(unsigned flags);
     // Whether a push of the mode acts on this actor; its kind and whether it scales by mass.

@@ -4,6 +4,7 @@
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -32,4 +33,5 @@ void RegisterDynamicsClasses()
     ConstantForce::RegisterClassCallbacks();
     MeshCollider::RegisterClassCallbacks();
     RaycastCollider::RegisterClassCallbacks();
+    CharacterController::RegisterClassCallbacks();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -314,6 +315,7 @@ void PhysicsManager::CleanupClass()
         gPhysicsScene->SetUserTriggerReport(nullptr);
         gPhysicsScene->SetUserContactReport(nullptr);
     }
+    CharacterController::ReleaseAllControllers();
     gPhysicsSDK.reset();
     gPhysicsScene = nullptr;
     gInactivePhysicsScene = nullptr;
@@ -878,6 +880,8 @@ void InstallPhysicsHooks()
             if (PhysicsManager* manager = GetPhysicsManager())
                 manager->AwakeFromLoad(kDefaultAwakeFromLoad);
         };
+    if (hooks.updateCharacterControllers == nullptr)
+        hooks.updateCharacterControllers = &CharacterController::UpdateControllers;
     if (hooks.physicsRecreateScene == nullptr)
         hooks.physicsRecreateScene = [] {
             if (PhysicsManager* manager = GetPhysicsManager())
