@@ -1,7 +1,8 @@
 // Physics: 100 spheres and 100 boxes settling on a plane, through the engine's fixed step (sync, kit step,
 // reports, poses out) against a plain Bullet world with the same bodies stepped directly, with the heap
 // allocations of a steady-state engine step; 10,000 raycasts against 1,000 static boxes through the
-// physics manager against the same rays on a plain Bullet world.
+// physics manager against the same rays on a plain Bullet world; cooking a 20,000-triangle mesh (time, and
+// the cooked bytes against the mesh's own); 1,000 character controller moves over a 20,000-triangle level.
 
 #include "bench/PhysicsBenchSupport.h"
 
@@ -10,10 +11,15 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/MeshCollisionData.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
@@ -21,6 +27,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -240,4 +247,91 @@ void BM_PlainBulletRaycastsAgainstStaticBoxes(benchmark::State& state)
         scene.world.removeCollisionObject(box.get());
 }
 BENCHMARK(BM_PlainBulletRaycastsAgainstStaticBoxes)->Unit(benchmark::kMillisecond);
+
+// A bumpy 100 × 100 quad terrain of 20,000 triangles, 50 units on a side.
+Mesh& MakeTerrain()
+{
+    int const quads = 100;
+    std::vector<Vector3f> vertices;
+    for (int z = 0; z <= quads; ++z)
+        for (int x = 0; x <= quads; ++x)
+            vertices.push_back(Vector3f(x * 0.5f - 25.0f, 0.3f * std::sin(x * 0.3f) * std::cos(z * 0.2f), z * 0.5f - 25.0f));
+    std::vector<UInt32> indices;
+    for (int z = 0; z < quads; ++z)
+        for (int x = 0; x < quads; ++x)
+        {
+            UInt32 const a = UInt32(z * (quads + 1) + x), b = a + 1, c = a + UInt32(quads + 1), d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    mesh->SetVertices(vertices.data(), vertices.size());
+    mesh->SetTriangles(indices.data(), indices.size(), 0, false);
+    return *mesh;
+}
+
+void BM_CookTriangleMesh20k(benchmark::State& state)
+{
+    StartEngine();
+    Mesh& mesh = MakeTerrain();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    unsigned cooked = 0;
+    for (auto _ : state)
+    {
+        MemoryStream stream(nullptr, 0);
+        bool const ok = CreateTriangleMeshStream(mesh, state.range(0) != 0, identity, kNoScaleTransform, stream);
+        benchmark::DoNotOptimize(ok);
+        cooked = stream.GetWritePosition();
+    }
+    double const meshBytes =
+        double(mesh.GetVertices().size() * sizeof(Vector3f) + mesh.GetCollisionTriangles().size() * sizeof(UInt32));
+    state.counters["triangles"] = double(mesh.GetCollisionTriangles().size() / 3);
+    state.counters["cooked_bytes"] = cooked;
+    state.counters["mesh_bytes"] = meshBytes;
+    state.counters["cooked_over_mesh"] = cooked / meshBytes;
+    DestroyObject(&mesh);
+}
+BENCHMARK(BM_CookTriangleMesh20k)->Arg(0)->Arg(1)->ArgName("convex")->Unit(benchmark::kMillisecond);
+
+// Cooking and reading the kit mesh back (the collision structure is built there).
+void BM_CookAndCreateTriangleMesh20k(benchmark::State& state)
+{
+    StartEngine();
+    Mesh& mesh = MakeTerrain();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CreateTriangleMesh(mesh, false, identity, kNoScaleTransform).triangles.get());
+    DestroyObject(&mesh);
+}
+BENCHMARK(BM_CookAndCreateTriangleMesh20k)->Unit(benchmark::kMillisecond);
+
+void BM_ControllerMovesOverLevel20k(benchmark::State& state)
+{
+    StartEngine();
+    Mesh& mesh = MakeTerrain();
+    Krelo::GameObject* level = CreateGameObject("Level", "Transform", nullptr);
+    Add<MeshCollider>(*level).SetSharedMesh(&mesh);
+    Krelo::GameObject* player = CreateGameObject("Player", "Transform", nullptr);
+    Transform& transform = *player->QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(-20, 1.5f, -20));
+    CharacterController& controller = Add<CharacterController>(*player);
+    int const moves = 1000;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < moves; ++i)
+        {
+            controller.Move(Vector3f(0.04f, -0.05f, 0.03f));
+            if (transform.GetPosition().x > 20.0f)
+                transform.SetPosition(Vector3f(-20, 1.5f, -20));
+        }
+    }
+    state.counters["us_per_move"] =
+        benchmark::Counter(double(moves) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["grounded"] = controller.IsGrounded() ? 1 : 0;
+    DestroyObject(player);
+    DestroyObject(level);
+    DestroyObject(&mesh);
+}
+BENCHMARK(BM_ControllerMovesOverLevel20k)->Unit(benchmark::kMillisecond);
 } // namespace

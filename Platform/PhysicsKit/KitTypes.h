@@ -9,12 +9,15 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <memory>
 #include <vector>
 
 namespace kit
 {
 class Actor;
 class Shape;
+class TriangleMesh;
+class ConvexMesh;
 
 struct Pose
 {
@@ -26,7 +29,9 @@ enum ShapeType
 {
     kShapeSphere = 1,
     kShapeBox = 2,
-    kShapeCapsule = 3
+    kShapeCapsule = 3,
+    kShapeConvex = 5,
+    kShapeMesh = 6
 };
 
 // Shape flags.
@@ -136,6 +141,11 @@ struct ShapeDesc
     Vector3f dimensions{1.0f, 1.0f, 1.0f};
     float radius = 1.0f;
     float height = 1.0f;
+    // Convex: the cooked hull. Mesh: the cooked triangles (static and kinematic actors only). Shared with
+    // every shape of the same mesh.
+    std::shared_ptr<ConvexMesh> convexMesh;
+    std::shared_ptr<TriangleMesh> triangleMesh;
+    unsigned meshFlags = 0;
     Pose localPose;
     unsigned flags = 0;
     int materialIndex = 0;

@@ -49,7 +49,13 @@ Actor::Actor(Scene& scene, ActorDesc const& desc)
     m_Object->setInterpolationWorldTransform(m_Object->getWorldTransform());
 
     for (ShapeDesc const& shape : desc.shapes)
-        m_Shapes.push_back(new Shape(*this, shape));
+    {
+        if (char const* refusal =
+                Shape::CheckDesc(desc.body != nullptr && (desc.body->flags & kBodyKinematic) == 0, shape))
+            scene.GetSDK().Report(kErrorInvalidParameter, refusal, __FILE__, __LINE__);
+        else
+            m_Shapes.push_back(new Shape(*this, shape));
+    }
 
     if (m_Body != nullptr)
     {
@@ -102,6 +108,11 @@ Actor::~Actor()
 
 Shape* Actor::CreateShape(ShapeDesc const& desc)
 {
+    if (char const* refusal = Shape::CheckDesc(IsDynamic() && !IsKinematic(), desc))
+    {
+        m_Scene->GetSDK().Report(kErrorInvalidParameter, refusal, __FILE__, __LINE__);
+        return nullptr;
+    }
     Shape* shape = new Shape(*this, desc);
     m_Shapes.push_back(shape);
     ShapesChanged();

@@ -117,6 +117,7 @@ private:
     friend class Joint;
     friend class Scene;
     friend class Shape;
+    friend class Controller;
     Actor(Scene& scene, ActorDesc const& desc);
     // The joints' frames follow a moved centre of mass.
     void MassFrameChanged();

@@ -8,6 +8,8 @@
 #include "Platform/PhysicsKit/PhysicsSDK.h"
 #include "Platform/PhysicsKit/PhysicsShape.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,12 +71,20 @@ float Combine(float a, float b, int mode)
     }
 }
 
+// The kit shape of a contact's side: a triangle of a mesh shape belongs to its parent.
+Shape* ShapeOfWrapper(btCollisionObjectWrapper const* wrap)
+{
+    while (wrap != nullptr && wrap->getCollisionShape()->getUserPointer() == nullptr)
+        wrap = wrap->m_parent;
+    return wrap != nullptr ? static_cast<Shape*>(wrap->getCollisionShape()->getUserPointer()) : nullptr;
+}
+
 // Each new contact point gets the combination of its two shapes' materials.
 bool CombineMaterials(btManifoldPoint& point, btCollisionObjectWrapper const* wrap0, int, int,
                       btCollisionObjectWrapper const* wrap1, int, int)
 {
-    Shape* shape0 = static_cast<Shape*>(wrap0->getCollisionShape()->getUserPointer());
-    Shape* shape1 = static_cast<Shape*>(wrap1->getCollisionShape()->getUserPointer());
+    Shape* shape0 = ShapeOfWrapper(wrap0);
+    Shape* shape1 = ShapeOfWrapper(wrap1);
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
     Scene& scene = shape0->GetActor().GetScene();

@@ -4,8 +4,11 @@
 
 #include "Platform/PhysicsKit/KitBullet.h"
 #include "Platform/PhysicsKit/PhysicsActor.h"
+#include "Platform/PhysicsKit/PhysicsMesh.h"
 #include "Platform/PhysicsKit/PhysicsScene.h"
 
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -21,12 +24,47 @@ namespace
 float const kSmallest = 1e-6f;
 // Bullet's collision margin, kept below a fifth of the box's smallest half extent.
 float const kBoxMargin = 0.04f;
+// Margin of convex mesh shapes, outside the hull.
+float const kHullMargin = 0.01f;
+
+// A shape's own view of a shared triangle mesh. It carries no mass: inertia reads zero.
+class MeshGeometry : public btScaledBvhTriangleMeshShape
+{
+public:
+    explicit MeshGeometry(btBvhTriangleMeshShape* mesh) : btScaledBvhTriangleMeshShape(mesh, btVector3(1, 1, 1)) {}
+    void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setValue(0, 0, 0); }
+};
+
+// Records whether a contact test found any point at or below the touch distance.
+struct AnyContact : btCollisionWorld::ContactResultCallback
+{
+    bool found = false;
+    btScalar addSingleResult(btManifoldPoint& point, btCollisionObjectWrapper const*, int, int,
+                             btCollisionObjectWrapper const*, int, int) override
+    {
+        if (point.getDistance() <= 1e-5f)
+            found = true;
+        return 0;
+    }
+};
 } // namespace
+
+char const* Shape::CheckDesc(bool simulatedBody, ShapeDesc const& desc)
+{
+    if (desc.type == kShapeConvex && desc.convexMesh == nullptr)
+        return "a convex shape needs a convex mesh";
+    if (desc.type == kShapeMesh && desc.triangleMesh == nullptr)
+        return "a triangle mesh shape needs a triangle mesh";
+    if (desc.type == kShapeMesh && simulatedBody)
+        return "a triangle mesh shape goes only on a static or kinematic actor";
+    return nullptr;
+}
 
 Shape::Shape(Actor& actor, ShapeDesc const& desc)
     : userData(desc.userData), m_Actor(&actor), m_Type(desc.type), m_Dimensions(desc.dimensions),
       m_Radius(desc.radius), m_Height(desc.height), m_LocalPose(desc.localPose), m_Flags(desc.flags),
-      m_Material(desc.materialIndex), m_Group(desc.group & 31)
+      m_Material(desc.materialIndex), m_Group(desc.group & 31), m_ConvexMesh(desc.convexMesh),
+      m_TriangleMesh(desc.triangleMesh), m_MeshFlags(desc.meshFlags)
 {
     BuildGeometry();
 }
@@ -42,6 +80,19 @@ void Shape::BuildGeometry()
         break;
     case kShapeCapsule:
         m_Geometry.reset(new btCapsuleShape(std::max(m_Radius, kSmallest), std::max(m_Height, 0.0f)));
+        break;
+    case kShapeConvex:
+    {
+        btConvexHullShape* hull = new btConvexHullShape();
+        for (Vector3f const& point : m_ConvexMesh->GetPoints())
+            hull->addPoint(ToBt(point), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(kHullMargin);
+        m_Geometry.reset(hull);
+        break;
+    }
+    case kShapeMesh:
+        m_Geometry.reset(new MeshGeometry(&m_TriangleMesh->GetBvh()));
         break;
     case kShapeBox:
     default:
@@ -128,9 +179,21 @@ bool Shape::Raycast(Ray const& ray, float maxDistance, RaycastHit& hit) const
 
 bool Shape::OverlapsConvex(btConvexShape const& other, btTransform const& otherTransform) const
 {
+    if (!m_Geometry->isConvex())
+    {
+        // Triangles: the scene's dispatcher finds the contact.
+        btCollisionObject self, probe;
+        self.setCollisionShape(m_Geometry.get());
+        self.setWorldTransform(WorldTransform());
+        probe.setCollisionShape(const_cast<btConvexShape*>(&other));
+        probe.setWorldTransform(otherTransform);
+        AnyContact result;
+        m_Actor->GetScene().GetWorld().contactPairTest(&self, &probe, result);
+        return result.found;
+    }
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depth;
-    btGjkPairDetector detector(m_Geometry.get(), &other, &simplex, &depth);
+    btGjkPairDetector detector(static_cast<btConvexShape const*>(m_Geometry.get()), &other, &simplex, &depth);
     btGjkPairDetector::ClosestPointInput input;
     input.m_transformA = WorldTransform();
     input.m_transformB = otherTransform;
@@ -196,6 +259,10 @@ float Shape::GetVolume() const
         return 4.0f / 3.0f * pi * m_Radius * m_Radius * m_Radius;
     case kShapeCapsule:
         return pi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * pi * m_Radius * m_Radius * m_Radius;
+    case kShapeConvex:
+        return m_ConvexMesh->GetVolume();
+    case kShapeMesh:
+        return 0.0f;
     case kShapeBox:
     default:
         return 8.0f * std::fabs(m_Dimensions.x * m_Dimensions.y * m_Dimensions.z);

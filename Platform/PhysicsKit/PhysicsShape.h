@@ -1,6 +1,8 @@
 #pragma once
 
-// A kit shape: a sphere, box or capsule of one actor, posed in the actor's frame. A solid shape is a child
+// A kit shape: a sphere, box, capsule, convex mesh or triangle mesh of one actor, posed in the actor's
+// frame. Mesh shapes share their cooked mesh with every other shape of it; a triangle mesh only goes on a
+// static or kinematic actor. A solid shape is a child
 // of its actor's compound collision shape; a trigger shape (any trigger flag) lives in a collision object of
 // its own that follows the actor and never makes a contact response. The shape's group (0..31) takes part in
 // the scene's group collision table and in the group masks of queries.
@@ -10,6 +12,7 @@
 #include <memory>
 
 class btCollisionObject;
+class btCollisionShape;
 class btConvexShape;
 class btTransform;
 
@@ -56,6 +59,15 @@ public:
     void SetRadius(float radius);
     float GetHeight() const { return m_Height; }
     void SetHeight(float height);
+    // Convex and mesh shapes: the cooked mesh and the mesh flags (ShapeMeshFlags).
+    std::shared_ptr<ConvexMesh> const& GetConvexMesh() const { return m_ConvexMesh; }
+    std::shared_ptr<TriangleMesh> const& GetTriangleMesh() const { return m_TriangleMesh; }
+    unsigned GetMeshFlags() const { return m_MeshFlags; }
+    void SetMeshFlags(unsigned flags) { m_MeshFlags = flags; }
+
+    // Null when the description can make a shape on an actor (with a simulated, non-kinematic body or
+    // not), else why not.
+    static char const* CheckDesc(bool simulatedBody, ShapeDesc const& desc);
 
     // Volume of the geometry, for mass from density.
     float GetVolume() const;
@@ -77,7 +89,10 @@ private:
     unsigned m_Flags;
     int m_Material;
     int m_Group;
-    std::unique_ptr<btConvexShape> m_Geometry;
+    std::shared_ptr<ConvexMesh> m_ConvexMesh;
+    std::shared_ptr<TriangleMesh> m_TriangleMesh;
+    unsigned m_MeshFlags;
+    std::unique_ptr<btCollisionShape> m_Geometry;
     // The collision object of a trigger shape.
     std::unique_ptr<btCollisionObject> m_TriggerObject;
 };

@@ -78,15 +78,8 @@ bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform&, Transfo
 
 void CapsuleCollider::FetchPoseFromTransform()
 {
-    if (m_Shape == nullptr)
-        return;
-    kit::Pose const pose = PoseFromMatrix(CalculateTransform());
-    if (!CheckFiniteArgument(pose.position, "CapsuleCollider pose") ||
-        !CheckFiniteArgument(pose.rotation, "CapsuleCollider pose"))
-        return;
-    // The static actor moves; the shape keeps its place on it.
-    m_Shape->GetActor().SetGlobalPosition(pose.position);
-    m_Shape->GetActor().SetGlobalOrientation(pose.rotation);
+    if (m_Shape != nullptr)
+        FetchPoseFromMatrixUtility(CalculateTransform(), "CapsuleCollider pose");
 }
 
 void CapsuleCollider::SetRadius(float radius)

@@ -306,6 +306,18 @@ void Collider::FetchPoseFromTransformUtility(Vector3f const& centre)
     m_Shape->SetGlobalPose(MakeKitPose(position, rotation));
 }
 
+void Collider::FetchPoseFromMatrixUtility(Matrix4x4f const& world, char const* what)
+{
+    if (m_Shape == nullptr)
+        return;
+    kit::Pose const pose = PoseFromMatrix(world);
+    if (!CheckFiniteArgument(pose.position, what) || !CheckFiniteArgument(pose.rotation, what))
+        return;
+    // The static actor moves; the shape keeps its place on it.
+    m_Shape->GetActor().SetGlobalPosition(pose.position);
+    m_Shape->GetActor().SetGlobalOrientation(pose.rotation);
+}
+
 void Collider::UpdateShapePose(int mask)
 {
     if (m_Shape == nullptr)

@@ -64,6 +64,9 @@ protected:
     // Ends every concrete Create: places the shape on a body or a static actor of its own.
     void FinalizeCreate(kit::ShapeDesc& desc, bool keepMaterial);
     void FetchPoseFromTransformUtility(Vector3f const& centre);
+    // Static shapes posed by a world matrix of their own: the static actor moves there (what names the
+    // collider in the error of a non-finite pose).
+    void FetchPoseFromMatrixUtility(Matrix4x4f const& world, char const* what);
     bool GetRelativeToParentPositionAndRotationUtility(Transform& own, Transform& body, Vector3f const& centre,
                                                        Matrix4x4f& matrix);
     // Stores the relative pose; false, with the error, when it is not finite.

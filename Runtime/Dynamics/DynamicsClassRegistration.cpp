@@ -2,16 +2,20 @@
 
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
 
+#include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
@@ -24,6 +28,7 @@ void RegisterDynamicsClasses()
         return;
     registered = true;
     RegisterMiscClasses();
+    RegisterRenderClasses();
     PhysicMaterial::RegisterClassCallbacks();
     PhysicsManager::RegisterClassCallbacks();
     Rigidbody::RegisterClassCallbacks();
@@ -38,4 +43,7 @@ void RegisterDynamicsClasses()
     SpringJoint::RegisterClassCallbacks();
     CharacterJoint::RegisterClassCallbacks();
     ConfigurableJoint::RegisterClassCallbacks();
+    MeshCollider::RegisterClassCallbacks();
+    RaycastCollider::RegisterClassCallbacks();
+    CharacterController::RegisterClassCallbacks();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -336,6 +337,7 @@ void PhysicsManager::CleanupClass()
         gPhysicsScene->SetUserContactReport(nullptr);
         gPhysicsScene->SetUserJointBreakReport(nullptr);
     }
+    CharacterController::ReleaseAllControllers();
     gPhysicsSDK.reset();
     gPhysicsScene = nullptr;
     gInactivePhysicsScene = nullptr;
@@ -924,6 +926,8 @@ void InstallPhysicsHooks()
             if (PhysicsManager* manager = GetPhysicsManager())
                 manager->AwakeFromLoad(kDefaultAwakeFromLoad);
         };
+    if (hooks.updateCharacterControllers == nullptr)
+        hooks.updateCharacterControllers = &CharacterController::UpdateControllers;
     if (hooks.physicsRecreateScene == nullptr)
         hooks.physicsRecreateScene = [] {
             if (PhysicsManager* manager = GetPhysicsManager())

@@ -115,6 +115,9 @@ void Rigidbody::Cleanup()
         m_Actor = nullptr;
         for (Collider* collider : colliders)
             collider->DidDestroyRigidbodyActor(this);
+        // The interpolation record leaves the manager's list before it goes.
+        if (m_Interpolation != nullptr)
+            List::RemoveNode(*m_Interpolation);
         delete m_Interpolation;
         m_Interpolation = nullptr;
         m_CleaningUp = false;

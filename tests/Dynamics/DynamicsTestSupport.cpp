@@ -123,53 +123,37 @@ Krelo::GameObject& PhysicsTest::Make(std::string const& name, Vector3f const& po
     return *gameObject;
 }
 
-Krelo::Component* PhysicsTest::AddComponentOfClass(Krelo::GameObject& gameObject, int classID)
-{
-    std::string error;
-    Krelo::Component* component = AddComponent(gameObject, classID, nullptr, &error);
-    EXPECT_NE(nullptr, component) << error;
-    return component;
-}
-
-namespace
-{
-template <class T> T& Add(Krelo::GameObject& gameObject)
-{
-    return *static_cast<T*>(PhysicsTest::AddComponentOfClass(gameObject, T::GetClassIDStatic()));
-}
-} // namespace
-
 BoxCollider& PhysicsTest::MakeGround(float top, int layer)
 {
     Krelo::GameObject& ground = Make("Ground", Vector3f(0.0f, top - 0.5f, 0.0f));
     ground.SetLayer(layer);
-    BoxCollider& box = Add<BoxCollider>(ground);
+    BoxCollider& box = AddTo<BoxCollider>(ground);
     box.SetSize(Vector3f(200.0f, 1.0f, 200.0f));
     return box;
 }
 
 Rigidbody& PhysicsTest::MakeBody(Krelo::GameObject& gameObject)
 {
-    return Add<Rigidbody>(gameObject);
+    return AddTo<Rigidbody>(gameObject);
 }
 
 SphereCollider& PhysicsTest::AddSphere(Krelo::GameObject& gameObject, float radius)
 {
-    SphereCollider& sphere = Add<SphereCollider>(gameObject);
+    SphereCollider& sphere = AddTo<SphereCollider>(gameObject);
     sphere.SetRadius(radius);
     return sphere;
 }
 
 BoxCollider& PhysicsTest::AddBox(Krelo::GameObject& gameObject, Vector3f const& size)
 {
-    BoxCollider& box = Add<BoxCollider>(gameObject);
+    BoxCollider& box = AddTo<BoxCollider>(gameObject);
     box.SetSize(size);
     return box;
 }
 
 MessageProbe& PhysicsTest::AddProbe(Krelo::GameObject& gameObject)
 {
-    return Add<MessageProbe>(gameObject);
+    return AddTo<MessageProbe>(gameObject);
 }
 
 PhysicMaterial& PhysicsTest::MakeMaterial(float friction, float bounce)

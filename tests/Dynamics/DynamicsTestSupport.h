@@ -13,6 +13,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/Utilities/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,24 @@ public:
     std::vector<float> breaks; // the impulse of each "OnJointBreak"
 };
 
+// Whether an error holding the text was logged.
+inline bool LoggedErrorContaining(LogRecorder& log, std::string const& text)
+{
+    for (LoggedMessage const& m : log.Messages())
+        if ((m.mode & kModeError) != 0 && m.message.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Adds a component of class T to the game object.
+template <class T> T& AddTo(Krelo::GameObject& gameObject)
+{
+    std::string error;
+    Krelo::Component* component = AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error);
+    EXPECT_NE(nullptr, component) << error;
+    return *static_cast<T*>(component);
+}
+
 class PhysicsTest : public ::testing::Test
 {
 protected:
@@ -72,14 +92,6 @@ protected:
     BoxCollider& AddBox(Krelo::GameObject& gameObject, Vector3f const& size);
     MessageProbe& AddProbe(Krelo::GameObject& gameObject);
     PhysicMaterial& MakeMaterial(float friction, float bounce);
-    // A component of the class added as the engine adds one (requirements and reset included).
-    template <class T> T& AddTo(Krelo::GameObject& gameObject)
-    {
-        return *static_cast<T*>(AddComponentOfClass(gameObject, T::GetClassIDStatic()));
-    }
-
-public:
-    static Krelo::Component* AddComponentOfClass(Krelo::GameObject& gameObject, int classID);
 
 protected:
     void Step(int steps);

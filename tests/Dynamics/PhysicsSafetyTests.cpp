@@ -16,14 +16,6 @@ namespace
 float const kNaN = std::numeric_limits<float>::quiet_NaN();
 float const kInf = std::numeric_limits<float>::infinity();
 
-bool LoggedErrorContaining(LogRecorder& log, std::string const& text)
-{
-    for (LoggedMessage const& m : log.Messages())
-        if ((m.mode & kModeError) != 0 && m.message.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST_F(PhysicsTest, NonFiniteValuesAreRefusedByNameAndTheBodyKeepsItsState)
 {
     struct Case

@@ -304,3 +304,18 @@ TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenItsLastTwoFixedStepPoses)
     TimeManager::SetRealtimeFunction(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PhysicsTest, ADestroyedInterpolatedBodyLeavesTheInterpolationList)
+{
+    Krelo::GameObject& ball = Make("Ball", Vector3f(0, 10, 0));
+    MakeBody(ball).SetInterpolation(Rigidbody::kInterpolate);
+    AddSphere(ball, 0.5f);
+    ASSERT_FALSE(Manager().GetInterpolatedBodies().empty());
+    Destroy(&ball);
+    m_Made.clear();
+    EXPECT_TRUE(Manager().GetInterpolatedBodies().empty());
+    Step(1); // reads the list
+}
+} // namespace

@@ -4,6 +4,7 @@
 // bounds and the collision triangle list. Users (renderers, colliders) hear of every change through
 // mesh messages; one-frame renderers through direct calls.
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/Filters/Mesh/MeshTypes.h"
@@ -18,6 +19,14 @@ class VBO;
 struct VertexBufferData;
 class IntermediateRenderer;
 struct MessageIdentifier;
+
+// What physics derives from a mesh and keeps with it (its cooked collision meshes); freed with the mesh,
+// after its users heard of the deletion.
+class MeshCollisionCache
+{
+public:
+    virtual ~MeshCollisionCache() {}
+};
 
 class Mesh : public NamedObject
 {
@@ -109,6 +118,8 @@ public:
     void AddIntermediateUser(ListNode<IntermediateRenderer*>& node) { m_IntermediateUsers.push_back(node); }
     void NotifyIntermediateUsers(int kind);
     void SetChannelsDirty(bool vertices, bool indices);
+    MeshCollisionCache* GetCollisionCache() const { return m_CollisionCache.get(); }
+    void SetCollisionCache(std::unique_ptr<MeshCollisionCache> cache) { m_CollisionCache = std::move(cache); }
 
     static char const* const kSourcePath;
 
@@ -152,4 +163,5 @@ private:
     std::vector<int> m_OneBoneSkin;
     // The indices as 16-bit entries for the device, kept for 32-bit index buffers.
     std::vector<UInt16> m_DrawIndices16;
+    std::unique_ptr<MeshCollisionCache> m_CollisionCache;
 };

@@ -1,0 +1,167 @@
+// Mesh collider: choosing the shared or a private kit mesh, the shape of either kind, and its release.
+
+#include "Runtime/Dynamics/MeshCollider.h"
+
+#include "Platform/PhysicsKit/PhysicsActor.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+MeshCollider::MeshCollider(ObjectCreationMode mode)
+    : Collider(mode), m_SmoothSphereCollisions(false), m_Convex(false), m_UsesSharedMesh(false), m_MeshUserNode(this)
+{
+}
+
+MeshCollider::~MeshCollider()
+{
+    m_MeshUserNode.RemoveFromList();
+    Collider::Cleanup();
+    m_KitMesh = KitMesh();
+}
+
+void MeshCollider::InitializeClass()
+{
+    REGISTER_MESSAGE(MeshCollider, kTransformChanged, TransformChanged, int);
+    REGISTER_MESSAGE_VOID(MeshCollider, kDidDeleteMesh, DidDeleteMesh);
+}
+
+void MeshCollider::DidDeleteMesh()
+{
+    Cleanup();
+}
+
+void MeshCollider::Create()
+{
+    // 1. Any old shape goes first.
+    if (m_Shape != nullptr)
+        Cleanup();
+
+    // 2.-3. A mesh with collision triangles.
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    if (mesh->GetCollisionTriangles().size() <= 2 || mesh->GetCollisionVertexCount() == 0)
+    {
+        ErrorStringObject(Format("MeshCollider: mesh '%s' has no collision triangles; the collider has no shape",
+                                 mesh->GetName().c_str())
+                              .c_str(),
+                          this);
+        return;
+    }
+    // Triangles do not move with a simulated body.
+    Rigidbody* body = FindNewAttachedRigidbody();
+    if (!m_Convex && body != nullptr && !body->GetIsKinematic())
+    {
+        ErrorStringObject("MeshCollider: a non-convex mesh collider cannot move with a non-kinematic Rigidbody; "
+                          "set it convex or make the Rigidbody kinematic",
+                          this);
+        return;
+    }
+
+    // 4.-7. The shared kit mesh without scale, else one of its own with the scale baked in.
+    Matrix4x4f scale;
+    TransformType const kind = CalculateScaleOnlyTransform(GetTransform(), scale);
+    m_UsesSharedMesh = (kind & (kUniformScaleTransform | kNonUniformScaleTransform)) == 0;
+    m_KitMesh = m_UsesSharedMesh ? GetSharedKitMesh(*mesh, m_Convex) : CreateTriangleMesh(*mesh, m_Convex, scale, kind);
+    if (!m_KitMesh)
+        return;
+
+    // 8. A user of the mesh from now on.
+    m_MeshUserNode.RemoveFromList();
+    mesh->AddObjectUser(m_MeshUserNode);
+
+    // 9. The shape.
+    kit::ShapeDesc desc;
+    desc.type = m_Convex ? kit::kShapeConvex : kit::kShapeMesh;
+    desc.convexMesh = m_KitMesh.convex;
+    desc.triangleMesh = m_KitMesh.triangles;
+    desc.meshFlags = m_SmoothSphereCollisions ? kit::kMeshSmoothSphereCollisions : 0;
+    FinalizeCreate(desc, false);
+    // A mesh that made no shape is not kept.
+    if (m_Shape == nullptr)
+        m_KitMesh = KitMesh();
+}
+
+void MeshCollider::Cleanup()
+{
+    m_MeshUserNode.RemoveFromList();
+    if (m_Shape == nullptr)
+        return;
+    Collider::Cleanup();
+    // A private kit mesh goes with its shape; the shared one stays with the Mesh.
+    m_KitMesh = KitMesh();
+}
+
+void MeshCollider::ScaleChanged()
+{
+    Create();
+}
+
+void MeshCollider::TransformChanged(int mask)
+{
+    UpdateShapePose(mask);
+}
+
+void MeshCollider::SetSharedMesh(PPtr<Mesh> mesh)
+{
+    SetDirty();
+    m_Mesh = mesh;
+    if (IsActive())
+        Create();
+}
+
+void MeshCollider::SetConvex(bool convex)
+{
+    if (convex == m_Convex)
+        return;
+    m_Convex = convex;
+    if (m_Shape != nullptr)
+        Create();
+    SetDirty();
+}
+
+void MeshCollider::SetSmoothSphereCollisions(bool smooth)
+{
+    if (smooth == m_SmoothSphereCollisions)
+        return;
+    m_SmoothSphereCollisions = smooth;
+    if (m_Shape != nullptr)
+        Create();
+    SetDirty();
+}
+
+void MeshCollider::Reset()
+{
+    Super::Reset();
+    if (GetGameObjectPtr() != nullptr && m_Mesh.GetInstanceID() == 0)
+        if (MeshFilter* filter = QueryComponent<MeshFilter>())
+        {
+            PPtr<Mesh> const shared = filter->GetSharedMesh();
+            if (shared != m_Mesh)
+            {
+                m_Mesh = shared;
+                if (IsActive())
+                    Create();
+            }
+        }
+    m_SmoothSphereCollisions = false;
+    m_Convex = false;
+}
+
+template <class TransferFunction> void MeshCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_SmoothSphereCollisions, "m_SmoothSphereCollisions");
+    transfer.Transfer(m_Convex, "m_Convex");
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+}
+
+IMPLEMENT_CLASS_INIT_ONLY(MeshCollider)
+IMPLEMENT_OBJECT_SERIALIZE(MeshCollider)

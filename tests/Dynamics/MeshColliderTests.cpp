@@ -1,0 +1,409 @@
+// Mesh collision data and mesh colliders on the real kit: cooking and its refusals, sharing of unscaled
+// kit meshes, private meshes of scaled colliders, the mesh's deletion, and bodies on triangle and convex
+// meshes.
+
+#include "Platform/PhysicsKit/PhysicsActor.h"
+#include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/MeshCollisionData.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Math/Intersection.h"
+#include "tests/Dynamics/DynamicsTestSupport.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+class MeshColliderTest : public PhysicsTest
+{
+protected:
+    Mesh& MakeMesh(std::vector<Vector3f> const& vertices, std::vector<UInt32> const& indices)
+    {
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        m_Made.insert(m_Made.begin(), mesh->GetInstanceID()); // outlives the colliders of the test
+        mesh->SetVertices(vertices.data(), vertices.size());
+        if (!indices.empty())
+            mesh->SetTriangles(indices.data(), indices.size(), 0, false);
+        return *mesh;
+    }
+    // A closed box of half size h around the origin, 8 points and 12 triangles.
+    Mesh& MakeBoxMesh(float h)
+    {
+        std::vector<Vector3f> v;
+        for (int i = 0; i < 8; ++i)
+            v.push_back(Vector3f((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h));
+        std::vector<UInt32> t = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        return MakeMesh(v, t);
+    }
+    MeshCollider& AddMeshCollider(Krelo::GameObject& gameObject, Mesh& mesh, bool convex)
+    {
+        MeshCollider& collider = AddTo<MeshCollider>(gameObject);
+        collider.SetConvex(convex);
+        collider.SetSharedMesh(&mesh);
+        return collider;
+    }
+};
+
+TEST_F(MeshColliderTest, CookingScalesPointsWithoutTranslationAndFlipsNegativeScale)
+{
+    Mesh& mesh = MakeMesh({Vector3f(1, 2, 3), Vector3f(0, 0, 0), Vector3f(0, 1, 0)}, {0, 1, 2});
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(10, 20, 30), Quaternionf(0, 0, 0, 1), Vector3f(2, 1, 1));
+    struct Case
+    {
+        TransformType type;
+        Vector3f first;
+        int second; // the second index of the first cooked triangle
+    };
+    Case const cases[] = {
+        {kNoScaleTransform, Vector3f(1, 2, 3), 1},
+        {kNonUniformScaleTransform, Vector3f(2, 2, 3), 1},
+        {TransformType(kNonUniformScaleTransform | kNegativeScaleTransform), Vector3f(2, 2, 3), 2},
+    };
+    for (Case const& c : cases)
+    {
+        MemoryStream stream(nullptr, 0);
+        ASSERT_TRUE(CreateTriangleMeshStream(mesh, false, matrix, c.type, stream));
+        std::string reason;
+        std::shared_ptr<kit::TriangleMesh> cooked = kit::CreateTriangleMesh(stream, &reason);
+        ASSERT_NE(nullptr, cooked) << reason;
+        EXPECT_EQ(c.first, Vector3f(cooked->GetPoints()[0], cooked->GetPoints()[1], cooked->GetPoints()[2]));
+        // A single triangle is cooked as two identical ones.
+        ASSERT_EQ(2u, cooked->GetTriangleCount());
+        EXPECT_EQ(c.second, cooked->GetIndices()[1]);
+        EXPECT_EQ(cooked->GetIndices()[1], cooked->GetIndices()[4]);
+    }
+}
+
+TEST(MeshCooking, RefusesUnusableMeshesWithAReason)
+{
+    float const points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0};
+    float const nanPoints[] = {0, 0, 0, 1, 0, 0, 0, std::nanf(""), 0};
+    unsigned const beyond[] = {0, 1, 7};
+    unsigned const repeated[] = {0, 0, 1};
+    unsigned const collinear[] = {0, 1, 3};
+    unsigned const fine[] = {0, 1, 2};
+    struct Case
+    {
+        float const* points;
+        unsigned vertices;
+        unsigned const* triangles;
+        unsigned count;
+        char const* reason;
+    };
+    Case const cases[] = {
+        {points, 4, beyond, 1, "index beyond its points"},
+        {points, 4, repeated, 1, "only degenerate triangles"},
+        {points, 4, collinear, 1, "only degenerate triangles"},
+        {nanPoints, 3, fine, 1, "not finite"},
+        {points, 0, fine, 1, "no points or no triangles"},
+        {points, 4, fine, 0, "no points or no triangles"},
+    };
+    for (Case const& c : cases)
+    {
+        kit::MeshDesc desc;
+        desc.numVertices = c.vertices;
+        desc.numTriangles = c.count;
+        desc.points = c.points;
+        desc.triangles = c.triangles;
+        MemoryStream stream(nullptr, 0);
+        std::string reason;
+        EXPECT_FALSE(kit::CookTriangleMesh(desc, stream, &reason)) << c.reason;
+        EXPECT_NE(std::string::npos, reason.find(c.reason)) << reason;
+        EXPECT_EQ(0u, stream.GetWritePosition());
+    }
+    // A flat set of points has no convex hull of volume.
+    kit::MeshDesc flat;
+    flat.numVertices = 3;
+    flat.numTriangles = 1;
+    flat.points = points;
+    flat.triangles = fine;
+    MemoryStream stream(nullptr, 0);
+    std::string reason;
+    EXPECT_FALSE(kit::CookConvexMesh(flat, stream, &reason));
+    EXPECT_NE(std::string::npos, reason.find("flat")) << reason;
+}
+
+TEST(MeshCooking, TruncatedOrForeignCookedBytesAreRefused)
+{
+    float const points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    unsigned const triangles[] = {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3};
+    kit::MeshDesc desc;
+    desc.numVertices = 4;
+    desc.numTriangles = 4;
+    desc.points = points;
+    desc.triangles = triangles;
+    MemoryStream triangleBytes(nullptr, 0), convexBytes(nullptr, 0);
+    ASSERT_TRUE(kit::CookTriangleMesh(desc, triangleBytes, nullptr));
+    ASSERT_TRUE(kit::CookConvexMesh(desc, convexBytes, nullptr));
+    std::vector<unsigned char> const whole(triangleBytes.GetBuffer(),
+                                           triangleBytes.GetBuffer() + triangleBytes.GetWritePosition());
+    // Every cut of the bytes is refused, never read beyond.
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+    {
+        std::vector<unsigned char> part(whole.begin(), whole.begin() + long(cut));
+        MemoryStream stream(part.data(), unsigned(part.size()));
+        std::string reason;
+        EXPECT_EQ(nullptr, kit::CreateTriangleMesh(stream, &reason)) << cut;
+        EXPECT_FALSE(reason.empty());
+    }
+    // An index past the points in stored bytes.
+    std::vector<unsigned char> bad = whole;
+    unsigned const huge = 1000;
+    std::memcpy(bad.data() + bad.size() - 4, &huge, 4);
+    MemoryStream badStream(bad.data(), unsigned(bad.size()));
+    std::string reason;
+    EXPECT_EQ(nullptr, kit::CreateTriangleMesh(badStream, &reason));
+    EXPECT_NE(std::string::npos, reason.find("beyond")) << reason;
+    // Each kind refuses the other's bytes; its own reads back.
+    EXPECT_EQ(nullptr, kit::CreateConvexMesh(triangleBytes, &reason));
+    EXPECT_EQ(nullptr, kit::CreateTriangleMesh(convexBytes, &reason));
+    MemoryStream again(convexBytes.GetBuffer() ? const_cast<unsigned char*>(convexBytes.GetBuffer()) : nullptr,
+                       convexBytes.GetWritePosition());
+    std::shared_ptr<kit::ConvexMesh> convex = kit::CreateConvexMesh(again, &reason);
+    ASSERT_NE(nullptr, convex) << reason;
+    EXPECT_EQ(4u, convex->GetPoints().size());
+    EXPECT_NEAR(1.0f / 6.0f, convex->GetVolume(), 1e-5f);
+}
+
+TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshAndScaledOnesCookTheirOwn)
+{
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    Krelo::GameObject& a = Make("A", Vector3f(0, 0, 0));
+    Krelo::GameObject& b = Make("B", Vector3f(5, 0, 0));
+    MeshCollider& first = AddMeshCollider(a, mesh, false);
+    MeshCollider& second = AddMeshCollider(b, mesh, false);
+    ASSERT_NE(nullptr, first.GetShape());
+    ASSERT_NE(nullptr, second.GetShape());
+    EXPECT_TRUE(first.UsesSharedMesh());
+    EXPECT_EQ(first.GetShape()->GetTriangleMesh(), second.GetShape()->GetTriangleMesh());
+    std::weak_ptr<kit::TriangleMesh> const shared = first.GetShape()->GetTriangleMesh();
+
+    // Scaled: a private mesh with the scale in its points; back to unscaled: the shared one again.
+    b.QueryComponent<Transform>()->SetLocalScale(Vector3f(2, 2, 2));
+    ASSERT_NE(nullptr, second.GetShape());
+    EXPECT_FALSE(second.UsesSharedMesh());
+    std::weak_ptr<kit::TriangleMesh> const own = second.GetShape()->GetTriangleMesh();
+    EXPECT_NE(shared.lock(), own.lock());
+    EXPECT_EQ(1.0f, std::fabs(own.lock()->GetPoints()[0]));
+    b.QueryComponent<Transform>()->SetLocalScale(Vector3f(1, 1, 1));
+    EXPECT_TRUE(second.UsesSharedMesh());
+    EXPECT_TRUE(own.expired()); // the private mesh went with its shape
+    EXPECT_EQ(shared.lock(), second.GetShape()->GetTriangleMesh());
+
+    // A destroyed collider leaves the shared mesh to the others.
+    Destroy(&first);
+    EXPECT_FALSE(shared.expired());
+    EXPECT_NE(nullptr, GetSharedKitMesh(mesh, false).triangles);
+}
+
+TEST_F(MeshColliderTest, ConvexToggleRebuildsOnlyOnChange)
+{
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    Krelo::GameObject& thing = Make("Thing", Vector3f(0, 0, 0));
+    MeshCollider& collider = AddMeshCollider(thing, mesh, false);
+    kit::Shape* const before = collider.GetShape();
+    ASSERT_NE(nullptr, before);
+    EXPECT_EQ(kit::kShapeMesh, before->GetType());
+    collider.SetConvex(false);
+    EXPECT_EQ(before, collider.GetShape());
+    collider.SetConvex(true);
+    ASSERT_NE(nullptr, collider.GetShape());
+    EXPECT_EQ(kit::kShapeConvex, collider.GetShape()->GetType());
+    EXPECT_EQ(8u, collider.GetShape()->GetConvexMesh()->GetPoints().size());
+    collider.SetSmoothSphereCollisions(true);
+    EXPECT_EQ(unsigned(kit::kMeshSmoothSphereCollisions), collider.GetShape()->GetMeshFlags());
+}
+
+TEST_F(MeshColliderTest, MeshesWithoutUsableTrianglesGiveNoShapeAndSayWhy)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<Vector3f> vertices;
+        std::vector<UInt32> indices;
+        char const* message;
+    };
+    Case const cases[] = {
+        {"empty", {}, {}, "has no collision triangles"},
+        {"degenerate", {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0)}, {0, 1, 2}, "only degenerate"},
+    };
+    for (Case const& c : cases)
+    {
+        Mesh& mesh = MakeMesh(c.vertices, c.indices);
+        Krelo::GameObject& thing = Make(c.name, Vector3f(0, 0, 0));
+        LogRecorder log;
+        MeshCollider& collider = AddMeshCollider(thing, mesh, false);
+        EXPECT_EQ(nullptr, collider.GetShape()) << c.name;
+        EXPECT_FALSE(collider.GetKitMesh()) << c.name;
+        EXPECT_TRUE(LoggedErrorContaining(log, c.message)) << c.name;
+    }
+    // One triangle is enough.
+    Mesh& one = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1)}, {0, 1, 2});
+    EXPECT_NE(nullptr, AddMeshCollider(Make("One", Vector3f(0, 0, 0)), one, false).GetShape());
+}
+
+TEST_F(MeshColliderTest, DestroyingTheMeshRemovesTheShapeAndANewMeshMakesOne)
+{
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    Krelo::GameObject& thing = Make("Thing", Vector3f(0, 0, 0));
+    thing.QueryComponent<Transform>()->SetLocalScale(Vector3f(3, 1, 1)); // a private mesh as well
+    MeshCollider& collider = AddMeshCollider(thing, mesh, false);
+    ASSERT_NE(nullptr, collider.GetShape());
+    std::weak_ptr<kit::TriangleMesh> const own = collider.GetShape()->GetTriangleMesh();
+    int const shapes = GetDynamicsScene()->GetNbStaticShapes();
+    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), mesh.GetInstanceID()));
+    Destroy(&mesh);
+    EXPECT_EQ(nullptr, collider.GetShape());
+    EXPECT_TRUE(own.expired());
+    EXPECT_EQ(shapes - 1, GetDynamicsScene()->GetNbStaticShapes());
+    collider.SetSharedMesh(&MakeBoxMesh(1.0f));
+    EXPECT_NE(nullptr, collider.GetShape());
+}
+
+TEST_F(MeshColliderTest, EditingTheMeshLeavesTheLiveShape)
+{
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    MeshCollider& collider = AddMeshCollider(Make("Thing", Vector3f(0, 0, 0)), mesh, false);
+    ASSERT_NE(nullptr, collider.GetShape());
+    std::vector<Vector3f> moved(mesh.GetVertices());
+    for (Vector3f& v : moved)
+        v = v * 4.0f;
+    mesh.SetVertices(moved.data(), moved.size());
+    Vector3f min, max;
+    collider.GetShape()->GetWorldBounds(min, max);
+    EXPECT_LT(max.x, 0.6f);
+}
+
+TEST_F(MeshColliderTest, TrianglesOnASimulatedBodyAreRefusedAndOnAKinematicOneAccepted)
+{
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    Krelo::GameObject& moving = Make("Moving", Vector3f(0, 5, 0));
+    MakeBody(moving);
+    LogRecorder log;
+    MeshCollider& refused = AddMeshCollider(moving, mesh, false);
+    EXPECT_EQ(nullptr, refused.GetShape());
+    EXPECT_TRUE(LoggedErrorContaining(log, "non-kinematic Rigidbody"));
+    refused.SetConvex(true);
+    refused.SetSharedMesh(&mesh);
+    EXPECT_NE(nullptr, refused.GetShape());
+
+    Krelo::GameObject& kinematic = Make("Kinematic", Vector3f(5, 5, 0));
+    MakeBody(kinematic).SetIsKinematic(true);
+    EXPECT_NE(nullptr, AddMeshCollider(kinematic, mesh, false).GetShape());
+}
+
+TEST_F(MeshColliderTest, MeshColliderResetTakesTheMeshFilterMesh)
+{
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    Krelo::GameObject& thing = Make("Thing", Vector3f(0, 0, 0));
+    AddTo<MeshFilter>(thing).SetSharedMesh(&mesh);
+    MeshCollider& collider = AddTo<MeshCollider>(thing);
+    EXPECT_EQ(PPtr<Mesh>(&mesh), collider.GetSharedMesh());
+    EXPECT_NE(nullptr, collider.GetShape());
+    EXPECT_FALSE(collider.GetConvex());
+}
+
+TEST_F(MeshColliderTest, ABallRollsDownATriangleRampInContactAndWithTheSpeedEnergyAllows)
+{
+    // A 30 degree ramp falling 5 units over its length, then level ground at its foot.
+    float const drop = 5.0f;
+    float const run = drop * std::sqrt(3.0f);
+    Mesh& ramp = MakeMesh({Vector3f(-3, drop, 0), Vector3f(3, drop, 0), Vector3f(-3, 0, run), Vector3f(3, 0, run),
+                           Vector3f(-3, 0, run + 30), Vector3f(3, 0, run + 30)},
+                          {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5});
+    AddMeshCollider(Make("Ramp", Vector3f(0, 0, 0)), ramp, false);
+    float const radius = 0.5f;
+    Vector3f const normal = NormalizeSafe(Vector3f(0, run, drop));
+    Vector3f const down = NormalizeSafe(Vector3f(0, -drop, run));
+    Krelo::GameObject& ball = Make("Ball", Vector3f(0, drop, 0) + normal * radius + down * 0.3f);
+    Rigidbody& body = MakeBody(ball);
+    AddSphere(ball, radius);
+    body.SetAngularDrag(0.0f);
+    body.SetMaxAngularVelocity(100.0f); // the default of 7 would cap the rolling speed at 3.5
+    Transform& transform = *ball.QueryComponent<Transform>();
+    float const startHeight = transform.GetPosition().y;
+    float worstGap = 0.0f;
+    int steps = 0;
+    while (transform.GetPosition().z < run - 0.3f && steps < 500)
+    {
+        Step(1);
+        ++steps;
+        Vector3f const p = transform.GetPosition() - Vector3f(0, drop, 0);
+        worstGap = std::max(worstGap, Dot(p, normal) - radius);
+    }
+    ASSERT_LT(steps, 500) << "the ball never reached the foot of the ramp";
+    EXPECT_LT(worstGap, 0.05f) << "the ball left the ramp";
+    float const fallen = startHeight - transform.GetPosition().y;
+    float const rolling = std::sqrt(2.0f * 9.81f * fallen / 1.4f); // a solid ball rolling without slip
+    float const speed = Magnitude(body.GetVelocity());
+    EXPECT_LE(speed, std::sqrt(2.0f * 9.81f * fallen) * 1.01f);
+    EXPECT_GT(speed, 0.9f * rolling);
+}
+
+TEST_F(MeshColliderTest, AConvexMeshBodyTumblesAndComesToRest)
+{
+    MakeGround(0.0f);
+    Mesh& mesh = MakeBoxMesh(0.5f);
+    Krelo::GameObject& thing = Make("Tumbler", Vector3f(0, 2, 0));
+    Rigidbody& body = MakeBody(thing);
+    AddMeshCollider(thing, mesh, true);
+    body.SetAngularVelocity(Vector3f(3, 0, 2));
+    body.SetVelocity(Vector3f(1, 0, 0));
+    Step(20);
+    EXPECT_GT(Magnitude(body.GetAngularVelocity()), 0.5f);
+    Step(400);
+    EXPECT_LT(Magnitude(body.GetVelocity()), 0.05f);
+    EXPECT_LT(Magnitude(body.GetAngularVelocity()), 0.05f);
+    // It lies on a face: the centre half the box above the ground, within the hull margin.
+    EXPECT_NEAR(0.5f, thing.QueryComponent<Transform>()->GetPosition().y, 0.03f);
+}
+
+TEST_F(MeshColliderTest, QueriesHitTriangleMeshes)
+{
+    Mesh& mesh = MakeBoxMesh(1.0f);
+    MeshCollider& collider = AddMeshCollider(Make("Block", Vector3f(0, 0, 0)), mesh, false);
+    RaycastHit hit;
+    Ray const ray(Vector3f(0, 5, 0), Vector3f(0, -1, 0));
+    ASSERT_TRUE(Manager().Raycast(ray, 100.0f, hit, -1));
+    EXPECT_EQ(&collider, hit.collider);
+    EXPECT_NEAR(1.0f, hit.point.y, 1e-4f);
+    EXPECT_TRUE(Manager().SphereTest(Vector3f(0, 1.2f, 0), 0.3f, -1));
+    EXPECT_FALSE(Manager().SphereTest(Vector3f(0, 1.5f, 0), 0.3f, -1));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshColliderTest, ContactsOnTrianglesCombineTheShapesMaterials)
+{
+    // A box slides along a triangle floor: without friction it keeps its speed, with friction it stops.
+    struct Case
+    {
+        float friction;
+        bool keepsSpeed;
+    };
+    Case const cases[] = {{0.0f, true}, {1.0f, false}};
+    for (Case const& c : cases)
+    {
+        Mesh& floor = MakeMesh({Vector3f(-50, 0, -50), Vector3f(50, 0, -50), Vector3f(-50, 0, 50),
+                                Vector3f(50, 0, 50)},
+                               {0, 2, 1, 1, 2, 3});
+        PhysicMaterial& material = MakeMaterial(c.friction, 0.0f);
+        MeshCollider& ground = AddMeshCollider(Make("Floor", Vector3f(0, 0, 0)), floor, false);
+        ground.SetMaterial(&material);
+        Krelo::GameObject& box = Make("Box", Vector3f(0, 0.5f, 0));
+        Rigidbody& body = MakeBody(box);
+        AddBox(box, Vector3f(1, 1, 1)).SetMaterial(&material);
+        body.SetVelocity(Vector3f(3, 0, 0));
+        Step(50);
+        EXPECT_EQ(c.keepsSpeed, body.GetVelocity().x > 2.9f) << c.friction << ": " << body.GetVelocity().x;
+        Destroy(&box);
+        Destroy(&ground);
+    }
+}
+} // namespace
