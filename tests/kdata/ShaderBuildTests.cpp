@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace
@@ -100,19 +98,7 @@ TEST(KdataShaders, BuiltinResourcesDescriptionBuilds)
 {
     TempFolder folder;
     std::ostringstream out, err;
-    // Behaviours need a script host to be laid out (the player's tests build them with one): this
-    // program builds the rest, from a copy of the folder so that relative paths hold.
-    std::string const copy = folder.File("builtin");
-    std::filesystem::copy(std::string(KRELO_FIXTURES) + "/../../game/content/builtin", copy, std::filesystem::copy_options::recursive);
-    std::ifstream in(copy + "/resources.json");
-    Json resources = Json::parse(in);
-    Json kept = Json::array();
-    for (Json const& object : resources["objects"])
-        if (!object.contains("script"))
-            kept.push_back(object);
-    resources["objects"] = kept;
-    std::string const description = copy + "/resources.json";
-    WriteText(description, resources.dump());
+    std::string const description = BuiltinResourcesWithoutScripts(folder);
     ASSERT_EQ(0, kdata::RunKdata({"build", description, "-o", folder.File("resources")}, out, err)) << err.str();
     ASSERT_EQ(0, kdata::RunKdata({"dump", folder.File("resources")}, out, err)) << err.str();
     Json dump = Json::parse(out.str());

@@ -364,11 +364,13 @@ KRELO_BINDING void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* peer, MonoStri
     });
 }
 
-// The managed settings ask only when their own flash speed is negative: the player's answer is the
-// usual blink of two flashes a second.
+// The platform's cursor flash speed: the seconds of one blink period, the cursor showing for its first
+// half. The managed settings ask for it only when their own speed is negative.
+constexpr float kPlatformCursorFlashSpeed = 2.0f;
+
 KRELO_BINDING float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
 {
-    return 2.0f;
+    return kPlatformCursorFlashSpeed;
 }
 
 // GUIClip.
