@@ -55,6 +55,9 @@ void ErrorWithType(char const* message, int type)
 
 void LoadPixelMatrix(float left, float right, float bottom, float top, Matrix4x4f const& matrix)
 {
+    // A host without a graphics device (the script tests) runs repaint passes that draw nothing
+    if (!IsGfxDeviceCreated())
+        return;
     Matrix4x4f pixel;
     CalcPixelMatrix(Rectf(left, bottom, right - left, top - bottom), pixel);
     Matrix4x4f projection = pixel * matrix;
@@ -140,7 +143,8 @@ void GUIClip::Apply(InputEvent& event, int type)
     const Matrix4x4f t = translate * scale;
 
     // The full-screen viewport and the visible rectangle for the style's clip texture.
-    GetGfxDevice().SetViewport(0, 0, int(screenWidth), int(screenHeight));
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().SetViewport(0, 0, int(screenWidth), int(screenHeight));
     g.m_VisibleRect = Rectf(-scrollOffset.x, -scrollOffset.y, screenRect.width, screenRect.height);
     GUIStyle::SetGUIClipRect(g.m_VisibleRect);
 

@@ -183,6 +183,14 @@ void BuiltinResourceManager::RegisterBuiltinScripts()
         DoRegisterBuiltinScript(script.fileID, script.className, "Krelo Engine Special", false);
 }
 
+bool BuiltinResourceManager::IsBuiltinScriptFileID(int fileID)
+{
+    for (BuiltinScript const& script : kBuiltinScripts)
+        if (script.fileID == fileID)
+            return true;
+    return false;
+}
+
 void BuiltinResourceManager::DoRegisterBuiltinScript(int fileID, char const* className, char const* nameSpace,
                                                      bool isEditorScript)
 {

@@ -31,6 +31,9 @@ public:
     // Makes the built-in scripts; once, right before the global managers are loaded.
     void RegisterBuiltinScripts();
     void DoRegisterBuiltinScript(int fileID, char const* className, char const* nameSpace, bool isEditorScript);
+    // True for the file IDs of the built-in scripts: they live in the built-in resource file without
+    // being stored in it.
+    static bool IsBuiltinScriptFileID(int fileID);
 
     // The first entry under the exact name whose class derives from classID and that loads as such;
     // null when none. The object found takes hideFlags.

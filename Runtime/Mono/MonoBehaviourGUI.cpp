@@ -41,37 +41,37 @@ T GetField(MonoObject* object, char const* name)
 
 int GetManagedInputEventType(MonoObject* object)
 {
-    return GetField<SInt32>(object, "type");
+    return GetField<SInt32>(object, "m_Type");
 }
 
 void WriteManagedInputEvent(MonoObject* object, InputEvent const& event)
 {
-    SetField<SInt32>(object, "type", event.type);
-    SetField<Vector2f>(object, "mousePosition", event.mousePosition);
-    SetField<Vector2f>(object, "delta", event.delta);
-    SetField<SInt32>(object, "button", event.button);
-    SetField<SInt32>(object, "modifiers", event.modifiers);
-    SetField<float>(object, "pressure", event.pressure);
-    SetField<SInt32>(object, "clickCount", event.clickCount);
-    SetField<UInt16>(object, "character", event.character);
-    SetField<SInt32>(object, "keyCode", event.keycode);
-    if (MonoClassField* command = mono_class_get_field_from_name(mono_object_get_class(object), "commandName"))
+    SetField<SInt32>(object, "m_Type", event.type);
+    SetField<Vector2f>(object, "m_MousePosition", event.mousePosition);
+    SetField<Vector2f>(object, "m_Delta", event.delta);
+    SetField<SInt32>(object, "m_Button", event.button);
+    SetField<SInt32>(object, "m_Modifiers", event.modifiers);
+    SetField<float>(object, "m_Pressure", event.pressure);
+    SetField<SInt32>(object, "m_ClickCount", event.clickCount);
+    SetField<UInt16>(object, "m_Character", event.character);
+    SetField<SInt32>(object, "m_KeyCode", event.keycode);
+    if (MonoClassField* command = mono_class_get_field_from_name(mono_object_get_class(object), "m_CommandName"))
         mono_field_set_value(object, command, event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
 }
 
 void ReadManagedInputEvent(MonoObject* object, InputEvent& event)
 {
     event.Init();
-    event.type = GetField<SInt32>(object, "type");
-    event.mousePosition = GetField<Vector2f>(object, "mousePosition");
-    event.delta = GetField<Vector2f>(object, "delta");
-    event.button = GetField<SInt32>(object, "button");
-    event.modifiers = GetField<SInt32>(object, "modifiers");
-    event.pressure = GetField<float>(object, "pressure");
-    event.clickCount = GetField<SInt32>(object, "clickCount");
-    event.character = GetField<UInt16>(object, "character");
-    event.keycode = UInt16(GetField<SInt32>(object, "keyCode"));
-    MonoString* command = GetField<MonoString*>(object, "commandName");
+    event.type = GetField<SInt32>(object, "m_Type");
+    event.mousePosition = GetField<Vector2f>(object, "m_MousePosition");
+    event.delta = GetField<Vector2f>(object, "m_Delta");
+    event.button = GetField<SInt32>(object, "m_Button");
+    event.modifiers = GetField<SInt32>(object, "m_Modifiers");
+    event.pressure = GetField<float>(object, "m_Pressure");
+    event.clickCount = GetField<SInt32>(object, "m_ClickCount");
+    event.character = GetField<UInt16>(object, "m_Character");
+    event.keycode = UInt16(GetField<SInt32>(object, "m_KeyCode"));
+    MonoString* command = GetField<MonoString*>(object, "m_CommandName");
     event.SetCommandName(command != nullptr ? MonoStringToCpp(command).c_str() : nullptr);
 }
 

@@ -3,3 +3,5 @@
 using System.Runtime.CompilerServices;
 
 [assembly: InternalsVisibleTo("TestScripts")]
+// The headless checks of the managed GUI reach its layout groups and grid geometry.
+[assembly: InternalsVisibleTo("KreloGameTests")]

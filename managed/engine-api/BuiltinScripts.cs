@@ -2,7 +2,6 @@
 namespace KreloEngine
 {
     public sealed class Terrain : MonoBehaviour { }
-    public sealed class GUISkin : ScriptableObject { }
     public sealed class ViewArea : MonoBehaviour { }
     public sealed class BoundingVolumeArea : MonoBehaviour { }
 }

@@ -1,13 +1,18 @@
 // The four margins of a GUI style (left, right, top, bottom). An offset that belongs to a style pushes
 // the style to its native peer after every change.
 
+using System;
+using System.Runtime.InteropServices;
+
 namespace KreloEngine
 {
+    // Sequential: the native style reads the four sides straight after the object header
+    [Serializable, SerializePrivateVariables, StructLayout(LayoutKind.Sequential)]
     public class RectOffset
     {
         private int m_Left, m_Right, m_Top, m_Bottom;
         // The style whose margin this is; null for a free-standing offset
-        internal GUIStyle m_Owner;
+        [NonSerialized] internal GUIStyle m_Owner;
 
         public RectOffset() { }
 

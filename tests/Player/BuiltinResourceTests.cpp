@@ -15,7 +15,8 @@
 TEST_F(PlayerTest, TheBundleCarriesTheDefaultMaterialAndItsShader)
 {
     kdata::Json description = TwoLevels();
-    description["builtinResources"] = KRELO_FIXTURES "/../../game/content/builtin/resources.json";
+    TempFolder builtinCopy;
+    description["builtinResources"] = BuiltinResourcesWithoutScripts(builtinCopy);
     BuildBundle(description);
     ASSERT_EQ(-1, Start());
 

@@ -1,6 +1,6 @@
-// The game's scripts in headless player runs: each test bundle holds one scene with one check behaviour
-// of the game's test assembly, which logs its checks; the preference store the run leaves is read back,
-// and a run killed while it writes the store leaves the old or the new store, never a torn one.
+// The game's scripts and the engine's managed GUI in headless player runs: each test bundle holds one
+// scene with one check behaviour of the game's test assembly, which logs its checks; the preference store
+// the run leaves is read back, and a run killed while it writes the store leaves the old or the new one.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -181,3 +181,32 @@ TEST_F(GameScriptTest, PlayerKilledWhileSavingKeepsTheOldOrTheNewPreferences)
     EXPECT_GE(killedWhileWriting, 1) << "no run was caught while writing its store";
 }
 } // namespace
+
+// The engine's managed GUI in the same runs: its state and geometry, then its controls under scripted
+// touches, keys and a wheel event.
+TEST_F(GameScriptTest, GuiStateAndGeometry)
+{
+    BuildCheckBundle("GuiStateChecks");
+    ExpectChecksPass("guistate", 5);
+}
+
+TEST_F(GameScriptTest, GuiControlsFollowTouchesKeysAndTheWheel)
+{
+    BuildCheckBundle("GuiInputChecks", Json{{"checkAtFrame", 80}});
+    std::string input = folder.File("gui.txt");
+    std::string script = "5 touch 1 began 50 25\n7 touch 1 ended 50 25\n"          // the button, clicked
+                         "10 touch 1 began 150 25\n12 touch 1 moved 50 25\n"      // pressed outside, released inside
+                         "14 touch 1 ended 50 25\n"
+                         "17 touch 1 began 50 65\n19 touch 1 ended 50 65\n"       // the toggle
+                         "22 touch 1 began 250 105\n24 touch 1 ended 250 105\n"   // the toolbar's third cell
+                         "27 touch 1 began 116 140\n29 touch 1 moved 136 140\n"   // the slider: jump, then drag
+                         "31 touch 1 ended 136 140\n"
+                         "32 touch 1 began 50 200\n33 touch 1 ended 50 200\n"     // over the scroll view (the wheel follows)
+                         "36 touch 1 began 100 320\n38 touch 1 ended 100 320\n"   // the overlap: the front window
+                         "41 touch 1 began 190 370\n43 touch 1 moved 200 380\n"   // the back window, dragged
+                         "45 touch 1 ended 200 380\n"
+                         "46 touch 1 began 100 320\n47 touch 1 ended 100 320\n"   // the overlap again: now in front
+                         "48 touch 1 began 100 450\n49 touch 1 ended 100 450\n";  // the text field takes focus
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    ExpectChecksPass("guiinput", 90, "--input '" + input + "'");
+}

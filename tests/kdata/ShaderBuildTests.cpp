@@ -98,7 +98,7 @@ TEST(KdataShaders, BuiltinResourcesDescriptionBuilds)
 {
     TempFolder folder;
     std::ostringstream out, err;
-    std::string description = std::string(KRELO_FIXTURES) + "/../../game/content/builtin/resources.json";
+    std::string const description = BuiltinResourcesWithoutScripts(folder);
     ASSERT_EQ(0, kdata::RunKdata({"build", description, "-o", folder.File("resources")}, out, err)) << err.str();
     ASSERT_EQ(0, kdata::RunKdata({"dump", folder.File("resources")}, out, err)) << err.str();
     Json dump = Json::parse(out.str());

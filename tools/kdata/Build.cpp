@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "tools/kdata/DataFileWriter.h"
@@ -412,7 +413,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             if (index == 0)
                 sameFileReferences.push_back({fileID, fileID - entryOffset, where});
             else if (stricmp(content.externals[static_cast<size_t>(index - 1)].pathName.c_str(), kBuiltinResourcesPath) == 0 &&
-                     builtinIDs.count(fileID) == 0)
+                     builtinIDs.count(fileID) == 0 && !BuiltinResourceManager::IsBuiltinScriptFileID(fileID))
             {
                 std::string const message = where + ": the built-in resource file has no object " + std::to_string(fileID);
                 if (builtinKnown)
@@ -548,7 +549,8 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
 
     // Same-file references name entries of the file; components are listed under their own class.
     for (SameFileReference const& reference : sameFileReferences)
-        if (entryOfID.count(reference.id) == 0)
+        if (entryOfID.count(reference.id) == 0 &&
+            !(options.builtinResourceFile && BuiltinResourceManager::IsBuiltinScriptFileID(reference.id)))
             throw Error(reference.where + ": no entry has id " + std::to_string(reference.shown));
     for (auto const& list : componentLists)
     {

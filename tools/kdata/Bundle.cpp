@@ -346,6 +346,7 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
     }
     builtinOptions.builtinIDs = levelOptions.builtinIDs;
     builtinOptions.builtinNames = levelOptions.builtinNames;
+    builtinOptions.builtinResourceFile = true;
     files.push_back(std::make_pair("krelo default resources", BuildDataFile(builtin, builtinOptions)));
     return files;
 }

@@ -75,6 +75,8 @@ struct BuildOptions
     // to another of its IDs is a warning (a bundle's "builtinResources" may hold it).
     std::set<SInt32> builtinIDs;
     std::map<std::string, SInt32> builtinNames;
+    // The description is the built-in resource file's: its objects may refer to the built-in scripts.
+    bool builtinResourceFile = false;
 };
 // The path under which data files refer to the built-in resource file.
 extern char const kBuiltinResourcesPath[];

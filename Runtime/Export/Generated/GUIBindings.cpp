@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -26,6 +27,23 @@ GUIStyle& Peer(void* peer)
     if (peer == nullptr)
         RaiseNullException("The GUIStyle has no native peer (it was cleaned up)");
     return *static_cast<GUIStyle*>(peer);
+}
+
+// Every native peer that Init made and Cleanup has not freed; those still alive at exit are freed
+// then (the managed styles of skins and statics live as long as the process).
+std::unordered_set<GUIStyle*>& LivePeers()
+{
+    struct Registry
+    {
+        std::unordered_set<GUIStyle*> peers;
+        ~Registry()
+        {
+            for (GUIStyle* peer : peers)
+                delete peer;
+        }
+    };
+    static Registry registry;
+    return registry.peers;
 }
 
 MonoClassField* PeerField(MonoObject* style)
@@ -53,8 +71,8 @@ public:
     }
     ~EventRecord()
     {
-        WriteField("mousePosition", m_Event.mousePosition);
-        WriteField("delta", m_Event.delta);
+        WriteField("m_MousePosition", m_Event.mousePosition);
+        WriteField("m_Delta", m_Event.delta);
     }
     InputEvent& Get() { return m_Event; }
 
@@ -209,8 +227,10 @@ KRELO_BINDING void GUIStyle_CUSTOM_Init(MonoObject* style)
             RaiseNullException(style);
         void* existing = nullptr;
         mono_field_get_value(style, field, &existing);
-        delete static_cast<GUIStyle*>(existing);
-        void* peer = new GUIStyle();
+        if (LivePeers().erase(static_cast<GUIStyle*>(existing)) != 0)
+            delete static_cast<GUIStyle*>(existing);
+        GUIStyle* peer = new GUIStyle();
+        LivePeers().insert(peer);
         mono_field_set_value(style, field, &peer);
         return 0;
     });
@@ -226,7 +246,8 @@ KRELO_BINDING void GUIStyle_CUSTOM_Cleanup(MonoObject* style)
         mono_field_get_value(style, field, &peer);
         void* detached = nullptr;
         mono_field_set_value(style, field, &detached);
-        delete static_cast<GUIStyle*>(peer);
+        if (LivePeers().erase(static_cast<GUIStyle*>(peer)) != 0)
+            delete static_cast<GUIStyle*>(peer);
         return 0;
     });
 }
@@ -343,16 +364,18 @@ KRELO_BINDING void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* peer, MonoStri
     });
 }
 
-// The managed settings ask only when their own flash speed is negative: the player's answer is the
-// usual blink of two flashes a second.
+// The platform's cursor flash speed: the seconds of one blink period, the cursor showing for its first
+// half. The managed settings ask for it only when their own speed is negative.
+constexpr float kPlatformCursorFlashSpeed = 2.0f;
+
 KRELO_BINDING float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
 {
-    return 2.0f;
+    return kPlatformCursorFlashSpeed;
 }
 
 // GUIClip.
 
-KRELO_BINDING void GUIClip_CUSTOM_Push(MonoObject* event, int type, Rectf const& rect, Vector2f scrollOffset, Vector2f const& renderOffset,
+KRELO_BINDING void GUIClip_CUSTOM_Push(MonoObject* event, int type, Rectf const& rect, Vector2f const& scrollOffset, Vector2f const& renderOffset,
                                        MonoBoolean resetOffset)
 {
     WithEvent(event, [&](InputEvent& e) { GUIClip::Push(e, type, rect, scrollOffset, renderOffset, resetOffset != 0); });

@@ -10,7 +10,7 @@ public class GuiProbe : MonoBehaviour
     void OnGUI()
     {
         Event e = Event.current;
-        Debug.Log(name + ":OnGUI " + e.type + " " + e.mousePosition.x + "," + e.mousePosition.y + " " + e.button);
+        Debug.Log(name + ":OnGUI " + (int)e.type + " " + e.mousePosition.x + "," + e.mousePosition.y + " " + e.button);
         if (e.button == 1)
             e.Use();
         if (e.button == 2)
@@ -20,7 +20,7 @@ public class GuiProbe : MonoBehaviour
 
 public static class GuiStatics
 {
-    public static void Layouted(int tag) { Debug.Log("Layouted " + Event.current.type + " " + tag); }
+    public static void Layouted(int tag) { Debug.Log("Layouted " + (int)Event.current.type + " " + tag); }
     public static int Answer() { return Event.current.button * 10; }
     public static void NeedsArgument(int value) { }
 }

@@ -1,0 +1,327 @@
+// The GUI's windows: one record per window ID, declared each pass by GUI.Window, sent each event
+// first (the clicked, the focused or the hovered window), dragged, raised, lowered and focused, drawn
+// back to front over the script's controls, and forgotten when a layout pass does not declare them.
+using System;
+using System.Collections;
+
+namespace KreloEngine
+{
+    public partial class GUI
+    {
+        public delegate void WindowFunction(int id);
+
+        internal sealed class _Window : IComparable
+        {
+            internal static Hashtable s_Windows = new Hashtable();
+            internal static _Window s_Current;
+
+            internal GUIStyle style;
+            internal GUIContent title = new GUIContent();
+            internal WindowFunction func;
+            internal GUISkin skin;
+            internal Rect rect;
+            internal int depth;
+            internal int id;
+            internal bool used;
+            internal bool moved;
+            internal bool forceRect;
+            internal Color color, backgroundColor, contentColor;
+            internal Matrix4x4 matrix;
+            internal bool enabled;
+
+            internal _Window(int id)
+            {
+                this.id = id;
+                depth = s_Windows.Count;
+            }
+
+            public int CompareTo(object other) { return depth - ((_Window)other).depth; }
+
+            internal static _Window Get(int id)
+            {
+                _Window window = (_Window)s_Windows[id];
+                if (window == null)
+                    Debug.LogError("GUI: no window has the ID " + id);
+                return window;
+            }
+
+            internal static _Window FindWindow(int id) { return Get(id); }
+
+            internal void SetupGUIValues()
+            {
+                GUI.color = color;
+                GUI.backgroundColor = backgroundColor;
+                GUI.contentColor = contentColor;
+                GUI.matrix = matrix;
+                GUI.skin = skin;
+                GUI.enabled = enabled;
+            }
+
+            // Runs the window's function in its own ID list, layout cache and clip.
+            internal void Do()
+            {
+                Event evt = Event.current;
+                GUIUtility.SelectIDList(id, true, evt.type == EventType.Layout);
+                s_Current = this;
+                GUIClip.Push(rect);
+                GUIStyle.showKeyboardFocus = s_FocusedWindow == id;
+                try
+                {
+                    func(id);
+                }
+                finally
+                {
+                    GUIStyle.showKeyboardFocus = true;
+                    Event current = Event.current;
+                    GUIClip.Pop(current, current.type);
+                    s_Current = null;
+                }
+            }
+        }
+
+        internal sealed class DragWindowState
+        {
+            public Vector2 dragStartPos;
+            public Rect dragStartRect;
+        }
+
+        private static int s_FocusedWindow = -1;
+        private static bool s_LayersChanged;
+
+        // The window whose function runs now, -1 outside windows.
+        internal static int s_CurrentWindowID { get { return _Window.s_Current != null ? _Window.s_Current.id : -1; } }
+
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), s_Skin.window, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, s_Skin.window, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, true); }
+
+        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, bool forceRect)
+        {
+            GUIUtility.CheckOnGUI();
+            _Window window = (_Window)_Window.s_Windows[id];
+            if (window == null)
+            {
+                window = new _Window(id);
+                _Window.s_Windows[id] = window;
+                s_LayersChanged = true;
+            }
+            if (!window.moved)
+                window.rect = clientRect;
+            window.moved = false;
+            window.style = style;
+            window.title.text = title.text;
+            window.title.image = title.image;
+            window.title.tooltip = title.tooltip;
+            window.func = func;
+            window.used = true;
+            window.enabled = enabled;
+            window.color = color;
+            window.backgroundColor = backgroundColor;
+            window.matrix = matrix;
+            window.skin = skin;
+            window.contentColor = contentColor;
+            window.forceRect = forceRect;
+            return window.rect;
+        }
+
+        public static void DragWindow() { DragWindow(new Rect(0, 0, 10000, 10000)); }
+
+        // Inside a window function: a press in position starts dragging the window.
+        public static void DragWindow(Rect position)
+        {
+            GUIUtility.CheckOnGUI();
+            _Window window = _Window.s_Current;
+            if (window == null)
+            {
+                Debug.LogError("GUI.DragWindow can only be called inside a window function");
+                return;
+            }
+            int id = GUIUtility.GetControlID(FocusType.Passive);
+            DragWindowState state = (DragWindowState)GUIUtility.GetStateObject(typeof(DragWindowState), id + 100);
+            Event evt = Event.current;
+            switch (evt.GetTypeForControl(id))
+            {
+                case EventType.MouseDown:
+                    if (position.Contains(evt.mousePosition) && GUIUtility.hotControl == 0)
+                    {
+                        GUIUtility.hotControl = id;
+                        evt.Use();
+                        Vector3 corner = window.matrix.MultiplyPoint(new Vector3(window.rect.x, window.rect.y, 0));
+                        state.dragStartPos = GUIClip.GetAbsoluteMousePosition() - new Vector2(corner.x, corner.y);
+                        state.dragStartRect = window.rect;
+                    }
+                    break;
+                case EventType.MouseUp:
+                    ReleaseHotControl(id, evt);
+                    break;
+                case EventType.MouseDrag:
+                    if (GUIUtility.hotControl == id)
+                    {
+                        Vector2 moved = GUIClip.GetAbsoluteMousePosition() - state.dragStartPos;
+                        Vector3 p = window.matrix.inverse.MultiplyPoint(new Vector3(moved.x, moved.y, 0));
+                        window.rect = new Rect(p.x, p.y, state.dragStartRect.width, state.dragStartRect.height);
+                        window.moved = true;
+                        evt.Use();
+                    }
+                    break;
+            }
+        }
+
+        public static void BringWindowToFront(int windowID)
+        {
+            GUIUtility.CheckOnGUI();
+            _Window window = _Window.Get(windowID);
+            if (window != null)
+            {
+                window.depth = -1;
+                s_LayersChanged = true;
+            }
+        }
+
+        public static void BringWindowToBack(int windowID)
+        {
+            GUIUtility.CheckOnGUI();
+            _Window window = _Window.Get(windowID);
+            if (window != null)
+            {
+                window.depth = 10000;
+                s_LayersChanged = true;
+            }
+        }
+
+        public static void FocusWindow(int windowID)
+        {
+            GUIUtility.CheckOnGUI();
+            s_FocusedWindow = windowID;
+        }
+
+        public static void UnfocusWindow()
+        {
+            GUIUtility.CheckOnGUI();
+            s_FocusedWindow = -1;
+        }
+
+        internal static ArrayList GetSortedWindows()
+        {
+            ArrayList sorted = new ArrayList(_Window.s_Windows.Values);
+            sorted.Sort();
+            return sorted;
+        }
+
+        internal static _Window FindWindowUnderMouse()
+        {
+            foreach (_Window window in GetSortedWindows())
+            {
+                matrix = window.matrix;
+                if (window.rect.Contains(Event.current.mousePosition))
+                    return window;
+            }
+            return null;
+        }
+
+        private static _Window FocusedWindow() { return (_Window)_Window.s_Windows[s_FocusedWindow]; }
+
+        // Before the scripts see an event: the window it belongs to takes it first.
+        internal static void BeginWindows(Event evt, int skinMode)
+        {
+            GUIUtility.BeginGUI(evt, skinMode, 0, 1);
+            Matrix4x4 saved = matrix;
+            _Window target = null;
+            switch (Event.current.m_Type)
+            {
+                case (int)EventType.Layout:
+                    foreach (_Window window in _Window.s_Windows.Values)
+                        window.used = false;
+                    break;
+                case (int)EventType.MouseDown:
+                    {
+                        s_FocusedWindow = -1;
+                        foreach (_Window window in GetSortedWindows())
+                        {
+                            matrix = window.matrix;
+                            if (window.rect.Contains(Event.current.mousePosition))
+                            {
+                                s_FocusedWindow = window.id;
+                                window.depth = -1;
+                                target = window;
+                                break;
+                            }
+                        }
+                        if (target != null || s_LayersChanged)
+                        {
+                            int depth = 0;
+                            foreach (_Window window in GetSortedWindows())
+                                window.depth = depth++;
+                            s_LayersChanged = false;
+                        }
+                        break;
+                    }
+                case (int)EventType.MouseUp:
+                case (int)EventType.MouseDrag:
+                    target = GUIUtility.hotControl == 0 ? FindWindowUnderMouse() : FocusedWindow();
+                    break;
+                case 9:
+                case 10:
+                case 15:
+                    target = FindWindowUnderMouse();
+                    break;
+                case (int)EventType.Repaint:
+                    return;
+                default:
+                    target = FocusedWindow();
+                    break;
+            }
+            if (target != null)
+            {
+                target.SetupGUIValues();
+                target.Do();
+                GUIUtility.SetDidGUIWindowsEatLastEvent(true);
+            }
+            GUIUtility.HandleTabInWindow();
+            matrix = saved;
+        }
+
+        // At the end of a script's pass: the windows' layout, or their drawing back to front.
+        internal static void EndWindows()
+        {
+            ResetGUIState();
+            Event evt = Event.current;
+            if (evt.m_Type == (int)EventType.Layout)
+            {
+                Hashtable kept = new Hashtable();
+                foreach (_Window window in _Window.s_Windows.Values)
+                {
+                    if (!window.used)
+                        continue;
+                    GUILayoutOption[] options = window.forceRect
+                        ? new GUILayoutOption[] { GUILayoutSize.Width(window.rect.width), GUILayoutSize.Height(window.rect.height) }
+                        : null;
+                    GUILayoutUtility.BeginWindow(window.id, window.style, options);
+                    window.SetupGUIValues();
+                    window.Do();
+                    GUILayoutUtility.LayoutFromRoot();
+                    kept[window.id] = window;
+                }
+                _Window.s_Windows = kept;
+            }
+            else if (evt.m_Type == (int)EventType.Repaint)
+            {
+                ArrayList sorted = GetSortedWindows();
+                sorted.Reverse();
+                foreach (_Window window in sorted)
+                {
+                    window.SetupGUIValues();
+                    bool inside = window.rect.Contains(Event.current.mousePosition);
+                    if (window.style != GUIStyle.none)
+                        window.style.Draw(window.rect, window.title, inside, false, s_FocusedWindow == window.id, false);
+                    if (inside)
+                        GUIUtility.mouseUsed = true;
+                    window.Do();
+                }
+            }
+        }
+    }
+}
