@@ -72,7 +72,9 @@ protected:
         // Scripts add these behaviours by class: their script assets must be among the first scene's.
         static char const* const kAddedAtRunTime[] = {"GameManager", "LevelResults", "TouchReader", "SplineInterpolator",
                                                       "SplineController", "SplinePlacer", "ObjectBase", "PickupC",
-                                                      "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2"};
+                                                      "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
+                                                      "PlayerData", "PlimboBall", "PlimboPin", "GameAudio", "TriggerRelay",
+                                                      "DistanceActivator", "TrajectoryLine", "Cannon", "SmoothFollow"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
@@ -214,6 +216,45 @@ TEST_F(GameScriptTest, GroundHeightsAndFollowers)
     ExpectChecksPass("ground", 75);
 }
 
+TEST_F(GameScriptTest, RunStateScoresPinsClearsAndStreaks)
+{
+    BuildCheckBundle("ScoringChecks");
+    ExpectChecksPass("scoring", 420);
+}
+
+TEST_F(GameScriptTest, PinsReportToTheirGateOnceAndGatesChooseSections)
+{
+    BuildCheckBundle("GateChecks");
+    ExpectChecksPass("gates", 60);
+}
+
+// Writes an input script and returns the player option that reads it.
+std::string InputOption(TempFolder const& folder, std::string const& script)
+{
+    std::string input = folder.File("input.txt");
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    return "--input '" + input + "'";
+}
+
+TEST_F(GameScriptTest, TheTiltSteersTheBall)
+{
+    BuildCheckBundle("BallChecks");
+    // Flat, then tilted to the right as the game holds the device (landscape: the device's -y).
+    ExpectChecksPass("ball", 300, InputOption(folder, "1 tilt 0 0 -1\n60 tilt 0 -0.2 -1\n"));
+}
+
+TEST_F(GameScriptTest, TheLauncherAimsByDragAndFiresByTouch)
+{
+    BuildCheckBundle("LauncherChecks");
+    // A drag right and down from frame 60 to 90, then a touch on the fire button (top left as the game
+    // holds the device).
+    std::string script = "60 touch 1 began 200 150\n";
+    for (int frame = 61, x = 205, y = 153; frame <= 90; frame++, x += 5, y += 3)
+        script += std::to_string(frame) + " touch 1 moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "92 touch 1 ended 350 240\n120 touch 2 began 290 40\n124 touch 2 ended 290 40\n";
+    ExpectChecksPass("launcher", 360, InputOption(folder, script));
+}
+
 TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
 {
     // The behaviour keeps its game object and loads the second level in its first frame.
@@ -230,6 +271,11 @@ TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
     for (std::string::size_type at = after.find("kept update 1"); at != std::string::npos; at = after.find("kept update 1", at + 1))
         updates++;
     EXPECT_GE(updates, 5u) << run.output;
+    // Its Start ran once, before the load; the load does not start it again.
+    size_t starts = 0;
+    for (std::string::size_type at = run.output.find("kept start"); at != std::string::npos; at = run.output.find("kept start", at + 1))
+        starts++;
+    EXPECT_EQ(1u, starts) << run.output;
 }
 
 // Every value of the store comes from one generation of the writer.
