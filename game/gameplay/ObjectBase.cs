@@ -117,12 +117,10 @@ public class ObjectBase : MonoBehaviour
         Debug.Log("power-up " + mode + " taken");
     }
 
-    // A timed handicap taken by the ball: its effect and sound now, then timer runs on this object with
-    // its renderer and collider gone.
-    protected bool TakeHandicap(Collider other, Object pickupEffect, IEnumerator timer)
+    // A timed handicap, once collected: its sound and effect now, then timer runs on this object with its
+    // renderer and collider gone.
+    protected void RunHandicap(Object pickupEffect, IEnumerator timer)
     {
-        if (!Collect(other))
-            return false;
         GameObjects.PlaySound(this);
         if (pickupEffect)
             Instantiate(pickupEffect);
@@ -130,6 +128,5 @@ public class ObjectBase : MonoBehaviour
         GameObjects.SetRendererEnabled(this, false);
         StartCoroutine_Auto(timer);
         Destroy(collider);
-        return true;
     }
 }

@@ -13,12 +13,11 @@ public class PickupBadInvertControls : ObjectBase
 
     void OnTriggerEnter(Collider other)
     {
-        PlimboBall taker = (PlimboBall)other.gameObject.GetComponent(typeof(PlimboBall));
-        if (TakeHandicap(other, pickupEffect, Reversal()))
-        {
-            ball = taker;
-            ball.StartCoroutine_Auto(ball.Coroutine9(duration));
-        }
+        if (!Collect(other))
+            return;
+        ball = (PlimboBall)other.gameObject.GetComponent(typeof(PlimboBall));
+        ball.StartCoroutine_Auto(ball.Coroutine9(duration));
+        RunHandicap(pickupEffect, Reversal());
     }
 
     IEnumerator Reversal()

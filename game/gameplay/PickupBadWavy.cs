@@ -12,12 +12,12 @@ public class PickupBadWavy : ObjectBase
 
     void OnTriggerEnter(Collider other)
     {
-        if (TakeHandicap(other, pickupEffect, Rocking()))
-        {
-            ballObject = other.gameObject;
-            PlimboBall ball = PlimboBall.instance;
-            ball.StartCoroutine_Auto(ball.Coroutine8(duration));
-        }
+        if (!Collect(other))
+            return;
+        ballObject = other.gameObject;
+        PlimboBall ball = PlimboBall.instance;
+        ball.StartCoroutine_Auto(ball.Coroutine8(duration));
+        RunHandicap(pickupEffect, Rocking());
     }
 
     IEnumerator Rocking()

@@ -9,11 +9,11 @@ public class PickupSlowdown : ObjectBase
 
     void OnTriggerEnter(Collider other)
     {
-        if (TakeHandicap(other, pickupEffect, Slowdown()))
-        {
-            PlimboBall ball = PlimboBall.instance;
-            ball.StartCoroutine_Auto(ball.Coroutine8(duration));
-        }
+        if (!Collect(other))
+            return;
+        PlimboBall ball = PlimboBall.instance;
+        ball.StartCoroutine_Auto(ball.Coroutine8(duration));
+        RunHandicap(pickupEffect, Slowdown());
     }
 
     IEnumerator Slowdown()

@@ -216,6 +216,8 @@ public class PlayerData : MonoBehaviour
             for (int i = 0; i < launchers.Length; i++)
             {
                 GameObject fresh = (GameObject)Instantiate(launcherPrefab);
+                // The template is kept inactive in the scene: its copy plays.
+                fresh.SetActiveRecursively(true);
                 savedLaunchers[i].Restore(fresh, LauncherOf(fresh));
                 GameObject old = launchers[i];
                 launchers[i] = fresh;
