@@ -21,7 +21,8 @@ GROUND_LAYER = 10
 GAME_ASSEMBLY = "KreloGame.dll"
 # Behaviours that the game's scripts add by class at run time: every scene carries their script assets,
 # so that the scene works as the first one too (the script manager lists the first scene's).
-ADDED_AT_RUN_TIME = ["GameManager", "LevelResults", "SplineInterpolator", "ChildMeshCombiner", "ParentDistBase"]
+ADDED_AT_RUN_TIME = ["GameManager", "LevelResults", "SplineInterpolator", "ChildMeshCombiner", "ParentDistBase",
+                     "GameAudio", "PersistentMusic"]
 
 
 def game_texts():
@@ -394,6 +395,10 @@ def menu_scene(texts, course_count):
     scene.sun()
     ground = scene.game_object("Ground", scale=(3, 1, 3), layer=GROUND_LAYER)
     scene.renderer(ground, "builtin:Plane", scene.material("Lane", "lane", scale=(6, 6)))
+    # The menu music, kept across level loads until a newer one replaces it.
+    music = scene.game_object("Menu Music")
+    scene.audio(music, "music", loop=True, volume=0.5, play_on_awake=True)
+    scene.behaviour(music, "PersistentMusic")
     # The carousel's course pedestals in a ring.
     pedestal = scene.material("Pedestal", "wall")
     ring = scene.game_object("Course Ring")
