@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 
@@ -154,14 +155,22 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
                                   "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, bundle.status) << bundle.output;
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt";
-    std::vector<std::string> firstPlay;
+    // Two plays side by side, each with its own store and frames.
+    TempFolder stores[2];
+    std::future<PlayerRun> plays[2];
     for (int run = 0; run < 2; run++)
     {
         std::string frames = folder.File("frames" + std::to_string(run));
         std::filesystem::create_directories(frames);
-        TempFolder store;
-        PlayerRun played = RunPlayer("--headless --frames 4400 --input '" + input + "' --shots '" + frames + "' --every 600 '" + Bundle() + "'",
-                                     "KRELO_PREFS_DIR='" + store.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+        std::string arguments = "--headless --frames 4400 --input '" + input + "' --shots '" + frames + "' --every 600 '" + Bundle() + "'";
+        std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        plays[run] = std::async(std::launch::async, [arguments, environment] { return RunPlayer(arguments, environment); });
+    }
+    std::vector<std::string> firstPlay;
+    for (int run = 0; run < 2; run++)
+    {
+        std::string frames = folder.File("frames" + std::to_string(run));
+        PlayerRun played = plays[run].get();
         ASSERT_EQ(0, played.status) << played.output;
         EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
         std::smatch result;

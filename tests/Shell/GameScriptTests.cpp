@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -64,7 +65,7 @@ protected:
     // A bundle whose first scene holds one game object with the check behaviour className and its
     // fields; the further levels follow it.
     void BuildCheckBundle(std::string const& className, Json const& fields = Json::object(),
-                          Json const& furtherLevels = Json::array())
+                          Json const& furtherLevels = Json::array(), Json const& assets = Json::array())
     {
         Json behaviour = {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}};
         for (auto const& field : fields.items())
@@ -74,7 +75,8 @@ protected:
                                                       "SplineController", "SplinePlacer", "ObjectBase", "PickupC",
                                                       "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
                                                       "PlayerData", "PlimboBall", "PlimboPin", "GameAudio", "TriggerRelay",
-                                                      "DistanceActivator", "TrajectoryLine", "Cannon", "SmoothFollow"};
+                                                      "DistanceActivator", "TrajectoryLine", "Cannon", "SmoothFollow",
+                                                      "PersistentMusic"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
@@ -89,6 +91,8 @@ protected:
         for (char const* added : kAddedAtRunTime)
             scene.push_back(Json{{"id", id++}, {"class", "MonoScript"},
                                  {"fields", {{"m_Name", added}, {"m_ClassName", added}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+        for (Json const& asset : assets)
+            scene.push_back(asset);
         Json levels = Json::array({Json{{"name", "Checks.scene"}, {"objects", scene}}});
         for (Json const& level : furtherLevels)
             levels.push_back(level);
@@ -253,6 +257,32 @@ TEST_F(GameScriptTest, TheLauncherAimsByDragAndFiresByTouch)
         script += std::to_string(frame) + " touch 1 moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
     script += "92 touch 1 ended 350 240\n120 touch 2 began 290 40\n124 touch 2 ended 290 40\n";
     ExpectChecksPass("launcher", 360, InputOption(folder, script));
+}
+
+TEST_F(GameScriptTest, CourseSoundsFollowTheSwitchAndNewerMusicReplacesTheOld)
+{
+    // A second of a 440 Hz tone, 16-bit mono WAV, for the checks' sources.
+    std::vector<UInt8> wav;
+    auto put = [&wav](UInt32 value, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            wav.push_back(static_cast<UInt8>(value >> (8 * i)));
+    };
+    UInt32 const rate = 22050, samples = rate;
+    wav = {'R', 'I', 'F', 'F'};
+    put(36 + samples * 2, 4);
+    for (char c : std::string("WAVEfmt "))
+        wav.push_back(static_cast<UInt8>(c));
+    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+    for (char c : std::string("data"))
+        wav.push_back(static_cast<UInt8>(c));
+    put(samples * 2, 4);
+    for (UInt32 i = 0; i < samples; i++)
+        put(static_cast<UInt16>(static_cast<SInt16>(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate))), 2);
+    std::string tone = folder.File("tone.wav");
+    kdata::WriteBinaryFile(tone, wav);
+    BuildCheckBundle("AudioChecks", Json{{"clip", {{"id", 50}}}}, Json::array(),
+                     Json::array({Json{{"id", 50}, {"class", "AudioClip"}, {"audioFile", tone}}}));
+    ExpectChecksPass("audio", 12);
 }
 
 TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
