@@ -9,7 +9,7 @@ TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 UNITY_BATCH ?= 8
 
-.PHONY: deps test fuzz build bench play play-demo clean test-sgen test-release test-tsan-audio
+.PHONY: deps test fuzz build bench play play-demo play-course clean test-sgen test-release test-tsan-audio
 
 deps:
 	scripts/install-deps
@@ -69,6 +69,17 @@ play play-demo: deps $(BENCH_BUILD)/build.ninja
 	    $(BENCH_BUILD)/app-shell/krelo-player --headless --frames 300 --shots out --every 60 $(PLAY_BUNDLE) && \
 	  echo "frames written to out/" && ls out; \
 	fi
+
+# Course 1 played headless from its input script (game/content/course01-input.txt: a touch to start, a
+# drag on the first launcher, then the fire button every half second), writing every 600th frame to
+# out/; the log shows each shot, every pin down, each section's tally and the course's result.
+play-course: deps $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
+	rm -rf $(PLAY_BUNDLE)-course01 $(PLAY_CONTENT)
+	python3 game/content/generate.py $(PLAY_CONTENT)
+	$(BENCH_BUILD)/tools/kdata/kdata bundle $(PLAY_CONTENT)/play-course01.json -o $(PLAY_BUNDLE)-course01 --assemblies $(BENCH_BUILD)/managed
+	mkdir -p out && $(BENCH_BUILD)/app-shell/krelo-player --headless --frames 4400 --input game/content/course01-input.txt \
+	  --shots out --every 600 $(PLAY_BUNDLE)-course01
 
 clean:
 	rm -rf build

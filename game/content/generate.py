@@ -21,7 +21,8 @@ GROUND_LAYER = 10
 GAME_ASSEMBLY = "KreloGame.dll"
 # Behaviours that the game's scripts add by class at run time: every scene carries their script assets,
 # so that the scene works as the first one too (the script manager lists the first scene's).
-ADDED_AT_RUN_TIME = ["GameManager", "LevelResults", "SplineInterpolator", "ChildMeshCombiner"]
+ADDED_AT_RUN_TIME = ["GameManager", "LevelResults", "SplineInterpolator", "ChildMeshCombiner", "ParentDistBase",
+                     "GameAudio", "PersistentMusic"]
 
 
 def game_texts():
@@ -225,8 +226,11 @@ def sounds():
     sweep = [math.sin(2 * math.pi * (200 + 900 * i / (RATE * 0.4)) * i / RATE) * (1 - i / (RATE * 0.4)) * 0.7
              for i in range(int(RATE * 0.4))]
     roll = [(math.sin(2 * math.pi * 55 * i / RATE) * 0.4 + noise() * 0.1) for i in range(RATE)]
-    return {"pin_hit": hit, "launch": sweep, "roll_loop": roll, "pickup": tone([880, 1320], 0.35, 8),
-            "click": tone([1500], 0.05, 60), "strike": tone([523, 659, 784], 0.9, 3)}
+    air = [noise() * 0.15 * (0.6 + 0.4 * math.sin(2 * math.pi * 3 * i / RATE)) for i in range(RATE)]
+    notes = [262, 330, 392, 330]
+    music = [math.sin(2 * math.pi * notes[i * 4 // (RATE * 2)] * i / RATE) * 0.3 for i in range(RATE * 2)]
+    return {"pin_hit": hit, "launch": sweep, "roll_loop": roll, "air_loop": air, "pickup": tone([880, 1320], 0.35, 8),
+            "click": tone([1500], 0.05, 60), "strike": tone([523, 659, 784], 0.9, 3), "music": music}
 
 
 # ---------------------------------------------------------------------------------------------- scenes
@@ -234,6 +238,30 @@ def sounds():
 def quaternion_y(degrees):
     half = math.radians(degrees) / 2
     return [0.0, math.sin(half), 0.0, math.cos(half)]
+
+
+def quaternion_x(degrees):
+    half = math.radians(degrees) / 2
+    return [math.sin(half), 0.0, 0.0, math.cos(half)]
+
+
+def quaternion_multiply(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return [aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz]
+
+
+def lane_boxes(scene, lane, path, indices, width):
+    """Box colliders under a lane's ribbon, one per path segment, their tops on the ribbon."""
+    for a, b in zip(indices, indices[1:]):
+        p, q = path.samples[a], path.samples[b]
+        dx, dy, dz = q[0] - p[0], q[1] - p[1], q[2] - p[2]
+        flat = math.hypot(dx, dz)
+        rotation = quaternion_multiply(quaternion_y(math.degrees(math.atan2(dx, dz))), quaternion_x(-math.degrees(math.atan2(dy, flat))))
+        piece = scene.game_object("Lane Piece", ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2), rotation,
+                                  parent=lane, layer=GROUND_LAYER)
+        scene.box_collider(piece, (width, 0.2, math.hypot(flat, dy) + 0.05), (0, -0.1, 0))
 
 
 class Scene:
@@ -245,6 +273,7 @@ class Scene:
         self.next_id = 1
         self.scripts = {}
         self.transforms = {}
+        self.clips = {}
         for class_name in ADDED_AT_RUN_TIME:
             self.script(class_name)
 
@@ -297,6 +326,24 @@ class Scene:
         return self.component(go, {"class": "MonoBehaviour", "script": {"class": class_name, "assembly": GAME_ASSEMBLY},
                                    "fields": values})
 
+    def box_collider(self, go, size, center=(0, 0, 0), trigger=False):
+        return self.component(go, {"class": "BoxCollider", "fields": {
+            "m_Size": {"x": size[0], "y": size[1], "z": size[2]}, "m_Center": {"x": center[0], "y": center[1], "z": center[2]},
+            "m_IsTrigger": trigger}})
+
+    def rigidbody(self, go, mass=1.0, kinematic=False):
+        return self.component(go, {"class": "Rigidbody", "fields": {"m_Mass": mass, "m_Drag": 0, "m_AngularDrag": 0.05,
+                                                                     "m_UseGravity": True, "m_IsKinematic": kinematic}})
+
+    def clip(self, name):
+        if name not in self.clips:
+            self.clips[name] = self.add({"class": "AudioClip", "audioFile": "../sounds/%s.wav" % name})
+        return self.clips[name]
+
+    def audio(self, go, clip, loop=False, volume=1.0, play_on_awake=False):
+        return self.component(go, {"class": "AudioSource", "fields": {"m_audioClip": self.ref(self.clip(clip)), "m_Volume": volume,
+                                                                       "Loop": loop, "m_PlayOnAwake": play_on_awake}})
+
     def texture(self, name):
         return self.add({"class": "Texture2D", "textureFile": "../textures/%s.png" % name, "fields": {"m_Name": name}})
 
@@ -348,6 +395,10 @@ def menu_scene(texts, course_count):
     scene.sun()
     ground = scene.game_object("Ground", scale=(3, 1, 3), layer=GROUND_LAYER)
     scene.renderer(ground, "builtin:Plane", scene.material("Lane", "lane", scale=(6, 6)))
+    # The menu music, kept across level loads until a newer one replaces it.
+    music = scene.game_object("Menu Music")
+    scene.audio(music, "music", loop=True, volume=0.5, play_on_awake=True)
+    scene.behaviour(music, "PersistentMusic")
     # The carousel's course pedestals in a ring.
     pedestal = scene.material("Pedestal", "wall")
     ring = scene.game_object("Course Ring")
@@ -411,6 +462,7 @@ def course_scene(texts, course, out):
         lane = scene.game_object("Lane", parent=root, layer=GROUND_LAYER)
         scene.renderer(lane, write_mesh("%s_lane%d" % (name, s), ribbon(path, indices, -width / 2, width / 2)),
                        materials["lane"])
+        lane_boxes(scene, lane, path, indices, width)
         if section.get("walls", True):
             for side, sign in (("Left", -1), ("Right", 1)):
                 wall = scene.game_object(side + " Wall", parent=root)
@@ -454,6 +506,260 @@ def course_scene(texts, course, out):
     return scene
 
 
+# ---------------------------------------------------------------------------------------------- playable courses
+
+# Where things stand in a section of a straight course, in metres from the section's start.
+BALL_AT, LAUNCHER_AT, PICKUPS_AT, GATE_AT, PINS_AT, SHOT_END_AT, BACKSTOP_AT = 1.0, 4.0, 15.5, 18.0, 19.0, 32.0, 32.9
+PIN_SPACING = 0.6
+LAUNCH_PITCH = -15.0
+BALL_MASS, PIN_MASS, PIN_HEIGHT, PIN_FOOT = 5.0, 0.05, 0.8, 0.2
+
+
+def play_templates(scene, materials, meshes):
+    """The templates a playable course clones: the launcher set, sound and effect objects."""
+    templates = scene.game_object("Play Templates", active=False)
+
+    def sound(name, clip):
+        go = scene.game_object(name, parent=templates, active=False)
+        scene.audio(go, clip)
+        return go
+
+    t = {"load": sound("Load Sound", "click"), "fire": sound("Fire Sound", "launch"),
+         "boost": sound("Boost Sound", "launch"), "finish": sound("Finish Sound", "strike"),
+         "fail": sound("Fail Sound", "click")}
+    music = scene.game_object("Course Music", parent=templates, active=False)
+    scene.audio(music, "music", loop=True, volume=0.5)
+    t["music"] = music
+    explosion = scene.game_object("Explosion", parent=templates, active=False)
+    scene.audio(explosion, "strike")
+    t["explosion"] = explosion
+    plane = scene.game_object("Hover Plane", parent=templates, scale=(1.2, 1, 1.2), active=False)
+    scene.renderer(plane, "builtin:Plane", materials["gate"])
+    scene.behaviour(plane, "HoverPlane", offset=[0, 0.3, 0], riseIn=True)
+    hover = scene.game_object("Hover", parent=templates, active=False)
+    scene.audio(hover, "pickup")
+    scene.behaviour(hover, "BallHoverParticle", planePrefab=scene.ref(plane))
+    t["hover"] = hover
+
+    # The launcher set: a base that turns, a barrel on it with the trajectory preview, the rest pose,
+    # the camera arm with its camera point, and the trigger that catches the ball.
+    launcher = scene.game_object("Launcher Set", parent=templates, active=False)
+    base = scene.game_object("Base", (0, 0, 0), parent=launcher)
+    barrel = scene.game_object("Barrel", (0, 0.5, 0), quaternion_x(LAUNCH_PITCH), parent=base)
+    tube = scene.game_object("Tube", (0, 0, 0.3), quaternion_x(90), (0.35, 0.4, 0.35), parent=barrel)
+    scene.renderer(tube, "builtin:Cylinder", materials["wall"])
+    rest = scene.game_object("Rest Pose", (0, 0.5, 0), quaternion_x(LAUNCH_PITCH), parent=launcher)
+    arm = scene.game_object("Camera Arm", parent=launcher)
+    point = scene.game_object("Camera Point", (0, 2.5, -6), parent=arm)
+    marker = scene.game_object("Marker", scale=(0.4, 0.4, 0.4), parent=launcher)
+    scene.renderer(marker, meshes["ball"], materials["gate"])
+    preview = scene.game_object("Preview", (0, 0, 0.5), parent=barrel)
+    line = scene.component(preview, {"class": "LineRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])],
+                                                                        "m_UseWorldSpace": True}})
+    scene.box_collider(launcher, (2.0, 2.0, 1.5), (0, 0.5, 0), trigger=True)
+    scene.audio(launcher, "roll_loop", loop=True, volume=0.3)
+    scene.behaviour(launcher, "TouchReader")
+    cannon = scene.behaviour(launcher, "Cannon", barrel=scene.ref(scene.transforms[barrel]), restPose=scene.ref(scene.transforms[rest]),
+                             turnBase=scene.ref(scene.transforms[base]), cameraPoint=scene.ref(scene.transforms[point]),
+                             cameraArm=scene.ref(scene.transforms[arm]), loadSoundPrefab=scene.ref(t["load"]),
+                             fireSoundPrefab=scene.ref(t["fire"]))
+    trajectory = scene.behaviour(preview, "TrajectoryLine", line=scene.ref(line), launcher=scene.ref(cannon),
+                                 marker=scene.ref(scene.transforms[marker]), startColor=[1, 1, 1, 0.9], endColor=[1, 0.8, 0.2, 0.2])
+    scene.entry(cannon)["fields"]["trajectory"] = scene.ref(trajectory)
+    t["launcher"] = launcher
+    return t
+
+
+def clone_set(scene, template, position, parent=None):
+    """A copy of a template's objects (entries and their references renumbered), active, at position."""
+    ids = set()
+
+    def collect(go):
+        ids.add(go)
+        for c in scene.entry(go)["fields"]["m_Component"]:
+            ids.add(c["second"]["id"])
+        for child in scene.entry(scene.transforms[go])["fields"].get("m_Children", []):
+            collect(scene.entry(child["id"])["fields"]["m_GameObject"]["id"])
+
+    collect(template)
+    mapping = {old: scene.next_id + n for n, old in enumerate(sorted(ids))}
+    scene.next_id += len(mapping)
+
+    def remap(value):
+        if isinstance(value, dict):
+            if set(value) == {"id"} and value["id"] in mapping:
+                return {"id": mapping[value["id"]]}
+            return {k: remap(v) for k, v in value.items()}
+        if isinstance(value, list):
+            return [remap(v) for v in value]
+        return value
+
+    for old in sorted(ids):
+        entry = remap(json.loads(json.dumps(scene.entry(old))))
+        entry["id"] = mapping[old]
+        if entry["class"] == "GameObject":
+            entry["fields"]["m_IsActive"] = True
+            scene.transforms[entry["id"]] = mapping[scene.transforms[old]]
+        scene.objects.append(entry)
+    top = mapping[scene.transforms[template]]
+    fields = scene.entry(top)["fields"]
+    fields.pop("m_Father", None)
+    fields["m_LocalPosition"] = list(position)
+    if parent is not None:
+        fields["m_Father"] = scene.ref(scene.transforms[parent])
+        scene.entry(scene.transforms[parent])["fields"].setdefault("m_Children", []).append(scene.ref(top))
+    return mapping[template]
+
+
+def play_course_scene(texts, course, out):
+    """A straight playable course: per section a ball point, a launcher, the section's pickups, its gate
+    with its pins in a file behind it, the trigger that ends the shot and a backstop; the ball, the
+    camera follower, the run state and the screen flow."""
+    scene = Scene(texts)
+    width = course.get("width", 2.4)
+    length = course["sectionLength"]
+    sections = course["sections"]
+    total = length * len(sections)
+    camera = scene.camera((0, 3, -5), quaternion_x(14), (0.4, 0.6, 0.9, 1))
+    scene.component(camera, {"class": "AudioListener", "fields": {}})
+    materials, meshes, _ = template_content(scene)
+    t = play_templates(scene, materials, meshes)
+
+    # The lane and its walls, one piece for the whole course.
+    lane = scene.game_object("Lane", (0, 0, 0), layer=GROUND_LAYER)
+    lane_mesh = {"vertices": [[-width / 2, 0, 0], [width / 2, 0, 0], [-width / 2, 0, total], [width / 2, 0, total]],
+                 "uv": [[0, 0], [1, 0], [0, total / 4], [1, total / 4]], "subMeshes": [[0, 2, 1, 1, 2, 3]]}
+    with open(os.path.join(out, "meshes", "course%02d_lane.json" % course["number"]), "w", encoding="utf-8") as f:
+        json.dump(lane_mesh, f)
+    scene.renderer(lane, scene.mesh("course%02d_lane" % course["number"]), materials["lane"])
+    scene.box_collider(lane, (width + 1.0, 1.0, total + 10), (0, -0.5, total / 2))
+    for side in (-1, 1):
+        wall = scene.game_object("Wall", (side * (width / 2 + 0.15), 0.6, total / 2), scale=(0.3, 1.2, total))
+        scene.renderer(wall, "builtin:Cube", materials["wall"])
+        scene.box_collider(wall, (1, 1, 1))
+
+    # The ball and its sound objects.
+    ball = scene.game_object("Ball", (0, 0.5, BALL_AT))
+    scene.renderer(ball, meshes["ball"], materials["ball"])
+    scene.component(ball, {"class": "SphereCollider", "fields": {"m_Radius": 0.5}})
+    scene.rigidbody(ball, BALL_MASS)
+    scene.component(ball, {"class": "TrailRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])], "m_Time": 0.6,
+                                                                "m_StartWidth": 0.4, "m_EndWidth": 0}})
+    emitters = []
+    for n in (1, 2):
+        effect = scene.game_object("Ball Effect %d" % n, parent=ball)
+        emitters.append(scene.component(effect, {"class": "EllipsoidParticleEmitter", "fields": {
+            "m_Emit": False, "minSize": 0.1, "maxSize": 0.2, "minEnergy": 0.5, "maxEnergy": 1, "minEmission": 20,
+            "maxEmission": 30, "m_Ellipsoid": {"x": 0.3, "y": 0.3, "z": 0.3}}}))
+        scene.component(effect, {"class": "ParticleAnimator", "fields": {}})
+        scene.component(effect, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])]}})
+    sounds = {}
+    for role, clip, loop in (("soundA", "click", False), ("rollSound", "roll_loop", True), ("soundB", "pickup", False),
+                             ("airSound", "air_loop", True), ("soundC", "strike", False)):
+        holder = scene.game_object("Ball " + role, parent=ball)
+        scene.audio(holder, clip, loop=loop)
+        sounds[role] = scene.ref(scene.behaviour(holder, "GameAudio"))
+    ball_script = scene.behaviour(ball, "PlimboBall", effectEmitter1=scene.ref(emitters[0]), effectEmitter2=scene.ref(emitters[1]),
+                                  explosionPrefab=scene.ref(t["explosion"]), hoverPrefab=scene.ref(t["hover"]),
+                                  boostSoundPrefab=scene.ref(t["boost"]), boostBackSoundPrefab=scene.ref(t["boost"]), **sounds)
+    scene.behaviour(camera, "SmoothFollow", target=scene.ref(scene.transforms[ball]), distance=5.0, height=2.5)
+    # Dust under the ball while it rolls, and its shadow on the ground.
+    dust = scene.game_object("Ball Dust")
+    scene.component(dust, {"class": "EllipsoidParticleEmitter", "fields": {"m_Emit": False, "minSize": 0.1, "maxSize": 0.2,
+                                                                           "minEnergy": 0.3, "maxEnergy": 0.6, "minEmission": 10,
+                                                                           "maxEmission": 20}})
+    scene.component(dust, {"class": "ParticleAnimator", "fields": {}})
+    scene.component(dust, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["lane"])]}})
+    scene.behaviour(dust, "BallFollower", target=scene.ref(scene.transforms[ball]), offset=[0, 0.05, 0])
+    scene.behaviour(dust, "EmitterToggle", ball=scene.ref(ball_script))
+    shadow = scene.game_object("Ball Shadow", scale=(0.08, 1, 0.08))
+    scene.renderer(shadow, "builtin:Plane", materials["wall"])
+    scene.behaviour(shadow, "BallFollower", target=scene.ref(scene.transforms[ball]), offset=[0, 0.02, 0])
+    sign = scene.game_object("Start Sign", (width, 2.0, 6.0), scale=(0.15, 1, 0.1))
+    scene.renderer(sign, "builtin:Plane", materials["gate"])
+    scene.behaviour(sign, "LookAtCamera")
+
+    launchers, scenery = [], []
+    pickups = {"PickupA": {}, "PickupD": {}, "PickupE": {}, "PickupF": {}, "PickupG": {},
+               "PickupBadInvertControls": {}, "PickupBadWavy": {}, "PickupSlowdown": {}}
+
+    def pickup(kind, z, parent=None, **fields):
+        go = scene.game_object(kind, (0, 0.5, z), scale=(0.5, 0.5, 0.5), parent=parent)
+        scene.renderer(go, meshes["bumper"], materials["gate"])
+        # Lane-wide and tall, so that a ball on its way through cannot miss it.
+        scene.box_collider(go, ((width + 0.5) / 0.5, 6.0, 1.0), (0, 2.0, 0), trigger=True)
+        scene.audio(go, "pickup")
+        return scene.behaviour(go, kind, **fields)
+
+    for k, section in enumerate(sections):
+        s0 = k * length
+        root = scene.game_object("Section %d" % (k + 1), (0, 0, s0))
+        # Its launcher, a copy of the template the run state clones for every shot.
+        launchers.append(clone_set(scene, t["launcher"], (0, 0.5, s0 + LAUNCHER_AT)))
+        # Its pickups before the gate.
+        z = s0 + PICKUPS_AT
+        for _ in range(section.get("collectables", 0)):
+            pickup("PickupB", z, points=course.get("collectablePoints", 10))
+            z += 0.8
+        if "group" in section:
+            group = scene.game_object("Collectable Group", (0, 0, z))
+            group_script = scene.behaviour(group, "PickupC", bonus=section["group"]["bonus"],
+                                           memberCount=section["group"]["members"], activeDistance=200.0)
+            for m in range(section["group"]["members"]):
+                pickup("PickupB", z + 0.8 * m, parent=None, points=course.get("collectablePoints", 10),
+                       group=scene.ref(group_script))
+        if "powerUp" in section:
+            pickup(section["powerUp"], z, **pickups[section["powerUp"]])
+        # The gate: the ball entering makes the section current, leaving it starts the tally.
+        gate = scene.game_object("Gate", (0, 0, s0 + GATE_AT))
+        scene.box_collider(gate, (width, 3.0, 0.6), (0, 1.5, 0), trigger=True)
+        relay_fields = {"section": k}
+        if k + 1 < len(sections):
+            nxt = (k + 1) * length
+            ball_point = scene.game_object("Next Ball Point", (0, 0.5, nxt + BALL_AT))
+            camera_point = scene.game_object("Next Camera Point", (0, 3, nxt - 5))
+            relay_fields.update(nextBallPoint=scene.ref(scene.transforms[ball_point]),
+                                nextCameraPoint=scene.ref(scene.transforms[camera_point]))
+        scene.behaviour(gate, "TriggerRelay", **relay_fields)
+        for n in range(section.get("pins", 10)):
+            # Squat enough that the ball meets a pin above its centre of mass and tips it over.
+            pin = scene.game_object("Pin", (0, 0, PINS_AT - GATE_AT + n * PIN_SPACING), scale=(1, PIN_HEIGHT, 1), parent=gate)
+            scene.renderer(pin, meshes["pin"], materials["pin"])
+            scene.box_collider(pin, (PIN_FOOT, 1.1, PIN_FOOT), (0, 0.55, 0))
+            scene.rigidbody(pin, PIN_MASS)
+            scene.audio(pin, "pin_hit")
+            scene.behaviour(pin, "PlimboPin", number=n)
+        # The handicaps past the pins, where they change nothing of the section's score.
+        for h, kind in enumerate(section.get("handicaps", [])):
+            pickup(kind, s0 + PINS_AT + section.get("pins", 10) * PIN_SPACING + 0.5 + h * 0.6,
+                   **{"pickupEffect": scene.ref(t["explosion"])} if kind != "PickupBadInvertControls" else {})
+        end = scene.game_object("Shot End", (0, 0, s0 + SHOT_END_AT), parent=None)
+        # Deep enough that the ball resting at the backstop stays inside: it enters once a shot.
+        scene.box_collider(end, (width, 3.0, 1.2), (0, 1.5, 0), trigger=True)
+        scene.behaviour(end, "MessageTrigger")
+        stop = scene.game_object("Backstop", (0, 0.6, s0 + BACKSTOP_AT), scale=(width, 1.2, 0.4))
+        scene.renderer(stop, "builtin:Cube", materials["wall"])
+        scene.box_collider(stop, (1, 1, 1))
+        # The section's scenery, switched by the camera's distance.
+        trees = scene.game_object("Scenery %d" % (k + 1), (0, 0, s0))
+        scene.behaviour(trees, "TriggerRelay", section=k, pinScoring=False)
+        for side in (-1, 1):
+            tree = scene.game_object("Tree", (side * (width + 2.5), 0, 10), parent=trees)
+            scene.renderer(tree, meshes["tree"], materials["prop"])
+        scenery.append(trees)
+        far = scene.game_object("Far Tree", (-(width + 6), 0, s0 + 20))
+        scene.renderer(far, meshes["tree"], materials["prop"])
+        scene.behaviour(far, "AttachObject", activeDistance=60.0)
+
+    run = scene.game_object("Run State")
+    scene.behaviour(run, "LevelResults")
+    scene.behaviour(run, "PlayerData", launcherPrefab=scene.ref(t["launcher"]), launchers=[scene.ref(l) for l in launchers])
+    scene.behaviour(run, "GameMenu", musicPrefab=scene.ref(t["music"]), finishSoundPrefab=scene.ref(t["finish"]),
+                    failSoundPrefab=scene.ref(t["fail"]), endDelay=course.get("endDelay", 4))
+    scene.behaviour(run, "DistanceActivator", targets=[scene.ref(g) for g in scenery])
+    return scene
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -487,7 +793,8 @@ def main():
     level(texts["SceneMainMenu"], menu_scene(texts, max(len(courses), 1)))
     level(texts["SceneCourseTemplate"], template_scene(texts))
     for course in courses:
-        level("%s%d" % (texts["SceneCoursePrefix"], course["number"]), course_scene(texts, course, out))
+        build = play_course_scene if "sectionLength" in course else course_scene
+        level("%s%d" % (texts["SceneCoursePrefix"], course["number"]), build(texts, course, out))
 
     bundle = {"globals": {"PlayerSettings": {"companyName": "Krelo", "productName": "Krelo Ball"},
                           "TimeManager": {"Fixed Timestep": 0.02}},
@@ -496,6 +803,14 @@ def main():
               "levels": levels}
     with open(os.path.join(out, "bundle.json"), "w", encoding="utf-8") as f:
         json.dump(bundle, f, indent=1)
+    # A bundle description per playable course with that course as its first scene, for playing it
+    # straight away (`make play-course`).
+    for course in courses:
+        if "sectionLength" in course:
+            name = "%s%d" % (texts["SceneCoursePrefix"], course["number"])
+            single = dict(bundle, levels=[l for l in levels if l["name"] == "Assets/Scenes/%s.scene" % name])
+            with open(os.path.join(out, "play-course%02d.json" % course["number"]), "w", encoding="utf-8") as f:
+                json.dump(single, f, indent=1)
 
 
 if __name__ == "__main__":

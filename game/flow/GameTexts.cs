@@ -69,4 +69,12 @@ public static class GameTexts
     public const string CombinedChildName = "Combined Part";
     public const string MeshRendererClass = "MeshRenderer";
     public const string CombineSkippedEmptySlot = "A piece with an empty material slot is left out of the combined mesh: ";
+
+    // Play.
+    public const string AttachedParentName = "Distance Switch";
+    public const string PlayerName = "Player";
+    public const string MessageNextShot = "OnNextShot";
+    public const string MessageShotEnded = "OnShotEnded";
+    public const string MessageShowPicture = "ShowPicture";
+    public const string MessageHidePicture = "HidePicture";
 }

@@ -1,5 +1,6 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
-// builds from its description, and a headless run walks through every generated scene.
+// builds from its description, a headless run walks through every generated scene, and course 1 plays
+// through from its input script to the score its description gives.
 
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/PlayerRunner.h"
@@ -9,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
+#include <sstream>
 
 using kdata::Json;
 
@@ -97,6 +100,102 @@ TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
         // Camera, light and the census at least; a course holds its sections, pins and set pieces too.
         EXPECT_GE(std::stoi(counted[1]), name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3)
             << name;
+    }
+}
+
+// A whole-number constant of a game script, read from its source: the test's expectations come from the
+// same values the game is built from.
+int ScriptConstant(std::string const& file, std::string const& name)
+{
+    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + "/game/gameplay/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    std::string source = text.str();
+    EXPECT_TRUE(std::regex_search(source, found, std::regex("static int " + name + " = (\\d+);"))) << name;
+    return found.empty() ? 0 : std::stoi(found[1]);
+}
+
+// The lines of a run's log that tell its play: shots, pins down, tallies and the result.
+std::vector<std::string> PlayLines(std::string const& output)
+{
+    std::vector<std::string> lines;
+    std::regex play("^(shot \\d+ (fired|over|prepared)|pin down|section \\d+|group of|power-up|course \\d+).*$");
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_match(line, play))
+            lines.push_back(line);
+    return lines;
+}
+
+TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
+{
+    // What course 1 must score with every pin down and every pickup taken, from its description.
+    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + "/game/content/courses/course01.json");
+    Json course = Json::parse(in);
+    int pinPoints = ScriptConstant("TriggerRelay.cs", "pinPoints");
+    int clearBonus = ScriptConstant("PlayerData.cs", "setClearBonus");
+    int streakBonus = ScriptConstant("PlayerData.cs", "streakBonus");
+    int collectablePoints = course["collectablePoints"].get<int>();
+    int pins = 0, expected = 0, sections = 0;
+    for (Json const& section : course["sections"])
+    {
+        sections++;
+        pins += section["pins"].get<int>();
+        expected += section["pins"].get<int>() * pinPoints + clearBonus;
+        expected += section.value("collectables", 0) * collectablePoints;
+        if (section.contains("group"))
+            expected += section["group"]["members"].get<int>() * collectablePoints + section["group"]["bonus"].get<int>();
+    }
+    // Every third cleared section in a row pays the streak bonus.
+    expected += sections / 3 * streakBonus;
+
+    std::string built = Content() + "/play-course01.json";
+    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + built + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                  "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, bundle.status) << bundle.output;
+    std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt";
+    // Two plays side by side, each with its own store and frames.
+    TempFolder stores[2];
+    std::future<PlayerRun> plays[2];
+    for (int run = 0; run < 2; run++)
+    {
+        std::string frames = folder.File("frames" + std::to_string(run));
+        std::filesystem::create_directories(frames);
+        std::string arguments = "--headless --frames 4400 --input '" + input + "' --shots '" + frames + "' --every 600 '" + Bundle() + "'";
+        std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        plays[run] = std::async(std::launch::async, [arguments, environment] { return RunPlayer(arguments, environment); });
+    }
+    std::vector<std::string> firstPlay;
+    for (int run = 0; run < 2; run++)
+    {
+        std::string frames = folder.File("frames" + std::to_string(run));
+        PlayerRun played = plays[run].get();
+        ASSERT_EQ(0, played.status) << played.output;
+        EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
+        std::smatch result;
+        ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course 1 result: score (\\d+)"))) << played.output;
+        EXPECT_EQ(expected, std::stoi(result[1])) << played.output;
+        std::vector<std::string> lines = PlayLines(played.output);
+        size_t down = 0, fired = 0, cleared = 0;
+        for (std::string const& line : lines)
+        {
+            down += line.rfind("pin down", 0) == 0;
+            fired += line.find(" fired ") != std::string::npos;
+            cleared += line.find(" cleared,") != std::string::npos;
+        }
+        EXPECT_EQ(size_t(pins), down);
+        EXPECT_EQ(size_t(sections), fired);
+        EXPECT_EQ(size_t(sections), cleared);
+        size_t written = 0;
+        for (auto const& entry : std::filesystem::directory_iterator(frames))
+            written += entry.path().extension() == ".png";
+        EXPECT_GE(written, 4400u / 600u);
+        // The headless clock and the input script make every run play the same.
+        if (run == 0)
+            firstPlay = lines;
+        else
+            EXPECT_EQ(firstPlay, lines);
     }
 }
 } // namespace

@@ -57,7 +57,7 @@ protected:
     // A bundle whose first scene holds one game object with the check behaviour className and its
     // fields; the further levels follow it.
     void BuildCheckBundle(std::string const& className, Json const& fields = Json::object(),
-                          Json const& furtherLevels = Json::array())
+                          Json const& furtherLevels = Json::array(), Json const& assets = Json::array())
     {
         Json behaviour = {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}};
         for (auto const& field : fields.items())
@@ -66,7 +66,9 @@ protected:
         static char const* const kAddedAtRunTime[] = {"GameManager", "LevelResults", "TouchReader", "SplineInterpolator",
                                                       "SplineController", "SplinePlacer", "ObjectBase", "PickupC",
                                                       "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
-                                                      "NetHighScore", "HighScoreView"};
+                                                      "NetHighScore", "HighScoreView", "PlayerData", "PlimboBall", "PlimboPin",
+                                                      "GameAudio", "TriggerRelay", "DistanceActivator", "TrajectoryLine",
+                                                      "Cannon", "SmoothFollow", "PersistentMusic"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
@@ -81,6 +83,8 @@ protected:
         for (char const* added : kAddedAtRunTime)
             scene.push_back(Json{{"id", id++}, {"class", "MonoScript"},
                                  {"fields", {{"m_Name", added}, {"m_ClassName", added}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+        for (Json const& asset : assets)
+            scene.push_back(asset);
         Json levels = Json::array({Json{{"name", "Checks.scene"}, {"objects", scene}}});
         for (Json const& level : furtherLevels)
             levels.push_back(level);

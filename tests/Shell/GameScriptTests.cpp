@@ -4,6 +4,8 @@
 
 #include "tests/Shell/GameScriptFixture.h"
 
+#include <cmath>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -95,6 +97,71 @@ TEST_F(GameScriptTest, GroundHeightsAndFollowers)
     ExpectChecksPass("ground", 75);
 }
 
+TEST_F(GameScriptTest, RunStateScoresPinsClearsAndStreaks)
+{
+    BuildCheckBundle("ScoringChecks");
+    ExpectChecksPass("scoring", 420);
+}
+
+TEST_F(GameScriptTest, PinsReportToTheirGateOnceAndGatesChooseSections)
+{
+    BuildCheckBundle("GateChecks");
+    ExpectChecksPass("gates", 60);
+}
+
+// Writes an input script and returns the player option that reads it.
+std::string InputOption(TempFolder const& folder, std::string const& script)
+{
+    std::string input = folder.File("input.txt");
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    return "--input '" + input + "'";
+}
+
+TEST_F(GameScriptTest, TheTiltSteersTheBall)
+{
+    BuildCheckBundle("BallChecks");
+    // Flat, then tilted to the right as the game holds the device (landscape: the device's -y).
+    ExpectChecksPass("ball", 300, InputOption(folder, "1 tilt 0 0 -1\n60 tilt 0 -0.2 -1\n"));
+}
+
+TEST_F(GameScriptTest, TheLauncherAimsByDragAndFiresByTouch)
+{
+    BuildCheckBundle("LauncherChecks");
+    // A drag right and down from frame 60 to 90, then a touch on the fire button (top left as the game
+    // holds the device).
+    std::string script = "60 touch 1 began 200 150\n";
+    for (int frame = 61, x = 205, y = 153; frame <= 90; frame++, x += 5, y += 3)
+        script += std::to_string(frame) + " touch 1 moved " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "92 touch 1 ended 350 240\n120 touch 2 began 290 40\n124 touch 2 ended 290 40\n";
+    ExpectChecksPass("launcher", 360, InputOption(folder, script));
+}
+
+TEST_F(GameScriptTest, CourseSoundsFollowTheSwitchAndNewerMusicReplacesTheOld)
+{
+    // A second of a 440 Hz tone, 16-bit mono WAV, for the checks' sources.
+    std::vector<UInt8> wav;
+    auto put = [&wav](UInt32 value, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            wav.push_back(static_cast<UInt8>(value >> (8 * i)));
+    };
+    UInt32 const rate = 22050, samples = rate;
+    wav = {'R', 'I', 'F', 'F'};
+    put(36 + samples * 2, 4);
+    for (char c : std::string("WAVEfmt "))
+        wav.push_back(static_cast<UInt8>(c));
+    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+    for (char c : std::string("data"))
+        wav.push_back(static_cast<UInt8>(c));
+    put(samples * 2, 4);
+    for (UInt32 i = 0; i < samples; i++)
+        put(static_cast<UInt16>(static_cast<SInt16>(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate))), 2);
+    std::string tone = folder.File("tone.wav");
+    kdata::WriteBinaryFile(tone, wav);
+    BuildCheckBundle("AudioChecks", Json{{"clip", {{"id", 50}}}}, Json::array(),
+                     Json::array({Json{{"id", 50}, {"class", "AudioClip"}, {"audioFile", tone}}}));
+    ExpectChecksPass("audio", 12);
+}
+
 TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
 {
     // The behaviour keeps its game object and loads the second level in its first frame.
@@ -111,6 +178,11 @@ TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
     for (std::string::size_type at = after.find("kept update 1"); at != std::string::npos; at = after.find("kept update 1", at + 1))
         updates++;
     EXPECT_GE(updates, 5u) << run.output;
+    // Its Start ran once, before the load; the load does not start it again.
+    size_t starts = 0;
+    for (std::string::size_type at = run.output.find("kept start"); at != std::string::npos; at = run.output.find("kept start", at + 1))
+        starts++;
+    EXPECT_EQ(1u, starts) << run.output;
 }
 
 // Every value of the store comes from one generation of the writer.

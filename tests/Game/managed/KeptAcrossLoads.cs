@@ -1,6 +1,7 @@
 // Keeps its game object across level loads: in its first Start it marks the object kept and asks for
-// level 1; each Update logs "kept update LEVEL", and OnDisable and OnLevelWasLoaded log their calls, so
-// a run shows whether the object still takes part after the load.
+// level 1; every Start logs "kept start in level LEVEL", each Update "kept update LEVEL", and OnDisable
+// and OnLevelWasLoaded log their calls, so a run shows whether the object still takes part after the
+// load, and whether its Start ran again.
 using KreloEngine;
 
 public class KeptAcrossLoads : MonoBehaviour
@@ -9,6 +10,7 @@ public class KeptAcrossLoads : MonoBehaviour
 
     void Start()
     {
+        Debug.Log("kept start in level " + Application.loadedLevel);
         if (s_Requested)
             return;
         s_Requested = true;

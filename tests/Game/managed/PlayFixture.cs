@@ -1,0 +1,86 @@
+// Pieces of a course built at run time for the play checks: the run state, a main camera, the ball with
+// its sound objects, a ground slab, pins below a gate.
+using KreloEngine;
+
+public static class PlayFixture
+{
+    public const int kSphere = 0;
+    public const int kCube = 3;
+
+    public static PlayerData RunState()
+    {
+        GameObject holder = new GameObject("Run State");
+        holder.AddComponent(typeof(LevelResults).Name);
+        PlayerData run = (PlayerData)holder.AddComponent(typeof(PlayerData).Name);
+        run.launchers = new GameObject[0];
+        return run;
+    }
+
+    public static Camera MainCamera(Vector3 position, Quaternion rotation)
+    {
+        GameObject holder = new GameObject("Main Camera");
+        holder.tag = "MainCamera";
+        holder.transform.position = position;
+        holder.transform.rotation = rotation;
+        holder.AddComponent("Camera");
+        return (Camera)holder.GetComponent(typeof(Camera));
+    }
+
+    static GameAudio Sound(string name)
+    {
+        GameObject holder = new GameObject(name);
+        holder.AddComponent("AudioSource");
+        return (GameAudio)holder.AddComponent(typeof(GameAudio).Name);
+    }
+
+    // A ball with its trail, without emitters: what its steering, hiding, shots and power-ups use.
+    public static PlimboBall Ball(Vector3 position)
+    {
+        GameObject ball = GameObject.CreatePrimitive(kSphere);
+        ball.name = "Ball";
+        ball.transform.position = position;
+        ball.AddComponent("Rigidbody");
+        ball.AddComponent("TrailRenderer");
+        PlimboBall script = (PlimboBall)ball.AddComponent(typeof(PlimboBall).Name);
+        script.soundA = Sound("Sound A");
+        script.rollSound = Sound("Roll");
+        script.soundB = Sound("Sound B");
+        script.airSound = Sound("Air");
+        script.soundC = Sound("Sound C");
+        PlimboBall.instance = script;
+        return script;
+    }
+
+    public static GameObject Block(Vector3 position, Vector3 scale, int layer)
+    {
+        GameObject block = GameObject.CreatePrimitive(kCube);
+        block.transform.position = position;
+        block.transform.localScale = scale;
+        block.layer = layer;
+        return block;
+    }
+
+    // A gate of section with count pins below it, standing on the ground.
+    public static TriggerRelay Gate(int section, int count, Vector3 at)
+    {
+        GameObject gate = new GameObject("Gate " + section);
+        gate.transform.position = at;
+        TriggerRelay relay = (TriggerRelay)gate.AddComponent(typeof(TriggerRelay).Name);
+        relay.section = section;
+        for (int i = 0; i < count; i++)
+            Pin(i, at + new Vector3(i * 0.6f, 0, 0)).transform.parent = gate.transform;
+        return relay;
+    }
+
+    public static PlimboPin Pin(int number, Vector3 at)
+    {
+        GameObject pin = GameObject.CreatePrimitive(kCube);
+        pin.name = "Pin " + number;
+        pin.transform.position = at;
+        pin.transform.localScale = new Vector3(0.3f, 1, 0.3f);
+        pin.AddComponent("Rigidbody");
+        PlimboPin script = (PlimboPin)pin.AddComponent(typeof(PlimboPin).Name);
+        script.number = number;
+        return script;
+    }
+}
