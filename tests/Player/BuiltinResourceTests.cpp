@@ -43,7 +43,8 @@ TEST_F(PlayerTest, TheBundleCarriesTheDefaultMaterialAndItsShader)
 TEST_F(PlayerTest, TheBundleCarriesTheGUIFontAndItsTextShader)
 {
     kdata::Json description = TwoLevels();
-    description["builtinResources"] = KRELO_FIXTURES "/../../game/content/builtin/resources.json";
+    TempFolder builtinCopy;
+    description["builtinResources"] = BuiltinResourcesWithoutScripts(builtinCopy);
     kdata::Json& objects = description["levels"][0]["objects"];
     for (kdata::Json const& object : kdata::Json::parse(R"([
         {"id": 900, "class": "GameObject", "fields": {"m_Name": "Score",

@@ -107,13 +107,14 @@ protected:
         return Run();
     }
 
-    // Runs the bundle built last and reads the behaviour's lines.
-    Outcome Run()
+    // Runs the bundle built last for at most the frames and reads the behaviour's lines (the behaviour
+    // quits once it has them).
+    Outcome Run(int frames = 1500)
     {
         Outcome outcome;
         if (HasFatalFailure())
             return outcome;
-        PlayerRun run = RunPlayer("--headless --frames 1500 '" + Bundle() + "'", environment + " no_proxy='*' NO_PROXY='*'");
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " '" + Bundle() + "'", environment + " no_proxy='*' NO_PROXY='*'");
         outcome.output = run.output;
         EXPECT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
@@ -227,12 +228,15 @@ TEST_F(HighScoreRunTest, ARefusedSubmissionStaysPendingAndTheTableStillShows)
 
 TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
 {
-    // The harness takes a second to accept; the run stores a newer best meanwhile.
+    // The harness takes a second of wall time for each answer; the run stores a newer best meanwhile.
+    // Headless frames move the player's clock 1/60 s each however fast they run, so the request's time
+    // limit is out of reach and the run has frames enough (several seconds of wall time even in an
+    // optimised build) for both answers.
     ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", "slow", "--delay", "1"});
     ASSERT_NE(0, harness.Port());
     BuildCheckBundle("HighScoreRun", Json{{"submitAddress", harness.Address("/submit")}, {"tableAddress", harness.Address("/table")},
-                                          {"pending", 100}, {"laterPending", 200}, {"timeoutSeconds", 60.0}});
-    Outcome outcome = Run();
+                                          {"pending", 100}, {"laterPending", 200}, {"timeoutSeconds", 1.0e6}});
+    Outcome outcome = Run(20000);
     EXPECT_EQ(std::string::npos, outcome.output.find("could not be submitted")) << outcome.output;
     EXPECT_EQ("200", StoredPending());
 }
