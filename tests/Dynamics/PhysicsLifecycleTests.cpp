@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Math/Intersection.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Platform/PhysicsKit/PhysicsScene.h"
