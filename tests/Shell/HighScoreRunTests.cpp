@@ -101,15 +101,17 @@ protected:
     };
 
     // One run of the high-score run behaviour against a server's addresses.
-    Outcome ShowOnlineTable(std::string const& submit, std::string const& table, int pending)
+    Outcome ShowOnlineTable(std::string const& submit, std::string const& table, int pending, float timeoutSeconds = 120.0f)
     {
-        BuildCheckBundle("HighScoreRun", Json{{"submitAddress", submit}, {"tableAddress", table}, {"pending", pending}});
+        BuildCheckBundle("HighScoreRun", Json{{"submitAddress", submit}, {"tableAddress", table}, {"pending", pending},
+                                              {"timeoutSeconds", timeoutSeconds}});
         return Run();
     }
 
-    // Runs the bundle built last for at most the frames and reads the behaviour's lines (the behaviour
-    // quits once it has them).
-    Outcome Run(int frames = 1500)
+    // Runs the bundle built last and reads the behaviour's lines (a headless run plays all its frames).
+    // The frames reach past the behaviour's time limit (7,200 frames), so a fast build's frames never end
+    // a run before a busy service has answered.
+    Outcome Run(int frames = 9000)
     {
         Outcome outcome;
         if (HasFatalFailure())
@@ -228,15 +230,14 @@ TEST_F(HighScoreRunTest, ARefusedSubmissionStaysPendingAndTheTableStillShows)
 
 TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
 {
-    // The harness takes a second of wall time for each answer; the run stores a newer best meanwhile.
-    // Headless frames move the player's clock 1/60 s each however fast they run, so the request's time
-    // limit is out of reach and the run has frames enough (several seconds of wall time even in an
-    // optimised build) for both answers.
+    // The harness takes a second of wall time for each answer; the run stores a newer best meanwhile. Two
+    // wall seconds are more frames than any time limit of the player's clock would allow in a fast build:
+    // no limit, and frames enough.
     ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", "slow", "--delay", "1"});
     ASSERT_NE(0, harness.Port());
     BuildCheckBundle("HighScoreRun", Json{{"submitAddress", harness.Address("/submit")}, {"tableAddress", harness.Address("/table")},
                                           {"pending", 100}, {"laterPending", 200}, {"timeoutSeconds", 1.0e6}});
-    Outcome outcome = Run(20000);
+    Outcome outcome = Run(40000);
     EXPECT_EQ(std::string::npos, outcome.output.find("could not be submitted")) << outcome.output;
     EXPECT_EQ("200", StoredPending());
 }
@@ -257,7 +258,8 @@ TEST_P(HighScoreFaultTest, KeepsThePendingResult)
 {
     ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", GetParam().mode, "--delay", "30"});
     ASSERT_NE(0, harness.Port());
-    Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777);
+    // A short time limit: the slow harness answers only after it.
+    Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777, 2.0f);
     EXPECT_EQ(GetParam().failed, outcome.failed) << outcome.output;
     EXPECT_EQ("777", outcome.pending) << outcome.output;
     EXPECT_EQ("777", StoredPending());

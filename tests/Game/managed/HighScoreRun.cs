@@ -15,7 +15,9 @@ public class HighScoreRun : MonoBehaviour
     public string sharedText = "";
     public bool sendOnly;
     public bool timeMode;
-    public float timeoutSeconds = 2.0f;
+    // Seconds of the player's clock, which headless runs move 1/60 s a frame however fast the frames go:
+    // a limit meant to be reached must be short, one that must not be reached long.
+    public float timeoutSeconds = 120.0f;
 
     HighScoreView view;
     NetHighScore client;
