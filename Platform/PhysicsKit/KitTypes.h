@@ -18,6 +18,7 @@ class Actor;
 class Shape;
 class TriangleMesh;
 class ConvexMesh;
+class Wheel;
 
 struct Pose
 {
@@ -31,7 +32,8 @@ enum ShapeType
     kShapeBox = 2,
     kShapeCapsule = 3,
     kShapeConvex = 5,
-    kShapeMesh = 6
+    kShapeMesh = 6,
+    kShapeWheel = 7
 };
 
 // Shape flags.
@@ -133,6 +135,45 @@ struct MaterialDesc
     int restitutionCombineMode = kCombineAverage;
 };
 
+// A tyre's force (newtons) against its slip: from zero it rises to the extremum, falls or rises to the
+// asymptote and stays there; every value is scaled by the stiffness factor.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+};
+
+// Wheel flags: slips given as slip velocities (the only form the kit's wheels take).
+enum WheelFlags
+{
+    kWheelLateralSlipVelocity = 2,
+    kWheelLongitudalSlipVelocity = 4
+};
+
+// A spring and damper about a target: a joint's target angle, or a wheel's rest position as a fraction of
+// its suspension travel (0 fully extended, 1 fully compressed) at which the spring pushes with no force.
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;
+};
+
+// What a wheel touched in the last step.
+struct WheelContactData
+{
+    Vector3f contactPoint{0.0f, 0.0f, 0.0f};
+    Vector3f contactNormal{0.0f, 0.0f, 0.0f};
+    Vector3f longitudalDirection{0.0f, 0.0f, 0.0f};
+    Vector3f lateralDirection{0.0f, 0.0f, 0.0f};
+    float contactForce = 0.0f;
+    float longitudalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+};
+
 struct ShapeDesc
 {
     ShapeType type = kShapeBox;
@@ -146,6 +187,14 @@ struct ShapeDesc
     std::shared_ptr<ConvexMesh> convexMesh;
     std::shared_ptr<TriangleMesh> triangleMesh;
     unsigned meshFlags = 0;
+    // Wheel: radius is the wheel's radius; the suspension ray runs down the shape's local y axis from its
+    // position over suspensionTravel plus the radius; the wheel rolls along local z.
+    float suspensionTravel = 1.0f;
+    SpringDesc suspension;
+    TireFunctionDesc longitudalTireForceFunction;
+    TireFunctionDesc lateralTireForceFunction;
+    float inverseWheelMass = 1.0f;
+    unsigned wheelFlags = 0;
     Pose localPose;
     unsigned flags = 0;
     int materialIndex = 0;

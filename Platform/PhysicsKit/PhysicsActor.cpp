@@ -274,7 +274,7 @@ void Actor::UpdateChildTransforms()
     btTransform const toMass = ToBt(m_MassLocal).inverse();
     int child = 0;
     for (Shape* shape : m_Shapes)
-        if (!shape->IsTrigger() && child < m_Compound->getNumChildShapes())
+        if (shape->IsSolid() && child < m_Compound->getNumChildShapes())
             m_Compound->updateChildTransform(child++, toMass * ToBt(shape->m_LocalPose), false);
     m_Compound->recalculateLocalAabb();
 }
@@ -299,7 +299,7 @@ void Actor::UpdateMassFromShapes(float density, float totalMass)
     float volume = 0.0f;
     int child = 0;
     for (Shape* shape : m_Shapes)
-        if (!shape->IsTrigger())
+        if (shape->IsSolid())
         {
             m_MassScratch[child] = shape->GetVolume();
             volume += m_MassScratch[child++];
@@ -600,6 +600,8 @@ void Actor::ShapesChanged()
     btDiscreteDynamicsWorld& world = m_Scene->GetWorld();
     for (Shape* shape : m_Shapes)
     {
+        if (shape->GetType() == kShapeWheel)
+            continue;
         if (!shape->IsTrigger())
         {
             m_Compound->addChildShape(toMass * ToBt(shape->m_LocalPose), shape->m_Geometry.get());

@@ -118,6 +118,7 @@ private:
     friend class Scene;
     friend class Shape;
     friend class Controller;
+    friend class Wheel;
     Actor(Scene& scene, ActorDesc const& desc);
     // The joints' frames follow a moved centre of mass.
     void MassFrameChanged();

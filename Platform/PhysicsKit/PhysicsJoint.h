@@ -92,13 +92,6 @@ struct MotorDesc
     bool freeSpin = false;
 };
 
-struct SpringDesc
-{
-    float spring = 0.0f;
-    float damper = 0.0f;
-    float targetValue = 0.0f;
-};
-
 struct JointLimitSoftDesc
 {
     float value = 0.0f;

@@ -325,7 +325,7 @@ bool Scene::ObjectsMeet(btCollisionObject const& a, btCollisionObject const& b) 
         if (owner.ReadActorFlag(kActorDisableCollision) || other->ReadActorFlag(kActorDisableCollision))
             return false;
         for (Shape const* shape : other->GetShapes())
-            if (!shape->IsTrigger() && ShapesCollide(trigger, *shape))
+            if (shape->IsSolid() && ShapesCollide(trigger, *shape))
                 return true;
         return false;
     }
@@ -339,10 +339,10 @@ bool Scene::ObjectsMeet(btCollisionObject const& a, btCollisionObject const& b) 
         return false;
     for (Shape const* sx : x->GetShapes())
     {
-        if (sx->IsTrigger())
+        if (!sx->IsSolid())
             continue;
         for (Shape const* sy : y->GetShapes())
-            if (!sy->IsTrigger() && ShapesCollide(*sx, *sy))
+            if (sy->IsSolid() && ShapesCollide(*sx, *sy))
                 return true;
     }
     return false;
@@ -355,6 +355,9 @@ float Scene::GetTouchDistance() const
 
 void Scene::ForgetShape(Shape const& shape)
 {
+    m_Wheels.erase(std::remove(m_Wheels.begin(), m_Wheels.end(), shape.GetWheel()), m_Wheels.end());
+    for (Wheel* wheel : m_Wheels)
+        wheel->ForgetShape(shape);
     std::vector<TriggerPair>::iterator end = std::remove_if(
         m_PreviousTriggers.begin(), m_PreviousTriggers.end(),
         [&shape](TriggerPair const& pair) { return pair.trigger == &shape || pair.other == &shape; });
@@ -386,7 +389,9 @@ void Scene::Simulate(float dt)
             actor->m_Body->setSleepingThresholds(actor->GetSleepLinearVelocity(), actor->GetSleepAngularVelocity());
             actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
         }
-    // 2. The joints' own forces, then one step of exactly dt.
+    // 2. The wheels' and the joints' own forces, then one step of exactly dt.
+    for (Wheel* wheel : m_Wheels)
+        wheel->Step(dt);
     for (Joint* joint : m_Joints)
         joint->BeforeStep(dt);
     m_World->stepSimulation(dt, 0, dt);
@@ -671,7 +676,7 @@ struct BoundsQuery : public btBroadphaseAabbCallback
             Consider(static_cast<Shape*>(object->getUserPointer()));
         else if (Actor* actor = ActorOfObject(object))
             for (Shape* shape : actor->GetShapes())
-                if (!shape->IsTrigger())
+                if (shape->IsSolid())
                     Consider(shape);
         return !stopped;
     }

@@ -14,6 +14,7 @@
 // - Joints: made from a descriptor of their form (null when it names no body); a joint whose force or
 //   torque passed its break limits in a step is reported after the step's contacts, and released when the
 //   report answers true.
+// - Wheels: each wheel shape's suspension and tyre impulses are applied before the step (Wheel).
 // - Materials: index 0 is the default material; each new contact point combines the two shapes'
 //   materials (friction from the dynamic friction; the higher combine mode of the two applies).
 
@@ -112,6 +113,8 @@ public:
     void ForgetShape(Shape const& shape);
     void ForgetActor(Actor const& actor);
     float GetTouchDistance() const;
+    // Wheels step before the world, in the order their shapes were made.
+    void AddWheel(Wheel& wheel) { m_Wheels.push_back(&wheel); }
 
 private:
     friend class SDK;
@@ -161,6 +164,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     std::vector<Actor*> m_Actors;
     std::vector<Joint*> m_Joints;
+    std::vector<Wheel*> m_Wheels;
     JointBreakReport* m_JointBreakReport = nullptr;
     std::vector<std::unique_ptr<Material>> m_Materials;
     Vector3f m_Gravity;

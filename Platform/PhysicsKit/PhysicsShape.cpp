@@ -66,6 +66,12 @@ Shape::Shape(Actor& actor, ShapeDesc const& desc)
       m_Material(desc.materialIndex), m_Group(desc.group & 31), m_ConvexMesh(desc.convexMesh),
       m_TriangleMesh(desc.triangleMesh), m_MeshFlags(desc.meshFlags)
 {
+    if (m_Type == kShapeWheel)
+    {
+        m_Flags &= ~static_cast<unsigned>(kTriggerEnable);
+        m_Wheel.reset(new Wheel(*this, desc));
+        actor.GetScene().AddWheel(*m_Wheel);
+    }
     BuildGeometry();
 }
 
@@ -76,6 +82,7 @@ void Shape::BuildGeometry()
     switch (m_Type)
     {
     case kShapeSphere:
+    case kShapeWheel: // bounds and the shape's own ray test only
         m_Geometry.reset(new btSphereShape(std::max(m_Radius, kSmallest)));
         break;
     case kShapeCapsule:
@@ -113,6 +120,8 @@ void Shape::SetFlag(unsigned flag, bool on)
 {
     bool const wasTrigger = IsTrigger();
     m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag);
+    if (m_Type == kShapeWheel)
+        m_Flags &= ~static_cast<unsigned>(kTriggerEnable);
     if (wasTrigger != IsTrigger())
         m_Actor->ShapesChanged();
 }
@@ -262,6 +271,7 @@ float Shape::GetVolume() const
     case kShapeConvex:
         return m_ConvexMesh->GetVolume();
     case kShapeMesh:
+    case kShapeWheel:
         return 0.0f;
     case kShapeBox:
     default:

@@ -1,13 +1,15 @@
 #pragma once
 
-// A kit shape: a sphere, box, capsule, convex mesh or triangle mesh of one actor, posed in the actor's
-// frame. Mesh shapes share their cooked mesh with every other shape of it; a triangle mesh only goes on a
-// static or kinematic actor. A solid shape is a child
+// A kit shape: a sphere, box, capsule, convex mesh, triangle mesh or wheel of one actor, posed in the
+// actor's frame. Mesh shapes share their cooked mesh with every other shape of it; a triangle mesh only goes
+// on a static or kinematic actor. A wheel is no solid: it acts through its suspension ray (Wheel), is never
+// a trigger and adds no mass. A solid shape is a child
 // of its actor's compound collision shape; a trigger shape (any trigger flag) lives in a collision object of
 // its own that follows the actor and never makes a contact response. The shape's group (0..31) takes part in
 // the scene's group collision table and in the group masks of queries.
 
 #include "Platform/PhysicsKit/KitTypes.h"
+#include "Platform/PhysicsKit/PhysicsWheel.h"
 
 #include <memory>
 
@@ -18,6 +20,8 @@ class btTransform;
 
 namespace kit
 {
+class Wheel;
+
 class Shape
 {
 public:
@@ -31,6 +35,10 @@ public:
     // Switches the given flag bits on or off; moving between trigger and solid rebuilds the shape.
     void SetFlag(unsigned flag, bool on);
     bool IsTrigger() const { return (m_Flags & kTriggerEnable) != 0; }
+    // A child of the actor's compound: neither a trigger nor a wheel.
+    bool IsSolid() const { return !IsTrigger() && m_Type != kShapeWheel; }
+    // The wheel of a wheel shape; null for the other kinds.
+    Wheel* GetWheel() const { return m_Wheel.get(); }
 
     int GetMaterial() const { return m_Material; }
     void SetMaterial(int index) { m_Material = index; }
@@ -75,6 +83,7 @@ public:
 private:
     friend class Actor;
     friend class Scene;
+    friend class Wheel;
     Shape(Actor& actor, ShapeDesc const& desc);
     void BuildGeometry();
     btTransform WorldTransform() const;
@@ -95,5 +104,6 @@ private:
     std::unique_ptr<btCollisionShape> m_Geometry;
     // The collision object of a trigger shape.
     std::unique_ptr<btCollisionObject> m_TriggerObject;
+    std::unique_ptr<Wheel> m_Wheel;
 };
 } // namespace kit

@@ -19,6 +19,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Misc/MiscClassRegistration.h"
 
 void RegisterDynamicsClasses()
@@ -46,4 +47,5 @@ void RegisterDynamicsClasses()
     MeshCollider::RegisterClassCallbacks();
     RaycastCollider::RegisterClassCallbacks();
     CharacterController::RegisterClassCallbacks();
+    WheelCollider::RegisterClassCallbacks();
 }
