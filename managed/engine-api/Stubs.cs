@@ -8,7 +8,6 @@ using System.Runtime.InteropServices;
 
 namespace KreloEngine
 {
-    public sealed class ControllerColliderHit { }
     public sealed class ControllerControllerHit { }
     public sealed class HostData { }
     [StructLayout(LayoutKind.Sequential)]

@@ -3,12 +3,20 @@
 #include "tests/Mono/MonoTestSupport.h"
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Math/Vector3.h"
 
 namespace
 {
+// The body the registration generator gives a pending row.
+void* PendingBody()
+{
+    RaiseNotImplemented("KreloEngine.PendingProbe::Call");
+    return nullptr;
+}
+
 MonoObject* Invoke(MonoMethod* method, void** arguments)
 {
     MonoObject* exception = nullptr;
@@ -94,8 +102,11 @@ TEST_F(ScriptHostTest, BindingsRaiseManagedExceptionsForDeadObjectsAndUnbuiltCal
     void* arguments[] = {wrapper};
     EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(Invoke(TestStaticMethod("Name", 1), arguments))),
               "NullReferenceException");
+    // Every row of the engine's manifest is built: a table of the generated form stands in for a pending one.
+    InternalCallEntry const pending[] = {{"KreloEngine.PendingProbe::Call", reinterpret_cast<void const*>(&PendingBody)}};
+    RegisterInternalCallTable(pending, 1);
     EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(Invoke(TestStaticMethod("CallPending", 0), nullptr))),
-              "KreloException: not implemented: KreloEngine.WheelCollider::get_rpm");
+              "KreloException: not implemented: KreloEngine.PendingProbe::Call");
 }
 
 TEST(ScriptGlue, ValueCopiesTakeTheUnboxedSize)

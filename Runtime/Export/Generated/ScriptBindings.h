@@ -9,6 +9,8 @@ void InstallScriptBindings();
 void InstallScriptRuntime();
 // Collision messages reach scripts as managed Collision objects (part of InstallScriptRuntime).
 void InstallPhysicsScriptConverters();
+// Character controllers' shape hits reach scripts as "OnControllerColliderHit".
+void InstallControllerHitSender();
 // Lets shader script passes call their behaviour scripts (part of InstallScriptRuntime).
 void InstallScriptPassHost();
 

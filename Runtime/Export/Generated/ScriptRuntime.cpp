@@ -12,4 +12,5 @@ void InstallScriptRuntime()
     InstallMonoScriptHost();
     InstallScriptPassHost();
     InstallPhysicsScriptConverters();
+    InstallControllerHitSender();
 }

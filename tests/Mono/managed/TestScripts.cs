@@ -94,7 +94,7 @@ public static class Probes
     }
     public static string CallPending()
     {
-        try { KreloEngine.WheelCollider.get_rpm(); return "returned"; }
+        try { KreloEngine.PendingProbe.Call(); return "returned"; }
         catch (Exception e) { return e.GetType().Name + ": " + e.Message; }
     }
     public static bool Same(KreloEngine.Object a, KreloEngine.Object b) { return (object)a == (object)b; }
@@ -103,11 +103,11 @@ public static class Probes
 
 namespace KreloEngine
 {
-    // A declaration whose native function is not built yet.
-    public sealed class WheelCollider
+    // A declaration whose native function is not built yet (the test registers a pending body for it).
+    public sealed class PendingProbe
     {
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern float get_rpm();
+        public static extern float Call();
     }
 }
 
