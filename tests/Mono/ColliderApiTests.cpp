@@ -23,18 +23,6 @@ namespace
 class ColliderApiTest : public ScriptHostTest
 {
 protected:
-    Krelo::GameObject& Make(char const* name, Vector3f const& position)
-    {
-        Krelo::GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
-        m_Objects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPosition(position);
-        return *gameObject;
-    }
-    template <class T> T& Add(Krelo::GameObject& gameObject)
-    {
-        std::string error;
-        return *static_cast<T*>(AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error));
-    }
     BoxCollider& Box(char const* name, Vector3f const& position, Vector3f const& size)
     {
         BoxCollider& box = Add<BoxCollider>(Make(name, position));

@@ -18,22 +18,7 @@
 
 namespace
 {
-class JointApiTest : public ScriptHostTest
-{
-protected:
-    Krelo::GameObject& Make(char const* name, Vector3f const& position)
-    {
-        Krelo::GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
-        m_Objects.push_back(gameObject);
-        gameObject->QueryComponent<Transform>()->SetPosition(position);
-        return *gameObject;
-    }
-    template <class T> T& Add(Krelo::GameObject& gameObject)
-    {
-        std::string error;
-        return *static_cast<T*>(AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error));
-    }
-};
+using JointApiTest = ScriptHostTest;
 
 TEST_F(JointApiTest, RecordsCrossWholeAndReachTheJoints)
 {

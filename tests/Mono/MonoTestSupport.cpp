@@ -155,6 +155,14 @@ MonoBehaviour* ScriptHostTest::Behaviour(char const* gameObjectName, char const*
     return behaviour;
 }
 
+Krelo::GameObject& ScriptHostTest::Make(char const* name, Vector3f const& position)
+{
+    Krelo::GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
+    m_Objects.push_back(gameObject);
+    gameObject->QueryComponent<Transform>()->SetPosition(position);
+    return *gameObject;
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

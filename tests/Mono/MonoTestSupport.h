@@ -57,6 +57,15 @@ protected:
     void TearDown() override;
     MonoScript* Script(char const* className);
     MonoBehaviour* Behaviour(char const* gameObjectName, char const* className);
+    // A game object at the position, destroyed at the end.
+    Krelo::GameObject& Make(char const* name, Vector3f const& position);
+    template <class T> T& Add(Krelo::GameObject& gameObject)
+    {
+        std::string error;
+        Krelo::Component* component = AddComponent(gameObject, T::GetClassIDStatic(), nullptr, &error);
+        EXPECT_NE(component, nullptr) << error;
+        return *static_cast<T*>(component);
+    }
 
     std::vector<Object*> m_Objects;
 };
