@@ -444,6 +444,10 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         }
     }
     PrepareScriptHost(objects, {});
+    std::vector<int> idOffsets;
+    for (EntrySource const& source : sources)
+        idOffsets.push_back(source.idOffset);
+    TakeMeshFilterMeshes(objects, idOffsets);
     std::map<int, std::unique_ptr<Layout>> classLayouts;
     // Behaviours with a script: one layout, and one negative type ID, per script class
     std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;

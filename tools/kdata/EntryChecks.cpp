@@ -1,9 +1,13 @@
-// Enumerated fields of engine classes and symbolic component names in descriptions.
+// Enumerated fields of engine classes, symbolic component names, and the meshes mesh colliders take from
+// their mesh filters, in descriptions.
 
 #include "tools/kdata/EntryChecks.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "tools/kdata/Kdata.h"
+
+#include <map>
 
 namespace kdata
 {
@@ -129,6 +133,68 @@ void CheckEnumeratedFields(std::string const& className, Json const& value, std:
             found = found || stored->get<long long>() == entry.value;
         if (!found)
             throw Error(where + "." + path + ": " + stored->dump() + " is not one of " + ValuesText(field));
+    }
+}
+
+namespace
+{
+int EntryClassID(Json const& entry)
+{
+    if (entry.contains("classID") && entry["classID"].is_number_integer())
+        return entry["classID"].get<int>();
+    if (entry.contains("class") && entry["class"].is_string())
+        return Object::StringToClassID(entry["class"].get<std::string>());
+    return -1;
+}
+
+// The id of a same-file reference ({"id": n} with no other file), else null.
+Json const* SameFileID(Json const& reference)
+{
+    if (!reference.is_object() || !reference.contains("id") || !reference["id"].is_number_integer())
+        return nullptr;
+    if (reference.contains("file") && reference["file"] != 0 && reference["file"] != "")
+        return nullptr;
+    return &reference["id"];
+}
+} // namespace
+
+void TakeMeshFilterMeshes(Json& objects, std::vector<int> const& idOffsets)
+{
+    if (!objects.is_array())
+        return;
+    // Entries by (id offset, id): references name entries of their own description part.
+    std::map<std::pair<int, SInt64>, size_t> entries;
+    for (size_t i = 0; i < objects.size(); i++)
+        if (objects[i].is_object() && objects[i].contains("id") && objects[i]["id"].is_number_integer())
+            entries[{idOffsets[i], objects[i]["id"].get<SInt64>()}] = i;
+    auto find = [&](int offset, Json const& reference) -> Json const* {
+        Json const* id = SameFileID(reference);
+        if (id == nullptr)
+            return nullptr;
+        auto it = entries.find({offset, id->get<SInt64>()});
+        return it != entries.end() ? &objects[it->second] : nullptr;
+    };
+    for (size_t i = 0; i < objects.size(); i++)
+    {
+        Json& collider = objects[i];
+        if (!collider.is_object() || EntryClassID(collider) != ClassID(MeshCollider) || !collider.contains("fields") ||
+            !collider["fields"].is_object() || collider["fields"].contains("m_Mesh") ||
+            !collider["fields"].contains("m_GameObject"))
+            continue;
+        Json const* gameObject = find(idOffsets[i], collider["fields"]["m_GameObject"]);
+        if (gameObject == nullptr || !gameObject->contains("fields") || !(*gameObject)["fields"].is_object() ||
+            !(*gameObject)["fields"].contains("m_Component") || !(*gameObject)["fields"]["m_Component"].is_array())
+            continue;
+        for (Json const& pair : (*gameObject)["fields"]["m_Component"])
+        {
+            Json const* component = pair.is_object() && pair.contains("second") ? find(idOffsets[i], pair["second"]) : nullptr;
+            if (component == nullptr || EntryClassID(*component) != ClassID(MeshFilter))
+                continue;
+            if (component->contains("fields") && (*component)["fields"].is_object() &&
+                (*component)["fields"].contains("m_Mesh"))
+                collider["fields"]["m_Mesh"] = (*component)["fields"]["m_Mesh"];
+            break;
+        }
     }
 }
 } // namespace kdata

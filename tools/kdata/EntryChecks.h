@@ -1,12 +1,13 @@
 #pragma once
 
 // Checks and symbolic names of description entries that the type trees can't carry: the enumerated
-// fields of engine classes (a value outside the enumeration is an error; its names are accepted) and
-// a game object's components listed by class name.
+// fields of engine classes (a value outside the enumeration is an error; its names are accepted), a game
+// object's components listed by class name, and a mesh collider's mesh taken from its mesh filter.
 
 #include "tools/kdata/TypeTreeCodec.h"
 
 #include <string>
+#include <vector>
 
 namespace kdata
 {
@@ -15,4 +16,7 @@ namespace kdata
 void ExpandSymbolicFields(std::string const& className, Json& fields, std::string const& where);
 // Throws Error when an enumerated field of the class holds a value outside its enumeration.
 void CheckEnumeratedFields(std::string const& className, Json const& value, std::string const& where);
+// A mesh collider entry that names no m_Mesh takes the m_Mesh of its game object's mesh filter, as a
+// collider added to such a game object does; idOffsets[i] is the id offset of objects[i].
+void TakeMeshFilterMeshes(Json& objects, std::vector<int> const& idOffsets);
 } // namespace kdata
