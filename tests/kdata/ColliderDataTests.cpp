@@ -12,10 +12,7 @@ namespace
 {
 Json FieldsOf(Json const& dump, int id)
 {
-    for (Json const& object : dump.at("objects"))
-        if (object.at("id") == id)
-            return object.at("fields");
-    return Json::object();
+    return ObjectWithID(dump, id).value("fields", Json::object());
 }
 
 Json Build(char const* text)
