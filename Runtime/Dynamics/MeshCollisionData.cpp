@@ -18,7 +18,29 @@ class KitMeshCache : public MeshCollisionCache
 public:
     KitMesh triangles;
     KitMesh convex;
+    // Cooked at load, not yet made into kit meshes.
+    std::unique_ptr<MemoryStream> triangleStream;
+    std::unique_ptr<MemoryStream> convexStream;
 };
+
+KitMeshCache& CacheOf(Mesh& mesh)
+{
+    KitMeshCache* cache = dynamic_cast<KitMeshCache*>(mesh.GetCollisionCache());
+    if (cache == nullptr)
+    {
+        std::unique_ptr<KitMeshCache> made(new KitMeshCache());
+        cache = made.get();
+        mesh.SetCollisionCache(std::move(made));
+    }
+    return *cache;
+}
+
+Matrix4x4f Identity()
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return identity;
+}
 
 void MeshCookError(Mesh& mesh, std::string const& reason)
 {
@@ -110,19 +132,48 @@ KitMesh CreateTriangleMesh(Mesh& mesh, bool convex, Matrix4x4f const& matrix, Tr
 
 KitMesh GetSharedKitMesh(Mesh& mesh, bool convex)
 {
+    KitMeshCache& cache = CacheOf(mesh);
+    KitMesh& slot = convex ? cache.convex : cache.triangles;
+    if (!slot)
+        slot = CreateTriangleMesh(mesh, convex, Identity(), kNoScaleTransform);
+    return slot;
+}
+
+KitMesh GetCachedKitMesh(Mesh& mesh, bool convex)
+{
     KitMeshCache* cache = dynamic_cast<KitMeshCache*>(mesh.GetCollisionCache());
     if (cache == nullptr)
+        return KitMesh();
+    return convex ? cache->convex : cache->triangles;
+}
+
+void CookMeshAtLoad(Mesh& mesh, bool threaded)
+{
+    KitMeshCache& cache = CacheOf(mesh);
+    for (bool convex : {false, true})
     {
-        std::unique_ptr<KitMeshCache> made(new KitMeshCache());
-        cache = made.get();
-        mesh.SetCollisionCache(std::move(made));
+        std::unique_ptr<MemoryStream>& stream = convex ? cache.convexStream : cache.triangleStream;
+        if (threaded)
+        {
+            // 1. Threaded step: the kinds the flags ask for, cooked without scale into streams.
+            if ((mesh.GetMeshUsageFlags() & (convex ? 2 : 4)) == 0)
+                continue;
+            stream.reset(new MemoryStream(nullptr, 0));
+            if (!CreateTriangleMeshStream(mesh, convex, Identity(), kNoScaleTransform, *stream))
+                stream.reset();
+            continue;
+        }
+        // 2. Awake after it: each stream becomes the cached kit mesh and goes.
+        if (stream == nullptr)
+            continue;
+        std::string reason;
+        KitMesh& slot = convex ? cache.convex : cache.triangles;
+        if (convex)
+            slot.convex = kit::CreateConvexMesh(*stream, &reason);
+        else
+            slot.triangles = kit::CreateTriangleMesh(*stream, &reason);
+        if (!slot)
+            MeshCookError(mesh, reason);
+        stream.reset();
     }
-    KitMesh& slot = convex ? cache->convex : cache->triangles;
-    if (!slot)
-    {
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        slot = CreateTriangleMesh(mesh, convex, identity, kNoScaleTransform);
-    }
-    return slot;
 }

@@ -30,3 +30,8 @@ KitMesh CreateTriangleMesh(Mesh& mesh, bool convex, Matrix4x4f const& matrix, Tr
 // The mesh's cached kit mesh of the kind, cooked without scale on the first request; a failed attempt
 // caches nothing and is tried again on the next request.
 KitMesh GetSharedKitMesh(Mesh& mesh, bool convex);
+// The cached kit mesh of the kind without cooking one (empty when none is cached).
+KitMesh GetCachedKitMesh(Mesh& mesh, bool convex);
+// The mesh's load-time cooking (Mesh::SetLoadCooking): the threaded step cooks the kinds m_MeshUsageFlags
+// asks for into streams; the awake after it makes them the cached kit meshes.
+void CookMeshAtLoad(Mesh& mesh, bool threaded);

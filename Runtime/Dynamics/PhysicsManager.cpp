@@ -11,8 +11,10 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/MeshCollisionData.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Intersection.h"
 #include "Runtime/Misc/SubsystemHooks.h"
@@ -904,6 +906,7 @@ PhysicsManager& GetPhysicsManagerRef()
 
 void InstallPhysicsHooks()
 {
+    Mesh::SetLoadCooking(&CookMeshAtLoad);
     // Entries someone installed before (a test's recorder) stay.
     SubsystemHooks& hooks = GetSubsystemHooks();
     if (hooks.physicsFixedUpdate == nullptr)

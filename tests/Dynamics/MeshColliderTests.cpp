@@ -308,6 +308,42 @@ TEST_F(MeshColliderTest, MeshColliderResetTakesTheMeshFilterMesh)
     EXPECT_FALSE(collider.GetConvex());
 }
 
+TEST_F(MeshColliderTest, UsageFlagsCookAtLoadAfterAThreadedStepOnly)
+{
+    Mesh::SetLoadCooking(&CookMeshAtLoad);
+    struct Case
+    {
+        int flags;
+        bool threaded;
+        bool triangles;
+        bool convex;
+    };
+    Case const cases[] = {{0, true, false, false}, {4, true, true, false}, {2, true, false, true},
+                          {6, true, true, true},   {6, false, false, false}};
+    for (Case const& c : cases)
+    {
+        Mesh& mesh = MakeBoxMesh(0.5f);
+        mesh.SetMeshUsageFlags(c.flags);
+        if (c.threaded)
+            mesh.AwakeFromLoadThreaded();
+        mesh.AwakeFromLoad(c.threaded ? kDidLoadThreaded : kDidLoadFromDisk);
+        KitMesh const triangles = GetCachedKitMesh(mesh, false);
+        KitMesh const convex = GetCachedKitMesh(mesh, true);
+        EXPECT_EQ(c.triangles, triangles.triangles != nullptr) << c.flags << " " << c.threaded;
+        EXPECT_EQ(c.convex, convex.convex != nullptr) << c.flags << " " << c.threaded;
+        // An unscaled collider shares what was cooked at load.
+        if (c.convex)
+        {
+            Krelo::GameObject& thing = Make("Thing", Vector3f(0, 0, 0));
+            MeshCollider& collider = AddTo<MeshCollider>(thing);
+            collider.SetConvex(true);
+            collider.SetSharedMesh(PPtr<Mesh>(&mesh));
+            EXPECT_EQ(convex.convex, collider.GetKitMesh().convex);
+            Destroy(&thing);
+        }
+    }
+}
+
 TEST_F(MeshColliderTest, ABallRollsDownATriangleRampInContactAndWithTheSpeedEnergyAllows)
 {
     // A 30 degree ramp falling 5 units over its length, then level ground at its foot.

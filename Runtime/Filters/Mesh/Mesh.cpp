@@ -78,12 +78,33 @@ Mesh::~Mesh()
     m_IntermediateUsers.clear();
 }
 
+namespace
+{
+Mesh::LoadCooking gLoadCooking = nullptr;
+int const kCookAtLoad = 4 | 2;
+} // namespace
+
+void Mesh::SetLoadCooking(LoadCooking cooking)
+{
+    gLoadCooking = cooking;
+}
+
+void Mesh::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    if (gLoadCooking != nullptr && (m_MeshUsageFlags & kCookAtLoad) != 0)
+        gLoadCooking(*this, true);
+}
+
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     m_TwoBoneSkin.clear();
     m_OneBoneSkin.clear();
     SetChannelsDirty(true, true);
+    // The streams of the threaded step become kit meshes.
+    if (gLoadCooking != nullptr && (mode & kDidLoadThreaded) != 0)
+        gLoadCooking(*this, false);
 }
 
 void Mesh::SendToUsers(MessageIdentifier const& message)

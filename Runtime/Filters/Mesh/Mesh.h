@@ -34,6 +34,13 @@ public:
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
     DECLARE_OBJECT_SERIALIZE()
 
+    // Physics cooks the kit meshes m_MeshUsageFlags asks for at load (bit value 4 triangles, 2 convex):
+    // the threaded step into byte streams, an awake with kDidLoadThreaded into kit meshes. Installed by
+    // physics; without it nothing is cooked at load.
+    typedef void (*LoadCooking)(Mesh& mesh, bool threaded);
+    static void SetLoadCooking(LoadCooking cooking);
+    void AwakeFromLoadThreaded() override;
+
     explicit Mesh(ObjectCreationMode mode);
     ~Mesh() override;
 
@@ -89,6 +96,11 @@ public:
     const std::vector<UInt32>& GetCollisionTriangles() const { return m_CollisionTriangles; }
     int GetCollisionVertexCount() const { return m_CollisionVertexCount; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int flags)
+    {
+        m_MeshUsageFlags = flags;
+        SetDirty();
+    }
     const AABB& GetBounds() const { return m_LocalAABB; }
     bool AppendTriangles(std::vector<UInt32>& out, unsigned subMesh) const;
     void GetTriangles(std::vector<UInt32>& out, unsigned subMesh) const;
