@@ -6,7 +6,8 @@
 // Per frame: the engine's CPU time (the main thread's, outside GL calls: the GL driver's own time inside
 // its calls is left out, and with LP_NUM_THREADS=0, set here, the software driver has no threads of its
 // own), the physics step's share of it, the managed allocations (objects and bytes, counted by the
-// managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls).
+// managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls);
+// beside them the wall times of the loop's script updates and of its render step (GL calls included).
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
@@ -148,7 +149,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     const GLESFunctions& timed = TimedGLTable();
     TimedGLTotals& gl = GetTimedGLTotals();
     gl = TimedGLTotals();
-    double engineCPU = 0, engineWall = 0, physics = 0, fixedSteps = 0;
+    double engineCPU = 0, engineWall = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
     long managedObjects = 0, managedBytes = 0, engineAllocations = 0;
     for (auto _ : state)
     {
@@ -175,8 +176,11 @@ void BM_CourseFrame(benchmark::State& state, long from)
         state.SetIterationTime(frameCPU * 1e-9);
         engineCPU += frameCPU;
         engineWall += outside;
-        physics += double(GetFrameStats()->physicsTicks);
-        fixedSteps += GetFrameStats()->fixedStepCount;
+        FrameStats const& stats = *GetFrameStats();
+        physics += double(stats.physicsTicks);
+        scripts += double(stats.behaviourTicks + stats.fixedBehaviourTicks);
+        render += double(stats.renderTicks);
+        fixedSteps += stats.fixedStepCount;
         managedObjects += gManaged.objects.load() - objectsStart;
         managedBytes += gManaged.bytes.load() - bytesStart;
         engineAllocations += EngineAllocationCount() - allocationsStart;
@@ -188,6 +192,8 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["gl_calls"] = double(gl.calls) / frames;
     state.counters["physics_us"] = physics / frames / 1000.0;
     state.counters["physics_share"] = engineWall > 0 ? physics / engineWall : 0.0;
+    state.counters["scripts_us"] = scripts / frames / 1000.0;
+    state.counters["render_us"] = render / frames / 1000.0;
     state.counters["fixed_steps"] = fixedSteps / frames;
     state.counters["managed_allocs"] = double(managedObjects) / frames;
     state.counters["managed_bytes"] = double(managedBytes) / frames;
