@@ -61,24 +61,39 @@ void HeadlessDriver::PresentSurface()
 int HeadlessDriver::Run()
 {
     long frames = m_Line.frames < 0 ? 300 : m_Line.frames;
+    Start();
+    for (long frame = 0; frame < frames; frame++)
+        if (!Frame(frame))
+            break;
+    return Finish();
+}
+
+void HeadlessDriver::Start()
+{
     gTicks = 0;
     TimeManager::SetRealtimeFunction(&VirtualClock);
     SetURLOpenFunction(&RecordURL);
     InstallShellCallbacks();
     m_Delegate.DidFinishLaunching(m_Line.bundle);
-    for (long frame = 0; frame < frames; frame++)
-    {
-        if (!DeliverScript(frame, VirtualClock()))
-            break;
-        gTicks++;
-        // A paused player runs no loop pass and draws nothing.
-        const bool draws = !GetPlayerPause();
-        m_Delegate.Repaint();
-        m_FramePending = m_FramePending || draws;
-        // The frame's sound: 1/60 s of the loopback mix, kept when it is to be written.
-        std::vector<SInt16> mixed;
-        RenderAudioOutput(kAudioOutputRate / 60, m_Line.audioOut.empty() ? mixed : m_Mix);
-    }
+}
+
+bool HeadlessDriver::Frame(long frame)
+{
+    if (!DeliverScript(frame, VirtualClock()))
+        return false;
+    gTicks++;
+    // A paused player runs no loop pass and draws nothing.
+    const bool draws = !GetPlayerPause();
+    m_Delegate.Repaint();
+    m_FramePending = m_FramePending || draws;
+    // The frame's sound: 1/60 s of the loopback mix, kept when it is to be written.
+    std::vector<SInt16> mixed;
+    RenderAudioOutput(kAudioOutputRate / 60, m_Line.audioOut.empty() ? mixed : m_Mix);
+    return true;
+}
+
+int HeadlessDriver::Finish()
+{
     // The last frame drawn is presented (and written, whatever --every says) before the end: a pass
     // presents only the frame before it.
     if (m_FramePending && m_Context.GetWidth() > 0)

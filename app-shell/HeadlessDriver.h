@@ -16,6 +16,12 @@ class HeadlessDriver : public ShellDriver
 public:
     using ShellDriver::ShellDriver;
     int Run() override;
+    // Run in steps, for a caller that drives the frames itself (a benchmark): the start-up, one frame
+    // (its scripted input, the loop pass and its sound; false when the script quits), and the clean-up
+    // with the exit status.
+    void Start();
+    bool Frame(long frame);
+    int Finish();
 
 protected:
     bool OpenSurface(int* width, int* height) override;

@@ -2,8 +2,13 @@
 
 #include "app-shell/FrameWriter.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>
@@ -89,4 +94,19 @@ bool ShellDriver::DeliverScript(long frame, double timestamp)
         }
     }
     return true;
+}
+
+void PreparePlayerProcess()
+{
+    // Every engine class registers before anything else runs.
+    RegisterEngineClasses();
+    RegisterGUIClasses();
+    puts("-> registered krelo classes");
+    // The script host and its bindings, before the start-up stages run.
+    InstallScriptRuntime();
+    // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
+    InstallGUIHooks();
+    // Touches and tilt, and the collection of unreferenced assets after level loads.
+    InstallTouchInput();
+    InstallAssetCollection();
 }

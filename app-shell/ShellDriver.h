@@ -40,5 +40,9 @@ private:
     static ShellDriver* s_Active;
 };
 
+// What a process does before a driver starts the player: every engine class registered, the script
+// runtime, the GUI's hooks, touch input and the collection of unreferenced assets installed (once).
+void PreparePlayerProcess();
+
 // Prints "OpenGLES error 0x%04X in %s" and answers true when the GL error flag was set.
 bool ReportGLError(char const* where);

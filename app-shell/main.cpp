@@ -6,13 +6,7 @@
 #include "app-shell/HeadlessDriver.h"
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
-#include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
-#include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
-#include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/Audio/AudioOutput.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
-#include "Runtime/Export/Generated/ScriptBindings.h"
-#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Utilities/File.h"
 
 #include <cerrno>
@@ -52,17 +46,8 @@ int main(int argc, char** argv)
         fputs(kHelp, stdout);
         return 0;
     }
-    // Every engine class registers before anything else runs.
-    RegisterEngineClasses();
-    RegisterGUIClasses();
-    puts("-> registered krelo classes");
-    // The script host and its bindings, before the start-up stages run.
-    InstallScriptRuntime();
-    // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
-    InstallGUIHooks();
-    // Touches and tilt, and the collection of unreferenced assets after level loads.
-    InstallTouchInput();
-    InstallAssetCollection();
+    // The engine's classes and hooks, before anything else runs.
+    PreparePlayerProcess();
 
     // The engine is given the bundle's absolute path, as the platform gives an application its bundle;
     // one line says what is wrong with a bundle before the start-up stages report it.

@@ -1,4 +1,4 @@
-// The rendering benchmarks' device and managers, made once for the program.
+// The rendering benchmarks' device and managers, made once for the program, and the timed GL table.
 
 #include "bench/BenchGLSupport.h"
 
@@ -11,14 +11,55 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
 HeadlessGLContext gContext;
 std::unique_ptr<GfxDevice> gDevice;
+GLESFunctions const* gRealGL = nullptr;
+
+template <class Slot, Slot GLESFunctions::*Member> struct TimedCall;
+template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCall<R (*)(A...), Member>
+{
+    static R Call(A... a)
+    {
+        TimedGLTotals& totals = GetTimedGLTotals();
+        const long long start = BenchNanos();
+        ++totals.calls;
+        EnterDriver();
+        if constexpr (std::is_void_v<R>)
+        {
+            (gRealGL->*Member)(a...);
+            LeaveDriver();
+            totals.nanos += BenchNanos() - start;
+        }
+        else
+        {
+            R result = (gRealGL->*Member)(a...);
+            LeaveDriver();
+            totals.nanos += BenchNanos() - start;
+            return result;
+        }
+    }
+};
+
+GLESFunctions MakeTimedTable()
+{
+    GLESFunctions table;
+#define KRELO_TIMED_ENTRY(name) table.name = &TimedCall<decltype(GLESFunctions::name), &GLESFunctions::name>::Call;
+    KRELO_GLES_ALL_FUNCTIONS(KRELO_TIMED_ENTRY)
+#undef KRELO_TIMED_ENTRY
+    return table;
+}
 } // namespace
 
 bool StartRenderingWithDeviceOnce()
@@ -43,4 +84,70 @@ bool StartRenderingWithDeviceOnce()
     context.m_Managers[ManagerContext::kLightmapSettings] = Object::Produce(ClassID(LightmapSettings));
     ok = true;
     return true;
+}
+
+long long BenchNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long long BenchThreadCPUNanos()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+void CaptureRealGL()
+{
+    if (gRealGL == nullptr)
+        gRealGL = g_GL;
+}
+
+GLESFunctions const* RealGLTable()
+{
+    return gRealGL;
+}
+
+GLESFunctions const& TimedGLTable()
+{
+    CaptureRealGL();
+    static GLESFunctions const table = MakeTimedTable();
+    return table;
+}
+
+TimedGLTotals& GetTimedGLTotals()
+{
+    static TimedGLTotals totals;
+    return totals;
+}
+
+TimingCost MeasureTimingCost()
+{
+    TimingCost cost;
+    const int calls = 100000;
+    long long inside = 0;
+    const long long begin = BenchNanos();
+    for (int i = 0; i < calls; ++i)
+    {
+        const long long start = BenchNanos();
+        EnterDriver();
+        benchmark::ClobberMemory();
+        LeaveDriver();
+        inside += BenchNanos() - start;
+    }
+    cost.inside = double(inside) / calls;
+    cost.outside = (double(BenchNanos() - begin) - double(inside)) / calls;
+    const int readings = 1000;
+    long long cpu = 0;
+    const long long wall = BenchNanos();
+    for (int i = 0; i < readings; ++i)
+    {
+        const long long first = BenchThreadCPUNanos();
+        cpu += BenchThreadCPUNanos() - first;
+    }
+    cost.cpuReadingWall = double(BenchNanos() - wall) / (2.0 * readings);
+    cost.cpuReadingCPU = double(cpu) / readings;
+    return cost;
 }

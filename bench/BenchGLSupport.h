@@ -2,7 +2,36 @@
 
 // What the benchmarks drawing on the software GL driver share: the engine's rendering classes, a
 // 320 x 480 headless context with the device and the shader runtime, and the scene, render manager,
-// render settings and lightmap settings in their slots (made once).
+// render settings and lightmap settings in their slots (made once); and GL calls timed through a
+// function table of our own, with what the timing itself costs.
+
+struct GLESFunctions;
 
 // False when no headless context can be made.
 bool StartRenderingWithDeviceOnce();
+
+// The wall clock and the calling thread's CPU clock, in nanoseconds.
+long long BenchNanos();
+long long BenchThreadCPUNanos();
+
+// Keeps g_GL as the real table (the first call's), the one TimedGLTable forwards to.
+void CaptureRealGL();
+GLESFunctions const* RealGLTable();
+// A table whose every entry calls the real one between EnterDriver and LeaveDriver, adding the call and
+// its wall time to the totals (set g_GL to it while timing).
+GLESFunctions const& TimedGLTable();
+struct TimedGLTotals
+{
+    long long nanos = 0;
+    unsigned long long calls = 0;
+};
+TimedGLTotals& GetTimedGLTotals();
+
+// What the timing costs, taken off the figures: per timed GL call the part inside the span it measures
+// and the part outside it; per thread-CPU reading, its wall time and the CPU time a pair of readings adds
+// to the span between them.
+struct TimingCost
+{
+    double inside = 0, outside = 0, cpuReadingWall = 0, cpuReadingCPU = 0;
+};
+TimingCost MeasureTimingCost();

@@ -33,74 +33,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace
 {
-// ---- GL time: a table whose every entry times the real entry point on the main thread ----
-const GLESFunctions* gRealGL = nullptr;
-long long gGLNanos = 0;
-unsigned long long gGLCalls = 0;
-
-long long Now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// CPU time of the calling thread alone (the driver's worker threads excluded).
-long long ThreadCPUNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-template <class Slot, Slot GLESFunctions::*Member> struct TimedCall;
-template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCall<R (*)(A...), Member>
-{
-    static R Call(A... a)
-    {
-        const long long start = Now();
-        ++gGLCalls;
-        EnterDriver();
-        if constexpr (std::is_void_v<R>)
-        {
-            (gRealGL->*Member)(a...);
-            LeaveDriver();
-            gGLNanos += Now() - start;
-        }
-        else
-        {
-            R result = (gRealGL->*Member)(a...);
-            LeaveDriver();
-            gGLNanos += Now() - start;
-            return result;
-        }
-    }
-};
-
-GLESFunctions MakeTimedTable()
-{
-    GLESFunctions table;
-#define KRELO_TIMED_ENTRY(name) table.name = &TimedCall<decltype(GLESFunctions::name), &GLESFunctions::name>::Call;
-    KRELO_GLES_ALL_FUNCTIONS(KRELO_TIMED_ENTRY)
-#undef KRELO_TIMED_ENTRY
-    return table;
-}
+long long& gGLNanos = GetTimedGLTotals().nanos;
+unsigned long long& gGLCalls = GetTimedGLTotals().calls;
 
 // ---- The engine with a headless context, managers and a scene; GL calls timed through our table ----
 bool StartUp()
 {
     if (!StartRenderingWithDeviceOnce())
         return false;
-    if (gRealGL == nullptr)
-        gRealGL = g_GL;
+    CaptureRealGL();
     return true;
 }
 
@@ -205,43 +152,6 @@ void RenderFrame()
     EndFrame();
 }
 
-// What the timing itself costs, taken off the figures: per timed GL call the part inside the span it
-// measures and the part outside it; per thread-CPU reading, its wall time and the CPU time a pair of
-// readings adds to the span between them.
-struct TimingCost
-{
-    double inside = 0, outside = 0, cpuReadingWall = 0, cpuReadingCPU = 0;
-};
-
-TimingCost MeasureTimingCost()
-{
-    TimingCost cost;
-    const int calls = 100000;
-    long long inside = 0;
-    const long long begin = Now();
-    for (int i = 0; i < calls; ++i)
-    {
-        const long long start = Now();
-        EnterDriver();
-        benchmark::ClobberMemory();
-        LeaveDriver();
-        inside += Now() - start;
-    }
-    cost.inside = double(inside) / calls;
-    cost.outside = (double(Now() - begin) - double(inside)) / calls;
-    const int readings = 1000;
-    long long cpu = 0;
-    const long long wall = Now();
-    for (int i = 0; i < readings; ++i)
-    {
-        const long long first = ThreadCPUNow();
-        cpu += ThreadCPUNow() - first;
-    }
-    cost.cpuReadingWall = double(Now() - wall) / (2.0 * readings);
-    cost.cpuReadingCPU = double(cpu) / readings;
-    return cost;
-}
-
 void BM_DemoFrame(benchmark::State& state)
 {
     if (!StartUp())
@@ -292,7 +202,7 @@ void BM_DemoFrame(benchmark::State& state)
     // threads) is split in the proportion of the wall time spent outside and inside GL calls, which
     // also holds when other processes take the core away at random.
     const TimingCost cost = MeasureTimingCost();
-    const GLESFunctions timed = MakeTimedTable();
+    const GLESFunctions& timed = TimedGLTable();
     MarkEngineThread();
     gGLNanos = 0;
     gGLCalls = 0;
@@ -301,20 +211,20 @@ void BM_DemoFrame(benchmark::State& state)
     for (auto _ : state)
     {
         const long allocationsStart = AllocationCount(), engineStart = EngineAllocationCount();
-        const long long cpuStart = ThreadCPUNow();
-        const long long wallStart = Now();
+        const long long cpuStart = BenchThreadCPUNanos();
+        const long long wallStart = BenchNanos();
         const long long glStart = gGLNanos;
         const unsigned long long callsStart = gGLCalls;
         g_GL = &timed;
         IssueFrame();
-        const long long issued = Now();
-        const long long cpuEnd = ThreadCPUNow();
+        const long long issued = BenchNanos();
+        const long long cpuEnd = BenchThreadCPUNanos();
         const long long glIssued = gGLNanos;
         const unsigned long long callsIssued = gGLCalls;
-        cpuReadingWall += double(Now() - issued);
+        cpuReadingWall += double(BenchNanos() - issued);
         EndFrame();
-        g_GL = gRealGL;
-        wallNanos += double(Now() - wallStart);
+        g_GL = RealGLTable();
+        wallNanos += double(BenchNanos() - wallStart);
         const double issueWall = double(issued - wallStart);
         const double issueOutsideGL =
             issueWall - double(glIssued - glStart) - double(callsIssued - callsStart) * cost.outside;

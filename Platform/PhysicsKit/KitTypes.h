@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/Types.h"
 
 #include <memory>
 #include <vector>

@@ -10,12 +10,19 @@
 #include "Platform/PhysicsKit/PhysicsShape.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace kit
 {
+namespace
+{
+std::atomic<UInt64> gNextActorSerial{0};
+} // namespace
+
 Actor::Actor(Scene& scene, ActorDesc const& desc)
-    : userData(desc.userData), m_Scene(&scene), m_ActorFlags(desc.flags), m_Group(desc.group & 31)
+    : userData(desc.userData), m_Scene(&scene), m_Serial(gNextActorSerial++), m_ActorFlags(desc.flags),
+      m_Group(desc.group & 31)
 {
     m_Compound.reset(new btCompoundShape(true, 0));
     if (desc.body != nullptr)

@@ -27,6 +27,9 @@ public:
     ~Actor();
 
     Scene& GetScene() const { return *m_Scene; }
+    // Creation order among every actor of the process; the scene's reports follow it, so their order
+    // does not hang on where the heap put the actors.
+    UInt64 GetSerial() const { return m_Serial; }
     bool IsDynamic() const { return m_Body != nullptr; }
     bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0 && m_Body != nullptr; }
     void* userData = nullptr;
@@ -138,6 +141,7 @@ private:
     bool IsActiveInStep() const;
 
     Scene* m_Scene;
+    UInt64 m_Serial;
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btCollisionObject> m_Object; // a btRigidBody for actors with a body
     btRigidBody* m_Body = nullptr;

@@ -353,6 +353,30 @@ float Scene::GetTouchDistance() const
     return std::max(0.0f, m_SDK->GetParameter(kSkinWidth));
 }
 
+namespace
+{
+// The order of two pairs (a0, a1) and (b0, b1) by creation serials.
+template <class T> bool SerialPairLess(T const* a0, T const* a1, T const* b0, T const* b1)
+{
+    return a0 != b0 ? a0->GetSerial() < b0->GetSerial() : a1->GetSerial() < b1->GetSerial();
+}
+} // namespace
+
+bool Scene::TriggerPair::operator<(TriggerPair const& o) const
+{
+    return SerialPairLess(trigger, other, o.trigger, o.other);
+}
+
+bool Scene::ContactEntry::operator<(ContactEntry const& o) const
+{
+    return SerialPairLess(first, second, o.first, o.second);
+}
+
+bool Scene::TouchingPair::operator<(TouchingPair const& o) const
+{
+    return SerialPairLess(first, second, o.first, o.second);
+}
+
 void Scene::ForgetShape(Shape const& shape)
 {
     m_Wheels.erase(std::remove(m_Wheels.begin(), m_Wheels.end(), shape.GetWheel()), m_Wheels.end());
@@ -501,7 +525,9 @@ void Scene::ReportContacts(float dt)
             continue;
         Actor* x = static_cast<Actor*>(a->getUserPointer());
         Actor* y = static_cast<Actor*>(b->getUserPointer());
-        m_Entries.push_back({std::min(x, y), std::max(x, y), i});
+        if (y->GetSerial() < x->GetSerial())
+            std::swap(x, y);
+        m_Entries.push_back({x, y, i});
     }
     std::sort(m_Entries.begin(), m_Entries.end());
 

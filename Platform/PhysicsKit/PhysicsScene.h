@@ -125,14 +125,13 @@ private:
     template <class Desc> Joint* MakeJoint(JointType type, Desc const& desc);
     float RayLength(Ray const& ray, float maxDistance) const;
 
+    // Pairs are ordered by the creation serials of their parts: reports come in the same order on every
+    // run, whatever addresses the heap gave the shapes and actors.
     struct TriggerPair
     {
         Shape* trigger;
         Shape* other;
-        bool operator<(TriggerPair const& o) const
-        {
-            return trigger != o.trigger ? trigger < o.trigger : other < o.other;
-        }
+        bool operator<(TriggerPair const& o) const;
         bool operator==(TriggerPair const& o) const { return trigger == o.trigger && other == o.other; }
     };
     struct ContactEntry
@@ -140,19 +139,13 @@ private:
         Actor* first;
         Actor* second;
         int manifold;
-        bool operator<(ContactEntry const& o) const
-        {
-            return first != o.first ? first < o.first : second < o.second;
-        }
+        bool operator<(ContactEntry const& o) const;
     };
     struct TouchingPair
     {
         Actor* first;
         Actor* second;
-        bool operator<(TouchingPair const& o) const
-        {
-            return first != o.first ? first < o.first : second < o.second;
-        }
+        bool operator<(TouchingPair const& o) const;
     };
 
     SDK* m_SDK;

@@ -15,12 +15,15 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace kit
 {
 namespace
 {
+std::atomic<UInt64> gNextShapeSerial{0};
+
 float const kSmallest = 1e-6f;
 // Bullet's collision margin, kept below a fifth of the box's smallest half extent.
 float const kBoxMargin = 0.04f;
@@ -61,7 +64,7 @@ char const* Shape::CheckDesc(bool simulatedBody, ShapeDesc const& desc)
 }
 
 Shape::Shape(Actor& actor, ShapeDesc const& desc)
-    : userData(desc.userData), m_Actor(&actor), m_Type(desc.type), m_Dimensions(desc.dimensions),
+    : userData(desc.userData), m_Actor(&actor), m_Serial(gNextShapeSerial++), m_Type(desc.type), m_Dimensions(desc.dimensions),
       m_Radius(desc.radius), m_Height(desc.height), m_LocalPose(desc.localPose), m_Flags(desc.flags),
       m_Material(desc.materialIndex), m_Group(desc.group & 31), m_ConvexMesh(desc.convexMesh),
       m_TriangleMesh(desc.triangleMesh), m_MeshFlags(desc.meshFlags)

@@ -29,6 +29,8 @@ public:
 
     ShapeType GetType() const { return m_Type; }
     Actor& GetActor() const { return *m_Actor; }
+    // Creation order among every shape of the process, as the actor's.
+    UInt64 GetSerial() const { return m_Serial; }
     void* userData = nullptr;
 
     unsigned GetFlags() const { return m_Flags; }
@@ -90,6 +92,7 @@ private:
     bool OverlapsConvex(btConvexShape const& other, btTransform const& otherTransform) const;
 
     Actor* m_Actor;
+    UInt64 m_Serial;
     ShapeType m_Type;
     Vector3f m_Dimensions;
     float m_Radius;

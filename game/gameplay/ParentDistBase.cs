@@ -1,5 +1,6 @@
 // Switches everything below its object on while the main camera is within a distance and off beyond it,
-// checking every checkInterval seconds and switching only when the side changes.
+// checking every checkInterval seconds and switching only when the side changes; the animations of the
+// objects switched follow them.
 using System.Collections;
 using KreloEngine;
 
@@ -56,11 +57,20 @@ public class ParentDistBase : MonoBehaviour
         }
     }
 
+    // An animation is stopped before its object goes off and started after it comes on.
     public void SetChildrenActive(bool on)
     {
         foreach (GameObject child in children)
-            if (child)
-                child.SetActiveRecursively(on);
+        {
+            if (!child)
+                continue;
+            Animation animation = child.animation;
+            if (!on && animation)
+                animation.enabled = false;
+            child.SetActiveRecursively(on);
+            if (on && animation)
+                animation.enabled = true;
+        }
     }
 
     // Takes g and everything below it out of the switching.

@@ -159,4 +159,46 @@ TEST_F(PhysicsTest, BodyThatDestroysItselfInItsCollisionMessageIsHeardOfNoMore)
     // At most the enter that came before the ball's own delivery; nothing once it is gone.
     EXPECT_LE(groundProbe.received.size(), 1u);
 }
+// The other sides of one kind of message, in the order the probe heard them.
+std::vector<SInt32> Others(MessageProbe const& probe, std::string const& message)
+{
+    std::vector<SInt32> others;
+    for (MessageProbe::Received const& r : probe.received)
+        if (r.message == message)
+            others.push_back(r.other);
+    return others;
+}
+
+// Bodies that meet a trigger and the ground in the same step are reported in the order their colliders
+// were made, whatever addresses the heap gave them: a game's run follows the order of its messages.
+TEST_F(PhysicsTest, MessagesOfOneStepComeInTheOrderTheCollidersWereMade)
+{
+    // Blocks freed first are handed out again last-freed first, so the balls' addresses do not follow
+    // the order they are made in (a fresh sanitizer heap hands out descending addresses anyway).
+    std::vector<Krelo::GameObject*> fillers;
+    for (int i = 0; i < 8; ++i)
+    {
+        Krelo::GameObject& filler = Make("Filler", Vector3f(100.0f + 3.0f * i, 50.0f, 0.0f));
+        MakeBody(filler);
+        AddSphere(filler, 0.25f);
+        fillers.push_back(&filler);
+    }
+    for (Krelo::GameObject* filler : fillers)
+        Destroy(filler);
+    BoxCollider& ground = MakeGround();
+    MessageProbe& groundProbe = AddProbe(ground.GetGameObject());
+    Krelo::GameObject& zone = Make("Zone", Vector3f(0.0f, 0.5f, 0.0f));
+    AddBox(zone, Vector3f(40.0f, 1.0f, 4.0f)).SetIsTrigger(true);
+    MessageProbe& zoneProbe = AddProbe(zone);
+    std::vector<SInt32> made;
+    for (int i = 0; i < 8; ++i)
+    {
+        Krelo::GameObject& ball = Make("Ball", Vector3f(-14.0f + 4.0f * i, 0.25f, 0.0f));
+        MakeBody(ball);
+        made.push_back(AddSphere(ball, 0.25f).GetInstanceID());
+    }
+    Step(2);
+    EXPECT_EQ(made, Others(zoneProbe, "OnTriggerEnter"));
+    EXPECT_EQ(made, Others(groundProbe, "OnCollisionEnter"));
+}
 } // namespace

@@ -155,7 +155,8 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
                                   "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, bundle.status) << bundle.output;
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt";
-    // Two plays side by side, each with its own store and frames.
+    // Two plays side by side, each with its own store and frames; the second's C library heap keeps no
+    // per-thread cache, so its objects lie elsewhere and in another order: the play must not hang on that.
     TempFolder stores[2];
     std::future<PlayerRun> plays[2];
     for (int run = 0; run < 2; run++)
@@ -164,6 +165,8 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
         std::filesystem::create_directories(frames);
         std::string arguments = "--headless --frames 4400 --input '" + input + "' --shots '" + frames + "' --every 600 '" + Bundle() + "'";
         std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        if (run == 1)
+            environment += " GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
         plays[run] = std::async(std::launch::async, [arguments, environment] { return RunPlayer(arguments, environment); });
     }
     std::vector<std::string> firstPlay;

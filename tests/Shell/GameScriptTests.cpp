@@ -109,6 +109,12 @@ TEST_F(GameScriptTest, PinsReportToTheirGateOnceAndGatesChooseSections)
     ExpectChecksPass("gates", 60);
 }
 
+TEST_F(GameScriptTest, DistanceSwitchingTogglesObjectsAndTheirAnimations)
+{
+    BuildCheckBundle("DistanceChecks");
+    ExpectChecksPass("distance", 150);
+}
+
 // Writes an input script and returns the player option that reads it.
 std::string InputOption(TempFolder const& folder, std::string const& script)
 {

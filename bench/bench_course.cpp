@@ -1,0 +1,245 @@
+// One headless frame of a course in play. At start-up the game's content is generated, the course's
+// bundle built with kdata, and the player started in this process on it with the course's input script
+// (game/content/courseNN-input.txt); frames are played up to the window measured, then each iteration is
+// one frame: its scripted input, the loop pass, the previous frame's present and 1/60 s of the loopback mix.
+//
+// Per frame: the engine's CPU time (the main thread's, outside GL calls: the GL driver's own time inside
+// its calls is left out, and with LP_NUM_THREADS=0, set here, the software driver has no threads of its
+// own), the physics step's share of it, the managed allocations (objects and bytes, counted by the
+// managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls);
+// beside them the wall times of the loop's script updates and of its render step (GL calls included).
+//
+// Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
+// frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
+// which stand). The windows measured: "rolling" from F for N frames, then "knocking" for 2N frames
+// (the pins hit and falling).
+
+#include "app-shell/CommandLine.h"
+#include "app-shell/HeadlessDriver.h"
+#include "app-shell/InputScript.h"
+#include "bench/BenchGLSupport.h"
+#include "bench/BenchSupport.h"
+#include "Runtime/Audio/AudioOutput.h"
+#include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/Misc/Player/PlayerLoop.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+struct _MonoProfiler
+{
+    std::atomic<long> objects{0};
+    std::atomic<long> bytes{0};
+};
+
+namespace
+{
+struct Options
+{
+    int course = 1;
+    long from = 136;
+    long frames = 60;
+};
+Options gOptions;
+
+_MonoProfiler gManaged;
+
+void CountManagedAllocation(MonoProfiler* profiler, MonoObject* object)
+{
+    profiler->objects.fetch_add(1, std::memory_order_relaxed);
+    profiler->bytes.fetch_add(static_cast<long>(mono_object_get_size(object)), std::memory_order_relaxed);
+}
+
+// Runs a shell command; false with its output printed when it fails.
+bool RunCommand(std::string const& command)
+{
+    int status = std::system((command + " > /dev/null 2>&1").c_str());
+    if (status != 0)
+        fprintf(stderr, "bench_course: failed (%d): %s\n", status, command.c_str());
+    return status == 0;
+}
+
+// The course's player, started once for the program and advanced frame by frame.
+class CoursePlay
+{
+public:
+    // Builds the bundle and starts the player; false when anything is missing.
+    bool Start()
+    {
+        char folder[] = "/tmp/krelo-bench-course-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return false;
+        m_Folder = folder;
+        char number[8];
+        snprintf(number, sizeof number, "%02d", gOptions.course);
+        // 1. The content and the course's bundle.
+        std::string content = m_Folder + "/content", bundle = m_Folder + "/bundle";
+        if (!RunCommand("python3 '" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + content + "'") ||
+            !RunCommand("'" KRELO_KDATA_PATH "' bundle '" + content + "/play-course" + number + ".json' -o '" + bundle +
+                        "' --assemblies '" KRELO_MANAGED_DIR "'"))
+            return false;
+        // 2. The course's input script.
+        std::string error;
+        if (!m_Script.Load(std::string(KRELO_SOURCE_ROOT "/game/content/course") + number + "-input.txt", &error))
+        {
+            fprintf(stderr, "bench_course: %s\n", error.c_str());
+            return false;
+        }
+        // 3. The process as the player's, its preferences in the folder, the software driver without threads.
+        setenv("KRELO_PREFS_DIR", m_Folder.c_str(), 1);
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        PreparePlayerProcess();
+        SetAudioOutputKind(AudioOutputKind::kLoopback);
+        // 4. Managed allocations are counted from the runtime's start.
+        mono_profiler_set_gc_allocation_callback(mono_profiler_create(&gManaged), &CountManagedAllocation);
+        if (!mono_profiler_enable_allocations())
+            fprintf(stderr, "bench_course: the managed runtime counts no allocations\n");
+        // 5. The player.
+        m_Line.headless = true;
+        m_Line.bundle = bundle;
+        m_Line.frames = -1;
+        m_Driver.reset(new HeadlessDriver(m_Line, m_Script));
+        m_Driver->Start();
+        MarkEngineThread();
+        return true;
+    }
+
+    // Plays frames until the next one is the given frame; false when the script quit first.
+    bool AdvanceTo(long frame)
+    {
+        while (m_Next < frame)
+            if (!PlayFrame())
+                return false;
+        return true;
+    }
+
+    bool PlayFrame() { return m_Driver->Frame(m_Next++); }
+
+    // The player's clean-up, as at a run's end; its status.
+    int Finish() { return m_Driver ? m_Driver->Finish() : 0; }
+
+private:
+    std::string m_Folder;
+    CommandLine m_Line;
+    InputScript m_Script;
+    std::unique_ptr<HeadlessDriver> m_Driver;
+    long m_Next = 0;
+};
+
+CoursePlay* gPlay = nullptr;
+
+// The frames of a window: each iteration one frame, with the figures of the file's header.
+void BM_CourseFrame(benchmark::State& state, long from)
+{
+    if (gPlay == nullptr || !gPlay->AdvanceTo(from))
+    {
+        state.SkipWithError("the course does not play");
+        return;
+    }
+    const TimingCost cost = MeasureTimingCost();
+    const GLESFunctions& timed = TimedGLTable();
+    TimedGLTotals& gl = GetTimedGLTotals();
+    gl = TimedGLTotals();
+    double engineCPU = 0, engineWall = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
+    long managedObjects = 0, managedBytes = 0, engineAllocations = 0;
+    for (auto _ : state)
+    {
+        const long objectsStart = gManaged.objects.load(), bytesStart = gManaged.bytes.load();
+        const long allocationsStart = EngineAllocationCount();
+        const long long glStart = gl.nanos;
+        const unsigned long long callsStart = gl.calls;
+        const long long cpuStart = BenchThreadCPUNanos();
+        const long long wallStart = BenchNanos();
+        g_GL = &timed;
+        const bool played = gPlay->PlayFrame();
+        g_GL = RealGLTable();
+        const long long wall = BenchNanos() - wallStart;
+        const long long cpu = BenchThreadCPUNanos() - cpuStart - static_cast<long long>(cost.cpuReadingCPU);
+        if (!played)
+        {
+            state.SkipWithError("the input script quit inside the window");
+            break;
+        }
+        // The frame's time outside GL calls, and its CPU time in the same proportion.
+        const double calls = double(gl.calls - callsStart);
+        const double outside = double(wall) - double(gl.nanos - glStart) - calls * cost.outside;
+        const double frameCPU = wall > 0 ? double(cpu) * outside / double(wall) : 0.0;
+        state.SetIterationTime(frameCPU * 1e-9);
+        engineCPU += frameCPU;
+        engineWall += outside;
+        FrameStats const& stats = *GetFrameStats();
+        physics += double(stats.physicsTicks);
+        scripts += double(stats.behaviourTicks + stats.fixedBehaviourTicks);
+        render += double(stats.renderTicks);
+        fixedSteps += stats.fixedStepCount;
+        managedObjects += gManaged.objects.load() - objectsStart;
+        managedBytes += gManaged.bytes.load() - bytesStart;
+        engineAllocations += EngineAllocationCount() - allocationsStart;
+    }
+    const double frames = double(state.iterations());
+    state.counters["engine_cpu_us"] = engineCPU / frames / 1000.0;
+    state.counters["engine_wall_us"] = engineWall / frames / 1000.0;
+    state.counters["gl_us"] = (double(gl.nanos) - double(gl.calls) * cost.inside) / frames / 1000.0;
+    state.counters["gl_calls"] = double(gl.calls) / frames;
+    state.counters["physics_us"] = physics / frames / 1000.0;
+    state.counters["physics_share"] = engineWall > 0 ? physics / engineWall : 0.0;
+    state.counters["scripts_us"] = scripts / frames / 1000.0;
+    state.counters["render_us"] = render / frames / 1000.0;
+    state.counters["fixed_steps"] = fixedSteps / frames;
+    state.counters["managed_allocs"] = double(managedObjects) / frames;
+    state.counters["managed_bytes"] = double(managedBytes) / frames;
+    state.counters["allocs_engine"] = double(engineAllocations) / frames;
+    state.counters["budget_share"] = engineCPU / frames / (16.7e6 / 30.0);
+}
+
+// Takes --course=, --from= and --frames= out of the command line.
+void ReadOptions(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; i++)
+    {
+        if (std::strncmp(argv[i], "--course=", 9) == 0)
+            gOptions.course = std::atoi(argv[i] + 9);
+        else if (std::strncmp(argv[i], "--from=", 7) == 0)
+            gOptions.from = std::atol(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--frames=", 9) == 0)
+            gOptions.frames = std::atol(argv[i] + 9);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ReadOptions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CoursePlay play;
+    if (play.Start())
+        gPlay = &play;
+    std::string const name = "BM_CourseFrame/course:" + std::to_string(gOptions.course);
+    long const rolling = gOptions.frames, knocking = 2 * gOptions.frames;
+    benchmark::RegisterBenchmark((name + "/rolling").c_str(), BM_CourseFrame, gOptions.from)
+        ->Iterations(rolling)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "/knocking").c_str(), BM_CourseFrame, gOptions.from + rolling)
+        ->Iterations(knocking)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return play.Finish();
+}
