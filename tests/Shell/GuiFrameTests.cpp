@@ -1,7 +1,8 @@
 // The managed GUI's drawing, read back from a headless frame: the GuiDrawing behaviour draws built-in
-// skin controls at fixed rectangles; the frame shows the skin's framed looks inside the rectangles and
-// the untouched background around them, a label's text in the skin's colour only inside its rectangle
-// and a scroll view clipped to its own rectangle.
+// skin controls at fixed rectangles; the frame shows the skin's colours (from the skin's description)
+// inside the rectangles and the untouched background around them, a label's text in the skin's colour
+// only inside its rectangle, a scroll view clipped to its own rectangle and textures fitted and cropped
+// to their aspect.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -20,7 +21,21 @@ struct Area
 
 // The rectangles of GuiDrawing.
 const Area kBox = {20, 20, 120, 80}, kButton = {20, 100, 120, 140}, kLabel = {20, 160, 140, 190},
-           kScrollView = {160, 200, 280, 280};
+           kScrollView = {160, 200, 280, 280}, kFitted = {180, 20, 280, 120}, kCropped = {20, 300, 80, 360};
+
+// The fill and edge colours (RGBA bytes) of a built-in skin texture, from the skin's generator.
+std::vector<int> SkinTexture(std::string const& name)
+{
+    std::string source = ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/make_skin.py");
+    std::smatch found;
+    std::string const byte = R"((\d+), )";
+    std::regex entry("\\(\\d+, \"" + name + R"(", \()" + byte + byte + byte + R"((\d+)\), \()" + byte + byte + byte + R"((\d+)\)\))");
+    std::vector<int> colours;
+    if (std::regex_search(source, found, entry))
+        for (size_t i = 1; i < found.size(); ++i)
+            colours.push_back(std::stoi(found[i]));
+    return colours;
+}
 
 class GuiFrameTest : public GameScriptTest
 {
@@ -85,7 +100,7 @@ protected:
 };
 } // namespace
 
-TEST_F(GuiFrameTest, SkinControlsTextAndClipsDrawWhereTheyAre)
+TEST_F(GuiFrameTest, SkinControlsTextTexturesAndClipsDrawWhereTheyAre)
 {
     RunAndRead();
     ASSERT_FALSE(HasFatalFailure());
@@ -94,24 +109,30 @@ TEST_F(GuiFrameTest, SkinControlsTextAndClipsDrawWhereTheyAre)
     // Nothing is drawn in the bottom half of the screen
     EXPECT_EQ(kWidth * 100, Count({0, 370, kWidth, 470}, isBackground));
 
-    // The box and the button: each fills its inside with one colour of its own skin look, framed by a
-    // lighter edge, and leaves the band just outside it untouched
-    Pixel insides[2];
-    Area const areas[] = {kBox, kButton};
-    for (int i = 0; i < 2; ++i)
+    // The box and the button: the skin's fill colour inside, its edge colour at the rim (each over the
+    // black background by its alpha; the frame is 16-bit), the band just outside untouched
+    struct Case
     {
-        Area const& a = areas[i];
-        SCOPED_TRACE(i == 0 ? "box" : "button");
-        insides[i] = At((a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2);
-        EXPECT_FALSE(Near(insides[i], background));
-        const Area inside = {a.x0 + 8, a.y0 + 8, a.x1 - 8, a.y1 - 8};
-        EXPECT_EQ((inside.x1 - inside.x0) * (inside.y1 - inside.y0), Count(inside, [&](Pixel const& p) { return Near(p, insides[i], 2); }));
-        const Pixel edge = At(a.x0, (a.y0 + a.y1) / 2);
-        EXPECT_GT(edge[0] + edge[1] + edge[2], insides[i][0] + insides[i][1] + insides[i][2] + 30) << "edge";
-        for (Area const& band : Around(a, 3))
+        char const* texture;
+        Area area;
+    } const cases[] = {{"box", kBox}, {"button", kButton}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        std::vector<int> skin = SkinTexture(c.texture);
+        ASSERT_EQ(8u, skin.size());
+        auto over = [&](int first) {
+            return Pixel{skin[first] * skin[first + 3] / 255, skin[first + 1] * skin[first + 3] / 255, skin[first + 2] * skin[first + 3] / 255};
+        };
+        const Pixel fill = over(0), edge = over(4);
+        ASSERT_TRUE(Near(background, {0, 0, 0}, 2));
+        const Area inside = {c.area.x0 + 8, c.area.y0 + 8, c.area.x1 - 8, c.area.y1 - 8};
+        EXPECT_EQ((inside.x1 - inside.x0) * (inside.y1 - inside.y0), Count(inside, [&](Pixel const& p) { return Near(p, fill, 10); }));
+        const Pixel rim = At(c.area.x0, (c.area.y0 + c.area.y1) / 2);
+        EXPECT_TRUE(Near(rim, edge, 10)) << rim[0] << " " << rim[1] << " " << rim[2];
+        for (Area const& band : Around(c.area, 3))
             EXPECT_EQ((band.x1 - band.x0) * (band.y1 - band.y0), Count(band, isBackground));
     }
-    EXPECT_FALSE(Near(insides[0], insides[1])) << "the box and the button share a look";
 
     // The label's text: its brightest pixel in the skin's text colour, text pixels inside the rectangle
     // and none in the band around it
@@ -128,6 +149,16 @@ TEST_F(GuiFrameTest, SkinControlsTextAndClipsDrawWhereTheyAre)
     EXPECT_GT(Count(kLabel, isText), 20);
     for (Area const& band : Around(kLabel, 6))
         EXPECT_EQ(0, Count(band, isText));
+
+    // A 2:1 red texture fitted into a square fills its middle half, with nothing above or below; a
+    // blue-red-red-blue strip cropped into a square shows only its red middle, and nothing outside
+    auto isRed = [](Pixel const& p) { return p[0] > 240 && p[1] < 10 && p[2] < 10; };
+    EXPECT_EQ(100 * 46, Count({kFitted.x0, kFitted.y0 + 27, kFitted.x1, kFitted.y0 + 73}, isRed));
+    EXPECT_EQ(100 * 24, Count({kFitted.x0, kFitted.y0, kFitted.x1, kFitted.y0 + 24}, isBackground));
+    EXPECT_EQ(100 * 24, Count({kFitted.x0, kFitted.y0 + 76, kFitted.x1, kFitted.y1}, isBackground));
+    EXPECT_EQ(60 * 60, Count(kCropped, isRed));
+    for (Area const& band : Around(kCropped, 4))
+        EXPECT_EQ((band.x1 - band.x0) * (band.y1 - band.y0), Count(band, isBackground));
 
     // The scroll view's huge box covers its rectangle and nothing outside it
     EXPECT_EQ(0, Count({kScrollView.x0 + 2, kScrollView.y0 + 2, kScrollView.x1 - 20, kScrollView.y1 - 20}, isBackground));
