@@ -80,6 +80,36 @@ MonoClass* ClassFromCorlib(char const* nameSpace, char const* name)
     return mono_class_from_name(mono_get_corlib(), nameSpace, name);
 }
 
+// Sets a static or instance property of a corlib object; false when it is missing or throws.
+bool SetCorlibProperty(MonoClass* klass, void* target, char const* name, MonoObject* value)
+{
+    MonoProperty* property = klass != nullptr ? mono_class_get_property_from_name(klass, name) : nullptr;
+    if (property == nullptr)
+        return false;
+    void* arguments[] = {value};
+    MonoObject* exception = nullptr;
+    mono_property_set_value(property, target, arguments, &exception);
+    return exception == nullptr;
+}
+
+// Culture-dependent formatting, parsing and comparison run with the invariant culture, so a run gives
+// the same texts and orders whatever the machine's locale settings: the default of every thread, and
+// the culture of the main thread itself.
+bool UseInvariantCulture()
+{
+    MonoClass* culture = ClassFromCorlib("System.Globalization", "CultureInfo");
+    MonoClass* thread = ClassFromCorlib("System.Threading", "Thread");
+    MonoProperty* invariantProperty = culture != nullptr ? mono_class_get_property_from_name(culture, "InvariantCulture") : nullptr;
+    MonoObject* invariant = invariantProperty != nullptr ? mono_property_get_value(invariantProperty, nullptr, nullptr, nullptr) : nullptr;
+    if (invariant == nullptr || thread == nullptr)
+        return false;
+    MonoObject* current = reinterpret_cast<MonoObject*>(mono_thread_current());
+    return SetCorlibProperty(culture, nullptr, "DefaultThreadCurrentCulture", invariant) &&
+           SetCorlibProperty(culture, nullptr, "DefaultThreadCurrentUICulture", invariant) &&
+           SetCorlibProperty(thread, current, "CurrentCulture", invariant) &&
+           SetCorlibProperty(thread, current, "CurrentUICulture", invariant);
+}
+
 // Looked up without a message; null when missing.
 MonoMethod* OptionalStaticMethod(MonoManager const& manager, char const* className, char const* methodName)
 {
@@ -670,6 +700,8 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
         return false;
     gRuntimeState = kStarted;
     GetMainThreadQueue().SetMainThread();
+    if (!UseInvariantCulture())
+        ErrorString("The managed runtime keeps the machine's culture: the invariant culture could not be set");
 
     // The domain loader's internal call, then every binding group once, in the fixed order
     mono_add_internal_call("KreloEngine.KreloDomainLoad::RegisterDomainAndLoadAssemblies",

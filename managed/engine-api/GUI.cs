@@ -49,12 +49,15 @@ namespace KreloEngine
         private const string kUpButtonSuffix = "upbutton";
         private const string kDownButtonSuffix = "downbutton";
 
+        // The DrawTexture materials take the colour from the vertices, so both bind the vertex colour and
+        // texture coordinates the texture drawing writes.
+        private const string kTextureChannels = "BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord } ";
         private const string kBlendShader = "Shader \"Hidden/GUITextureBlend\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } " +
             "SubShader { Tags { \"ForceSupported\" = \"True\" } Lighting Off Blend SrcAlpha OneMinusSrcAlpha Cull Off ZWrite Off ZTest Always " +
-            "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
+            kTextureChannels + "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
         private const string kOpaqueShader = "Shader \"Hidden/GUITextureOpaque\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } " +
             "SubShader { Tags { \"ForceSupported\" = \"True\" } Lighting Off Cull Off ZWrite Off ZTest Always " +
-            "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
+            kTextureChannels + "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
 
         // The skin whose styles the controls use; null selects the built-in skin.
         public static GUISkin skin

@@ -3,6 +3,7 @@
 // control's state (hot and keyboard control, mouse) into the four flags the native drawing takes.
 #pragma warning disable 649
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace KreloEngine
@@ -62,10 +63,40 @@ namespace KreloEngine
         public static bool showKeyboardFocus = true;
         private static GUIStyle s_None;
 
+        // Styles whose finalizer ran, kept alive until the main thread frees their peers.
+        private static readonly List<GUIStyle> s_Finalized = new List<GUIStyle>();
+
         public GUIStyle()
         {
             INTERNAL_CALL_Init(this);
             SetOwners();
+        }
+
+        // Runs on the collector's thread, where the engine may not be touched: it only queues the style
+        // (keeping it alive) for ReleaseFinalizedPeers.
+        ~GUIStyle()
+        {
+            List<GUIStyle> queue = s_Finalized;
+            if (m_Ptr == IntPtr.Zero || queue == null)
+                return;
+            lock (queue)
+                queue.Add(this);
+        }
+
+        // Frees the peers of the styles finalized since the last call; the GUI pass calls it on the main
+        // thread before it starts.
+        internal static void ReleaseFinalizedPeers()
+        {
+            GUIStyle[] released;
+            lock (s_Finalized)
+            {
+                if (s_Finalized.Count == 0)
+                    return;
+                released = s_Finalized.ToArray();
+                s_Finalized.Clear();
+            }
+            foreach (GUIStyle style in released)
+                INTERNAL_CALL_Cleanup(style);
         }
 
         // The states and offsets re-apply this style when they change; also after a load replaced them.

@@ -134,9 +134,11 @@ namespace KreloEngine
         internal const int kStaticGUIInstanceID = -16789;
         private const string kNotInGUIMessage = "You can only call GUI functions from inside OnGUI.";
 
-        // Opens a GUI pass for the event (the host calls it by name).
+        // Opens a GUI pass for the event (the host calls it by name), first freeing the peers of the
+        // styles finalized since the last pass.
         internal static void BeginGUI(Event evt, int skinMode, int instanceID, int useGUILayout)
         {
+            GUIStyle.ReleaseFinalizedPeers();
             s_InGUI = true;
             s_SkinMode = skinMode;
             s_ScriptInstanceID = instanceID;

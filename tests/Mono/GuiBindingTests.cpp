@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Mono/MonoTestSupport.h"
 
@@ -52,6 +53,19 @@ protected:
 TEST_F(GuiBindingTest, StylePeerIsDetachedBeforeItIsFreed)
 {
     EXPECT_EQ(Probe("StylePeer"), "made size cleared raised");
+}
+
+// Styles made and dropped at run time give their peers back: the finalizer only queues them, and the
+// main thread frees them at the next release (the GUI pass starts with one).
+TEST_F(GuiBindingTest, DroppedStylesFreeTheirPeersOnTheMainThread)
+{
+    const size_t before = CountLiveGUIStylePeers();
+    EXPECT_EQ(Probe("DropStyles"), "dropped");
+    const size_t collected = CountLiveGUIStylePeers();
+    EXPECT_GE(collected, before + 200) << "a finalizer freed a peer off the main thread";
+    EXPECT_EQ(Probe("ReleaseFinalizedStyles"), "released");
+    // The conservative collector may keep a few that a stale word still points at.
+    EXPECT_LT(CountLiveGUIStylePeers(), before + 20) << "before " << before << ", after the collection " << collected;
 }
 
 TEST_F(GuiBindingTest, CopyBufferSkinGizmosAndDepth)

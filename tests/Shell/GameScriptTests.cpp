@@ -288,3 +288,35 @@ TEST_F(GameScriptTest, GuiControlsFollowTouchesKeysAndTheWheel)
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
     ExpectChecksPass("guiinput", 90, "--input '" + input + "'");
 }
+
+TEST_F(GameScriptTest, GuiControlPathsFollowTouchesAndKeys)
+{
+    BuildCheckBundle("GuiControlPathChecks", Json{{"checkAtFrame", 90}});
+    std::string input = folder.File("paths.txt");
+    std::string script = "5 touch 1 began 100 20\n6 touch 1 ended 100 20\n"        // the password field takes focus
+                         "20 touch 1 began 50 65\n24 touch 1 moved 200 65\n"       // the repeat button: held, out,
+                         "26 touch 1 moved 50 65\n28 touch 1 ended 50 65\n"        // back in, released inside
+                         "30 touch 1 began 160 135\n31 touch 1 ended 160 135\n"    // the grid's last cell
+                         "34 touch 1 began 200 177\n37 touch 1 ended 200 177\n"    // the scrollbar's right arrow
+                         "40 touch 1 began 200 177\n50 touch 1 ended 200 177\n"    // held until the bar clamps
+                         "53 touch 1 began 20 177\n54 touch 1 ended 20 177\n"      // the left arrow
+                         "65 touch 1 began 250 345\n66 touch 1 ended 250 345\n"    // the scaled button's far corner
+                         "68 touch 1 began 50 345\n69 touch 1 ended 50 345\n"      // where the turned button was
+                         "71 touch 1 began 150 455\n72 touch 1 ended 150 455\n"    // where it is turned to
+                         "75 touch 1 began 30 413\n76 touch 1 ended 30 413\n";     // the second laid-out button
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    ExpectChecksPass("guipaths", 95, "--input '" + input + "'");
+}
+
+// The scripts format, parse and compare text alike under every locale setting of the machine.
+TEST_F(GameScriptTest, ScriptTextIsTheSameUnderEveryLocale)
+{
+    BuildCheckBundle("CultureChecks");
+    std::string const plain = environment;
+    for (char const* locale : {"de_DE.UTF-8", "tr_TR.UTF-8", "C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        environment = plain + " LANG=" + locale + " LC_ALL=" + locale;
+        ExpectChecksPass("culture", 3);
+    }
+}

@@ -5,6 +5,7 @@
 // so the managed event sees the area's coordinates at once.
 
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Export/Generated/ScriptBindings.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -214,6 +215,11 @@ KRELO_BINDING void GUIUtility_CUSTOM_SetMouseUsed(MonoBoolean used)
 KRELO_BINDING void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID)
 {
     GUIManager::SetKeyboardScriptInstanceID(instanceID);
+}
+
+size_t CountLiveGUIStylePeers()
+{
+    return LivePeers().size();
 }
 
 // GUIStyle: the native peer lives from Init to Cleanup; Cleanup detaches it from the managed style

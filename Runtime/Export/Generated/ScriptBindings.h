@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The binding groups of the managed engine API, generated from InternalCalls.manifest.
 
 // Hands the fixed list of the twelve registration functions to the script host (before start-up).
@@ -27,3 +29,6 @@ void ExportNewDynamics();
 void ExportScriptAssets();
 void ExportUtils();
 void ExportiPhoneInput();
+
+// The native peers of managed GUI styles alive now (made and not yet freed).
+size_t CountLiveGUIStylePeers();

@@ -26,6 +26,28 @@ public static class GuiBindingProbes
             Flag(cleared && old != IntPtr.Zero, "cleared"), Flag(raised, "raised") });
     }
 
+    // Styles nothing keeps: made, dropped and collected, their finalizers run (which only queue them).
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+    static void MakeStyles(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            new GUIStyle().name = "dropped";
+    }
+
+    public static string DropStyles()
+    {
+        MakeStyles(200);
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        return "dropped";
+    }
+
+    public static string ReleaseFinalizedStyles()
+    {
+        GUIStyle.ReleaseFinalizedPeers();
+        return "released";
+    }
+
     public static string CopyBufferAndSkin()
     {
         GUIUtility.systemCopyBuffer = "grüße ✓";
