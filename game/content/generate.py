@@ -859,7 +859,8 @@ def hud_objects(scene, run, camera):
         return pictures[name]
 
     menu = next(o for o in scene.objects if o["class"] == "MonoBehaviour" and o.get("script", {}).get("class") == "GameMenu")
-    menu["fields"].update(skin="builtin:GameSkin", textStyle=hud_text_style(1, 1), panelBackground=texture("hud_panel"),
+    # The GUI's built-in skin is the game's: GameMenu and the pickup pictures take it when they name none.
+    menu["fields"].update(textStyle=hud_text_style(1, 1), panelBackground=texture("hud_panel"),
                           pauseTitle=texture("hud_title_pause"), startTitle=texture("hud_title_start"),
                           finishTitle=texture("hud_title_finish"), failTitle=texture("hud_title_fail"),
                           menuButton=texture("hud_button_menu"), resumeButton=texture("hud_button_resume"),
@@ -886,7 +887,7 @@ def hud_objects(scene, run, camera):
             continue
         if kind not in kinds:
             go = scene.game_object("Pickup Picture %d" % kind, parent=templates, active=False)
-            scene.behaviour(go, "PickupImage", picture=texture("hud_pickup%d" % kind), buttonSkin="builtin:GameSkin", kind=kind)
+            scene.behaviour(go, "PickupImage", picture=texture("hud_pickup%d" % kind), kind=kind)
             kinds[kind] = scene.ref(go)
         o["fields"]["effectPrefab"] = kinds[kind]
     scene.behaviour(camera, "AnimatedGuiImage", image=texture("hud_curtain"))

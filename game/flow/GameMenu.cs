@@ -37,6 +37,7 @@ public class GameMenu : MonoBehaviour
     public Vector2 menuSize;
     public Vector2 quitSize;
     public int buttonSpacing = 45;
+    bool backgroundSet;
 
     public static GameMenu instance;
     public static float playTimeScale = 1.0f;
@@ -62,13 +63,15 @@ public class GameMenu : MonoBehaviour
     {
         // 1. Frozen until the first touch; 2. play at normal speed; 3. the course music.
         state = kWaitingForStart;
+        Debug.Log("screen start at frame " + Time.frameCount);
         Time.timeScale = 0.0f;
         playTimeScale = 1.0f;
         if (musicPrefab)
             music = (GameObject)Instantiate(musicPrefab);
-        // 4. The panels' background; 5. the pause panel; 6. the buttons' sizes.
+        // 4. The panels' background (in the first GUI pass when the built-in skin serves); 5. the pause
+        // panel; 6. the buttons' sizes.
         if (skin)
-            skin.box.normal.background = (Texture2D)panelBackground;
+            SetPanelBackground(skin);
         panelRect = new Rect(Screen.width / 2 - panelWidth / 2, Screen.height / 2 - panelHeight / 2, panelWidth, panelHeight);
         resumeSize = ScaledSize(resumeButton);
         restartSize = ScaledSize(restartButton);
@@ -111,9 +114,18 @@ public class GameMenu : MonoBehaviour
 
     // ----------------------------------------------------------------------------------------- drawing
 
+    void SetPanelBackground(GUISkin panels)
+    {
+        panels.box.normal.background = (Texture2D)panelBackground;
+        backgroundSet = true;
+    }
+
     void OnGUI()
     {
+        // No skin of its own: the built-in skin, the game's.
         GUI.skin = skin;
+        if (!backgroundSet)
+            SetPanelBackground(GUI.skin);
         GUI.depth = guiDepth;
         switch (state)
         {
