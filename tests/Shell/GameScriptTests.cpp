@@ -284,11 +284,12 @@ TEST_F(GameScriptTest, GuiControlsFollowTouchesKeysAndTheWheel)
 }
 
 // The game's screen widgets: the score display (registration and cells), the frame-rate read-out, the
-// frame limiter, the opaque GUI texture, the strike pictures and the full-screen fade.
+// opaque GUI texture, the strike and pickup pictures and the full-screen fade.
 TEST_F(GameScriptTest, ScreenWidgets)
 {
     Json scripts = Json::array();
-    for (char const* widget : {"ScreenTextureEffect", "FpsDisplay", "GuiTextureFade", "StrikeEffect", "StrikeEffect2", "AnimatedGuiImage"})
+    for (char const* widget : {"ScreenTextureEffect", "FpsDisplay", "GuiTextureFade", "StrikeEffect", "StrikeEffect2", "AnimatedGuiImage",
+                                "PickupImage"})
         scripts.push_back(Json{{"id", 200 + scripts.size()}, {"class", "MonoScript"},
                                {"fields", {{"m_Name", widget}, {"m_ClassName", widget}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
     BuildCheckBundle("WidgetChecks", Json::object(), Json::array(), scripts);

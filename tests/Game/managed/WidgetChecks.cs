@@ -1,6 +1,7 @@
 // The game's screen widgets over a few seconds of a headless run: the score display's registration after
 // its first one is destroyed and its cells under recorded sections, the frame-rate read-out, the opaque
-// GUI texture, the replayable strike picture, the one-shot strike picture and the full-screen fade.
+// GUI texture, the replayable strike picture, the one-shot strike picture, the full-screen fade and the
+// pickup pictures (appearing, then giving way to a newer one).
 using KreloEngine;
 
 public class WidgetChecks : MonoBehaviour
@@ -16,6 +17,7 @@ public class WidgetChecks : MonoBehaviour
     float m_FadeBefore;
     float m_FpsStart, m_FirstReading = -1.0f;
     int m_DepthBefore;
+    PickupImage m_Pickup, m_NewerPickup;
 
     static readonly Color kCell = new Color(0, 0, 1, 1), kCurrentCell = new Color(1, 1, 0, 1);
     static readonly Color kPin = new Color(1, 1, 1, 1), kCurrentPin = new Color(1, 0, 0, 1), kCleared = new Color(0, 1, 0, 1);
@@ -62,6 +64,19 @@ public class WidgetChecks : MonoBehaviour
         ((StrikeEffect)m_OneShot.AddComponent(typeof(StrikeEffect))).picture = picture;
         m_Fade = Add<AnimatedGuiImage>("Fade");
         m_Fade.image = picture;
+
+        GameObject eye = new GameObject("Main Camera", typeof(Camera));
+        eye.tag = "MainCamera";
+        m_Pickup = PickupAt(new Vector3(0, 0, 5), Plain(16, 16, kPin));
+    }
+
+    static PickupImage PickupAt(Vector3 position, Texture picture)
+    {
+        GameObject go = new GameObject("Pickup Picture");
+        go.transform.position = position;
+        PickupImage image = (PickupImage)go.AddComponent(typeof(PickupImage));
+        image.picture = picture;
+        return image;
     }
 
     // The display of a fresh run: ten sections, none recorded, section 4 being played.
@@ -137,6 +152,19 @@ public class WidgetChecks : MonoBehaviour
             m_Strike.SendMessage("ShowPicture");
             m_Check.Equal("depth kept", m_DepthBefore, m_Strike.depth);
             break;
+        case 20:
+            m_Check.True("pickup picture on its way", !m_Pickup.arrived && m_Pickup.scale > 0.0f, "arrived " + m_Pickup.arrived);
+            m_Check.True("pickup picture registered", PlayerData.pickupImage == m_Pickup, "another picture");
+            break;
+        case 80:
+            // Grown in half a second, flown to the corner in another.
+            m_Check.True("pickup picture arrived", m_Pickup.arrived, "still on its way");
+            m_Check.Near("in the corner", new Vector3(16, 12, 0), m_Pickup.position, 0.0f);
+            m_NewerPickup = PickupAt(new Vector3(1, 0, 5), Plain(16, 16, kPin));
+            break;
+        case 82:
+            m_Check.True("a newer picture sends the older away", !m_Pickup.arrived && PlayerData.pickupImage == m_NewerPickup, "older still there");
+            break;
         case 40:
             m_Check.True("without a text the read-out stops", !m_FpsWithoutText.enabled, "still enabled");
             m_Check.Near("opaque texture", 1.0f, m_Texture.color.a, 0.0f);
@@ -156,6 +184,7 @@ public class WidgetChecks : MonoBehaviour
             m_Check.Equal("frame rate", "60.00 FPS", GuiTextOf(m_Fps).text);
             m_Check.True("strike picture idle again", !m_Strike.active && m_Strike.scale == 0.0f, "scale " + m_Strike.scale);
             m_Check.True("one-shot picture gone", !m_OneShot, "still there");
+            m_Check.True("older pickup picture gone", !m_Pickup && m_NewerPickup, "pictures left: " + (m_Pickup ? "older" : "") + (m_NewerPickup ? " newer" : ""));
             m_Check.Done();
             break;
         }
