@@ -89,6 +89,9 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     MonoClass* klass = manager->GetMonoClassWithAssemblyIdentifier(m_ClassName, GetNameSpace(), m_AssemblyIdentifier);
     Rebuild(klass, mono_domain_get(), manager);
+    // A loaded script is a runtime script: scripts add its class by name in any level, also after the
+    // first level's own copies went with it (a level loaded again brings new ones).
+    manager->GetScripts().insert(PPtr<MonoScript>(this));
 }
 
 std::string MonoScript::GetNameSpace() const

@@ -193,6 +193,7 @@ def textures():
         "prop": (32, 32, checker((60, 110, 50, 255), (50, 90, 40, 255), 2)),
         "button": (32, 32, button),
         "splash": (128, 128, splash),
+        **hud_textures(),
     }
 
 
@@ -757,7 +758,139 @@ def play_course_scene(texts, course, out):
     scene.behaviour(run, "GameMenu", musicPrefab=scene.ref(t["music"]), finishSoundPrefab=scene.ref(t["finish"]),
                     failSoundPrefab=scene.ref(t["fail"]), endDelay=course.get("endDelay", 4))
     scene.behaviour(run, "DistanceActivator", targets=[scene.ref(g) for g in scenery])
+    hud_objects(scene, run, camera)
     return scene
+
+
+# ---------------------------------------------------------------------------------------------- the HUD
+
+# Sizes of the HUD's pictures: the score bar's cell, pin and cleared mark; the pause panel's background
+# colour, plain so that a frame shows the panel where it is drawn.
+HUD_CELL, HUD_PIN, HUD_CLEARED = (32, 34), (5, 8), (30, 20)
+HUD_PANEL_COLOUR = (40, 70, 150, 255)
+# Power-up pickups by class and the kind of their picture (the run's pickup mode less one).
+HUD_POWER_UPS = {"PickupA": 0, "PickupD": 1, "PickupE": 2, "PickupG": 3, "PickupF": 4}
+
+
+def hud_textures():
+    """The HUD's pictures: panels and their titles, buttons, the score bar's parts, icons, the strike and
+    pickup pictures and the shot curtain."""
+    def panel(x, y):
+        edge = min(x, y, 31 - x, 31 - y)
+        return HUD_PANEL_COLOUR if edge >= 6 else (200, 210, 240, 255) if edge < 2 else (90, 120, 200, 255)
+
+    def banner(colour):
+        def pixel(x, y):
+            stripe = 30 if (x // 8 + y // 8) % 2 else 0
+            return (min(255, colour[0] + stripe), min(255, colour[1] + stripe), min(255, colour[2] + stripe),
+                    255 if 3 <= y < 29 else 0)
+        return pixel
+
+    def button(colour, glyph):
+        def pixel(x, y):
+            if min(x, y, 95 - x, 27 - y) < 2:
+                return (240, 240, 240, 255)
+            return (250, 250, 250, 255) if glyph(x - 48, y - 14) else colour + (255,)
+        return pixel
+
+    def burst(colour, w, h):
+        def pixel(x, y):
+            d = math.hypot((x - w / 2) / (w / 2), (y - h / 2) / (h / 2))
+            spikes = 0.75 + 0.25 * math.cos(12 * math.atan2(y - h / 2, x - w / 2))
+            return colour + (255,) if d < spikes else (0, 0, 0, 0)
+        return pixel
+
+    def icon(colour, shape):
+        return lambda x, y: colour + (255,) if shape(x - 10, y - 10) else (0, 0, 0, 0)
+
+    ring = lambda dx, dy: 5 <= math.hypot(dx, dy) <= 9
+    play = lambda dx, dy: -6 <= dx <= 6 and abs(dy) <= (6 - dx) / 2
+    cross = lambda dx, dy: abs(abs(dx) - abs(dy)) <= 1 and abs(dx) <= 7
+    bars = lambda dx, dy: abs(dy) <= 8 and 2 <= abs(dx) <= 5
+    pin = lambda x, y: (245, 245, 240, 255) if (x - 2) ** 2 + (y - 4) ** 2 / 4 <= 5 else (0, 0, 0, 0)
+    current_pin = lambda x, y: (255, 220, 60, 255) if (x - 2) ** 2 + (y - 4) ** 2 / 4 <= 5 else (0, 0, 0, 0)
+    cell = lambda x, y: (20, 30, 50, 170) if min(x, y, 31 - x, 33 - y) > 0 else (120, 140, 180, 255)
+    current_cell = lambda x, y: (60, 90, 160, 200) if min(x, y, 31 - x, 33 - y) > 0 else (255, 220, 60, 255)
+    cleared = lambda x, y: (80, 220, 90, 255) if abs(y - 10 - (x - 15) * 0.0) <= 3 or abs(x - 15) <= 3 else (0, 0, 0, 0)
+    curtain = lambda x, y: (0, 0, 0, int(40 + 120 * (abs(x - 31.5) / 32) ** 2))
+    textures = {
+        "hud_panel": (32, 32, panel),
+        "hud_title_pause": (128, 32, banner((60, 110, 200))), "hud_title_start": (128, 32, banner((50, 160, 80))),
+        "hud_title_finish": (128, 32, banner((200, 150, 40))), "hud_title_fail": (128, 32, banner((190, 60, 50))),
+        "hud_button_menu": (48, 32, lambda x, y: (250, 250, 250, 255) if bars(x - 24, y - 16) else (70, 90, 140, 230)),
+        "hud_button_resume": (96, 28, button((50, 150, 70), play)),
+        "hud_button_restart": (96, 28, button((200, 140, 40), ring)),
+        "hud_button_quit": (96, 28, button((180, 60, 50), cross)),
+        "hud_loading": (128, 64, banner((90, 90, 110))),
+        "hud_cell": HUD_CELL + (cell,), "hud_cell_current": HUD_CELL + (current_cell,),
+        "hud_pin": HUD_PIN + (pin,), "hud_pin_current": HUD_PIN + (current_pin,), "hud_cleared": HUD_CLEARED + (cleared,),
+        "hud_icon_clock": (20, 20, icon((240, 240, 240), ring)), "hud_icon_credit": (20, 20, icon((120, 230, 120), play)),
+        "hud_icon_score": (20, 20, icon((255, 220, 60), bars)),
+        "hud_strike": (128, 64, burst((255, 210, 40), 128, 64)), "hud_streak": (128, 64, burst((255, 90, 200), 128, 64)),
+        "hud_curtain": (64, 64, curtain),
+    }
+    colours = [(230, 80, 40), (80, 160, 240), (120, 220, 120), (240, 200, 60), (200, 100, 230), (240, 240, 240)]
+    for kind, colour in enumerate(colours):
+        textures["hud_pickup%d" % kind] = (40, 40, burst(colour, 40, 40))
+    return textures
+
+
+def hud_text_style(alignment, clipping=0):
+    """A GUI style for the HUD's texts: white, unclipped, no background."""
+    state = {"m_Background": {"id": 0}, "m_TextColor": {"r": 1, "g": 1, "b": 1, "a": 1}}
+    offsets = {"m_Left": 0, "m_Right": 0, "m_Top": 0, "m_Bottom": 0}
+    return {"m_Name": "hud text", **{k: dict(state) for k in ("m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal",
+                                                            "m_OnHover", "m_OnActive", "m_OnFocused")},
+            "m_Border": dict(offsets), "m_Padding": dict(offsets), "m_Margin": dict(offsets), "m_Overflow": dict(offsets),
+            "m_ImagePosition": 0, "m_Alignment": alignment, "m_WordWrap": False, "m_TextClipping": clipping,
+            "m_ContentOffset": {"x": 0, "y": 0}, "m_FixedWidth": 0, "m_FixedHeight": 0, "m_StretchWidth": True,
+            "m_StretchHeight": False}
+
+
+def hud_objects(scene, run, camera):
+    """The course's HUD: the screen flow's panels and buttons on the run state's GameMenu, the score
+    display, the strike and streak pictures the run state clones, a picture for each power-up pickup, and
+    the curtain the camera fades in when a shot ends."""
+    pictures = {}
+
+    def texture(name):
+        if name not in pictures:
+            pictures[name] = scene.ref(scene.texture(name))
+        return pictures[name]
+
+    menu = next(o for o in scene.objects if o["class"] == "MonoBehaviour" and o.get("script", {}).get("class") == "GameMenu")
+    # The GUI's built-in skin is the game's: GameMenu and the pickup pictures take it when they name none.
+    menu["fields"].update(textStyle=hud_text_style(1, 1), panelBackground=texture("hud_panel"),
+                          pauseTitle=texture("hud_title_pause"), startTitle=texture("hud_title_start"),
+                          finishTitle=texture("hud_title_finish"), failTitle=texture("hud_title_fail"),
+                          menuButton=texture("hud_button_menu"), resumeButton=texture("hud_button_resume"),
+                          restartButton=texture("hud_button_restart"), quitButton=texture("hud_button_quit"),
+                          loadingPicture=texture("hud_loading"))
+    display = scene.game_object("Score Display")
+    scene.behaviour(display, "ScreenTextureEffect", cellTexture=texture("hud_cell"), currentCellTexture=texture("hud_cell_current"),
+                    pinTexture=texture("hud_pin"), currentPinTexture=texture("hud_pin_current"), clearedTexture=texture("hud_cleared"),
+                    textStyle=hud_text_style(2), creditIcon=texture("hud_icon_credit"), clockIcon=texture("hud_icon_clock"),
+                    scoreIcon=texture("hud_icon_score"))
+    # The templates the run state and the pickups clone; their copies are activated.
+    templates = scene.game_object("HUD Templates", active=False)
+    run_state = next(o for o in scene.objects if o["class"] == "MonoBehaviour" and o.get("script", {}).get("class") == "PlayerData")
+    for field, name, picture in (("strikePicturePrefab", "Strike Picture", "hud_strike"),
+                                 ("streakPicturePrefab", "Streak Picture", "hud_streak")):
+        go = scene.game_object(name, parent=templates, active=False)
+        scene.audio(go, "strike")
+        scene.behaviour(go, "StrikeEffect2", picture=texture(picture))
+        run_state["fields"][field] = scene.ref(go)
+    kinds = {}
+    for o in list(scene.objects):
+        kind = HUD_POWER_UPS.get(o.get("script", {}).get("class")) if o["class"] == "MonoBehaviour" else None
+        if kind is None:
+            continue
+        if kind not in kinds:
+            go = scene.game_object("Pickup Picture %d" % kind, parent=templates, active=False)
+            scene.behaviour(go, "PickupImage", picture=texture("hud_pickup%d" % kind), kind=kind)
+            kinds[kind] = scene.ref(go)
+        o["fields"]["effectPrefab"] = kinds[kind]
+    scene.behaviour(camera, "AnimatedGuiImage", image=texture("hud_curtain"))
 
 
 def main():

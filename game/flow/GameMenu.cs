@@ -1,18 +1,43 @@
-// The course scene's screen flow without its drawing: the course stands frozen until a touch starts
-// play, each prepared next shot waits for a touch with time frozen, and the end of the course counts and
-// stores the result. The panels and buttons that show these states are drawn by the HUD.
+// The course scene's screen flow and its drawing: the course stands frozen under the start panel until a
+// touch starts play, the menu button pauses it into the pause menu (sound and music switches, resume,
+// restart, leave), each prepared next shot waits under the start panel with time frozen, and the end of
+// the course counts and stores the result and shows the results or the failure panel. The pace of the
+// whole game is the engine's time scale: 0 while a panel waits for the player.
 using System.Collections;
 using KreloEngine;
 
 public class GameMenu : MonoBehaviour
 {
+    public GUISkin skin;
     public GameObject musicPrefab;
     public GameObject music;
-    public string playerName = GameTexts.PlayerName;
+    public string playerName = GameMenuTexts.playerName;
+    public GUIStyle textStyle;
+    public Texture panelBackground;
+    public Texture pauseTitle;
+    public Texture startTitle;
+    public Texture finishTitle;
+    public Texture failTitle;
     public GameObject finishSoundPrefab;
     public GameObject failSoundPrefab;
+    public Texture menuButton;
+    public Texture resumeButton;
+    public Texture restartButton;
+    public Texture quitButton;
+    public Texture loadingPicture;
     public int endDelay = 4;
     public int state;
+    public int panelWidth = 300;
+    public int panelHeight = 250;
+    public Rect panelRect;
+    public int guiDepth = -900;
+    public float buttonScale = 1.2f;
+    public Vector2 resumeSize;
+    public Vector2 restartSize;
+    public Vector2 menuSize;
+    public Vector2 quitSize;
+    public int buttonSpacing = 45;
+    bool backgroundSet;
 
     public static GameMenu instance;
     public static float playTimeScale = 1.0f;
@@ -20,9 +45,12 @@ public class GameMenu : MonoBehaviour
     // Screen states.
     public const int kWaitingForStart = 0;
     public const int kPlaying = 1;
+    public const int kPaused = 2;
     public const int kResults = 3;
+    public const int kStopped = 4;
     public const int kNextShot = 5;
     public const int kFailed = 6;
+    public const int kLoading = 7;
 
     void Awake()
     {
@@ -35,10 +63,25 @@ public class GameMenu : MonoBehaviour
     {
         // 1. Frozen until the first touch; 2. play at normal speed; 3. the course music.
         state = kWaitingForStart;
+        Debug.Log("screen start at frame " + Time.frameCount);
         Time.timeScale = 0.0f;
         playTimeScale = 1.0f;
         if (musicPrefab)
             music = (GameObject)Instantiate(musicPrefab);
+        // 4. The panels' background (in the first GUI pass when the built-in skin serves); 5. the pause
+        // panel; 6. the buttons' sizes.
+        if (skin)
+            SetPanelBackground(skin);
+        panelRect = new Rect(Screen.width / 2 - panelWidth / 2, Screen.height / 2 - panelHeight / 2, panelWidth, panelHeight);
+        resumeSize = ScaledSize(resumeButton);
+        restartSize = ScaledSize(restartButton);
+        menuSize = ScaledSize(menuButton);
+        quitSize = ScaledSize(quitButton);
+    }
+
+    Vector2 ScaledSize(Texture picture)
+    {
+        return picture ? new Vector2(picture.width * buttonScale, picture.height * buttonScale) : Vector2.zero;
     }
 
     void Update()
@@ -47,7 +90,221 @@ public class GameMenu : MonoBehaviour
             StartCoroutine_Auto(Coroutine1());
     }
 
+    void SetState(int next)
+    {
+        if (next != state)
+            Debug.Log("screen " + StateName(next) + " at frame " + Time.frameCount);
+        state = next;
+    }
+
+    static string StateName(int s)
+    {
+        switch (s)
+        {
+        case kWaitingForStart: return "start";
+        case kPlaying: return "playing";
+        case kPaused: return "paused";
+        case kResults: return "results";
+        case kStopped: return "stopped";
+        case kNextShot: return "next shot";
+        case kFailed: return "failed";
+        }
+        return "loading";
+    }
+
+    // ----------------------------------------------------------------------------------------- drawing
+
+    void SetPanelBackground(GUISkin panels)
+    {
+        panels.box.normal.background = (Texture2D)panelBackground;
+        backgroundSet = true;
+    }
+
+    void OnGUI()
+    {
+        // No skin of its own: the built-in skin, the game's.
+        GUI.skin = skin;
+        if (!backgroundSet)
+            SetPanelBackground(GUI.skin);
+        GUI.depth = guiDepth;
+        switch (state)
+        {
+        case kWaitingForStart:
+        case kNextShot:
+            DrawStartPanel();
+            break;
+        case kPlaying:
+            if (GUI.Button(new Rect(8, Screen.height - menuButton.height - 8, menuButton.width + 4, menuButton.height + 4), menuButton))
+                Pause();
+            break;
+        case kPaused:
+            DrawPauseMenu();
+            break;
+        case kResults:
+            PlimboBall.instance.PauseSound(true);
+            DrawResults();
+            break;
+        case kFailed:
+            PlimboBall.instance.PauseSound(true);
+            DrawFailed();
+            break;
+        case kLoading:
+            GUI.DrawTexture(new Rect(Screen.width / 2 - loadingPicture.width / 2, Screen.height / 2 - loadingPicture.height / 2,
+                                     loadingPicture.width, loadingPicture.height), loadingPicture);
+            break;
+        }
+    }
+
+    // The box over the panel and its title picture at the top.
+    void DrawPanelFrame(Rect p, Texture title)
+    {
+        textStyle.alignment = TextAnchor.UpperCenter;
+        GUI.Box(p, "");
+        GUI.Label(new Rect(p.x + p.width / 2 - title.width / 2, p.y + 10, p.width, p.height), title);
+    }
+
+    void DrawStartPanel()
+    {
+        Rect p = new Rect(Screen.width / 2 - panelWidth / 2, Screen.height / 2 - panelHeight / 4, panelWidth, panelHeight / 2);
+        DrawPanelFrame(p, startTitle);
+        Rect r = new Rect(p.x, p.y + 50, p.width - 20, p.height);
+        if (GameManager.GetInstance().playMode == 1)
+        {
+            GUI.Label(r, GameMenuTexts.timeModeHint, textStyle);
+            r.y += 35;
+        }
+        else
+            r.y += 10;
+        GUI.Label(r, GameMenuTexts.startPrompt, textStyle);
+    }
+
+    // A switch of the pause menu: a change lets the menu music play when it may.
+    static bool Switch(Rect r, bool on, string label)
+    {
+        bool now = GUI.Toggle(r, on, label);
+        if (now != on)
+            PersistentMusic.PlayIfAllowed();
+        return now;
+    }
+
+    // A picture button centred on x at y.
+    static bool CentredButton(Texture picture, Vector2 size, float x, float y)
+    {
+        return GUI.Button(new Rect(x - size.x / 2, y, size.x, size.y), picture);
+    }
+
+    void DrawPauseMenu()
+    {
+        // 1. The panel.
+        panelRect = new Rect(Screen.width / 2 - panelWidth / 2, Screen.height / 2 - panelHeight / 2, panelWidth, panelHeight);
+        Rect p = panelRect;
+        DrawPanelFrame(p, pauseTitle);
+        GameManager settings = GameManager.GetInstance();
+        // 2. The sound switch; 3. the music switch.
+        Rect r = new Rect(p.x + 40, p.y + 50, p.width, 20);
+        settings.SetSoundOn(Switch(r, settings.GetSoundOn(), GameMenuTexts.soundLabel));
+        r.y += 30;
+        settings.SetMusicOn(Switch(r, settings.GetMusicOn(), GameMenuTexts.musicLabel));
+        // 4. to 7. Resume, restart and leave.
+        r.y += 30;
+        float c = p.x + p.width / 2;
+        if (CentredButton(resumeButton, resumeSize, c, r.y))
+            Resume();
+        r.y += buttonSpacing;
+        if (CentredButton(restartButton, restartSize, c, r.y))
+            Restart();
+        r.y += buttonSpacing;
+        if (CentredButton(quitButton, quitSize, c, r.y))
+            Leave();
+    }
+
+    // The results and failure panels' frame, a line of text and the restart and back-to-menu buttons.
+    void DrawEndPanel(Texture title, string text, float buttonsGap)
+    {
+        panelRect = new Rect(Screen.width / 2 - panelWidth / 2, Screen.height / 2 - (panelHeight - 30) / 2, panelWidth, panelHeight - 30);
+        Rect p = panelRect;
+        DrawPanelFrame(p, title);
+        Rect r = new Rect(p.x, p.y + 50, p.width, 20);
+        GUI.Label(r, text, textStyle);
+        r.y += buttonsGap;
+        float c = p.x + p.width / 2;
+        if (CentredButton(restartButton, restartSize, c, r.y))
+            Restart();
+        r.y += buttonSpacing;
+        if (CentredButton(menuButton, menuSize, c, r.y))
+            Leave();
+    }
+
+    void DrawResults()
+    {
+        string text;
+        if (GameManager.GetInstance().playMode == 1)
+            text = GameMenuTexts.timeCaption + GameManager.FormatTime(Time.timeSinceLevelLoad) + GameMenuTexts.creditSeparator +
+                   GameManager.FormatTime(PlayerData.timeCredit) + GameMenuTexts.finalSeparator + GameManager.FormatTime(FinalTime());
+        else
+            text = GameMenuTexts.scoreCaption + PlayerData.score;
+        DrawEndPanel(finishTitle, text, 20);
+    }
+
+    void DrawFailed() { DrawEndPanel(failTitle, GameMenuTexts.failText, 30); }
+
+    // ----------------------------------------------------------------------------------------- actions
+
+    // The menu button: everything stops under the pause menu.
+    public void Pause()
+    {
+        PersistentMusic.PlayIfAllowed();
+        Time.timeScale = 0.0f;
+        SetState(kPaused);
+        PlimboBall.instance.PauseSound(true);
+        if (music)
+            GameObjects.AudioOf(music.transform).Pause();
+        iPhoneSettings.screenCanDarken = true;
+    }
+
+    void Resume()
+    {
+        PersistentMusic.PlayIfAllowed();
+        if (music && GameManager.GetInstance().GetMusicOn())
+            GameObjects.AudioOf(music.transform).Play();
+        Time.timeScale = playTimeScale;
+        iPhoneSettings.screenCanDarken = false;
+        SetState(kPlaying);
+    }
+
+    // The course again: the one the menu chose, or the one loaded when the course was started directly.
+    void Restart()
+    {
+        PersistentMusic.PlayIfAllowed();
+        string sceneName = GameManager.GetInstance().sceneName;
+        LoadScene(sceneName != "" ? sceneName : Application.loadedLevelName);
+    }
+
+    void Leave()
+    {
+        PersistentMusic.PlayIfAllowed();
+        LoadScene(GameTexts.SceneMainMenu);
+    }
+
+    // The score display lets its picture go, the loading picture shows, and the scene loads on a later frame.
+    public void LoadScene(string sceneName)
+    {
+        if (ScreenTextureEffect.instance)
+            ScreenTextureEffect.instance.ReleaseTexture();
+        SetState(kLoading);
+        Application.LoadLevel(sceneName);
+    }
+
     public float FinalTime() { return Time.timeSinceLevelLoad - PlayerData.timeCredit; }
+
+    public void StopRun()
+    {
+        PlayerData.shownScore = PlayerData.score;
+        Time.timeScale = 0.0f;
+        SetState(kStopped);
+    }
+
+    // ------------------------------------------------------------------------------------------ coroutines
 
     // Start of play, one step a frame.
     public IEnumerator Coroutine1()
@@ -58,12 +315,13 @@ public class GameMenu : MonoBehaviour
         ball.SetHidden(false, Vector3.zero);
         yield return null;
         Time.timeScale = playTimeScale;
-        state = kPlaying;
+        SetState(kPlaying);
         yield return null;
         SmoothFollow.instance.hold = false;
         SmoothFollow.instance.ResetState();
         if (music && GameManager.GetInstance().GetMusicOn())
             GameObjects.AudioOf(music.transform).Play();
+        iPhoneSettings.screenCanDarken = false;
         yield return null;
     }
 
@@ -85,7 +343,7 @@ public class GameMenu : MonoBehaviour
         PlimboBall.instance.StopAllSounds();
         PlayerData.shownScore = PlayerData.score;
         Time.timeScale = 0.0f;
-        state = kResults;
+        SetState(kResults);
         // 3. The result of the course, by play mode.
         GameManager settings = GameManager.GetInstance();
         int n = settings.GetSavedInt();
@@ -94,7 +352,7 @@ public class GameMenu : MonoBehaviour
             if (!PlayerData.EverySetHit())
             {
                 StartCoroutine_Auto(Coroutine2(failSoundPrefab));
-                state = kFailed;
+                SetState(kFailed);
                 Debug.Log("course " + n + " failed: a section without a knocked pin");
             }
             else
@@ -122,6 +380,6 @@ public class GameMenu : MonoBehaviour
         yield return new WaitForSeconds(0.5f);
         PlimboBall.instance.SetSoundFlag(false);
         Time.timeScale = 0.0f;
-        state = kNextShot;
+        SetState(kNextShot);
     }
 }

@@ -76,8 +76,12 @@ public class ObjectBase : MonoBehaviour
 
     public void SpawnEffect()
     {
-        if (effectPrefab)
-            Instantiate(effectPrefab, transform.position, Quaternion.identity);
+        if (!effectPrefab)
+            return;
+        // A game object template is kept inactive in the scene: its copy plays.
+        GameObject copy = Instantiate(effectPrefab, transform.position, Quaternion.identity) as GameObject;
+        if (copy)
+            copy.SetActiveRecursively(true);
     }
 
     public void SpawnEffectAt(Vector3 position)

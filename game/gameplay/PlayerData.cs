@@ -68,11 +68,9 @@ public class PlayerData : MonoBehaviour
         pinDown = new bool[sectionCount * pinsPerSection];
         sectionResults = new int[sectionCount];
         pickupParams = new float[5];
-        // 5. The strike and streak pictures, when the course has them.
-        if (strikePicturePrefab)
-            strikePicture = (GameObject)Instantiate(strikePicturePrefab);
-        if (streakPicturePrefab)
-            streakPicture = (GameObject)Instantiate(streakPicturePrefab);
+        // 5. The strike and streak pictures, when the course has them (copies of inactive templates).
+        strikePicture = ActiveCopy(strikePicturePrefab);
+        streakPicture = ActiveCopy(streakPicturePrefab);
     }
 
     void Start()
@@ -85,6 +83,15 @@ public class PlayerData : MonoBehaviour
             savedLaunchers[i] = new SavedTransform();
             savedLaunchers[i].Save(launchers[i], LauncherOf(launchers[i]));
         }
+    }
+
+    static GameObject ActiveCopy(GameObject template)
+    {
+        if (!template)
+            return null;
+        GameObject copy = (GameObject)Instantiate(template);
+        copy.SetActiveRecursively(true);
+        return copy;
     }
 
     static Cannon LauncherOf(GameObject set) { return (Cannon)set.GetComponentInChildren(typeof(Cannon)); }
@@ -185,6 +192,8 @@ public class PlayerData : MonoBehaviour
     {
         sectionResults[section] = strikeStreak;
         lastRecordedSection = section;
+        if (ScreenTextureEffect.instance)
+            ScreenTextureEffect.instance.pendingSection = section;
         bonusStreak = strikeStreak > 0 ? bonusStreak + 1 : 0;
         if (IsStreakBonus())
             AddScore(streakBonus);

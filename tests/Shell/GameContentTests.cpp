@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -29,6 +30,42 @@ protected:
         description = Json::parse(in);
     }
     std::string Content() const { return folder.File("content"); }
+
+    // A level of the generated bundle with a census behaviour added, written beside the original (files
+    // named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
+    Json WithCensus(Json const& level, std::string const& file)
+    {
+        std::ifstream in(Content() + "/" + level["file"].get<std::string>());
+        Json objects = Json::parse(in)["objects"];
+        Json census = Json::parse(R"([
+            {"id": 900001, "class": "MonoScript", "fields": {"m_Name": "SceneCensus", "m_ClassName": "SceneCensus",
+             "m_AssemblyIdentifier": "KreloGameTests.dll"}},
+            {"id": 900002, "class": "GameObject", "fields": {"m_Name": "Census",
+             "m_Component": [{"first": 4, "second": {"id": 900003}}, {"first": 114, "second": {"id": 900004}}]}},
+            {"id": 900003, "class": "Transform", "fields": {"m_GameObject": {"id": 900002}}},
+            {"id": 900004, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 900002}, "m_Enabled": true,
+             "m_Script": {"id": 900001}}}
+        ])");
+        for (Json const& entry : census)
+            objects.push_back(entry);
+        std::string sceneText = Json{{"objects", objects}}.dump();
+        kdata::WriteBinaryFile(Content() + "/scenes/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+        return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
+    }
+
+    // Bundles the generated game with the test assembly and the given levels.
+    void BuildBundle(Json const& levels)
+    {
+        Json bundled = description;
+        bundled["scripts"]["assemblies"].push_back("KreloGameTests.dll");
+        bundled["levels"] = levels;
+        std::string path = Content() + "/census-bundle.json";
+        std::string text = bundled.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                     "ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_EQ(0, built.status) << built.output;
+    }
     std::string Bundle() const { return folder.File("bundle"); }
 
     TempFolder folder;
@@ -61,35 +98,12 @@ TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
 TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
 {
     Json levels = description["levels"];
-    description["scripts"]["assemblies"].push_back("KreloGameTests.dll");
     for (size_t first = 0; first < levels.size(); first++)
     {
-        // The scene's objects inline, with a census behaviour added.
-        std::ifstream in(Content() + "/" + levels[first]["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        Json census = Json::parse(R"([
-            {"id": 900001, "class": "MonoScript", "fields": {"m_Name": "SceneCensus", "m_ClassName": "SceneCensus",
-             "m_AssemblyIdentifier": "KreloGameTests.dll"}},
-            {"id": 900002, "class": "GameObject", "fields": {"m_Name": "Census",
-             "m_Component": [{"first": 4, "second": {"id": 900003}}, {"first": 114, "second": {"id": 900004}}]}},
-            {"id": 900003, "class": "Transform", "fields": {"m_GameObject": {"id": 900002}}},
-            {"id": 900004, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 900002}, "m_Enabled": true,
-             "m_Script": {"id": 900001}}}
-        ])");
-        for (Json const& entry : census)
-            objects.push_back(entry);
         std::string name = levels[first]["name"].get<std::string>();
-        // Files named in the scene are relative to it: write it beside the original.
-        std::string scene = Content() + "/scenes/census.json";
-        std::string sceneText = Json{{"objects", objects}}.dump();
-        kdata::WriteBinaryFile(scene, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        description["levels"] = Json::array({Json{{"name", name}, {"file", "scenes/census.json"}}});
-        std::string path = Content() + "/census-bundle.json";
-        std::string text = description.dump();
-        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     "ASAN_OPTIONS=detect_leaks=0");
-        ASSERT_EQ(0, built.status) << name << "\n" << built.output;
+        BuildBundle(Json::array({WithCensus(levels[first], "census.json")}));
+        if (HasFatalFailure())
+            return;
 
         PlayerRun run = RunPlayer("--headless --frames 3 '" + Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
@@ -101,6 +115,14 @@ TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
         EXPECT_GE(std::stoi(counted[1]), name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3)
             << name;
     }
+}
+
+std::string ReadTextFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // A whole-number constant of a game script, read from its source: the test's expectations come from the
@@ -128,6 +150,52 @@ std::vector<std::string> PlayLines(std::string const& output)
     return lines;
 }
 
+// Course 1's input script with a pause and a resume inserted: the menu button touched at frame pauseAt,
+// the resume button `pause` frames later, and every later event put off by as many frames, so that the
+// game sees the same play.
+struct Touch
+{
+    int x, y; // in the input script's points: the GUI sees (y, 320 - x) on the course's 480 x 320 screen
+};
+Touch const kMenuButton = {22, 34}, kResumeButton = {158, 240}, kRestartButton = {113, 240}, kQuitButton = {68, 240};
+
+std::string TouchLines(int frame, Touch t, int finger = 3)
+{
+    std::string at = " " + std::to_string(t.x) + " " + std::to_string(t.y) + "\n";
+    return std::to_string(frame) + " touch " + std::to_string(finger) + " began" + at + std::to_string(frame + 2) + " touch " +
+           std::to_string(finger) + " ended" + at;
+}
+
+std::string WithPause(std::string const& script, int pauseAt, int pause)
+{
+    std::string out = TouchLines(pauseAt, kMenuButton) + TouchLines(pauseAt + pause, kResumeButton);
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+    {
+        size_t space = line.find(' ');
+        if (line.empty() || line[0] == '#' || space == std::string::npos)
+            continue;
+        int frame = std::stoi(line.substr(0, space));
+        out += std::to_string(frame >= pauseAt ? frame + pause : frame) + line.substr(space) + "\n";
+    }
+    return out;
+}
+
+// Whether the frame's pixel at (x, y) from the top left has each channel within tolerance of r, g, b.
+bool PixelIs(std::vector<UInt8> const& rgb, int width, int x, int y, int r, int g, int b, int tolerance = 3)
+{
+    size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return i + 2 < rgb.size() && std::abs(rgb[i] - r) <= tolerance && std::abs(rgb[i + 1] - g) <= tolerance &&
+           std::abs(rgb[i + 2] - b) <= tolerance;
+}
+
+// A GUI point of the course's 480 x 320 landscape screen in the 320 x 480 frame the device writes.
+struct FramePoint
+{
+    int x, y;
+};
+FramePoint InFrame(int guiX, int guiY) { return {320 - guiY, guiX}; }
+
 TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
 {
     // What course 1 must score with every pin down and every pickup taken, from its description.
@@ -154,16 +222,22 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
     PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + built + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
                                   "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, bundle.status) << bundle.output;
-    std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt";
-    // Two plays side by side, each with its own store and frames; the second's C library heap keeps no
-    // per-thread cache, so its objects lie elsewhere and in another order: the play must not hang on that.
+    // Two plays side by side, each with its own store and frames: the input script as it is, and the same
+    // with a pause during the wait before shot 4 (the launcher aiming) that spans the written frame 1200.
+    // The second's C library heap keeps no per-thread cache, so its objects lie elsewhere and in another
+    // order: the play must not hang on that.
+    int const pauseAt = 1185, pause = 30, every = 300;
+    std::string const input[2] = {std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt", folder.File("paused.txt")};
+    std::string paused = WithPause(ReadTextFile(input[0]), pauseAt, pause);
+    kdata::WriteBinaryFile(input[1], std::vector<UInt8>(paused.begin(), paused.end()));
     TempFolder stores[2];
     std::future<PlayerRun> plays[2];
     for (int run = 0; run < 2; run++)
     {
         std::string frames = folder.File("frames" + std::to_string(run));
         std::filesystem::create_directories(frames);
-        std::string arguments = "--headless --frames 4400 --input '" + input + "' --shots '" + frames + "' --every 600 '" + Bundle() + "'";
+        std::string arguments = "--headless --frames 4400 --input '" + input[run] + "' --shots '" + frames + "' --every " +
+                                std::to_string(every) + " '" + Bundle() + "'";
         std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' ASAN_OPTIONS=detect_leaks=0";
         if (run == 1)
             environment += " GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
@@ -190,15 +264,84 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
         EXPECT_EQ(size_t(pins), down);
         EXPECT_EQ(size_t(sections), fired);
         EXPECT_EQ(size_t(sections), cleared);
+        // Each cleared section shows the strike picture, or the streak picture on every third in a row.
+        std::regex shown("picture (Strike|Streak) Picture\\(Clone\\) shown");
+        EXPECT_EQ(std::ptrdiff_t(sections),
+                  std::distance(std::sregex_iterator(played.output.begin(), played.output.end(), shown), std::sregex_iterator()));
         size_t written = 0;
         for (auto const& entry : std::filesystem::directory_iterator(frames))
             written += entry.path().extension() == ".png";
-        EXPECT_GE(written, 4400u / 600u);
-        // The headless clock and the input script make every run play the same.
+        EXPECT_GE(written, 4400u / every);
+        // The headless clock and the input script make every run play the same, paused or not.
         if (run == 0)
             firstPlay = lines;
         else
             EXPECT_EQ(firstPlay, lines);
     }
+
+    int width = 0, height = 0;
+    // Frame 300 of the plain run: the strike picture of the first cleared section at its full size in the
+    // screen's middle, two thirds down.
+    std::vector<UInt8> strike = ReadPNG(folder.File("frames0/frame-000300.png"), &width, &height);
+    ASSERT_EQ(320 * 480 * 3, int(strike.size()));
+    FramePoint centre = InFrame(240, 213);
+    EXPECT_TRUE(PixelIs(strike, width, centre.x, centre.y, 255, 210, 40));
+    // Frame 1200 of the paused run: the pause panel over the screen's middle (300 x 250), its plain
+    // background (the skin's box lets a little of the course through) inside the corners of the panel
+    // and not beside it.
+    std::vector<UInt8> panel = ReadPNG(folder.File("frames1/frame-001200.png"), &width, &height);
+    ASSERT_EQ(320 * 480 * 3, int(panel.size()));
+    for (FramePoint p : {InFrame(100, 60), InFrame(100, 270), InFrame(380, 270), InFrame(380, 160)})
+        EXPECT_TRUE(PixelIs(panel, width, p.x, p.y, 40, 70, 150, 24)) << p.x << "," << p.y;
+    for (FramePoint p : {InFrame(80, 160), InFrame(400, 160), InFrame(240, 25)})
+        EXPECT_FALSE(PixelIs(panel, width, p.x, p.y, 40, 70, 150, 24)) << p.x << "," << p.y;
+}
+
+// The pause menu's restart loads the course again and its quit button the main menu's scene: course 1
+// first and the main menu after it, each with a census that logs its loading.
+TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
+{
+    Json levels = Json::array();
+    for (Json const& level : description["levels"])
+    {
+        std::string name = level["name"].get<std::string>();
+        if (name.find("/Course1.") != std::string::npos)
+            levels.insert(levels.begin(), WithCensus(level, "census-course.json"));
+        else if (name.find("/MainMenu.") != std::string::npos)
+            levels.push_back(WithCensus(level, "census-menu.json"));
+    }
+    ASSERT_EQ(2u, levels.size());
+    BuildBundle(levels);
+    ASSERT_FALSE(HasFatalFailure());
+    // Start, pause, restart; start again, pause, leave.
+    Touch const middle = {160, 240};
+    std::string script = TouchLines(10, middle) + TouchLines(40, kMenuButton) + TouchLines(60, kRestartButton) +
+                         TouchLines(100, middle) + TouchLines(130, kMenuButton) + TouchLines(150, kQuitButton);
+    std::string input = folder.File("restart.txt");
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    PlayerRun run = RunPlayer("--headless --frames 200 --input '" + input + "' '" + Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // The scenes loaded and the screens shown, in order; each course scene begins at its start screen (its
+    // census may log before or after it).
+    std::vector<std::string> seen;
+    int starts = 0;
+    std::regex step("^\\s*(census (\\w+):|screen (\\w+)) ");
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::smatch found;
+        if (!std::regex_search(line, found, step))
+            continue;
+        if (found[3] == "start")
+            starts++;
+        else
+            seen.push_back(found[2].matched ? found[2].str() : found[3].str());
+    }
+    std::vector<std::string> const expected = {"Course1", "playing", "paused", "loading",  "Course1",
+                                               "playing", "paused",  "loading", "MainMenu"};
+    EXPECT_EQ(expected, seen) << run.output;
+    EXPECT_EQ(2, starts) << run.output;
 }
 } // namespace

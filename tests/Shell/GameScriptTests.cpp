@@ -320,3 +320,42 @@ TEST_F(GameScriptTest, ScriptTextIsTheSameUnderEveryLocale)
         ExpectChecksPass("culture", 3);
     }
 }
+
+// The game's screen widgets: the score display (registration and cells), the frame-rate read-out, the
+// opaque GUI texture, the strike and pickup pictures and the full-screen fade.
+TEST_F(GameScriptTest, ScreenWidgets)
+{
+    Json scripts = Json::array();
+    for (char const* widget : {"ScreenTextureEffect", "FpsDisplay", "GuiTextureFade", "StrikeEffect", "StrikeEffect2", "AnimatedGuiImage",
+                                "PickupImage"})
+        scripts.push_back(Json{{"id", 200 + scripts.size()}, {"class", "MonoScript"},
+                               {"fields", {{"m_Name", widget}, {"m_ClassName", widget}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+    BuildCheckBundle("WidgetChecks", Json::object(), Json::array(), scripts);
+    ExpectChecksPass("widgets", 170);
+}
+
+// The touch test of GUI rectangles, a quarter turn in landscape: a finger held at the device's (100, 300)
+// on a 480-high screen tests the GUI point (180, 100); the script's (x, y) reaches the device as
+// (x, 480 - y) on the portrait test screen.
+TEST_F(GameScriptTest, TouchAreasTurnWithTheLandscapeHold)
+{
+    BuildCheckBundle("TouchAreaChecks", Json{{"checkAtFrame", 8}});
+    std::string input = folder.File("hold.txt");
+    std::string script = "4 touch 1 began 100 180\n12 touch 1 ended 100 180\n";
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    ExpectChecksPass("toucharea", 14, "--input '" + input + "'");
+}
+
+// The frame limiter's busy wait needs the real clock (headless frames keep a virtual one): the run is
+// windowed, on SDL's offscreen driver.
+TEST_F(GameScriptTest, TheFrameLimiterHoldsEachFrameInRealTime)
+{
+    BuildCheckBundle("RealtimeChecks", Json::object(), Json::array(),
+                     Json::array({Json{{"id", 200}, {"class", "MonoScript"},
+                                       {"fields", {{"m_Name", "RealtimeTimer"}, {"m_ClassName", "RealtimeTimer"},
+                                                   {"m_AssemblyIdentifier", "KreloGame.dll"}}}}}));
+    PlayerRun run = RunPlayer("--frames 12 '" + Bundle() + "'", environment + " SDL_VIDEODRIVER=offscreen");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("checks done realtime: 2 run, 0 failed")) << run.output;
+}

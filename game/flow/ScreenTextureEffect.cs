@@ -1,0 +1,158 @@
+// The HUD score display of a course: a bar of ten section cells at the bottom of the screen, each showing
+// the pins still standing in its section or a cleared mark, the section being played highlighted, all
+// composed pixel by pixel into one texture that changes only when a section is recorded; and at the top
+// right the running time with the time credit (time mode) or the shown score (score mode).
+using KreloEngine;
+
+public class ScreenTextureEffect : MonoBehaviour
+{
+    public Texture2D cellTexture;
+    public Texture2D currentCellTexture;
+    public Texture2D pinTexture;
+    public Texture2D currentPinTexture;
+    public Texture2D clearedTexture;
+    public GUIStyle textStyle;
+    public Vector2[] pinPositions;
+    public Texture creditIcon;
+    public Texture clockIcon;
+    public Texture scoreIcon;
+    public Texture2D bar;
+    public Color[] pinPixels;
+    public Color[] clearedPixels;
+    public Color[] cellPixels;
+    public Color[] currentCellPixels;
+    public Color[] currentPinPixels;
+    public bool[] highlighted;
+    public int barWidth;
+    public int pendingSection = -1;
+
+    public static ScreenTextureEffect instance;
+    public static int sectionCount = 10;
+    public static int cellSpacing = 1;
+    public static int pinCount = 10;
+
+    // Each pin's lower-left corner inside a cell, rows from the top of the cell's triangle (texture rows
+    // count from the bottom).
+    static readonly float[] kPinOffsets = { 14, 5, 18, 11, 11, 11, 21, 17, 14, 17, 7, 17, 25, 23, 18, 23, 11, 23, 4, 23 };
+
+    void Awake()
+    {
+        // The engine's test: a display destroyed with its scene is none, and the new scene's takes over.
+        if (!instance)
+            instance = this;
+        pinPositions = new Vector2[pinCount];
+        for (int i = 0; i < pinCount; i++)
+            pinPositions[i] = new Vector2(kPinOffsets[2 * i], kPinOffsets[2 * i + 1]);
+        useGUILayout = false;
+    }
+
+    void Start()
+    {
+        highlighted = new bool[sectionCount];
+        barWidth = sectionCount * (cellTexture.width + cellSpacing);
+        bar = new Texture2D(barWidth, cellTexture.height);
+        pinPixels = AllPixels(pinTexture);
+        clearedPixels = AllPixels(clearedTexture);
+        cellPixels = AllPixels(cellTexture);
+        currentCellPixels = AllPixels(currentCellTexture);
+        currentPinPixels = AllPixels(currentPinTexture);
+        Compose();
+        pendingSection = -1;
+    }
+
+    static Color[] AllPixels(Texture2D texture) { return texture.GetPixels(0, 0, texture.width, texture.height, 0); }
+
+    int CellX(int s) { return s * (cellTexture.width + cellSpacing); }
+
+    void WriteCell(int x, bool current) { bar.SetPixels(x, 0, cellTexture.width, cellTexture.height, current ? currentCellPixels : cellPixels, 0); }
+
+    void WritePin(int x, int i, bool current)
+    {
+        bar.SetPixels(x + (int)pinPositions[i].x, (int)pinPositions[i].y, pinTexture.width, pinTexture.height,
+                      current ? currentPinPixels : pinPixels, 0);
+    }
+
+    // Every cell with all its pins standing, cell 0 highlighted.
+    void Compose()
+    {
+        for (int s = 0; s < sectionCount; s++)
+        {
+            bool current = s == 0;
+            highlighted[s] = current;
+            WriteCell(CellX(s), current);
+            for (int i = 0; i < pinCount; i++)
+                WritePin(CellX(s), i, current);
+        }
+        bar.Apply();
+    }
+
+    // Cell s as the run state has it: highlighted when it is the current section, the cleared mark or
+    // the standing pins; a newly highlighted cell un-highlights the one that was.
+    public void RedrawCell(int s)
+    {
+        int x0 = CellX(s);
+        bool current = s == PlayerData.currentSection;
+        bool newlyHighlighted = current && !highlighted[s];
+        WriteCell(x0, current);
+        highlighted[s] = current;
+        if (PlayerData.sectionResults[s] > 0)
+            bar.SetPixels(x0, 11, clearedTexture.width, clearedTexture.height, clearedPixels, 0);
+        else
+            for (int i = 0; i < pinCount; i++)
+                if (!PlayerData.IsCollected(s, i))
+                    WritePin(x0, i, current);
+        bar.Apply();
+        if (!current)
+            return;
+        for (int j = 0; j < sectionCount; j++)
+            if (j != s && highlighted[j])
+            {
+                RedrawCell(j);
+                break;
+            }
+        if (newlyHighlighted)
+            Debug.Log("score display: cell " + s + " highlighted");
+    }
+
+    void OnGUI()
+    {
+        // 1. Nothing once the bar is released.
+        if (!bar)
+            return;
+        // 2. The recorded section and the next one.
+        int p = pendingSection;
+        if (p >= 0)
+        {
+            RedrawCell(p);
+            if (p + 1 < sectionCount)
+                RedrawCell(p + 1);
+            pendingSection = -1;
+        }
+        // 3. The bar.
+        GUI.DrawTexture(new Rect(Screen.width / 2 - barWidth / 2 + 44, Screen.height - 5 - cellTexture.height, barWidth, cellTexture.height),
+                        bar, ScaleMode.ScaleToFit);
+        int w = Screen.width;
+        if (GameManager.GetInstance().playMode == 1)
+        {
+            // 4. The running time and the time credit.
+            textStyle.alignment = TextAnchor.UpperLeft;
+            GUI.DrawTexture(new Rect(w - clockIcon.width - 140, 8, clockIcon.width, clockIcon.height), clockIcon);
+            GUI.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
+            GUI.DrawTexture(new Rect(w - creditIcon.width - 140, 33, creditIcon.width, creditIcon.height), creditIcon);
+            GUI.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
+        }
+        else
+        {
+            // 5. The shown score against the right edge.
+            GUI.DrawTexture(new Rect(w - scoreIcon.width - 105, 8, scoreIcon.width, scoreIcon.height), scoreIcon);
+            GUI.Label(new Rect(w, 0, 0, 0), PlayerData.shownScore.ToString(), textStyle);
+        }
+    }
+
+    public void ReleaseTexture()
+    {
+        if (bar)
+            Destroy(bar);
+        bar = null;
+    }
+}
