@@ -1,3 +1,6 @@
 # Read by ctest after the discovered tests: the tests that play a whole course get a longer limit than
 # the suite's 300 s (two headless play-throughs under the sanitizers on a loaded machine).
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES TIMEOUT 1200)
+# Course 1 loaded three times (start, restart, then the main menu) under the sanitizers: about 30 s alone,
+# 104 s on a fully loaded machine.
+set_tests_properties(test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES TIMEOUT 600)
