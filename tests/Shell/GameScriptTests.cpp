@@ -140,7 +140,7 @@ TEST_F(GameScriptTest, RaccoonsCarryReleaseAndThrowTheBall)
 {
     BuildCheckBundle("RaccoonChecks");
     // Flat, tilted to the right over frames 200 to 240 (the checks' kTiltFrom, kTiltTo), flat again.
-    ExpectChecksPass("raccoon", 560, InputOption(folder, "1 tilt 0 0 -1\n200 tilt 0 -0.2 -1\n240 tilt 0 0 -1\n"));
+    ExpectChecksPass("raccoon", 800, InputOption(folder, "1 tilt 0 0 -1\n200 tilt 0 -0.2 -1\n240 tilt 0 0 -1\n"));
 }
 
 TEST_F(GameScriptTest, CourseSoundsFollowTheSwitchAndNewerMusicReplacesTheOld)

@@ -1,7 +1,8 @@
 // The raccoon set pieces: a bare raccoon (no clips, switch or cannon picture) and a raccoon whose
 // raccoon is gone still let the launcher go on; the steering clips; a whole ride (the launch, the
 // raccoon on the ball, the close camera, the steering passed on by the ball, the release at the ground
-// and the raccoon gone); the catcher's throw, once, of a small ball only, with and without a camera point.
+// and the raccoon gone); the catcher's throw, once, of a small ball only, with and without a camera point;
+// a launcher that waits for its raccoon and hands the shot over to it.
 using System.Collections;
 using KreloEngine;
 
@@ -33,8 +34,11 @@ public class RaccoonChecks : MonoBehaviour
         return clip;
     }
 
-    // A raccoon with a body, its clips (short ones) when withClips, on a cannon of its own.
-    static RaccoonCannon Raccoon(string name, bool withClips, Transform parent)
+    // A raccoon with a body, its clips (short ones) when withClips, on a cannon of its own or on the
+    // given holder's.
+    static RaccoonCannon Raccoon(string name, bool withClips, Transform parent) { return Raccoon(name, withClips, parent, null); }
+
+    static RaccoonCannon Raccoon(string name, bool withClips, Transform parent, GameObject holder)
     {
         GameObject raccoon = new GameObject(name);
         raccoon.transform.parent = parent;
@@ -51,7 +55,9 @@ public class RaccoonChecks : MonoBehaviour
                 clips.AddClip(Clip(0.5f, 0.1f), clip);
         }
         RaccoonFly fly = (RaccoonFly)raccoon.AddComponent(typeof(RaccoonFly).Name);
-        RaccoonCannon cannon = (RaccoonCannon)new GameObject(name + " Cannon").AddComponent(typeof(RaccoonCannon).Name);
+        if (!holder)
+            holder = new GameObject(name + " Cannon");
+        RaccoonCannon cannon = (RaccoonCannon)holder.AddComponent(typeof(RaccoonCannon).Name);
         cannon.raccoon = fly;
         return cannon;
     }
@@ -164,6 +170,12 @@ public class RaccoonChecks : MonoBehaviour
             yield return null;
         check.Equal("flying", true, raccoon.flying);
         check.Equal("the ball's steering turns it", 1, raccoon.turn);
+        // With the ball's controls off the raccoon still gets the tilt.
+        m_Ball.controlsOn = false;
+        raccoon.turn = 0;
+        yield return new WaitForFixedUpdate();
+        check.Equal("steering reaches it with the controls off", 1, raccoon.turn);
+        m_Ball.controlsOn = true;
         while (Time.frameCount < kTiltTo + 5)
             yield return null;
         check.Equal("straight with the device flat", 0, raccoon.turn);
@@ -187,6 +199,7 @@ public class RaccoonChecks : MonoBehaviour
 
         yield return StartCoroutine_Auto(Catcher(true));
         yield return StartCoroutine_Auto(Catcher(false));
+        yield return StartCoroutine_Auto(Launcher());
         check.Done();
     }
 
@@ -243,5 +256,44 @@ public class RaccoonChecks : MonoBehaviour
         yield return new WaitForSeconds(0.6f);
         check.Near(name + ": the ball back to its size", 1.0f, m_Ball.transform.localScale.x, 1e-4f);
         m_Ball.transform.localScale = Vector3.one;
+    }
+
+    // A launcher with a raccoon cannon: its barrel goes to the raccoon's pose and waits there until the
+    // raccoon has left for the ball, then aims; after the shot it hands over to the raccoon at once, and
+    // the end of the shot ends the ride.
+    IEnumerator Launcher()
+    {
+        m_Ball.transform.position = new Vector3(0, 0.5f, -3);
+        Cannon launcher = PlayFixture.Launcher();
+        RaccoonCannon cannon = Raccoon("Launcher Raccoon", true, launcher.transform, launcher.gameObject);
+        cannon.aimPose = new GameObject("Raccoon Pose").transform;
+        cannon.aimPose.rotation = Quaternion.Euler(-50, 0, 0);
+        RaccoonFly raccoon = cannon.raccoon;
+        yield return null;
+        check.Equal("the launcher finds its raccoon cannon", cannon, launcher.raccoonCannon);
+        launcher.SendMessage("OnTriggerEnter", m_Ball.collider);
+        float nearest = 180.0f;
+        bool early = false;
+        while (!launcher.aiming && Time.frameCount < 780)
+        {
+            yield return null;
+            nearest = Mathf.Min(nearest, Quaternion.Angle(launcher.barrel.rotation, cannon.aimPose.rotation));
+            early |= launcher.aiming && !cannon.launched;
+        }
+        check.Equal("launcher: aiming", true, launcher.aiming);
+        check.Equal("launcher: no aiming before the raccoon left", false, early);
+        check.True("launcher: the barrel at the raccoon's pose first", nearest <= 1.0f, "came within " + nearest);
+        check.True("launcher: then at its start pose", Quaternion.Angle(launcher.barrel.rotation, launcher.restPose.rotation) <= 1.0f, "");
+        check.Equal("launcher: the raccoon off the launcher", null, (object)raccoon.transform.parent);
+        launcher.fireRequested = true;
+        yield return new WaitForFixedUpdate();
+        yield return null;
+        check.Equal("launcher: removed at once after the shot", false, (bool)launcher);
+        check.Equal("launcher: the raccoon on the ball", raccoon, m_Ball.carrier);
+        PlayerData.shotOver = true;
+        yield return null;
+        check.Equal("launcher: the end of the shot ends the ride", null, (object)m_Ball.carrier);
+        check.Equal("launcher: released", true, raccoon.released);
+        ExpectCamera("after the shot", 4.0f, 1.0f, 0.2f);
     }
 }
