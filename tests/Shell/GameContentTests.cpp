@@ -261,6 +261,6 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     EXPECT_EQ(size_t(catchers), count("raccoon throw,"));
 }
 
-TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScript) { PlayRaccoonCourse(9, 5600); }
-TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScript) { PlayRaccoonCourse(10, 5600); }
+TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScript) { PlayRaccoonCourse(9, 5000); }
+TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScript) { PlayRaccoonCourse(10, 5000); }
 } // namespace

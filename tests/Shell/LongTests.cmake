@@ -3,3 +3,5 @@
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES TIMEOUT 1200)
 set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScript
                      test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScript PROPERTIES TIMEOUT 900)
+# Builds and starts every generated scene, the long courses among them.
+set_tests_properties(test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
