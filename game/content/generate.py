@@ -612,6 +612,147 @@ def clone_set(scene, template, position, parent=None):
     return mapping[template]
 
 
+# ---------------------------------------------------------------------------------------------- raccoon
+
+RACCOON_CATCHER_AT = 28.5
+# Course balls are of size 1: the catcher takes them up to that size.
+RACCOON_CATCHER_BALL = 1.01
+
+
+def raccoon_clips(texts):
+    """The raccoon's clips by role, each a list of (path, kind, keys): rotations [x, y, z, w], positions."""
+    def roll(degrees, axis=2):
+        half = math.radians(degrees) / 2
+        q = [0.0, 0.0, 0.0, math.cos(half)]
+        q[axis] = math.sin(half)
+        return q
+
+    body, head, tail = "Body", "Body/Head", "Body/Tail"
+    arm_l, arm_r = "Body/Arm L", "Body/Arm R"
+
+    def sway(path, degrees, length, axis=2):
+        return (path, "rotation", [[0, roll(-degrees, axis)], [length / 2, roll(degrees, axis)], [length, roll(-degrees, axis)]])
+
+    def turn(degrees, length):
+        return [(body, "rotation", [[0, roll(0)], [length, roll(degrees)]]),
+                (arm_l, "rotation", [[0, roll(0, 0)], [length, roll(-degrees, 0)]]),
+                (arm_r, "rotation", [[0, roll(0, 0)], [length, roll(degrees, 0)]])]
+
+    def hold(degrees, length):
+        return [(body, "rotation", [[0, roll(degrees)], [length / 2, roll(degrees * 1.2)], [length, roll(degrees)]]),
+                sway(tail, 25, length, 1)]
+
+    up = [0, 0.55, 0]
+    return {
+        texts["ClipRaccoonSpare"]: [(head, "rotation", [[0, roll(0, 0)], [0.25, roll(20, 0)], [0.5, roll(0, 0)]])],
+        texts["ClipRaccoonSteerNegStart"]: turn(30, 0.25),
+        texts["ClipRaccoonSteerPosStart"]: turn(-30, 0.25),
+        texts["ClipRaccoonSteerNegHold"]: hold(30, 0.6),
+        texts["ClipRaccoonSteerPosHold"]: hold(-30, 0.6),
+        texts["ClipRaccoonWait"]: [sway(tail, 20, 1.2, 1), sway(head, 8, 1.2)],
+        texts["ClipRaccoonLaunch"]: [(body, "position", [[0, [0, 0.7, 0]], [0.2, [0, 1.2, 0]], [0.4, [0, 0.7, 0]]]),
+                                     (arm_l, "rotation", [[0, roll(0, 0)], [0.4, roll(-150, 0)]]),
+                                     (arm_r, "rotation", [[0, roll(0, 0)], [0.4, roll(-150, 0)]])],
+        texts["ClipRaccoonGlide"]: [sway(tail, 15, 1.0, 1), sway(arm_l, 10, 1.0), sway(arm_r, 10, 1.0)],
+        texts["ClipRaccoonIntro"]: [(body, "position", [[0, [0, 0.2, 0]], [0.5, [0, 0.7, 0]]]),
+                                    (head, "position", [[0, [0, 0.3, 0]], [0.5, up]])],
+        texts["ClipRaccoonRelease"]: [(arm_l, "rotation", [[0, roll(-150, 0)], [0.2, roll(-60, 0)]]),
+                                      (arm_r, "rotation", [[0, roll(-150, 0)], [0.2, roll(-60, 0)]])],
+    }
+
+
+def raccoon_model(scene, parent, position, play=None):
+    """The raccoon: a rigid model of body, head with mask and ears, arms and a ringed tail, whose parts
+    its clips move, on an Animation that plays the clip play by itself (none: it waits to be told).
+    Returns its game object."""
+    if not hasattr(scene, "raccoon_materials"):
+        scene.raccoon_materials = (scene.material("Raccoon Fur", color=(0.55, 0.55, 0.58, 1)),
+                                   scene.material("Raccoon Mask", color=(0.12, 0.12, 0.14, 1)),
+                                   scene.material("Raccoon Belly", color=(0.9, 0.88, 0.85, 1)), scene.mesh("ball"))
+    fur, mask, belly, sphere_mesh = scene.raccoon_materials
+    raccoon = scene.game_object("Raccoon", position, parent=parent)
+    body = scene.game_object("Body", (0, 0.7, 0), scale=(0.7, 0.8, 0.6), parent=raccoon)
+    scene.renderer(body, sphere_mesh, fur)
+    front = scene.game_object("Belly", (0, -0.05, -0.3), scale=(0.6, 0.6, 0.2), parent=body)
+    scene.renderer(front, sphere_mesh, belly)
+    head = scene.game_object("Head", (0, 0.55, 0), scale=(0.8, 0.7, 0.9), parent=body)
+    scene.renderer(head, sphere_mesh, fur)
+    band = scene.game_object("Mask", (0, 0.05, -0.38), scale=(0.7, 0.18, 0.1), parent=head)
+    scene.renderer(band, "builtin:Cube", mask)
+    for side, name in ((-1, "L"), (1, "R")):
+        ear = scene.game_object("Ear " + name, (side * 0.28, 0.42, 0), scale=(0.15, 0.2, 0.08), parent=head)
+        scene.renderer(ear, "builtin:Cube", mask)
+        arm = scene.game_object("Arm " + name, (side * 0.45, 0.1, 0), parent=body)
+        limb = scene.game_object("Limb", (0, -0.25, 0), scale=(0.15, 0.25, 0.15), parent=arm)
+        scene.renderer(limb, "builtin:Cylinder", fur)
+    tail = scene.game_object("Tail", (0, -0.2, 0.35), quaternion_x(60), parent=body)
+    for ring in range(4):
+        piece = scene.game_object("Ring", (0, 0.15 + ring * 0.18, 0), scale=(0.2, 0.09, 0.2), parent=tail)
+        scene.renderer(piece, "builtin:Cylinder", mask if ring % 2 else fur)
+    clips = []
+    for name, curves in raccoon_clips(scene.texts).items():
+        fields = {"m_Name": name, "m_RotationCurves": [], "m_PositionCurves": []}
+        for path, kind, keys in curves:
+            fields["m_RotationCurves" if kind == "rotation" else "m_PositionCurves"].append({"path": path, "curve": {"keys": keys}})
+        clips.append(scene.add({"class": "AnimationClip", "fields": fields}))
+    animation = {"m_Animations": [scene.ref(c) for c in clips], "m_PlayAutomatically": play is not None}
+    if play is not None:
+        animation.update(m_Animation=scene.ref(clips[list(raccoon_clips(scene.texts)).index(play)]), m_WrapMode=2)
+    scene.component(raccoon, {"class": "Animation", "fields": animation})
+    return raccoon
+
+
+def raccoon_launcher(scene, launcher, materials):
+    """Gives the launcher set its raccoon: on a perch switched by the camera's distance, with the pose the
+    barrel takes while the raccoon is loaded and the flag shown while the raccoon is out."""
+    perch = scene.game_object("Raccoon Perch", (0.9, 0.2, 0.2), parent=launcher)
+    switch = scene.behaviour(perch, "ParentDistBase", activeDistance=40.0, checkInterval=0.5)
+    raccoon = raccoon_model(scene, perch, (0, 0, 0))
+    flag = scene.game_object("Raccoon Flag", (-0.9, 1.4, 0), scale=(0.3, 0.3, 0.05), parent=launcher)
+    scene.component(flag, {"class": "MeshFilter", "fields": {"m_Mesh": "builtin:Cube"}})
+    renderer = scene.component(flag, {"class": "MeshRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])],
+                                                                          "m_Enabled": False}})
+    follower = scene.game_object("Raccoon Glow", scale=(0.15, 0.15, 0.15), parent=launcher)
+    scene.renderer(follower, "builtin:Sphere", materials["gate"])
+    fly = scene.behaviour(raccoon, "RaccoonFly", cannonRenderer=scene.ref(renderer), follower=scene.ref(scene.transforms[follower]),
+                          distanceSwitch=scene.ref(switch))
+    aim = scene.game_object("Raccoon Pose", (0, 0.5, 0), quaternion_x(LAUNCH_PITCH - 7), parent=launcher)
+    scene.behaviour(launcher, "RaccoonCannon", raccoon=scene.ref(fly), aimPose=scene.ref(scene.transforms[aim]))
+
+
+def raccoon_catcher(scene, z, width, materials):
+    """A raccoon catcher across the lane at z: a trigger, a hold point tilted forward, the raccoon's arm
+    that swings up, and the point the camera watches the throw from."""
+    root = scene.game_object("Raccoon Catcher", (0, 0, z))
+    scene.box_collider(root, (width, 3.0, 0.8), (0, 1.5, 0), trigger=True)
+    scene.audio(root, "pickup")
+    hold = scene.game_object("Hold Point", (0, 0.9, 0), quaternion_x(60), parent=root)
+    start = scene.game_object("Swing Start", (width / 2 + 0.6, 0.3, 0), parent=root)
+    end = scene.game_object("Swing End", (width / 2 + 0.6, 1.6, 0.3), parent=root)
+    # The raccoon that throws, switched off while the camera is far.
+    perch = scene.game_object("Catcher Perch", (width / 2 + 0.9, 0, 0.3), parent=root)
+    scene.behaviour(perch, "ParentDistBase", activeDistance=40.0, checkInterval=0.5)
+    keeper = raccoon_model(scene, perch, (0, 0, 0), play=scene.texts["ClipRaccoonWait"])
+    arm = scene.game_object("Catcher Arm", (width / 2 + 0.6, 0.3, 0), scale=(0.3, 0.3, 0.3), parent=root)
+    scene.renderer(arm, "builtin:Sphere", materials["gate"])
+    view = scene.game_object("Catcher View", (-width, 2.5, -3), parent=root)
+    scene.behaviour(root, "RaccoonTrigger", holdPoint=scene.ref(scene.transforms[hold]), mover=scene.ref(scene.transforms[arm]),
+                    moverStart=scene.ref(scene.transforms[start]), moverEnd=scene.ref(scene.transforms[end]),
+                    cameraTarget=scene.ref(scene.transforms[view]), maxBallScale=RACCOON_CATCHER_BALL)
+    return keeper
+
+
+def raccoon_pieces(scene, course, templates, materials):
+    """The raccoon set pieces of a playable course: its launcher set carries a raccoon when the course
+    says so ("raccoonLauncher"), and sections marked "raccoonCatcher" get a catcher past their pins."""
+    if course.get("raccoonLauncher"):
+        raccoon_launcher(scene, templates["launcher"], materials)
+    width = course.get("width", 2.4)
+    for k, section in enumerate(course["sections"]):
+        if section.get("raccoonCatcher"):
+            raccoon_catcher(scene, k * course["sectionLength"] + RACCOON_CATCHER_AT, width, materials)
+
+
 def play_course_scene(texts, course, out):
     """A straight playable course: per section a ball point, a launcher, the section's pickups, its gate
     with its pins in a file behind it, the trigger that ends the shot and a backstop; the ball, the
@@ -625,6 +766,7 @@ def play_course_scene(texts, course, out):
     scene.component(camera, {"class": "AudioListener", "fields": {}})
     materials, meshes, _ = template_content(scene)
     t = play_templates(scene, materials, meshes)
+    raccoon_pieces(scene, course, t, materials)
 
     # The lane and its walls, one piece for the whole course.
     lane = scene.game_object("Lane", (0, 0, 0), layer=GROUND_LAYER)

@@ -77,4 +77,16 @@ public static class GameTexts
     public const string MessageShotEnded = "OnShotEnded";
     public const string MessageShowPicture = "ShowPicture";
     public const string MessageHidePicture = "HidePicture";
+
+    // The raccoon's clips, by role.
+    public const string ClipRaccoonSpare = "raccoon_spare";
+    public const string ClipRaccoonSteerNegStart = "raccoon_steer_left";
+    public const string ClipRaccoonSteerPosStart = "raccoon_steer_right";
+    public const string ClipRaccoonSteerNegHold = "raccoon_hold_left";
+    public const string ClipRaccoonSteerPosHold = "raccoon_hold_right";
+    public const string ClipRaccoonWait = "raccoon_wait";
+    public const string ClipRaccoonLaunch = "raccoon_launch";
+    public const string ClipRaccoonGlide = "raccoon_glide";
+    public const string ClipRaccoonIntro = "raccoon_intro";
+    public const string ClipRaccoonRelease = "raccoon_release";
 }

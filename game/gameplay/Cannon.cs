@@ -1,7 +1,9 @@
 // The launcher of a shot: catches the ball in its trigger, turns its barrel into the start pose, lets
 // the player aim by dragging (the vertical drag pitches the barrel, the horizontal drag turns the base,
 // both within limits) with the trajectory preview showing, and fires the ball along the barrel when the
-// fire button's rectangle is touched. Then it fades out and removes its own script.
+// fire button's rectangle is touched. Then it fades out and removes its own script. A launcher set with a
+// raccoon cannon first holds its barrel at the raccoon's pose until the raccoon has left for the ball, and
+// hands over to the raccoon after the shot.
 using System.Collections;
 using KreloEngine;
 
@@ -15,6 +17,7 @@ public class Cannon : MonoBehaviour
     public TrajectoryLine trajectory;
     public Rigidbody ballBody;
     public SmoothFollow follow;
+    public RaccoonCannon raccoonCannon;
     public GameObject loadSoundPrefab;
     public GameObject fireSoundPrefab;
     public GameObject loadSound2Prefab;
@@ -36,6 +39,9 @@ public class Cannon : MonoBehaviour
     public float fade;
     public float fadeDirection = 1.0f;
     public float fadeSpeed = 0.5f;
+    public bool useRaccoonPose = true;
+    // The wait for the raccoon's launch runs: one is enough.
+    public bool waitingForRaccoon;
     public bool fireRequested;
     public bool fired;
 
@@ -52,6 +58,7 @@ public class Cannon : MonoBehaviour
         touch = (TouchReader)gameObject.GetComponent(typeof(TouchReader).Name);
         follow = (SmoothFollow)Camera.main.GetComponent(typeof(SmoothFollow));
         baseStartAngles = turnBase.rotation.eulerAngles;
+        raccoonCannon = (RaccoonCannon)gameObject.GetComponent(typeof(RaccoonCannon).Name);
         fireRequested = false;
     }
 
@@ -110,6 +117,17 @@ public class Cannon : MonoBehaviour
     public void Aim()
     {
         float dt = Time.deltaTime;
+        if (loading && raccoonCannon && useRaccoonPose)
+        {
+            // First the raccoon's pose, until its raccoon has left.
+            barrel.rotation = Quaternion.Lerp(barrel.rotation, raccoonCannon.aimPose.rotation, dt * turnSpeed * 2.0f);
+            if (!(Quaternion.Angle(barrel.rotation, raccoonCannon.aimPose.rotation) > kSettledAngle) && !waitingForRaccoon)
+            {
+                waitingForRaccoon = true;
+                StartCoroutine_Auto(Coroutine5());
+            }
+            return;
+        }
         if (loading)
         {
             barrel.rotation = Quaternion.Lerp(barrel.rotation, restPose.rotation, dt * turnSpeed * 2.0f);
@@ -215,9 +233,23 @@ public class Cannon : MonoBehaviour
 
     static IEnumerator Nothing() { yield break; }
 
-    // After the shot: fade out, then remove the script.
+    // Waits for the raccoon's launch; then the barrel turns to its start pose.
+    public IEnumerator Coroutine5()
+    {
+        while (!raccoonCannon.launched)
+            yield return null;
+        useRaccoonPose = false;
+    }
+
+    // After the shot: with a raccoon, hand over to it at once; else fade out, then remove the script.
     public IEnumerator Coroutine6()
     {
+        if (raccoonCannon)
+        {
+            raccoonCannon.Activate();
+            Destroy(this);
+            yield break;
+        }
         fadeDirection = -1.0f;
         while (fade > 0.0f)
             yield return null;

@@ -219,9 +219,12 @@ public class PlayerData : MonoBehaviour
     {
         if (shotOver)
         {
-            // 1. The next shot, 2. (no raccoon), 3. fresh launcher sets, 4. done.
+            // 1. The next shot, 2. the raccoon on the ball lets go, 3. fresh launcher sets, 4. done.
             if (nextBallPoint)
                 StartCoroutine_Auto(Coroutine1());
+            RaccoonFly carrier = PlimboBall.instance ? PlimboBall.instance.carrier : null;
+            if (carrier)
+                carrier.StartCoroutine_Auto(carrier.Coroutine1());
             for (int i = 0; i < launchers.Length; i++)
             {
                 GameObject fresh = (GameObject)Instantiate(launcherPrefab);

@@ -1,6 +1,7 @@
 // The player's ball: steered every physics step by the tilt in a frame built from the main camera, with
 // its height over the ground, hiding between shots, the power-ups the player releases, its looping
-// sounds, its trail and its timed particle effects. The current ball is PlimboBall.instance.
+// sounds, its trail and its timed particle effects. A raccoon riding on it (carrier) takes its sideways
+// steering and lets go when the ball touches the ground. The current ball is PlimboBall.instance.
 using System.Collections;
 using KreloEngine;
 
@@ -35,14 +36,17 @@ public class PlimboBall : MonoBehaviour
     public Vector3 hiddenPosition;
     public float groundHeight;
     public bool inLauncher;
+    public RaccoonFly carrier;
 
     public static PlimboBall instance;
 
     // Above this height over the ground the air loop plays instead of the rolling one.
     const float kAirHeight = 0.5f;
+    const int kGroundLayer = 10;
     const float kTiltScale = 5.0f;
     const float kForwardPush = 30.0f;
     const float kBackwardPush = 10.0f;
+    const float kRaccoonSteer = 4.5f;
 
     void Awake()
     {
@@ -86,14 +90,24 @@ public class PlimboBall : MonoBehaviour
         // 1. The tilt, as the device is held.
         Vector3 a = Tilt();
         // 2. Steering torque as an immediate change of spin.
+        float s = a.x;
         if (controlsOn && !hidden)
         {
             Transform cam = Camera.main.transform;
             Vector3 c = cam.position;
             Vector3 right = c - cam.TransformPoint(Vector3.left);
             rigidbody.AddTorque(SteeringTorque(a.x, transform.position, c, right, torqueScale, steerSign), ForceMode.VelocityChange);
+            s = a.x * kTiltScale;
         }
-        // 3. The ground under the ball.
+        // 3. A raccoon on the ball steers it sideways and turns with it.
+        if (carrier)
+        {
+            Transform cam = Camera.main.transform;
+            Vector3 v = (cam.position - cam.TransformPoint(Vector3.left)).normalized;
+            rigidbody.AddForce(v * s * kRaccoonSteer, ForceMode.Acceleration);
+            carrier.Steer(s);
+        }
+        // 4. The ground under the ball.
         groundHeight = RaycastUtil.CastDown(transform.position);
         heightAboveGround = transform.position.y - groundHeight;
     }
@@ -122,6 +136,15 @@ public class PlimboBall : MonoBehaviour
         // 3. A hidden ball stays where it is held.
         if (hidden)
             transform.position = hiddenPosition;
+    }
+
+    // The ground ends a raccoon ride.
+    void OnCollisionEnter(Collision collision)
+    {
+        if (hidden)
+            return;
+        if (collision.gameObject.layer == kGroundLayer && carrier)
+            carrier.StartCoroutine_Auto(carrier.Coroutine1());
     }
 
     public void SetHidden(bool hide, Vector3 position)

@@ -1,6 +1,6 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
-// builds from its description, a headless run walks through every generated scene, and course 1 plays
-// through from its input script to the score its description gives.
+// builds from its description, a headless run walks through every generated scene, and courses 1, 9 and
+// 10 play through from their input scripts to the scores their descriptions give.
 
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/PlayerRunner.h"
@@ -29,6 +29,8 @@ protected:
         std::ifstream in(Content() + "/bundle.json");
         description = Json::parse(in);
     }
+    // Plays a raccoon course through in one run and checks what it did.
+    void PlayRaccoonCourse(int number, int frames);
     std::string Content() const { return folder.File("content"); }
 
     // A level of the generated bundle with a census behaviour added, written beside the original (files
@@ -125,8 +127,8 @@ std::string ReadTextFile(std::string const& path)
     return text.str();
 }
 
-// A whole-number constant of a game script, read from its source: the test's expectations come from the
-// same values the game is built from.
+// A whole-number constant or field default of a game script, read from its source: the test's
+// expectations come from the same values the game is built from.
 int ScriptConstant(std::string const& file, std::string const& name)
 {
     std::ifstream in(std::string(KRELO_SOURCE_ROOT) + "/game/gameplay/" + file);
@@ -134,7 +136,7 @@ int ScriptConstant(std::string const& file, std::string const& name)
     text << in.rdbuf();
     std::smatch found;
     std::string source = text.str();
-    EXPECT_TRUE(std::regex_search(source, found, std::regex("static int " + name + " = (\\d+);"))) << name;
+    EXPECT_TRUE(std::regex_search(source, found, std::regex("int " + name + " = (\\d+);"))) << name;
     return found.empty() ? 0 : std::stoi(found[1]);
 }
 
@@ -196,27 +198,60 @@ struct FramePoint
 };
 FramePoint InFrame(int guiX, int guiY) { return {320 - guiY, guiX}; }
 
-TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
+// A play's lines show every pin down, one shot fired and one section cleared per section.
+void ExpectEveryPinAndShot(std::vector<std::string> const& lines, int pins, int sections)
 {
-    // What course 1 must score with every pin down and every pickup taken, from its description.
-    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + "/game/content/courses/course01.json");
-    Json course = Json::parse(in);
+    size_t down = 0, fired = 0, cleared = 0;
+    for (std::string const& line : lines)
+    {
+        down += line.rfind("pin down", 0) == 0;
+        fired += line.find(" fired ") != std::string::npos;
+        cleared += line.find(" cleared,") != std::string::npos;
+    }
+    EXPECT_EQ(size_t(pins), down);
+    EXPECT_EQ(size_t(sections), fired);
+    EXPECT_EQ(size_t(sections), cleared);
+}
+
+// What a playable course must score with every pin down, every pickup taken and every raccoon catcher
+// throwing, from its description; sections counts its sections.
+int CourseScore(Json const& course, int* pins, int* sections)
+{
     int pinPoints = ScriptConstant("TriggerRelay.cs", "pinPoints");
     int clearBonus = ScriptConstant("PlayerData.cs", "setClearBonus");
     int streakBonus = ScriptConstant("PlayerData.cs", "streakBonus");
+    int throwPoints = ScriptConstant("RaccoonTrigger.cs", "points");
     int collectablePoints = course["collectablePoints"].get<int>();
-    int pins = 0, expected = 0, sections = 0;
+    int expected = 0;
+    *pins = *sections = 0;
     for (Json const& section : course["sections"])
     {
-        sections++;
-        pins += section["pins"].get<int>();
+        (*sections)++;
+        *pins += section["pins"].get<int>();
         expected += section["pins"].get<int>() * pinPoints + clearBonus;
         expected += section.value("collectables", 0) * collectablePoints;
         if (section.contains("group"))
             expected += section["group"]["members"].get<int>() * collectablePoints + section["group"]["bonus"].get<int>();
+        if (section.value("raccoonCatcher", false))
+            expected += throwPoints;
     }
     // Every third cleared section in a row pays the streak bonus.
-    expected += sections / 3 * streakBonus;
+    return expected + *sections / 3 * streakBonus;
+}
+
+Json CourseDescription(int number)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "/game/content/courses/course%02d.json", number);
+    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + name);
+    return Json::parse(in);
+}
+
+TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
+{
+    // What course 1 must score with every pin down and every pickup taken, from its description.
+    int pins = 0, sections = 0;
+    int expected = CourseScore(CourseDescription(1), &pins, &sections);
 
     std::string built = Content() + "/play-course01.json";
     PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + built + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
@@ -254,16 +289,7 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
         ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course 1 result: score (\\d+)"))) << played.output;
         EXPECT_EQ(expected, std::stoi(result[1])) << played.output;
         std::vector<std::string> lines = PlayLines(played.output);
-        size_t down = 0, fired = 0, cleared = 0;
-        for (std::string const& line : lines)
-        {
-            down += line.rfind("pin down", 0) == 0;
-            fired += line.find(" fired ") != std::string::npos;
-            cleared += line.find(" cleared,") != std::string::npos;
-        }
-        EXPECT_EQ(size_t(pins), down);
-        EXPECT_EQ(size_t(sections), fired);
-        EXPECT_EQ(size_t(sections), cleared);
+        ExpectEveryPinAndShot(lines, pins, sections);
         // Each cleared section shows the strike picture, or the streak picture on every third in a row.
         std::regex shown("picture (Strike|Streak) Picture\\(Clone\\) shown");
         EXPECT_EQ(std::ptrdiff_t(sections),
@@ -344,4 +370,43 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     EXPECT_EQ(expected, seen) << run.output;
     EXPECT_EQ(2, starts) << run.output;
 }
+
+// A raccoon course in one run: every shot a raccoon ride that ends at the ground, every catcher a throw,
+// every pin down and the score of the description; no frames written.
+void GameContentTest::PlayRaccoonCourse(int number, int frames)
+{
+    Json description = CourseDescription(number);
+    int pins = 0, sections = 0, catchers = 0;
+    int expected = CourseScore(description, &pins, &sections);
+    for (Json const& section : description["sections"])
+        catchers += section.value("raccoonCatcher", false);
+    char name[32];
+    std::snprintf(name, sizeof(name), "course%02d", number);
+    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + Bundle() +
+                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                  "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, bundle.status) << bundle.output;
+    std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' '" + Bundle() + "'",
+                                 "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, played.status) << played.output;
+    EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
+    // The result names the course chosen in the menu; this run chose none.
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course \\d+ result: score (\\d+)"))) << played.output;
+    EXPECT_EQ(expected, std::stoi(result[1])) << played.output;
+    ExpectEveryPinAndShot(PlayLines(played.output), pins, sections);
+    auto count = [&played](std::string const& text) {
+        size_t n = 0;
+        for (std::string::size_type at = played.output.find(text); at != std::string::npos; at = played.output.find(text, at + 1))
+            n++;
+        return n;
+    };
+    EXPECT_EQ(size_t(sections), count("raccoon launched"));
+    EXPECT_EQ(size_t(sections), count("raccoon released the ball"));
+    EXPECT_EQ(size_t(catchers), count("raccoon throw,"));
+}
+
+TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScript) { PlayRaccoonCourse(9, 5000); }
+TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScript) { PlayRaccoonCourse(10, 5000); }
 } // namespace

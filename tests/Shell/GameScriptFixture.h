@@ -68,7 +68,8 @@ protected:
                                                       "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
                                                       "NetHighScore", "HighScoreView", "PlayerData", "PlimboBall", "PlimboPin",
                                                       "GameAudio", "TriggerRelay", "DistanceActivator", "TrajectoryLine",
-                                                      "Cannon", "SmoothFollow", "PersistentMusic", "ParentDistBase"};
+                                                      "Cannon", "SmoothFollow", "PersistentMusic", "ParentDistBase",
+                                                      "RaccoonFly", "RaccoonCannon", "RaccoonTrigger"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},

@@ -142,6 +142,13 @@ TEST_F(GameScriptTest, TheLauncherAimsByDragAndFiresByTouch)
     ExpectChecksPass("launcher", 360, InputOption(folder, script));
 }
 
+TEST_F(GameScriptTest, RaccoonsCarryReleaseAndThrowTheBall)
+{
+    BuildCheckBundle("RaccoonChecks");
+    // Flat, tilted to the right over frames 200 to 240 (the checks' kTiltFrom, kTiltTo), flat again.
+    ExpectChecksPass("raccoon", 800, InputOption(folder, "1 tilt 0 0 -1\n200 tilt 0 -0.2 -1\n240 tilt 0 0 -1\n"));
+}
+
 TEST_F(GameScriptTest, CourseSoundsFollowTheSwitchAndNewerMusicReplacesTheOld)
 {
     // A second of a 440 Hz tone, 16-bit mono WAV, for the checks' sources.

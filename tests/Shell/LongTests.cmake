@@ -4,3 +4,7 @@ set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInpu
 # Course 1 loaded three times (start, restart, then the main menu) under the sanitizers: about 30 s alone,
 # 104 s on a fully loaded machine.
 set_tests_properties(test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES TIMEOUT 600)
+set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScript
+                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScript PROPERTIES TIMEOUT 900)
+# Builds and starts every generated scene, the long courses among them.
+set_tests_properties(test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)

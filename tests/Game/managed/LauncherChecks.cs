@@ -20,7 +20,7 @@ public class LauncherChecks : MonoBehaviour
         PlayFixture.MainCamera(new Vector3(0, 3, -8), Quaternion.identity).gameObject.AddComponent(typeof(SmoothFollow).Name);
         PlayFixture.RunState();
         m_Ball = PlayFixture.Ball(new Vector3(0, 0.5f, -3));
-        m_Launcher = Launcher();
+        m_Launcher = PlayFixture.Launcher();
         StartCoroutine_Auto(Run());
     }
 
@@ -50,37 +50,6 @@ public class LauncherChecks : MonoBehaviour
             check.Near("step " + i + " length", 1.0f, (line.points[i] - line.points[i - 1]).magnitude, 0.05f);
         check.True("marker parked past point 15", marker.z > line.points[15].z, "at " + marker);
         DestroyImmediate(line.gameObject);
-    }
-
-    // A launcher set without a trajectory preview: base, barrel on it, rest pose, camera point and arm.
-    Cannon Launcher()
-    {
-        GameObject root = new GameObject("Launcher");
-        root.transform.position = new Vector3(0, 1, 0);
-        Transform turnBase = new GameObject("Base").transform;
-        turnBase.parent = root.transform;
-        turnBase.localPosition = Vector3.zero;
-        Transform barrel = new GameObject("Barrel").transform;
-        barrel.parent = turnBase;
-        barrel.localPosition = Vector3.zero;
-        barrel.localRotation = Quaternion.Euler(-30, 0, 0);
-        Transform rest = new GameObject("Rest").transform;
-        rest.rotation = Quaternion.Euler(-20, 0, 0);
-        Transform point = new GameObject("Camera Point").transform;
-        point.position = new Vector3(0, 3, -5);
-        Transform arm = new GameObject("Camera Arm").transform;
-        root.AddComponent(typeof(TouchReader).Name);
-        Cannon launcher = (Cannon)root.AddComponent(typeof(Cannon).Name);
-        launcher.barrel = barrel;
-        launcher.turnBase = turnBase;
-        launcher.restPose = rest;
-        launcher.cameraPoint = point;
-        launcher.cameraArm = arm;
-        GameObject sound = new GameObject("Launcher Sound");
-        sound.AddComponent("AudioSource");
-        sound.active = false;
-        launcher.loadSoundPrefab = launcher.fireSoundPrefab = sound;
-        return launcher;
     }
 
     IEnumerator Run()

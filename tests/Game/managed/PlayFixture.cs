@@ -1,5 +1,5 @@
 // Pieces of a course built at run time for the play checks: the run state, a main camera, the ball with
-// its sound objects, a ground slab, pins below a gate.
+// its sound objects, a ground slab, pins below a gate, a launcher set.
 using KreloEngine;
 
 public static class PlayFixture
@@ -82,5 +82,36 @@ public static class PlayFixture
         PlimboPin script = (PlimboPin)pin.AddComponent(typeof(PlimboPin).Name);
         script.number = number;
         return script;
+    }
+
+    // A launcher set without a trajectory preview: base, barrel on it, rest pose, camera point and arm.
+    public static Cannon Launcher()
+    {
+        GameObject root = new GameObject("Launcher");
+        root.transform.position = new Vector3(0, 1, 0);
+        Transform turnBase = new GameObject("Base").transform;
+        turnBase.parent = root.transform;
+        turnBase.localPosition = Vector3.zero;
+        Transform barrel = new GameObject("Barrel").transform;
+        barrel.parent = turnBase;
+        barrel.localPosition = Vector3.zero;
+        barrel.localRotation = Quaternion.Euler(-30, 0, 0);
+        Transform rest = new GameObject("Rest").transform;
+        rest.rotation = Quaternion.Euler(-20, 0, 0);
+        Transform point = new GameObject("Camera Point").transform;
+        point.position = new Vector3(0, 3, -5);
+        Transform arm = new GameObject("Camera Arm").transform;
+        root.AddComponent(typeof(TouchReader).Name);
+        Cannon launcher = (Cannon)root.AddComponent(typeof(Cannon).Name);
+        launcher.barrel = barrel;
+        launcher.turnBase = turnBase;
+        launcher.restPose = rest;
+        launcher.cameraPoint = point;
+        launcher.cameraArm = arm;
+        GameObject sound = new GameObject("Launcher Sound");
+        sound.AddComponent("AudioSource");
+        sound.active = false;
+        launcher.loadSoundPrefab = launcher.fireSoundPrefab = sound;
+        return launcher;
     }
 }
