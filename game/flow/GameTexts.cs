@@ -77,4 +77,7 @@ public static class GameTexts
     public const string MessageShotEnded = "OnShotEnded";
     public const string MessageShowPicture = "ShowPicture";
     public const string MessageHidePicture = "HidePicture";
+    // Tags: the ball's, and the one of objects that scatter a group of pieces as the ball does.
+    public const string TagBall = "Player";
+    public const string TagScatter = "Finish";
 }

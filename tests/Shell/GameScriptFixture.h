@@ -68,7 +68,10 @@ protected:
                                                       "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
                                                       "NetHighScore", "HighScoreView", "PlayerData", "PlimboBall", "PlimboPin",
                                                       "GameAudio", "TriggerRelay", "DistanceActivator", "TrajectoryLine",
-                                                      "Cannon", "SmoothFollow", "PersistentMusic"};
+                                                      "Cannon", "SmoothFollow", "PersistentMusic", "BallPusher", "Pusher",
+                                                      "RandomPusher", "Bumper", "ImpactSound", "SelfDestruct", "TagActivator",
+                                                      "OffsetFollower", "PositionRegistrar", "ChildDistanceActivator", "River",
+                                                      "WaterLavaDeath", "TreeTunnelEnter"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
