@@ -133,11 +133,16 @@ public class SetPieceChecks : MonoBehaviour
         GameObject tagged = new GameObject("Tagged");
         tagged.AddComponent("BoxCollider");
         tagged.tag = GameTexts.TagScatter;
+        GameObject taggedBody = GameObject.CreatePrimitive(PlayFixture.kCube);
+        taggedBody.transform.position = new Vector3(-50, 50, 50);
+        taggedBody.AddComponent("Rigidbody");
+        taggedBody.rigidbody.useGravity = false;
+        taggedBody.tag = GameTexts.TagScatter;
         int before = PlayerData.score;
         group.SendMessage("OnTriggerEnter", stranger.collider);
         check.Equal("scatter: a stranger changes nothing", true, pieces[0].isKinematic);
         group.SendMessage("OnTriggerEnter", ball);
-        group.SendMessage("OnTriggerEnter", tagged.collider);
+        group.SendMessage("OnTriggerEnter", taggedBody.collider);
         other.SendMessage("OnTriggerEnter", tagged.collider);
         yield return null;
         check.Equal("scatter: each group pays once", 2 * group.points, PlayerData.score - before);
