@@ -1,8 +1,10 @@
 # Read by ctest after the discovered tests: the tests that play a whole course get a longer limit than
 # the suite's 300 s (two headless play-throughs under the sanitizers on a loaded machine; one for each
-# further course).
+# further course), and so do the ones that build and start every generated scene in turn.
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES TIMEOUT 1200)
 foreach(course 2 3 4 5 6 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResult/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES TIMEOUT 900)
 endforeach()
+set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
+                     test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
