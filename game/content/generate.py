@@ -900,6 +900,7 @@ def play_course_scene(texts, course, out):
     scene.behaviour(run, "GameMenu", musicPrefab=scene.ref(t["music"]), finishSoundPrefab=scene.ref(t["finish"]),
                     failSoundPrefab=scene.ref(t["fail"]), endDelay=course.get("endDelay", 4))
     scene.behaviour(run, "DistanceActivator", targets=[scene.ref(g) for g in scenery])
+    add_set_pieces(scene, course, materials, meshes, t, out)
     hud_objects(scene, run, camera)
     return scene
 
@@ -1033,6 +1034,179 @@ def hud_objects(scene, run, camera):
             kinds[kind] = scene.ref(go)
         o["fields"]["effectPrefab"] = kinds[kind]
     scene.behaviour(camera, "AnimatedGuiImage", image=texture("hud_curtain"))
+
+
+
+# ---------------------------------------------------------------------------------------------- set pieces
+
+# The length of a section whose shot end and backstop stand where play_course_scene puts them; a longer
+# section moves them to its end, leaving room for set pieces after the pins.
+BASE_SECTION_LENGTH = 34.0
+TAG_PLAYER, TAG_FINISH = 6, 2
+
+
+def named(scene, name):
+    """The game objects called name, in the order they were made."""
+    return [o["id"] for o in scene.objects if o["class"] == "GameObject" and o["fields"]["m_Name"] == name]
+
+
+def set_piece_content(scene, out):
+    """The materials and meshes of the set pieces: water and lava, a flat arrow, a crate."""
+    def water(x, y):
+        wave = int(30 * math.sin((y + 4 * math.sin(x * 0.2)) * 0.4))
+        return (40 + wave // 2, 110 + wave, 200 + wave // 2, 255)
+
+    write_png(os.path.join(out, "textures", "water.png"), 32, 32, water)
+    materials = {"water": scene.material("Water", "water"), "lava": scene.material("Lava", "water", color=(1, 0.35, 0.1, 1)),
+                 "arrow": scene.material("Arrow", "button", color=(1, 0.9, 0.2, 1)),
+                 "lamp off": scene.material("Lamp Red", color=(0.9, 0.1, 0.1, 1)),
+                 "lamp on": scene.material("Lamp Green", color=(0.1, 0.9, 0.2, 1))}
+    return materials
+
+
+def pool_mesh(scene, out, name, width, depth):
+    """A flat quad on the ground, width across and depth along the lane, its texture repeated along."""
+    w, d = width / 2, depth / 2
+    mesh = {"vertices": [[-w, 0, -d], [w, 0, -d], [-w, 0, d], [w, 0, d]], "uv": [[0, 0], [1, 0], [0, depth / 2], [1, depth / 2]],
+            "subMeshes": [[0, 2, 1, 1, 2, 3]]}
+    with open(os.path.join(out, "meshes", name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(mesh, f)
+    return scene.mesh(name)
+
+
+def add_set_pieces(scene, course, materials, meshes, templates, out):
+    """The set pieces of a playable course: each section's pieces (its "pieces" list, each a "kind" "at"
+    metres from the section's start) and the course-wide "helpers" (lanterns kept near the camera, a sky
+    backdrop, the next-shot registrar); the ball carries the tag the pieces test. Kinds: "pusher" (force),
+    "ballPusher" (push), "bumper" (points, side, mass), "scatter" (points, crates), "river" (depth,
+    scroll) and "lava" (depth) that end the shot, "tunnel" (length, seconds of the ride), "bell" (a
+    sound), "ribbon" (removes itself), "signal" (a red lamp swapped for a green one). Before the pins
+    (6 to 14 m) a piece meets the ball in flight; after them (27 m to the section's end less 2) it meets
+    the rolling ball before the shot's end."""
+    sections = course["sections"]
+    length = course["sectionLength"]
+    width = course.get("width", 2.4)
+    if not any("pieces" in s for s in sections) and "helpers" not in course:
+        return
+    number = course["number"]
+    own = set_piece_content(scene, out)
+    for ball in named(scene, "Ball"):
+        scene.entry(ball)["fields"]["m_Tag"] = TAG_PLAYER
+    # The shot's end and the backstop at the end of a longer section.
+    stretch = length - BASE_SECTION_LENGTH
+    for go in named(scene, "Shot End") + named(scene, "Backstop"):
+        scene.entry(scene.transforms[go])["fields"]["m_LocalPosition"][2] += stretch
+
+    def trigger(name, z, depth=1.0, height=3.0, rotation=(0, 0, 0, 1)):
+        go = scene.game_object(name, (0, 0, z), rotation)
+        scene.box_collider(go, (width, height, depth), (0, height / 2, 0), trigger=True)
+        return go
+
+    def arrow(parent, z_scale=0.08):
+        plate = scene.game_object("Arrow", (0, 0.02, 0), scale=(width / 10, 1, z_scale), parent=parent)
+        scene.renderer(plate, "builtin:Plane", own["arrow"])
+
+    for k, section in enumerate(sections):
+        s0 = k * length
+        for n, piece in enumerate(section.get("pieces", [])):
+            kind, z = piece["kind"], s0 + piece["at"]
+            if kind == "pusher":
+                go = trigger("Pusher", z)
+                arrow(go)
+                scene.audio(go, "launch")
+                scene.behaviour(go, "Pusher", force=piece.get("force", 15.0), direction=[0, 0, 1])
+            elif kind == "ballPusher":
+                # Turned half round: it pushes along its own -z, forwards down the lane.
+                go = trigger("Ball Pusher", z, rotation=quaternion_y(180))
+                arrow(go)
+                scene.behaviour(go, "BallPusher", push=piece.get("push", 3.0))
+            elif kind == "bumper":
+                go = scene.game_object("Bumper", (piece.get("side", 0.0), 0, z), scale=(0.8, 1, 0.8))
+                scene.renderer(go, meshes["bumper"], materials["gate"])
+                scene.box_collider(go, (1.2, 0.5, 1.2), (0, 0.25, 0))
+                scene.rigidbody(go, piece.get("mass", 0.5))
+                scene.audio(go, "pin_hit")
+                scene.behaviour(go, "Bumper", points=piece["points"])
+            elif kind == "scatter":
+                # The trigger stands just before the crates, so that they wait for the ball.
+                go = scene.game_object("Crate Group", (0, 0, z))
+                scene.box_collider(go, (width, 3.0, 0.6), (0, 1.5, -0.6), trigger=True)
+                scene.audio(go, "strike")
+                for c in range(piece.get("crates", 4)):
+                    across = (c - (piece.get("crates", 4) - 1) / 2) * (width / piece.get("crates", 4))
+                    crate = scene.game_object("Crate", (across, 0.2, (c % 2) * 0.4), scale=(0.4, 0.4, 0.4), parent=go)
+                    scene.renderer(crate, "builtin:Cube", materials["wall"])
+                    scene.box_collider(crate, (1, 1, 1))
+                    scene.rigidbody(crate, 0.1)
+                scene.behaviour(go, "RandomPusher", points=piece["points"], activeDistance=200.0)
+            elif kind in ("river", "lava"):
+                depth = piece.get("depth", 2.0)
+                go = scene.game_object("River" if kind == "river" else "Lava Pool", (0, 0.02, z))
+                scene.renderer(go, pool_mesh(scene, out, "course%02d_%s%d_%d" % (number, kind, k, n), width, depth),
+                               own["water" if kind == "river" else "lava"])
+                scene.box_collider(go, (width, 1.0, depth), (0, 0.5, 0), trigger=True)
+                scene.audio(go, "click")
+                if kind == "river":
+                    scene.behaviour(go, "River", splashPrefab=scene.ref(templates["explosion"]), scrollV=piece.get("scroll", 0.5))
+                else:
+                    scene.behaviour(go, "WaterLavaDeath", splashPrefab=scene.ref(templates["explosion"]))
+            elif kind == "tunnel":
+                ride, seconds = piece.get("length", 6.0), piece.get("seconds", 1.5)
+                go = trigger("Tree Tunnel", z)
+                scene.audio(go, "roll_loop", loop=True, volume=0.5)
+                for along in range(0, int(ride) + 1, 2):
+                    for side in (-1, 1):
+                        tree = scene.game_object("Tunnel Tree", (side * (width / 2 + 0.6), 0, along), scale=(0.7, 1.2, 0.7), parent=go)
+                        scene.renderer(tree, meshes["tree"], materials["prop"])
+                carrier = scene.game_object("Tunnel Carrier", (0, 0.5, z))
+                clip = scene.add({"class": "AnimationClip", "fields": {"m_Name": "ride", "m_PositionCurves": [
+                    {"path": "", "curve": {"keys": [[0, [0, 0.5, z]], [seconds / 2, [0, 1.6, z + ride / 2]], [seconds, [0, 0.5, z + ride]]]}}]}})
+                scene.component(carrier, {"class": "Animation", "fields": {"m_Animation": scene.ref(clip), "m_Animations": [scene.ref(clip)],
+                                                                           "m_WrapMode": 1, "m_PlayAutomatically": False}})
+                # High above the entry, looking down the lane: the view stays along the lane, and so does
+                # the steering, which the camera orients.
+                target = scene.game_object("Tunnel View", (0, 6, z - 3))
+                scene.behaviour(go, "TreeTunnelEnter", carrier=scene.ref(scene.transforms[carrier]),
+                                cameraTarget=scene.ref(scene.transforms[target]))
+            elif kind == "bell":
+                go = trigger("Bell", z)
+                scene.audio(go, "pickup")
+                scene.behaviour(go, "ImpactSound")
+            elif kind == "ribbon":
+                go = trigger("Start Ribbon", z)
+                arrow(go, 0.02)
+                scene.behaviour(go, "SelfDestruct")
+            elif kind == "signal":
+                go = trigger("Signal", z)
+                red = scene.game_object("Signal Red", (width / 2 + 0.5, 1.5, 0), scale=(0.4, 0.4, 0.4), parent=go)
+                scene.renderer(red, meshes["ball"], own["lamp off"])
+                green = scene.game_object("Signal Green", (width / 2 + 0.5, 1.5, 0), scale=(0.4, 0.4, 0.4), parent=go, active=False)
+                scene.renderer(green, meshes["ball"], own["lamp on"])
+                scene.behaviour(go, "TagActivator", hideObject=scene.ref(red), showObject=scene.ref(green))
+            else:
+                raise ValueError("course %d: unknown set piece %r" % (number, kind))
+
+    helpers = course.get("helpers", {})
+    if helpers.get("lanterns"):
+        # A lantern by every section's gate, only the two nearest the camera lit.
+        lanterns = []
+        for k in range(len(sections)):
+            lantern = scene.game_object("Lantern", (-(width / 2 + 0.8), 0, k * length + GATE_AT))
+            scene.renderer(lantern, "builtin:Cylinder", materials["wall"])
+            light = scene.game_object("Lantern Light", (0, 1.2, 0), scale=(0.5, 0.5, 0.5), parent=lantern)
+            scene.renderer(light, meshes["ball"], own["lamp on"])
+            lanterns.append(lantern)
+        holder = scene.game_object("Lanterns")
+        scene.behaviour(holder, "ChildDistanceActivator", objects=[scene.ref(l) for l in lanterns])
+    if helpers.get("backdrop"):
+        sky = scene.game_object("Sky Backdrop", (0, 25, 150), quaternion_x(-90), scale=(30, 1, 10))
+        scene.renderer(sky, "builtin:Plane", materials["gate"])
+        scene.behaviour(sky, "OffsetFollower")
+    if helpers.get("registrar") and len(sections) > 1:
+        # The second shot's points, as the first gate also hands them over.
+        point = scene.game_object("Registered Ball Point", (0, 0.5, length + BALL_AT))
+        view = scene.game_object("Registered Camera Point", (0, 3, length - 5))
+        scene.behaviour(point, "PositionRegistrar", cameraPoint=scene.ref(scene.transforms[view]))
 
 
 def main():

@@ -89,4 +89,8 @@ public static class GameTexts
     public const string ClipRaccoonGlide = "raccoon_glide";
     public const string ClipRaccoonIntro = "raccoon_intro";
     public const string ClipRaccoonRelease = "raccoon_release";
+
+    // Tags: the ball's, and the one of objects that scatter a group of pieces as the ball does.
+    public const string TagBall = "Player";
+    public const string TagScatter = "Finish";
 }

@@ -34,19 +34,7 @@ public class DistanceActivator : MonoBehaviour
         {
             if (!targets[i])
                 continue;
-            float d = (camera - targetPositions[i]).sqrMagnitude;
-            if (d < bestDistanceSq[0])
-            {
-                bestDistanceSq[1] = bestDistanceSq[0];
-                bestIndex[1] = bestIndex[0];
-                bestDistanceSq[0] = d;
-                bestIndex[0] = i;
-            }
-            else if (d < bestDistanceSq[1])
-            {
-                bestDistanceSq[1] = d;
-                bestIndex[1] = i;
-            }
+            NearestPair.Offer(bestDistanceSq, bestIndex, (camera - targetPositions[i]).sqrMagnitude, i);
         }
         int chosen = bestIndex[0];
         if (relays[bestIndex[1]].section > relays[bestIndex[0]].section && bestDistanceSq[1] * 0.5f < bestDistanceSq[0])

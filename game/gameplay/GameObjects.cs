@@ -19,6 +19,13 @@ public static class GameObjects
         return ball && other && other.gameObject == ball.gameObject;
     }
 
+    // The collision is with the current ball.
+    public static bool IsBall(Collision collision)
+    {
+        PlimboBall ball = PlimboBall.instance;
+        return ball && collision != null && collision.gameObject == ball.gameObject;
+    }
+
     // Plays the object's audio source when it has one and the sound switch is on.
     public static void PlaySound(Component c)
     {

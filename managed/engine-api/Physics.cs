@@ -73,7 +73,16 @@ namespace KreloEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
         public extern Vector3 angularVelocity { [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern bool isKinematic { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool isKinematic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool useGravity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
         public extern Vector3 position
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

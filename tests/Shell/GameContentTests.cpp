@@ -1,8 +1,12 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
-// builds from its description, a headless run walks through every generated scene, and courses 1, 9 and
-// 10 play through from their input scripts to the scores their descriptions give.
+// builds from its description, a headless run walks through every generated scene, courses 1, 9 and
+// 10 play through from their input scripts to the scores their descriptions give, and every other
+// course plays through from its own script to a stored result that its description and its play
+// account for.
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Serialize/DataFileTestUtility.h"
+#include "tests/Shell/GameScriptFixture.h"
 #include "tests/Shell/PlayerRunner.h"
 #include "tools/kdata/Kdata.h"
 
@@ -144,7 +148,7 @@ int ScriptConstant(std::string const& file, std::string const& name)
 std::vector<std::string> PlayLines(std::string const& output)
 {
     std::vector<std::string> lines;
-    std::regex play("^(shot \\d+ (fired|over|prepared)|pin down|section \\d+|group of|power-up|course \\d+).*$");
+    std::regex play("^(shot \\d+ (fired|over|prepared)|pin down|section \\d+|group of|power-up|tunnel|course \\d+).*$");
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
         if (std::regex_match(line, play))
@@ -213,38 +217,73 @@ void ExpectEveryPinAndShot(std::vector<std::string> const& lines, int pins, int 
     EXPECT_EQ(size_t(sections), cleared);
 }
 
-// What a playable course must score with every pin down, every pickup taken and every raccoon catcher
-// throwing, from its description; sections counts its sections.
+// "course01" and so on: the stem of a course's files.
+std::string CourseName(int number)
+{
+    return (number < 10 ? "course0" : "course") + std::to_string(number);
+}
+
+Json CourseDescription(int number)
+{
+    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + "/game/content/courses/" + CourseName(number) + ".json");
+    return Json::parse(in);
+}
+
+// The points a course's description promises besides its pins: its pickups and groups, and its set
+// pieces' points (bumpers and scattered groups).
+int DescribedPoints(Json const& course)
+{
+    int collectablePoints = course["collectablePoints"].get<int>();
+    int points = 0;
+    for (Json const& section : course["sections"])
+    {
+        points += section.value("collectables", 0) * collectablePoints;
+        if (section.contains("group"))
+            points += section["group"]["members"].get<int>() * collectablePoints + section["group"]["bonus"].get<int>();
+        for (Json const& piece : section.value("pieces", Json::array()))
+            points += piece.value("points", 0);
+    }
+    return points;
+}
+
+// How many of the course's set pieces are of kind.
+int PieceCount(Json const& course, std::string const& kind)
+{
+    int count = 0;
+    for (Json const& section : course["sections"])
+        for (Json const& piece : section.value("pieces", Json::array()))
+            count += piece["kind"] == kind;
+    return count;
+}
+
+size_t LinesWith(std::vector<std::string> const& lines, std::string const& text)
+{
+    size_t count = 0;
+    for (std::string const& line : lines)
+        count += line.find(text) != std::string::npos;
+    return count;
+}
+
+// What a playable course must score with every pin down, every pickup and set piece paid and every
+// raccoon catcher throwing, from its description; sections counts its sections.
 int CourseScore(Json const& course, int* pins, int* sections)
 {
     int pinPoints = ScriptConstant("TriggerRelay.cs", "pinPoints");
     int clearBonus = ScriptConstant("PlayerData.cs", "setClearBonus");
     int streakBonus = ScriptConstant("PlayerData.cs", "streakBonus");
     int throwPoints = ScriptConstant("RaccoonTrigger.cs", "points");
-    int collectablePoints = course["collectablePoints"].get<int>();
-    int expected = 0;
+    int expected = DescribedPoints(course);
     *pins = *sections = 0;
     for (Json const& section : course["sections"])
     {
         (*sections)++;
         *pins += section["pins"].get<int>();
         expected += section["pins"].get<int>() * pinPoints + clearBonus;
-        expected += section.value("collectables", 0) * collectablePoints;
-        if (section.contains("group"))
-            expected += section["group"]["members"].get<int>() * collectablePoints + section["group"]["bonus"].get<int>();
         if (section.value("raccoonCatcher", false))
             expected += throwPoints;
     }
     // Every third cleared section in a row pays the streak bonus.
     return expected + *sections / 3 * streakBonus;
-}
-
-Json CourseDescription(int number)
-{
-    char name[64];
-    std::snprintf(name, sizeof(name), "/game/content/courses/course%02d.json", number);
-    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + name);
-    return Json::parse(in);
 }
 
 TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
@@ -380,8 +419,7 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     int expected = CourseScore(description, &pins, &sections);
     for (Json const& section : description["sections"])
         catchers += section.value("raccoonCatcher", false);
-    char name[32];
-    std::snprintf(name, sizeof(name), "course%02d", number);
+    std::string name = CourseName(number);
     PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + Bundle() +
                                                         "' --assemblies '" KRELO_MANAGED_DIR "'",
                                   "ASAN_OPTIONS=detect_leaks=0");
@@ -409,4 +447,96 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
 
 TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScript) { PlayRaccoonCourse(9, 5000); }
 TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScript) { PlayRaccoonCourse(10, 5000); }
+
+// One run of a course from its input script, for a fixed number of frames.
+struct CoursePlay
+{
+    int number;
+    int frames;
+};
+
+void PrintTo(CoursePlay const& play, std::ostream* out)
+{
+    *out << "course " << play.number;
+}
+
+class CoursePlayTest : public GameContentTest, public ::testing::WithParamInterface<CoursePlay>
+{
+};
+
+// Every further course plays through from its input script to its stored result. Its pickups and set
+// pieces pay what its description gives (a missed bumper, group or pickup shows as a wrong score); the
+// pins it knocks and the sections it clears are the physics' part, read from the run's log; every kill
+// zone ends its shot and every tunnel releases the ball.
+TEST_P(CoursePlayTest, PlaysThroughToItsStoredResult)
+{
+    CoursePlay const play = GetParam();
+    Json course = CourseDescription(play.number);
+    std::string name = CourseName(play.number);
+    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + Bundle() +
+                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                  "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, bundle.status) << bundle.output;
+    // The menu would have stored the chosen course: the run's result goes to this course's tables.
+    std::map<std::string, std::string> texts = GameTexts();
+    setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
+    std::string store = PlayerPrefs::StorePathForInstall(Bundle());
+    unsetenv("KRELO_PREFS_DIR");
+    {
+        PlayerPrefsStore seeded(store);
+        seeded.Set(texts["KeyCourseNumber"], PlayerPrefsStore::kInteger, std::to_string(play.number));
+        ASSERT_TRUE(seeded.Sync());
+    }
+    std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(play.frames) + " --input '" + input + "' '" + Bundle() + "'",
+                                 "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, played.status) << played.output;
+    EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
+    std::smatch result;
+    std::string number = std::to_string(play.number);
+    ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course " + number + " result: score (\\d+)"))) << played.output;
+    int score = std::stoi(result[1]);
+
+    // The run up to its result, as its log tells it.
+    std::vector<std::string> lines = PlayLines(played.output.substr(0, result.position(0)));
+    int pinPoints = ScriptConstant("TriggerRelay.cs", "pinPoints");
+    int clearBonus = ScriptConstant("PlayerData.cs", "setClearBonus");
+    int streakBonus = ScriptConstant("PlayerData.cs", "streakBonus");
+    int expected = DescribedPoints(course) + int(LinesWith(lines, "pin down")) * pinPoints;
+    int cleared = 0, inARow = 0;
+    size_t tallied = 0;
+    for (std::string const& line : lines)
+        if (line.rfind("section ", 0) == 0)
+        {
+            tallied++;
+            bool clear = line.find(" not cleared,") == std::string::npos;
+            cleared += clear;
+            inARow = clear ? inARow + 1 : 0;
+            expected += clear ? clearBonus : 0;
+            expected += inARow > 0 && inARow % 3 == 0 ? streakBonus : 0;
+        }
+    size_t sections = course["sections"].size();
+    EXPECT_EQ(sections, LinesWith(lines, " fired at "));
+    EXPECT_EQ(sections, tallied);
+    EXPECT_GT(cleared, 0);
+    EXPECT_EQ(expected, score) << played.output;
+    // The last section's shot may end after the result.
+    std::vector<std::string> whole = PlayLines(played.output);
+    EXPECT_EQ(size_t(PieceCount(course, "river")), LinesWith(whole, " over in River,"));
+    EXPECT_EQ(size_t(PieceCount(course, "lava")), LinesWith(whole, " over in Lava Pool,"));
+    EXPECT_EQ(size_t(PieceCount(course, "tunnel")), LinesWith(whole, " released the ball"));
+
+    // The stored best score of this course.
+    bool intact = false;
+    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(store, &intact);
+    ASSERT_TRUE(intact);
+    ASSERT_EQ(1u, stored.count(texts["KeyBestScore"] + number));
+    EXPECT_EQ(std::to_string(score), stored[texts["KeyBestScore"] + number].text);
+}
+
+// Frames: each course's result comes some 300 frames before its run ends.
+INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
+                         ::testing::Values(CoursePlay{2, 4150}, CoursePlay{3, 4050}, CoursePlay{4, 3900}, CoursePlay{5, 5200},
+                                           CoursePlay{6, 4750}, CoursePlay{7, 5000}, CoursePlay{8, 5250}),
+                         [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace

@@ -69,7 +69,10 @@ protected:
                                                       "NetHighScore", "HighScoreView", "PlayerData", "PlimboBall", "PlimboPin",
                                                       "GameAudio", "TriggerRelay", "DistanceActivator", "TrajectoryLine",
                                                       "Cannon", "SmoothFollow", "PersistentMusic", "ParentDistBase",
-                                                      "RaccoonFly", "RaccoonCannon", "RaccoonTrigger"};
+                                                      "RaccoonFly", "RaccoonCannon", "RaccoonTrigger", "BallPusher", "Pusher",
+                                                      "RandomPusher", "Bumper", "ImpactSound", "SelfDestruct", "TagActivator",
+                                                      "OffsetFollower", "PositionRegistrar", "ChildDistanceActivator", "River",
+                                                      "WaterLavaDeath", "TreeTunnelEnter"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},

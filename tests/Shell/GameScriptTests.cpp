@@ -115,6 +115,38 @@ TEST_F(GameScriptTest, DistanceSwitchingTogglesObjectsAndTheirAnimations)
     ExpectChecksPass("distance", 150);
 }
 
+TEST_F(GameScriptTest, SetPiecesPushScatterAndKnockTheBallAndTheirProps)
+{
+    BuildCheckBundle("SetPieceChecks");
+    ExpectChecksPass("setpieces", 200);
+}
+
+TEST_F(GameScriptTest, KillZonesEndTheShotAndRearm)
+{
+    BuildCheckBundle("KillZoneChecks");
+    ExpectChecksPass("killzones", 700);
+}
+
+TEST_F(GameScriptTest, TheTreeTunnelCarriesTheBallAndTheCameraWatches)
+{
+    // The carrier's one-second ride forwards, played only when the tunnel starts it, and the camera's
+    // target.
+    Json assets = Json::parse(R"([
+        {"id": 200, "class": "AnimationClip", "fields": {"m_Name": "ride",
+         "m_PositionCurves": [{"path": "", "curve": {"keys": [[0, [0, 0.5, 0]], [1, [0, 0.5, 6]]]}}]}},
+        {"id": 201, "class": "GameObject", "fields": {"m_Name": "Carrier",
+         "m_Component": [{"first": 4, "second": {"id": 202}}, {"first": 111, "second": {"id": 203}}]}},
+        {"id": 202, "class": "Transform", "fields": {"m_GameObject": {"id": 201}, "m_LocalPosition": [0, 0.5, 0]}},
+        {"id": 203, "class": "Animation", "fields": {"m_GameObject": {"id": 201}, "m_Animation": {"id": 200},
+         "m_Animations": [{"id": 200}], "m_WrapMode": 1, "m_PlayAutomatically": false}},
+        {"id": 204, "class": "GameObject", "fields": {"m_Name": "Camera Target",
+         "m_Component": [{"first": 4, "second": {"id": 205}}]}},
+        {"id": 205, "class": "Transform", "fields": {"m_GameObject": {"id": 204}, "m_LocalPosition": [5, 3, 3]}}
+    ])");
+    BuildCheckBundle("TunnelChecks", Json{{"carrier", {{"id", 202}}}, {"target", {{"id", 205}}}}, Json::array(), assets);
+    ExpectChecksPass("tunnel", 300);
+}
+
 // Writes an input script and returns the player option that reads it.
 std::string InputOption(TempFolder const& folder, std::string const& script)
 {

@@ -1,5 +1,6 @@
 // Pieces of a course built at run time for the play checks: the run state, a main camera, the ball with
-// its sound objects, a ground slab, pins below a gate, a launcher set.
+// its sound objects, a ground slab, pins below a gate, a launcher set; and a wait in game time.
+using System.Collections;
 using KreloEngine;
 
 public static class PlayFixture
@@ -113,5 +114,13 @@ public static class PlayFixture
         sound.active = false;
         launcher.loadSoundPrefab = launcher.fireSoundPrefab = sound;
         return launcher;
+    }
+
+    // Frames until seconds of game time have passed.
+    public static IEnumerator Wait(float seconds)
+    {
+        float end = Time.time + seconds;
+        while (Time.time < end - 1e-4f)
+            yield return null;
     }
 }
