@@ -142,9 +142,15 @@ void GUIClip::Apply(InputEvent& event, int type)
     scale.SetScale(s);
     const Matrix4x4f t = translate * scale;
 
-    // The full-screen viewport and the visible rectangle for the style's clip texture.
+    // The full-screen viewport (turned with a landscape screen, as the projection is) and the visible
+    // rectangle for the style's clip texture.
     if (IsGfxDeviceCreated())
-        GetGfxDevice().SetViewport(0, 0, int(screenWidth), int(screenHeight));
+    {
+        GfxDevice& device = GetGfxDevice();
+        int viewport[4] = {0, 0, int(screenWidth), int(screenHeight)};
+        FlipScreenRectIfNeeded(device, viewport);
+        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
     g.m_VisibleRect = Rectf(-scrollOffset.x, -scrollOffset.y, screenRect.width, screenRect.height);
     GUIStyle::SetGUIClipRect(g.m_VisibleRect);
 

@@ -1,6 +1,7 @@
-// The course scene's screen flow without its drawing: the course stands frozen until a touch starts
-// play, each prepared next shot waits for a touch with time frozen, and the end of the course counts and
-// stores the result. The panels and buttons that show these states are drawn by the HUD.
+// The course scene's screen flow: the course stands frozen until a touch starts play, each prepared next
+// shot waits for a touch with time frozen, and the end of the course counts and stores the result, hands
+// it to the high-score service and shows it with a button back to the main menu. The HUD draws the other
+// panels and buttons of these states.
 using System.Collections;
 using KreloEngine;
 
@@ -23,6 +24,7 @@ public class GameMenu : MonoBehaviour
     public const int kResults = 3;
     public const int kNextShot = 5;
     public const int kFailed = 6;
+    public const int kLoading = 7;
 
     void Awake()
     {
@@ -45,6 +47,36 @@ public class GameMenu : MonoBehaviour
     {
         if ((state == kWaitingForStart || state == kNextShot) && iPhoneInput.touchCount > 0)
             StartCoroutine_Auto(Coroutine1());
+    }
+
+    public void LoadScene(string scene)
+    {
+        state = kLoading;
+        Application.LoadLevel(scene);
+    }
+
+    bool resultsLogged;
+
+    // The results (or failure) panel's way back to the main menu.
+    void OnGUI()
+    {
+        if (state != kResults && state != kFailed)
+            return;
+        if (!resultsLogged && Event.current.type == EventType.Repaint)
+        {
+            resultsLogged = true;
+            Debug.Log("results shown at frame " + Time.frameCount);
+        }
+        Rect panel = new Rect(Screen.width / 2 - 150, Screen.height / 2 - 125, 300, 250);
+        GUI.Box(panel, "");
+        string caption = state == kFailed ? "" : GameManager.GetInstance().playMode == 1
+            ? GameManager.FormatTime(FinalTime()) : PlayerData.score.ToString();
+        GUI.Label(new Rect(panel.x, panel.y + 50, panel.width, 20), caption);
+        if (GUI.Button(new Rect(panel.x + 100, panel.y + 170, 100, 40), GameTexts.MenuResultsBack))
+        {
+            PersistentMusic.PlayIfAllowed();
+            LoadScene(GameTexts.SceneMainMenu);
+        }
     }
 
     public float FinalTime() { return Time.timeSinceLevelLoad - PlayerData.timeCredit; }
@@ -114,6 +146,8 @@ public class GameMenu : MonoBehaviour
             Debug.Log("course " + n + " result: score " + PlayerData.score);
         }
         settings.MarkCourseDone(n);
+        // 4. A new best goes out to the high-score service at once.
+        NetHighScore.SendPending(null, new int[] { n, n + 100 });
     }
 
     // The wait before the next shot: frozen until a touch.

@@ -49,12 +49,14 @@ namespace KreloEngine
         private const string kUpButtonSuffix = "upbutton";
         private const string kDownButtonSuffix = "downbutton";
 
+        // The textured rectangles' vertices carry the tint and the texture coordinates.
+        private const string kChannels = "BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord } ";
         private const string kBlendShader = "Shader \"Hidden/GUITextureBlend\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } " +
             "SubShader { Tags { \"ForceSupported\" = \"True\" } Lighting Off Blend SrcAlpha OneMinusSrcAlpha Cull Off ZWrite Off ZTest Always " +
-            "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
+            kChannels + "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
         private const string kOpaqueShader = "Shader \"Hidden/GUITextureOpaque\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } " +
             "SubShader { Tags { \"ForceSupported\" = \"True\" } Lighting Off Cull Off ZWrite Off ZTest Always " +
-            "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
+            kChannels + "Pass { SetTexture [_MainTex] { combine texture * primary } } } }";
 
         // The skin whose styles the controls use; null selects the built-in skin.
         public static GUISkin skin

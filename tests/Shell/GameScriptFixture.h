@@ -68,7 +68,7 @@ protected:
                                                       "ChildMeshCombiner", "GroundMover", "HoverPlane", "MeshDeformer2",
                                                       "NetHighScore", "HighScoreView", "PlayerData", "PlimboBall", "PlimboPin",
                                                       "GameAudio", "TriggerRelay", "DistanceActivator", "TrajectoryLine",
-                                                      "Cannon", "SmoothFollow", "PersistentMusic"};
+                                                      "Cannon", "SmoothFollow", "PersistentMusic", "Carousel"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
