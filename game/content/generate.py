@@ -563,7 +563,8 @@ def menu_scene(texts, course_count):
                                                 ownMarker=gui_texture(scene, "menu_marker")))
     tex = lambda name: gui_texture(scene, "menu_" + name)
     menu = scene.game_object("Main Menu")
-    scene.behaviour(menu, "MainMenu", skin="builtin:GameSkin", scoreTitle=tex("score_title"), timeTitle=tex("time_title"),
+    # No skin of its own: the menu takes the built-in one, the game's skin.
+    scene.behaviour(menu, "MainMenu", scoreTitle=tex("score_title"), timeTitle=tex("time_title"),
                     textStyle=gui_style("text", word_wrap=True, color=(1, 1, 1, 1)),
                     scrollStyle=gui_style("scroll", word_wrap=True, color=(0.9, 0.95, 1, 1)),
                     courseNameStyle=gui_style("course name", alignment=MIDDLE_CENTER, clipping=0, color=(1, 1, 0.8, 1)),

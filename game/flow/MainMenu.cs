@@ -110,8 +110,7 @@ public class MainMenu : MonoBehaviour
         panelSlide.alpha = 1.0f;
         dialogSlide.alpha = 1.0f;
         panelFade.alpha = 1.0f;
-        if (skin && boxBackground)
-            skin.box.normal.background = boxBackground;
+        ApplyBoxBackground();
         mainFade.FadeIn(2.0f);
         // 12. Course 10's lock.
         ShowUnlockState();
@@ -124,8 +123,21 @@ public class MainMenu : MonoBehaviour
             ((Renderer)unlockDisplay.GetComponent(typeof(Renderer))).material.mainTexture = allCoursesDone ? unlockedPicture : lockedPicture;
     }
 
+    void ApplyBoxBackground()
+    {
+        if (skin && boxBackground)
+            skin.box.normal.background = boxBackground;
+    }
+
     void OnGUI()
     {
+        // A scene that gives no skin of its own gets the built-in one: the game's skin.
+        if (!skin)
+        {
+            GUI.skin = null;
+            skin = GUI.skin;
+            ApplyBoxBackground();
+        }
         GUI.skin = skin;
         if (Event.current.type == EventType.Repaint && state != lastLoggedState)
         {
