@@ -46,8 +46,9 @@ bench: build
 
 # The game: the player, the assemblies and the game's bundle, its content generated from game/content
 # (meshes, textures, sounds and the scenes expanded from the compact courses), in a window when there is
-# a display, else headless for 300 frames with every 60th frame written to out/. `make play-demo` does the
-# same with the engine's demo scene.
+# a display, else headless from the splash through the menu into course 1 and back to the menu as
+# game/content/play-input.txt plays it, with every 100th frame written to out/. `make play-demo` does the
+# same with the engine's demo scene (headless for 300 frames, every 60th written).
 PLAY_BUNDLE ?= build/bundle
 PLAY_CONTENT ?= build/content
 PLAY_DESCRIPTION = $(PLAY_CONTENT)/bundle.json
@@ -55,8 +56,10 @@ PLAY_DESCRIPTION = $(PLAY_CONTENT)/bundle.json
 # of the game's default addresses (game/flow/GameTexts.cs); its tables are kept in HIGHSCORE_DB.
 HIGHSCORE_PORT ?= 8642
 HIGHSCORE_DB ?= build/highscores.sqlite
+PLAY_HEADLESS = --frames 4880 --input game/content/play-input.txt --every 100
 play-demo: PLAY_DESCRIPTION = game/content/demo-bundle.json
 play-demo: PLAY_BUNDLE = build/demo-bundle
+play-demo: PLAY_HEADLESS = --frames 300 --every 60
 play play-demo: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
 	rm -rf $(PLAY_BUNDLE) $(PLAY_CONTENT)
@@ -66,7 +69,7 @@ play play-demo: deps $(BENCH_BUILD)/build.ninja
 	  scripts/with-highscores $(HIGHSCORE_PORT) $(HIGHSCORE_DB) $(BENCH_BUILD)/app-shell/krelo-player $(PLAY_BUNDLE); \
 	else \
 	  mkdir -p out && scripts/with-highscores $(HIGHSCORE_PORT) $(HIGHSCORE_DB) \
-	    $(BENCH_BUILD)/app-shell/krelo-player --headless --frames 300 --shots out --every 60 $(PLAY_BUNDLE) && \
+	    $(BENCH_BUILD)/app-shell/krelo-player --headless $(PLAY_HEADLESS) --shots out $(PLAY_BUNDLE) && \
 	  echo "frames written to out/" && ls out; \
 	fi
 

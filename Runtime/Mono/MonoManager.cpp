@@ -627,6 +627,20 @@ template <class Matches> MonoScript* MonoManager::FindRuntimeScriptMatching(Matc
             return script;
         ++it;
     }
+    // A loaded script asset that the set does not hold: a later scene's own (the set lists the first
+    // scene's, which leave with it). Found once, it joins the set.
+    std::vector<Object*> loaded;
+    Object::FindObjectsOfType(ClassID(MonoScript), &loaded);
+    for (Object* object : loaded)
+    {
+        MonoScript* script = static_cast<MonoScript*>(object);
+        if (matches(*script))
+        {
+            m_Scripts.insert(PPtr<MonoScript>(script));
+            SetDirty();
+            return script;
+        }
+    }
     return nullptr;
 }
 

@@ -22,7 +22,7 @@ GAME_ASSEMBLY = "KreloGame.dll"
 # Behaviours that the game's scripts add by class at run time: every scene carries their script assets,
 # so that the scene works as the first one too (the script manager lists the first scene's).
 ADDED_AT_RUN_TIME = ["GameManager", "LevelResults", "SplineInterpolator", "ChildMeshCombiner", "ParentDistBase",
-                     "GameAudio", "PersistentMusic"]
+                     "GameAudio", "PersistentMusic", "NetHighScore"]
 
 
 def game_texts():
@@ -382,17 +382,147 @@ class Scene:
 
 
 def splash_scene(texts):
+    """The first scene: a card the camera looks at and the behaviour that leads on to the main menu (with
+    the high-score service's settings for the results still pending)."""
     scene = Scene(texts)
     scene.camera((0, 0, -3), (0, 0, 0, 1), (0.05, 0.07, 0.15, 1))
     card = scene.game_object("Splash Card", rotation=(-0.7071068, 0, 0, 0.7071068), scale=(0.3, 1, 0.3))
     scene.renderer(card, "builtin:Plane", scene.material("Splash", "splash"))
     scene.sun()
+    splash = scene.game_object("Splash")
+    scene.script("NetHighScore")
+    high_scores = scene.behaviour(splash, "NetHighScore")
+    scene.behaviour(splash, "Splash", delay=1.0, highScores=scene.ref(high_scores))
     return scene
 
 
+# ---------------------------------------------------------------------------------------------- the main menu
+
+# Capital letters and digits of the menu's pictures, 5 x 7 pixels, rows top to bottom.
+PIXEL_FONT = {
+    "A": "01110 10001 10001 11111 10001 10001 10001", "B": "11110 10001 10001 11110 10001 10001 11110",
+    "C": "01111 10000 10000 10000 10000 10000 01111", "D": "11110 10001 10001 10001 10001 10001 11110",
+    "E": "11111 10000 10000 11110 10000 10000 11111", "G": "01111 10000 10000 10011 10001 10001 01111",
+    "I": "11111 00100 00100 00100 00100 00100 11111", "K": "10001 10010 10100 11000 10100 10010 10001",
+    "L": "10000 10000 10000 10000 10000 10000 11111", "M": "10001 11011 10101 10101 10001 10001 10001",
+    "N": "10001 11001 10101 10011 10001 10001 10001", "O": "01110 10001 10001 10001 10001 10001 01110",
+    "P": "11110 10001 10001 11110 10000 10000 10000", "R": "11110 10001 10001 11110 10100 10010 10001",
+    "S": "01111 10000 10000 01110 00001 00001 11110", "T": "11111 00100 00100 00100 00100 00100 00100",
+    "U": "10001 10001 10001 10001 10001 10001 01110", "Y": "10001 10001 01010 00100 00100 00100 00100",
+    "F": "11111 10000 10000 11110 10000 10000 10000", "H": "10001 10001 10001 11111 10001 10001 10001",
+    "W": "10001 10001 10001 10101 10101 11011 10001", " ": "00000 00000 00000 00000 00000 00000 00000",
+    "0": "01110 10011 10101 10101 11001 10001 01110", "1": "00100 01100 00100 00100 00100 00100 01110",
+}
+
+
+def picture(width, height, fill, edge, text="", ink=(255, 255, 255, 255), scale=4, shape=None):
+    """A menu picture: a rounded panel in fill with an edge, an optional shape (a function of x and y
+    giving an ink colour or None) and a centred text in the pixel font, as large as it fits up to scale."""
+    rows = [[PIXEL_FONT[c].split() for c in text]]
+    while scale > 1 and (len(text) * 6 * scale - scale > width - 8 or 7 * scale > height - 6):
+        scale -= 1
+    text_w = len(text) * 6 * scale - scale if text else 0
+    x0, y0 = (width - text_w) // 2, (height - 7 * scale) // 2
+
+    def pixel(x, y):
+        corner = min(x, width - 1 - x) + min(y, height - 1 - y)
+        if corner < 3:
+            return (0, 0, 0, 0)
+        if shape is not None:
+            colour = shape(x, y)
+            if colour is not None:
+                return colour
+        if text and x0 <= x < x0 + text_w and y0 <= y < y0 + 7 * scale:
+            column, within = divmod((x - x0) // scale, 6)
+            if within < 5 and rows[0][column][(y - y0) // scale][within] == "1":
+                return ink
+        if min(x, y, width - 1 - x, height - 1 - y) < 2:
+            return edge
+        return fill
+    return width, height, pixel
+
+
+def menu_textures():
+    """The main menu's pictures by name: buttons, titles, table choices, the loading, intro and lock
+    pictures, the box background and the own-best marker."""
+    green, blue, wood = (40, 150, 70, 235), (40, 90, 170, 235), (150, 100, 55, 240)
+    light = (230, 240, 255, 255)
+
+    def triangle(pointing_right, colour):
+        def shape(x, y):
+            u = x - 8 if pointing_right else 23 - x
+            return colour if 0 <= u and abs(y - 15.5) <= 15.5 - u * 15.5 / 16 and u < 16 else None
+        return shape
+
+    return {
+        "menu_play": picture(128, 64, green, light, "PLAY"),
+        "menu_previous": picture(32, 32, blue, light, shape=triangle(False, light)),
+        "menu_next": picture(32, 32, blue, light, shape=triangle(True, light)),
+        "menu_info": picture(64, 32, blue, light, "INFO"),
+        "menu_settings": picture(64, 32, blue, light, "SETTINGS"),
+        "menu_scroll": picture(64, 32, blue, light, "CREDITS"),
+        "menu_back": picture(64, 32, wood, light, "BACK"),
+        "menu_score_mode": picture(128, 32, green, light, "SCORE"),
+        "menu_time_mode": picture(128, 32, green, light, "TIME"),
+        "menu_local": picture(64, 32, blue, light, "LOCAL"),
+        "menu_online": picture(64, 32, blue, light, "ONLINE"),
+        "menu_score_title": picture(128, 32, (0, 0, 0, 0), (0, 0, 0, 0), "SCORE", ink=(255, 220, 90, 255)),
+        "menu_time_title": picture(128, 32, (0, 0, 0, 0), (0, 0, 0, 0), "TIME", ink=(255, 220, 90, 255)),
+        "menu_info_title": picture(128, 32, (0, 0, 0, 0), (0, 0, 0, 0), "INFO", ink=(255, 220, 90, 255)),
+        "menu_scroll_title": picture(128, 32, (0, 0, 0, 0), (0, 0, 0, 0), "CREDITS", ink=(255, 220, 90, 255)),
+        "menu_settings_title": picture(128, 32, (0, 0, 0, 0), (0, 0, 0, 0), "SETTINGS", ink=(255, 220, 90, 255)),
+        "menu_loading": picture(128, 64, (20, 20, 30, 240), light, "LOADING"),
+        "menu_intro": picture(256, 256, (200, 90, 30, 255), (255, 230, 150, 255), "KRELO BALL"),
+        "menu_locked": picture(64, 64, (90, 30, 30, 255), light, "LOCK"),
+        "menu_unlocked": picture(64, 64, (30, 110, 40, 255), light, "OPEN"),
+        "menu_box": picture(16, 16, (20, 30, 60, 215), (120, 150, 210, 240)),
+        "menu_marker": picture(16, 16, (250, 210, 60, 255), (250, 210, 60, 255)),
+        "menu_choice_on": picture(16, 16, (250, 210, 60, 255), (255, 255, 255, 255)),
+    }
+
+
+def write_menu_textures(out):
+    for name, (w, h, pixel) in menu_textures().items():
+        write_png(os.path.join(out, "textures", name + ".png"), w, h, pixel)
+
+
+def gui_texture(scene, name):
+    """A picture of the menu as the GUI draws it: RGBA, no mip chain."""
+    if name not in scene.gui_textures:
+        scene.gui_textures[name] = scene.add({"class": "Texture2D", "image": {"file": "../textures/%s.png" % name,
+                                                                              "format": "RGBA32", "mipMaps": False},
+                                              "fields": {"m_Name": name}})
+    return scene.ref(scene.gui_textures[name])
+
+
+def gui_style(name, background=None, on_background=None, color=(1, 1, 1, 1), alignment=0, word_wrap=False,
+              clipping=1, padding=(0, 0, 0, 0), border=(0, 0, 0, 0)):
+    """A GUI style as scene data: every state with the text colour, the normal (and on) background."""
+    colour = {"r": color[0], "g": color[1], "b": color[2], "a": color[3]}
+    offset = lambda o: {"m_Left": o[0], "m_Right": o[1], "m_Top": o[2], "m_Bottom": o[3]}
+    states = {}
+    for state in ("m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"):
+        texture = background if not state.startswith("m_On") else on_background
+        states[state] = {"m_Background": texture if texture is not None else {"id": 0}, "m_TextColor": colour}
+    fields = {"m_Name": name, "m_Border": offset(border), "m_Padding": offset(padding), "m_Margin": offset((0, 0, 0, 0)),
+              "m_Overflow": offset((0, 0, 0, 0)), "m_ImagePosition": 0, "m_Alignment": alignment, "m_WordWrap": word_wrap,
+              "m_TextClipping": clipping, "m_ContentOffset": {"x": 0, "y": 0}, "m_FixedWidth": 0, "m_FixedHeight": 0,
+              "m_StretchWidth": True, "m_StretchHeight": False}
+    fields.update(states)
+    return fields
+
+
+UPPER_LEFT, UPPER_CENTER, MIDDLE_CENTER = 0, 1, 4
+COURSE_NAMES = ["Meadow", "Riverside", "Quarry", "Orchard", "Canyon", "Harbour", "Glacier", "Volcano", "Forest", "Summit"]
+
+
 def menu_scene(texts, course_count):
+    """The main menu: its camera and music, the course carousel with an item per course around its axis
+    (item n - 1 faces the camera when the carousel has turned 36 (n - 1) degrees), the unlock display,
+    the two high-score views, and the menu behaviour with its pictures and styles."""
     scene = Scene(texts)
-    scene.camera((0, 4, -12), (0.1305262, 0, 0, 0.9914449), (0.35, 0.55, 0.85, 1))
+    scene.gui_textures = {}
+    scene.camera((0, 4.5, -10), quaternion_x(16), (0.35, 0.55, 0.85, 1))
     scene.sun()
     ground = scene.game_object("Ground", scale=(3, 1, 3), layer=GROUND_LAYER)
     scene.renderer(ground, "builtin:Plane", scene.material("Lane", "lane", scale=(6, 6)))
@@ -400,14 +530,57 @@ def menu_scene(texts, course_count):
     music = scene.game_object("Menu Music")
     scene.audio(music, "music", loop=True, volume=0.5, play_on_awake=True)
     scene.behaviour(music, "PersistentMusic")
-    # The carousel's course pedestals in a ring.
-    pedestal = scene.material("Pedestal", "wall")
-    ring = scene.game_object("Course Ring")
-    for n in range(1, course_count + 1):
-        angle = 2 * math.pi * (n - 1) / course_count
-        stand = scene.game_object("%s%d" % (texts["SceneCoursePrefix"], n),
-                                  (6 * math.sin(angle), 0.5, 6 * math.cos(angle)), scale=(1.5, 1, 1.5), parent=ring)
-        scene.renderer(stand, "builtin:Cylinder", pedestal)
+
+    # The carousel: ten items on a ring of radius 4 (home 1 m up, ring height 0.2, raised 2).
+    carousel = scene.game_object("Carousel", (0, 0, 0))
+    ring = scene.game_object("Ring Level", (0, 0.2, 0))
+    raised = scene.game_object("Raised Level", (0, 2.0, 0))
+    items = []
+    count = 10
+    for k in range(count):
+        angle = math.radians(36 * k)
+        item = scene.game_object("%s%d" % (texts["SceneCoursePrefix"], k + 1), (4 * math.sin(angle), 1.0, -4 * math.cos(angle)),
+                                 scale=(1.2, 0.5, 1.2), parent=carousel)
+        hue = k / count
+        colour = (0.5 + 0.5 * math.cos(2 * math.pi * hue), 0.5 + 0.5 * math.cos(2 * math.pi * (hue - 1 / 3)),
+                  0.5 + 0.5 * math.cos(2 * math.pi * (hue - 2 / 3)), 1)
+        scene.renderer(item, "builtin:Cylinder", scene.material("Course %d" % (k + 1), "wall", color=colour))
+        items.append(scene.ref(item))
+    carousel_script = scene.behaviour(carousel, "Carousel", items=items, ringLevel=scene.ref(scene.transforms[ring]),
+                                      raisedLevel=scene.ref(scene.transforms[raised]))
+    # Course 10's lock, a card beside the carousel.
+    display = scene.game_object("Unlock Display", (5.5, 2.5, -3), (-0.7071068, 0, 0, 0.7071068), (0.12, 1, 0.12))
+    scene.renderer(display, "builtin:Plane", scene.material("Unlock", "splash"))
+
+    # The two tables of the course panel, each a view with its client and its local table.
+    row = gui_style("row", color=(1, 1, 1, 1), clipping=0)
+    caption = gui_style("caption", color=(1, 0.86, 0.35, 1), clipping=0)
+    views = {}
+    for role, time_mode in (("scoreTable", False), ("timeTable", True)):
+        holder = scene.game_object("Score Table" if not time_mode else "Time Table")
+        scene.behaviour(holder, "LevelResults")
+        scene.behaviour(holder, "NetHighScore")
+        views[role] = scene.ref(scene.behaviour(holder, "HighScoreView", timeMode=time_mode, rowStyle=row, captionStyle=caption,
+                                                ownMarker=gui_texture(scene, "menu_marker")))
+    tex = lambda name: gui_texture(scene, "menu_" + name)
+    menu = scene.game_object("Main Menu")
+    # No skin of its own: the menu takes the built-in one, the game's skin.
+    scene.behaviour(menu, "MainMenu", scoreTitle=tex("score_title"), timeTitle=tex("time_title"),
+                    textStyle=gui_style("text", word_wrap=True, color=(1, 1, 1, 1)),
+                    scrollStyle=gui_style("scroll", word_wrap=True, color=(0.9, 0.95, 1, 1)),
+                    courseNameStyle=gui_style("course name", alignment=MIDDLE_CENTER, clipping=0, color=(1, 1, 0.8, 1)),
+                    courseScenes=["%s%d" % (texts["SceneCoursePrefix"], n) for n in range(1, count + 1)],
+                    courseNames=COURSE_NAMES[:count],
+                    previousStyle=gui_style("previous", background=tex("previous")), nextStyle=gui_style("next", background=tex("next")),
+                    lockedPicture=tex("locked"), unlockedPicture=tex("unlocked"), unlockDisplay=scene.ref(display),
+                    boxBackground=tex("box"), loadingPicture=tex("loading"), infoTitle=tex("info_title"),
+                    scrollTitle=tex("scroll_title"), settingsTitle=tex("settings_title"), carousel=scene.ref(carousel_script),
+                    playButton=tex("play"), settingsButton=tex("settings"), scrollButton=tex("scroll"), infoButton=tex("info"),
+                    backButton=tex("back"), scoreModeButton=tex("score_mode"), timeModeButton=tex("time_mode"),
+                    localTablePicture=tex("local"), onlineTablePicture=tex("online"),
+                    tableChoiceStyle=gui_style("table choice", on_background=tex("choice_on"), padding=(4, 4, 4, 4),
+                                               border=(3, 3, 3, 3)),
+                    introPicture=tex("intro"), **views)
     return scene
 
 
@@ -1224,6 +1397,7 @@ def main():
         write_png(os.path.join(out, "textures", name + ".png"), w, h, pixel)
     for name, samples in sounds().items():
         write_wav(os.path.join(out, "sounds", name + ".wav"), samples)
+    write_menu_textures(out)
 
     course_files = sorted(f for f in os.listdir(os.path.join(HERE, "courses")) if f.endswith(".json"))
     courses = []

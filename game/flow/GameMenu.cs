@@ -142,6 +142,7 @@ public class GameMenu : MonoBehaviour
             break;
         case kResults:
             PlimboBall.instance.PauseSound(true);
+            LogResultsShown();
             DrawResults();
             break;
         case kFailed:
@@ -153,6 +154,16 @@ public class GameMenu : MonoBehaviour
                                      loadingPicture.width, loadingPicture.height), loadingPicture);
             break;
         }
+    }
+
+    bool resultsLogged;
+
+    void LogResultsShown()
+    {
+        if (resultsLogged || Event.current.type != EventType.Repaint)
+            return;
+        resultsLogged = true;
+        Debug.Log("results shown at frame " + Time.frameCount);
     }
 
     // The box over the panel and its title picture at the top.
@@ -372,6 +383,8 @@ public class GameMenu : MonoBehaviour
             Debug.Log("course " + n + " result: score " + PlayerData.score);
         }
         settings.MarkCourseDone(n);
+        // 4. A new best goes out to the high-score service at once.
+        NetHighScore.SendPending(null, new int[] { n, n + 100 });
     }
 
     // The wait before the next shot: frozen until a touch.

@@ -52,6 +52,24 @@ public static class GameTexts
     public const string HighScoreFailed = "The online table is not available.";
     public const string HighScoreOwnBest = "Your best:";
 
+    // The main menu.
+    public const string MenuTitleText = "Krelo Ball";
+    public const string MenuInfoText = "Tilt the device to steer the ball, drag to aim the launcher and touch the fire button to shoot. Knock down every pin of a section for a bonus.";
+    public const string MenuScrollText = "Krelo Ball\n\nCourses, pins, launchers and pickups made by the Krelo team.\n\nTen courses wait for you: clear the first nine to unlock the last one.\n\nScore mode counts the pins you knock down and the pickups you take; time mode counts the seconds until the last section, and every section needs at least one pin down.\n\nThanks for playing!";
+    public const string MenuSoundLabel = "Sound";
+    public const string MenuMusicLabel = "Music";
+    public const string MenuResetLabel = "Reset";
+    public const string MenuResetQuestion = "Delete every result and setting?";
+    public const string MenuYesLabel = "Yes";
+    public const string MenuNoLabel = "No";
+    public const string MenuPlayLabel = "Play";
+    public const string MenuSettingsLabel = "Settings";
+    public const string MenuInfoLabel = "Info";
+    public const string MenuScrollLabel = "Credits";
+    public const string MenuBackLabel = "Back";
+    public const string MenuLoadingText = "Loading";
+    public const string MenuResultsBack = "Menu";
+
     // Scenes, by role.
     public const string SceneSplash = "Splash";
     public const string SceneMainMenu = "MainMenu";

@@ -1,6 +1,6 @@
 // The view of one course table, online or local, inside the main menu: parses a table text into ten
 // rows and lays out the rows, a waiting or failure message and the player's own best. Layout lists what
-// to draw, in the menu's group coordinates; the menu's GUI pass draws the list.
+// to draw, in the menu's group coordinates; Draw, called from the menu's GUI pass, draws the list.
 using System.Collections.Generic;
 using System.Globalization;
 using KreloEngine;
@@ -22,6 +22,7 @@ public class HighScoreView : MonoBehaviour
     public bool parsed;
     public bool online;
     public bool failed;
+    public int shownTable;
 
     // Menu texts: the menu sets them (its text table); these are their defaults.
     public string waitingText = GameTexts.HighScoreWaiting;
@@ -51,6 +52,7 @@ public class HighScoreView : MonoBehaviour
 
     public void Show(int course, bool onlineTable)
     {
+        shownTable = course;
         online = onlineTable;
         Clear();
         if (online)
@@ -80,6 +82,18 @@ public class HighScoreView : MonoBehaviour
                 ParseTable(netHighScore.tableText);
             parsed = true;
         }
+        else
+            return;
+        Debug.Log("high-score table " + shownTable + (online ? " online: " : " local: ") + (failed ? "failed" : RowsText()));
+    }
+
+    // The rows as "rank=value;" pairs.
+    public string RowsText()
+    {
+        string rows = "";
+        for (int i = 0; i < rowCount; i++)
+            rows += rankTexts[i] + "=" + scoreTexts[i] + ";";
+        return rows;
     }
 
     public bool Waiting() { return !parsed; }
@@ -118,6 +132,18 @@ public class HighScoreView : MonoBehaviour
             items.Add(Label(new Rect(80, 160, 75, 16), ownScoreText, captionStyle));
         }
         return items;
+    }
+
+    // Draws the view inside the caller's group: labels in their styles, the own marker stretched.
+    public void Draw()
+    {
+        foreach (Item item in Layout())
+        {
+            if (item.image != null)
+                GUI.DrawTexture(item.rect, item.image);
+            else
+                GUI.Label(item.rect, item.text, item.style ?? GUI.skin.label);
+        }
     }
 
     static Item Label(Rect rect, string text, GUIStyle style)

@@ -37,21 +37,32 @@ public class NetHighScore : MonoBehaviour
 
     public static string PendingKey(int course) { return course + PrefsKeys.pendingResult; }
 
+    // The settings the last sender of this run was given: a sender given none takes these.
+    static string s_SharedText = GameTexts.HighScoreSharedText;
+    static string s_SubmitAddress = GameTexts.HighScoreSubmitAddress;
+    static string s_TableAddress = GameTexts.HighScoreTableAddress;
+    static float s_TimeoutSeconds = 15.0f;
+
     // Sends the pending results of the given tables from a client of its own that outlives level loads
     // and removes itself once done: the hand-off for a finished course or the game's start. The client
-    // takes its settings from the given one, or keeps the defaults when it is null.
+    // takes its settings from the given one; when that is null, from the last one given in this run, or
+    // the defaults.
     public static NetHighScore SendPending(NetHighScore settings, int[] tables)
     {
+        if (settings != null)
+        {
+            s_SharedText = settings.sharedText;
+            s_SubmitAddress = settings.submitAddress;
+            s_TableAddress = settings.tableAddress;
+            s_TimeoutSeconds = settings.timeoutSeconds;
+        }
         GameObject holder = new GameObject(GameTexts.HighScoreSenderName);
         DontDestroyOnLoad(holder);
         NetHighScore client = (NetHighScore)holder.AddComponent(typeof(NetHighScore));
-        if (settings != null)
-        {
-            client.sharedText = settings.sharedText;
-            client.submitAddress = settings.submitAddress;
-            client.tableAddress = settings.tableAddress;
-            client.timeoutSeconds = settings.timeoutSeconds;
-        }
+        client.sharedText = s_SharedText;
+        client.submitAddress = s_SubmitAddress;
+        client.tableAddress = s_TableAddress;
+        client.timeoutSeconds = s_TimeoutSeconds;
         client.StartCoroutine_Auto(client.SubmitPendingThenRemove(tables));
         return client;
     }

@@ -72,7 +72,7 @@ protected:
                                                       "RaccoonFly", "RaccoonCannon", "RaccoonTrigger", "BallPusher", "Pusher",
                                                       "RandomPusher", "Bumper", "ImpactSound", "SelfDestruct", "TagActivator",
                                                       "OffsetFollower", "PositionRegistrar", "ChildDistanceActivator", "River",
-                                                      "WaterLavaDeath", "TreeTunnelEnter"};
+                                                      "WaterLavaDeath", "TreeTunnelEnter", "Carousel"};
         Json scene = Json::array({
             Json{{"id", 1}, {"class", "MonoScript"},
                  {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},

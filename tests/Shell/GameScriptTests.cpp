@@ -51,6 +51,12 @@ TEST_F(GameScriptTest, ResultTablesAreOrderedAndCappedAtTen)
     ExpectChecksPass("results", 3);
 }
 
+TEST_F(GameScriptTest, MenuEffectsAndCarousel)
+{
+    BuildCheckBundle("MenuEffectChecks");
+    ExpectChecksPass("menueffects", 210);
+}
+
 TEST_F(GameScriptTest, AngleHelpers)
 {
     BuildCheckBundle("AngleChecks");
@@ -209,8 +215,12 @@ TEST_F(GameScriptTest, CourseSoundsFollowTheSwitchAndNewerMusicReplacesTheOld)
 
 TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
 {
-    // The behaviour keeps its game object and loads the second level in its first frame.
-    Json sibling = Json::array({Json{{"id", 1}, {"class", "GameObject"}, {"fields", {{"m_Name", "Second"}}}}});
+    // The behaviour keeps its game object and loads the second level in its first frame; the second level
+    // carries the script asset the behaviour adds by name there.
+    Json sibling = Json::array({Json{{"id", 1}, {"class", "GameObject"}, {"fields", {{"m_Name", "Second"}}}},
+                                Json{{"id", 2}, {"class", "MonoScript"},
+                                     {"fields", {{"m_Name", "LevelResults"}, {"m_ClassName", "LevelResults"},
+                                                 {"m_AssemblyIdentifier", "KreloGame.dll"}}}}});
     BuildCheckBundle("KeptAcrossLoads", Json::object(), Json::array({Json{{"name", "Second.scene"}, {"objects", sibling}}}));
     PlayerRun run = RunPlayer("--headless --frames 8 '" + Bundle() + "'", environment);
     ASSERT_EQ(0, run.status) << run.output;
@@ -228,6 +238,8 @@ TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
     for (std::string::size_type at = run.output.find("kept start"); at != std::string::npos; at = run.output.find("kept start", at + 1))
         starts++;
     EXPECT_EQ(1u, starts) << run.output;
+    // A script of the new level is found by its class name, though the first level's scripts are gone.
+    EXPECT_NE(std::string::npos, run.output.find("kept added LevelResults: yes")) << run.output;
 }
 
 // Every value of the store comes from one generation of the writer.

@@ -65,11 +65,8 @@ public class HighScoreRun : MonoBehaviour
             view.Refresh();
             if (view.Waiting())
                 return;
-            string rows = "";
-            for (int i = 0; i < view.rowCount; i++)
-                rows += view.rankTexts[i] + "=" + view.scoreTexts[i] + ";";
             Debug.Log("highscore failed " + (view.failed ? 1 : 0));
-            Debug.Log("highscore rows " + rows);
+            Debug.Log("highscore rows " + view.RowsText());
         }
         shown = true;
         Debug.Log("highscore pending " + PlayerPrefs.GetInt(NetHighScore.PendingKey(course)));

@@ -1,0 +1,341 @@
+// The whole game in headless player runs of the generated bundle: one play from the splash through the
+// main menu into course 1 and back (game/content/play-input.txt, against the real high-score service),
+// read from its log and its written frames; and short runs of the main menu alone for its settings
+// switches across a restart and for the progress reset.
+
+#include "tests/Shell/GameScriptFixture.h"
+#include "tests/Shell/HighScoreService.h"
+
+#include <array>
+#include <memory>
+
+namespace
+{
+// The generated content and its bundle description, with edits made to it before it is bundled.
+class GeneratedGame
+{
+public:
+    GeneratedGame()
+    {
+        PlayerRun generated = RunProgram("python3", "'" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + Content() + "'");
+        EXPECT_EQ(0, generated.status) << generated.output;
+        std::ifstream in(Content() + "/bundle.json");
+        description = Json::parse(in);
+    }
+
+    std::string Content() const { return folder.File("content"); }
+    std::string Bundle() const { return folder.File("bundle"); }
+
+    // The level whose scene name holds name.
+    Json Level(std::string const& name) const
+    {
+        for (Json const& level : description["levels"])
+            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
+                return level;
+        ADD_FAILURE() << "no level " << name;
+        return Json::object();
+    }
+
+    // Sets the fields of every behaviour of class className in every level's scene file.
+    void SetBehaviourFields(std::string const& className, Json const& fields)
+    {
+        for (Json const& level : description["levels"])
+        {
+            std::string path = Content() + "/" + level["file"].get<std::string>();
+            std::ifstream in(path);
+            Json scene = Json::parse(in);
+            for (Json& object : scene["objects"])
+                if (object.contains("script") && object["script"].value("class", "") == className)
+                    for (auto const& field : fields.items())
+                        object["fields"][field.key()] = field.value();
+            std::string text = scene.dump();
+            kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        }
+    }
+
+    void Build()
+    {
+        std::string path = Content() + "/edited-bundle.json";
+        std::string text = description.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                     "ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_EQ(0, built.status) << built.output;
+    }
+
+    TempFolder folder;
+    Json description;
+};
+
+// A frame written by a run: RGB rows of the device's portrait screen, 320 x 480.
+struct Frame
+{
+    std::vector<UInt8> rgb;
+    int width = 0, height = 0;
+
+    // The colour at a GUI point of the landscape screen (480 x 320, origin top left), which the portrait
+    // frame holds turned: GUI (x, y) is frame pixel (320 - y, x).
+    std::vector<int> AtGui(int x, int y) const
+    {
+        int px = width - y, py = x;
+        if (rgb.empty() || px < 0 || py < 0 || px >= width || py >= height)
+            return {-1, -1, -1};
+        size_t at = (size_t(py) * size_t(width) + size_t(px)) * 3;
+        return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    }
+};
+
+std::string Describe(std::vector<int> const& c) { return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]); }
+
+bool Near(std::vector<int> const& c, int r, int g, int b, int tolerance)
+{
+    return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
+}
+
+// The play of play-input.txt against the real high-score service: its log, frames, store and the
+// service's stored results. One long run serves every check of the flow.
+class GameFlowTest : public ::testing::Test
+{
+protected:
+    static constexpr int kFrames = 4880;
+    static constexpr int kEvery = 50;
+
+    void SetUp() override
+    {
+        service.reset(new ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", game.folder.File("scores.sqlite")}));
+        ASSERT_NE(0, service->Port()) << "the high-score service did not start";
+        // The game's high-score settings point at this service.
+        game.SetBehaviourFields("NetHighScore", Json{{"submitAddress", service->Address("/submit")},
+                                                     {"tableAddress", service->Address("/table")}});
+        game.Build();
+        std::filesystem::create_directories(Frames());
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kFrames) + " --input '" KRELO_SOURCE_ROOT
+                                  "/game/content/play-input.txt' --shots '" + Frames() + "' --every " + std::to_string(kEvery) +
+                                      " '" + game.Bundle() + "'",
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0 no_proxy='*' NO_PROXY='*'");
+        output = run.output;
+        ASSERT_EQ(0, run.status) << output;
+        stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + game.folder.File("scores.sqlite") +
+                                           "\").execute(\"SELECT course, value FROM results\").fetchall())'")
+                     .output;
+    }
+
+    std::string Frames() const { return game.folder.File("frames"); }
+
+    // The frame number of the first log line "TEXT at frame N" at or after *from, which moves past it;
+    // -1 when there is none.
+    int FrameOf(std::string const& text, size_t* from) const
+    {
+        std::smatch found;
+        std::string rest = output.substr(std::min(*from, output.size()));
+        if (!std::regex_search(rest, found, std::regex(text + " at frame (\\d+)")))
+            return -1;
+        *from += size_t(found.position(0) + found.length(0));
+        return std::stoi(found[1]);
+    }
+
+    // The first written frame at least settle frames after frame.
+    Frame WrittenAfter(int frame, int settle) const
+    {
+        int wanted = (frame + settle + kEvery - 1) / kEvery * kEvery;
+        char name[32];
+        snprintf(name, sizeof(name), "/frame-%06d.png", wanted);
+        Frame out;
+        out.rgb = ReadPNG(Frames() + name, &out.width, &out.height);
+        EXPECT_FALSE(out.rgb.empty()) << name;
+        return out;
+    }
+
+    // The rows of the last shown table of that name ("rank=value;" ten times).
+    std::string TableRows(std::string const& table) const
+    {
+        std::string rows;
+        std::regex shown("high-score table " + table + ": (\\S*)");
+        for (std::sregex_iterator it(output.begin(), output.end(), shown), end; it != end; ++it)
+            rows = (*it)[1];
+        return rows;
+    }
+
+    GeneratedGame game;
+    TempFolder prefs;
+    std::unique_ptr<ServerProcess> service;
+    std::string output;
+    std::string stored;
+};
+
+TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables)
+{
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+    // 1. Each screen in its order, from the log.
+    size_t at = 0;
+    int splash = FrameOf("splash shown", &at);
+    int intro = FrameOf("menu screen 0", &at);
+    int main = FrameOf("menu intro over", &at);
+    int panel = FrameOf("menu screen 1", &at);
+    at = output.find("shot 1 fired", at);
+    ASSERT_NE(std::string::npos, at) << output;
+    int results = FrameOf("results shown", &at);
+    int mainAgain = FrameOf("menu screen 0", &at);
+    int panelAgain = FrameOf("menu screen 1", &at);
+    for (int frame : {splash, intro, main, panel, results, mainAgain, panelAgain})
+        ASSERT_GE(frame, 0) << output;
+
+    // 2. A property of each screen in a written frame (GUI points of the landscape screen).
+    struct Expected
+    {
+        char const* screen;
+        Frame frame;
+        int x, y;
+        int r, g, b, tolerance;
+    } const expected[] = {
+        // The splash card's bright centre on the dark background.
+        {"splash", WrittenAfter(splash, 30), 240, 160, 255, 230, 230, 60},
+        // The intro picture over the menu.
+        {"intro", WrittenAfter(intro, 30), 240, 100, 200, 90, 30, 8},
+        // The main screen once the intro is gone: the play button's green.
+        {"main screen", WrittenAfter(main, 20), 190, 180, 40, 150, 70, 30},
+        // The course panel's score-mode button.
+        {"course panel", WrittenAfter(panel, 30), 160, 275, 40, 150, 70, 30},
+        // The course's sky at the top of the screen.
+        {"course", WrittenAfter(results, -400), 240, 5, 102, 153, 229, 12},
+        // The results panel's plain background inside its corners.
+        {"results", WrittenAfter(results, 10), 100, 80, 40, 70, 150, 24},
+        {"results", WrittenAfter(results, 10), 380, 260, 40, 70, 150, 24},
+        // The main screen again, faded in: the play button.
+        {"main screen again", WrittenAfter(mainAgain, 40), 190, 180, 40, 150, 70, 30},
+        // The course panel again: its time-mode button.
+        {"course panel again", WrittenAfter(panelAgain, 30), 340, 275, 40, 150, 70, 30},
+    };
+    for (Expected const& e : expected)
+    {
+        std::vector<int> c = e.frame.AtGui(e.x, e.y);
+        EXPECT_TRUE(Near(c, e.r, e.g, e.b, e.tolerance)) << e.screen << ": " << Describe(c);
+    }
+
+    // 3. The course's local table, shown when the panel opened again, holds the run's score.
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(output, result, std::regex("course 1 result: score (\\d+)"))) << output;
+    std::string score = result[1];
+    EXPECT_EQ("1=" + score + ";2=0;3=0;4=0;5=0;6=0;7=0;8=0;9=0;10=0;", TableRows("1 local")) << output;
+
+    // 4. Sent at the course's end, it is the service's one result and heads the online table the menu
+    //    shows; nothing stays pending.
+    EXPECT_EQ(0u, TableRows("1 online").find("1=" + score + ";2=0;")) << output;
+    EXPECT_EQ("[(1, " + score + ")]\n", stored);
+    bool whole = false;
+    std::string store;
+    for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+        if (entry.path().extension() == ".prefs")
+            store = entry.path().string();
+    std::map<std::string, PlayerPrefsStore::Value> values = ParseStore(store, &whole);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ("0", values["1" + GameTexts()["KeyPendingResult"]].text);
+}
+
+// The main menu as the first scene, played from a short input script; every run shares one store.
+class MainMenuRunTest : public ::testing::Test
+{
+protected:
+    // The menu as the only level; with extra levels in front when given.
+    void BuildMenuFirst(Json const& before = Json::array())
+    {
+        Json levels = before;
+        levels.push_back(game.Level("MainMenu"));
+        game.description["levels"] = levels;
+        game.description["scripts"]["assemblies"].push_back("KreloGameTests.dll");
+        game.Build();
+    }
+
+    // A run of the bundle with an input script; the store's game keys afterwards.
+    std::map<std::string, std::string> Run(std::string const& script, int frames)
+    {
+        std::string input = game.folder.File("input.txt");
+        kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' '" + game.Bundle() + "'",
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+        output = run.output;
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+        std::map<std::string, std::string> keys;
+        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+            if (entry.path().extension() == ".prefs")
+            {
+                bool whole = false;
+                for (auto const& value : ParseStore(entry.path().string(), &whole))
+                    keys[value.first] = value.second.text;
+                EXPECT_TRUE(whole);
+            }
+        return keys;
+    }
+
+    // Touches at GUI points of the landscape screen, each pressed for two frames: (frame, x, y).
+    static std::string Touches(std::vector<std::array<int, 3>> const& touches)
+    {
+        std::string script = "1 tilt 0 0 -1\n";
+        for (auto const& t : touches)
+        {
+            std::string at = " " + std::to_string(320 - t[2]) + " " + std::to_string(t[1]) + "\n";
+            script += std::to_string(t[0]) + " touch 1 began" + at + std::to_string(t[0] + 2) + " touch 1 ended" + at;
+        }
+        return script;
+    }
+
+    GeneratedGame game;
+    TempFolder prefs;
+    std::string output;
+    std::map<std::string, std::string> texts = GameTexts();
+};
+
+// The intro dismissed, the settings button once the carousel is ready; then the settings screen's
+// controls (its frame at (50, 10)).
+std::vector<std::array<int, 3>> ToSettings(std::vector<std::array<int, 3>> then)
+{
+    std::vector<std::array<int, 3>> touches = {{20, 240, 100}, {170, 240, 294}};
+    touches.insert(touches.end(), then.begin(), then.end());
+    return touches;
+}
+
+int const kSoundSwitch[2] = {170, 82}, kMusicSwitch[2] = {170, 112}, kReset[2] = {150, 165}, kYes[2] = {200, 232};
+
+TEST_F(MainMenuRunTest, TheSettingsSwitchesSurviveARestart)
+{
+    BuildMenuFirst();
+    // Both switches off, then a new run turns the sound back on: it reads the stored switches.
+    std::map<std::string, std::string> first =
+        Run(Touches(ToSettings({{240, kSoundSwitch[0], kSoundSwitch[1]}, {270, kMusicSwitch[0], kMusicSwitch[1]}})), 300);
+    EXPECT_EQ("0", first[texts["KeySoundOn"]]) << output;
+    EXPECT_EQ("0", first[texts["KeyMusicOn"]]) << output;
+    std::map<std::string, std::string> second = Run(Touches(ToSettings({{240, kSoundSwitch[0], kSoundSwitch[1]}})), 300);
+    EXPECT_EQ("1", second[texts["KeySoundOn"]]) << output;
+    EXPECT_EQ("0", second[texts["KeyMusicOn"]]) << output;
+}
+
+TEST_F(MainMenuRunTest, TheResetClearsEveryStoredKey)
+{
+    // A level in front stores progress (and a key of the engine's own), then loads the menu.
+    Json writer = Json::array({
+        Json{{"id", 1}, {"class", "MonoScript"},
+             {"fields", {{"m_Name", "ProgressWriter"}, {"m_ClassName", "ProgressWriter"}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
+        Json{{"id", 2}, {"class", "GameObject"},
+             {"fields", {{"m_Name", "Writer"},
+                         {"m_Component", Json::array({Json{{"first", 4}, {"second", {{"id", 3}}}},
+                                                      Json{{"first", 114}, {"second", {{"id", 4}}}}})}}}},
+        Json{{"id", 3}, {"class", "Transform"}, {"fields", {{"m_GameObject", {{"id", 2}}}}}},
+        Json{{"id", 4}, {"class", "MonoBehaviour"}, {"script", {{"class", "ProgressWriter"}, {"assembly", "KreloGameTests.dll"}}},
+             {"fields", {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}}}}});
+    int id = 10;
+    for (char const* added : {"GameManager", "LevelResults"})
+        writer.push_back(Json{{"id", id++}, {"class", "MonoScript"},
+                              {"fields", {{"m_Name", added}, {"m_ClassName", added}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+    BuildMenuFirst(Json::array({Json{{"name", "Writer.scene"}, {"objects", writer}}}));
+    // No intro after the writer's level (the settings object exists): settings, reset, yes.
+    std::vector<std::array<int, 3>> touches = {
+        {140, 240, 294}, {200, kReset[0], kReset[1]}, {230, kYes[0], kYes[1]}};
+    std::map<std::string, std::string> left = Run(Touches(touches), 280);
+    EXPECT_NE(std::string::npos, output.find("progress written")) << output;
+    EXPECT_NE(std::string::npos, output.find("menu progress reset")) << output;
+    // Only the two switches, stored again (as on) by the settings screen's next pass.
+    std::map<std::string, std::string> expected = {{texts["KeySoundOn"], "1"}, {texts["KeyMusicOn"], "1"}};
+    EXPECT_EQ(expected, left) << output;
+}
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+// The game's high-score service (services/highscores) or its fault harness as a process of a test, on an
+// ephemeral loopback port.
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// A Python server of services/highscores started on an ephemeral loopback port; stopped (SIGTERM) when
+// it goes.
+class ServerProcess
+{
+public:
+    explicit ServerProcess(std::vector<std::string> const& arguments)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> all = {"python3"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int spawned = posix_spawnp(&m_Pid, "python3", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0)
+        {
+            m_Pid = -1;
+            close(out[0]);
+            return;
+        }
+        // "listening on 127.0.0.1:PORT", within 20 seconds.
+        std::string line;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        char c = 0;
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd ready = {out[0], POLLIN, 0};
+            if (poll(&ready, 1, 100) > 0 && read(out[0], &c, 1) == 1)
+                line += c;
+            else if (ready.revents & POLLHUP)
+                break;
+        }
+        close(out[0]);
+        std::smatch port;
+        if (std::regex_search(line, port, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)")))
+            m_Port = std::stoi(port[1]);
+    }
+
+    ~ServerProcess() { Stop(); }
+
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200 && waitpid(m_Pid, &status, WNOHANG) == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(m_Pid, &status, WNOHANG) == 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+    }
+
+    int Port() const { return m_Port; }
+    std::string Address(std::string const& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Port = 0;
+};
+
+inline std::string ServiceFolder() { return std::string(KRELO_SOURCE_ROOT) + "/services/highscores"; }
