@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
 #include <cstdio>
@@ -72,6 +73,8 @@ void HeadlessDriver::Start()
 {
     gTicks = 0;
     TimeManager::SetRealtimeFunction(&VirtualClock);
+    // The clock is the same every run, and so are the scripts' random numbers.
+    gScriptingRand.SetSeed(0);
     SetURLOpenFunction(&RecordURL);
     InstallShellCallbacks();
     m_Delegate.DidFinishLaunching(m_Line.bundle);

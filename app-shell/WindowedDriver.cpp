@@ -5,11 +5,13 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/Math/Random.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace
@@ -171,6 +173,8 @@ int WindowedDriver::Run()
     ApplyIdleTimer(iphone::IsIdleTimerEnabled());
     iphone::SetIdleTimerFunction(&ApplyIdleTimer);
     InstallShellCallbacks();
+    // A person's runs draw other random numbers each time.
+    gScriptingRand.SetSeed(UInt32(std::time(nullptr)));
     m_Delegate.DidFinishLaunching(m_Line.bundle);
     double next = Seconds() + kFrameInterval;
     bool running = true;

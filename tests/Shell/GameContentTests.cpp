@@ -522,9 +522,9 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResult)
     EXPECT_EQ(expected, score) << played.output;
     // The last section's shot may end after the result.
     std::vector<std::string> whole = PlayLines(played.output);
-    EXPECT_EQ(size_t(PieceCount(course, "river")), LinesWith(whole, " over in River,"));
-    EXPECT_EQ(size_t(PieceCount(course, "lava")), LinesWith(whole, " over in Lava Pool,"));
-    EXPECT_EQ(size_t(PieceCount(course, "tunnel")), LinesWith(whole, " released the ball"));
+    EXPECT_EQ(size_t(PieceCount(course, "river")), LinesWith(whole, " over in River,")) << played.output;
+    EXPECT_EQ(size_t(PieceCount(course, "lava")), LinesWith(whole, " over in Lava Pool,")) << played.output;
+    EXPECT_EQ(size_t(PieceCount(course, "tunnel")), LinesWith(whole, " released the ball")) << played.output;
 
     // The stored best score of this course.
     bool intact = false;

@@ -72,6 +72,7 @@ struct Frame
 {
     std::vector<UInt8> rgb;
     int width = 0, height = 0;
+    std::string name;
 
     // The colour at a GUI point of the landscape screen (480 x 320, origin top left), which the portrait
     // frame holds turned: GUI (x, y) is frame pixel (320 - y, x).
@@ -97,7 +98,7 @@ bool Near(std::vector<int> const& c, int r, int g, int b, int tolerance)
 class GameFlowTest : public ::testing::Test
 {
 protected:
-    static constexpr int kFrames = 4880;
+    static constexpr int kFrames = 4930;
     static constexpr int kEvery = 50;
 
     void SetUp() override
@@ -142,6 +143,7 @@ protected:
         snprintf(name, sizeof(name), "/frame-%06d.png", wanted);
         Frame out;
         out.rgb = ReadPNG(Frames() + name, &out.width, &out.height);
+        out.name = name + 1;
         EXPECT_FALSE(out.rgb.empty()) << name;
         return out;
     }
@@ -209,7 +211,7 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
     for (Expected const& e : expected)
     {
         std::vector<int> c = e.frame.AtGui(e.x, e.y);
-        EXPECT_TRUE(Near(c, e.r, e.g, e.b, e.tolerance)) << e.screen << ": " << Describe(c);
+        EXPECT_TRUE(Near(c, e.r, e.g, e.b, e.tolerance)) << e.screen << " in " << e.frame.name << ": " << Describe(c);
     }
 
     // 3. The course's local table, shown when the panel opened again, holds the run's score.

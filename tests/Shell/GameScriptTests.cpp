@@ -359,6 +359,14 @@ TEST_F(GameScriptTest, GuiControlPathsFollowTouchesAndKeys)
     ExpectChecksPass("guipaths", 95, "--input '" + input + "'");
 }
 
+// Headless runs draw their scripts' random numbers from a fixed seed, so that a course with random set
+// pieces plays the same every run.
+TEST_F(GameScriptTest, HeadlessRunsDrawTheSameRandomNumbers)
+{
+    BuildCheckBundle("RandomChecks");
+    ExpectChecksPass("random", 3);
+}
+
 // The scripts format, parse and compare text alike under every locale setting of the machine.
 TEST_F(GameScriptTest, ScriptTextIsTheSameUnderEveryLocale)
 {

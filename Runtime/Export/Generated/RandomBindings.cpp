@@ -1,6 +1,6 @@
 // The bindings of the script random generator: one linear congruential generator shared by every
-// KreloEngine.Random member, seeded once at program start with the calendar time in seconds. Values,
-// ranges, points in and on the unit circle and sphere, and uniform rotations.
+// KreloEngine.Random member, seeded by the player's driver (the calendar time in a window, a fixed seed
+// headless). Values, ranges, points in and on the unit circle and sphere, and uniform rotations.
 
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Math/Quaternion.h"
@@ -8,16 +8,9 @@
 #include "Runtime/Math/Vector2.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace
 {
-// Before any script runs: this file is linked whenever the base binding group is
-struct SeedScriptingRandom
-{
-    SeedScriptingRandom() { gScriptingRand.SetSeed(UInt32(std::time(nullptr))); }
-} gSeedScriptingRandom;
-
 // A point on the unit circle; one draw.
 Vector2f RandomUnitVector2(Rand& r)
 {
