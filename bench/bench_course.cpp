@@ -8,6 +8,8 @@
 // own), the physics step's share of it, the managed allocations (objects and bytes, counted by the
 // managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls);
 // beside them the wall times of the loop's script updates and of its render step (GL calls included).
+// Once, for the course: the level load's wall time (the player's start and its first frame) and the
+// process's resident memory after it.
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -108,10 +111,18 @@ public:
         m_Line.bundle = bundle;
         m_Line.frames = -1;
         m_Driver.reset(new HeadlessDriver(m_Line, m_Script));
+        // 6. The level load: the start and the first frame, timed; the process's resident memory after it.
+        const long long loadStart = BenchNanos();
         m_Driver->Start();
         MarkEngineThread();
-        return true;
+        const bool played = PlayFrame();
+        m_LoadMillis = double(BenchNanos() - loadStart) / 1e6;
+        m_ResidentMiB = ResidentMiB();
+        return played;
     }
+
+    double LoadMillis() const { return m_LoadMillis; }
+    double LoadedResidentMiB() const { return m_ResidentMiB; }
 
     // Plays frames until the next one is the given frame; false when the script quit first.
     bool AdvanceTo(long frame)
@@ -128,6 +139,17 @@ public:
     int Finish() { return m_Driver ? m_Driver->Finish() : 0; }
 
 private:
+    // The process's resident set ("VmRSS" of /proc/self/status), in MiB.
+    static double ResidentMiB()
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::atof(line.c_str() + 6) / 1024.0;
+        return 0.0;
+    }
+
+    double m_LoadMillis = 0.0, m_ResidentMiB = 0.0;
     std::string m_Folder;
     CommandLine m_Line;
     InputScript m_Script;
@@ -199,6 +221,8 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["managed_bytes"] = double(managedBytes) / frames;
     state.counters["allocs_engine"] = double(engineAllocations) / frames;
     state.counters["budget_share"] = engineCPU / frames / (16.7e6 / 30.0);
+    state.counters["load_ms"] = gPlay->LoadMillis();
+    state.counters["loaded_rss_mib"] = gPlay->LoadedResidentMiB();
 }
 
 // Takes --course=, --from= and --frames= out of the command line.
