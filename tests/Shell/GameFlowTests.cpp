@@ -7,7 +7,10 @@
 #include "tests/Shell/HighScoreService.h"
 
 #include <array>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 
 namespace
 {
@@ -101,7 +104,10 @@ protected:
     static constexpr int kFrames = 4930;
     static constexpr int kEvery = 50;
 
-    void SetUp() override
+    void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames); }
+
+    // The bundle built against a fresh service and played from the input script for frames frames.
+    void Play(std::string const& input, int frames)
     {
         service.reset(new ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", game.folder.File("scores.sqlite")}));
         ASSERT_NE(0, service->Port()) << "the high-score service did not start";
@@ -110,9 +116,8 @@ protected:
                                                      {"tableAddress", service->Address("/table")}});
         game.Build();
         std::filesystem::create_directories(Frames());
-        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kFrames) + " --input '" KRELO_SOURCE_ROOT
-                                  "/game/content/play-input.txt' --shots '" + Frames() + "' --every " + std::to_string(kEvery) +
-                                      " '" + game.Bundle() + "'",
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' --shots '" + Frames() +
+                                      "' --every " + std::to_string(kEvery) + " '" + game.Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0 no_proxy='*' NO_PROXY='*'");
         output = run.output;
         ASSERT_EQ(0, run.status) << output;
@@ -122,6 +127,19 @@ protected:
     }
 
     std::string Frames() const { return game.folder.File("frames"); }
+
+    // The stored pending result of a table ("0" once sent); the store must read whole.
+    std::string PendingResult(std::string const& table) const
+    {
+        bool whole = false;
+        std::string store;
+        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+            if (entry.path().extension() == ".prefs")
+                store = entry.path().string();
+        std::map<std::string, PlayerPrefsStore::Value> values = ParseStore(store, &whole);
+        EXPECT_TRUE(whole);
+        return values[table + GameTexts()["KeyPendingResult"]].text;
+    }
 
     // The frame number of the first log line "TEXT at frame N" at or after *from, which moves past it;
     // -1 when there is none.
@@ -224,14 +242,59 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
     //    shows; nothing stays pending.
     EXPECT_EQ(0u, TableRows("1 online").find("1=" + score + ";2=0;")) << output;
     EXPECT_EQ("[(1, " + score + ")]\n", stored);
-    bool whole = false;
-    std::string store;
-    for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
-        if (entry.path().extension() == ".prefs")
-            store = entry.path().string();
-    std::map<std::string, PlayerPrefsStore::Value> values = ParseStore(store, &whole);
-    EXPECT_TRUE(whole);
-    EXPECT_EQ("0", values["1" + GameTexts()["KeyPendingResult"]].text);
+    EXPECT_EQ("0", PendingResult("1"));
+}
+
+// The same flow in time mode: the course panel's time-mode button in place of the score-mode one, played
+// to the result. The result is a time; it goes to the course's time table (its number plus 100) as the
+// time base less the hundredths, locally and at the service, and nothing stays pending.
+class TimeModeFlowTest : public GameFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string script = ReadFile(KRELO_SOURCE_ROOT "/game/content/play-input.txt");
+        std::string const scoreMode = "420 touch 1 began 41 205\n422 touch 1 ended 41 205\n";
+        size_t at = script.find(scoreMode);
+        ASSERT_NE(std::string::npos, at) << "the whole-game script no longer chooses score mode at frame 420";
+        script.replace(at, scoreMode.size(), "420 touch 1 began 41 340\n422 touch 1 ended 41 340\n");
+        std::string input = game.folder.File("time-mode.txt");
+        kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+        Play(input, 4450);
+    }
+
+    static std::string ReadFile(std::string const& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(TimeModeFlowTest, CourseOnePlayedInTimeModeStoresItsTime)
+{
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(output, result, std::regex("course 1 result: time (\\d+):(\\d\\d)\\.(\\d\\d)"))) << output;
+    int hundredths = (std::stoi(result[1]) * 60 + std::stoi(result[2])) * 100 + std::stoi(result[3]);
+    EXPECT_GT(hundredths, 0);
+    int timeBase = 0;
+    {
+        std::ifstream in(KRELO_SOURCE_ROOT "/game/flow/GameManager.cs");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::smatch found;
+        std::string source = text.str();
+        ASSERT_TRUE(std::regex_search(source, found, std::regex("int timeBase = (\\d+);")));
+        timeBase = std::stoi(found[1]);
+    }
+    // The service's one result is the course's time table's: the time base less the hundredths (the shown
+    // time is truncated after adding half a hundredth, the stored one rounded: they may part by one).
+    std::smatch sent;
+    ASSERT_TRUE(std::regex_match(stored, sent, std::regex("\\[\\(101, (\\d+)\\)\\]\n"))) << stored;
+    EXPECT_NEAR(timeBase - hundredths, std::stoi(sent[1]), 1) << output;
+    EXPECT_EQ("0", PendingResult("101"));
 }
 
 // The main menu as the first scene, played from a short input script; every run shares one store.

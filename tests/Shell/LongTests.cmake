@@ -15,3 +15,4 @@ set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithout
                      test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES TIMEOUT 900)
+set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES TIMEOUT 900)
