@@ -154,6 +154,14 @@ std::string PercentEncodePath(std::string const& path)
 
 bool IsLocalFileURL(std::string const& url)
 {
+    // A text that parses as a file URL as written is one, whatever a guessed scheme would make of it: the
+    // resolver that confines it to the data folder reads it so
+    if (URLHandle exact = ParseURL(url, CURLU_NON_SUPPORT_SCHEME))
+    {
+        std::string scheme;
+        if (GetURLPart(exact.get(), CURLUPART_SCHEME, 0, scheme) && ToLower(scheme) == "file")
+            return true;
+    }
     if (URLHandle handle = ParseURL(url, CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME))
     {
         std::string scheme;
