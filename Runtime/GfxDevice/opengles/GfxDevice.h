@@ -205,8 +205,17 @@ private:
     // glActiveTexture, skipped when the unit is already active.
     void ActivateUnitGL(int unit);
     bool CheckLight(int light) const;
+    // The model-view record kept beside GL's stack by the pushes and pops.
+    void PushModelViewRecord();
+    void PopModelViewRecord();
 
     DeviceStateGL* m_State;
+    struct ModelViewRecord
+    {
+        UInt8 known;
+        float matrix[16];
+    };
+    std::vector<ModelViewRecord> m_ModelViewStack;
     std::vector<void*> m_DeferredFrees;
     AppliedRecord m_AppliedTexEnvs[kMaxSupportedTextureUnitsGLES];
     AppliedRecord m_AppliedLights[kMaxSupportedVertexLightsGLES];
