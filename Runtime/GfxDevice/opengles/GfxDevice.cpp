@@ -439,6 +439,15 @@ void GfxDevice::InvalidateColor()
     SetInvalid4(m_State->color);
 }
 
+void GfxDevice::GetCurrentColor(float* rgba) const
+{
+    const float* c = m_State->color;
+    if (c[0] == -1.0f && c[1] == -1.0f && c[2] == -1.0f && c[3] == -1.0f)
+        g_GL->GetFloatv(GL_CURRENT_COLOR, rgba);
+    else
+        Copy4(rgba, c);
+}
+
 void GfxDevice::ActivateUnitGL(int unit)
 {
     if (m_State->activeTextureUnit == unit)
@@ -737,7 +746,10 @@ void GfxDevice::SetMatrix(const float* m)
 
 void GfxDevice::GetMatrix(float* out) const
 {
-    g_GL->GetFloatv(GL_MODELVIEW_MATRIX, out);
+    if (m_State->modelViewKnown)
+        std::memcpy(out, m_State->modelView, sizeof m_State->modelView);
+    else
+        g_GL->GetFloatv(GL_MODELVIEW_MATRIX, out);
 }
 
 void GfxDevice::MultMatrix(const float* m)
@@ -989,7 +1001,7 @@ void GfxDevice::DeleteVBO(VBO* vbo)
 
 bool GfxDevice::ImmediateBegin(int primitive)
 {
-    return m_Immediate->Begin(primitive);
+    return m_Immediate->Begin(primitive, *this);
 }
 
 void GfxDevice::ImmediateVertex(float x, float y, float z)

@@ -93,6 +93,8 @@ public:
     void SetColor(const float* rgba);
     // The current colour is unknown (a colour array was drawn).
     void InvalidateColor();
+    // The current colour: the one last set, read back from GL only while it is unknown.
+    void GetCurrentColor(float* rgba) const;
     void EnableFog(int mode, float start, float end, float density, const float* color);
     void DisableFog();
     void SetPolygonOffset(float, float) {}
