@@ -23,6 +23,13 @@ int gDebugSceneSlotCount = 0;
 
 namespace
 {
+// Sorts a set's slots in ascending address order and drops repeats.
+void SortSlots(Culler::SlotSet& slots)
+{
+    std::sort(slots.begin(), slots.end(), std::less<SceneSlot*>());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+}
+
 char const* const kFlushError =
     "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of a Render call?";
 }
@@ -99,7 +106,8 @@ Culler::~Culler()
     if (m_DestroyedWhileTelling != nullptr)
     {
         *m_DestroyedWhileTelling = true;
-        m_Previous.insert(m_Current.begin(), m_Current.end());
+        m_Previous.insert(m_Previous.end(), m_Current.begin(), m_Current.end());
+        SortSlots(m_Previous);
         m_Current.clear();
     }
     Flush();
@@ -120,7 +128,7 @@ void Culler::MarkVisibleFunc(void* context, RendererNode* node, const Plane*, UI
         UpdateSceneSlot(slot);
     else
         slot = MakeSceneSlot(node);
-    culler.m_Current.insert(slot);
+    culler.m_Current.push_back(slot);
 }
 
 void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip, UInt32 cullingMask,
@@ -150,24 +158,31 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
                     useVisibility);
     }
 
-    // Hand out the set; this camera holds what it newly found.
+    // Hand out the set; this camera holds what it newly found. Both sets are in address order: one walk
+    // through the last cull's set finds what is kept and what was lost.
+    SortSlots(m_Current);
+    m_Lost.clear();
+    size_t previous = 0;
     for (SceneSlot* slot : m_Current)
     {
         if (output != nullptr)
             output->push_back(slot);
         if (slot->willRender != 0)
             willRender.push_back(slot);
-        SlotSet::iterator found = m_Previous.find(slot);
-        if (found != m_Previous.end())
-            m_Previous.erase(found);
+        while (previous < m_Previous.size() && std::less<SceneSlot*>()(m_Previous[previous], slot))
+            m_Lost.push_back(m_Previous[previous++]);
+        if (previous < m_Previous.size() && m_Previous[previous] == slot)
+            ++previous;
         else
             ++slot->referenceCount;
     }
+    m_Lost.insert(m_Lost.end(), m_Previous.begin() + std::ptrdiff_t(previous), m_Previous.end());
+    m_Previous.clear();
 
     // Release what this camera no longer sees.
-    for (SceneSlot* slot : m_Previous)
+    for (SceneSlot* slot : m_Lost)
         ReleaseSceneSlot(*slot);
-    m_Previous.clear();
+    m_Lost.clear();
 
     // Tell the renderers that will be drawn; a script that destroys this culler's camera ends the cull.
     bool destroyed = false;

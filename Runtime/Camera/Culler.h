@@ -4,19 +4,18 @@
 // cull and sends the visibility messages ("OnBecameVisible" from the first camera that finds a
 // renderer, "OnWillRenderObject" from every camera, "OnBecameInvisible" when the last one loses it).
 
-#include <set>
 #include <vector>
 
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Utilities/MemoryPool.h"
 
 namespace Krelo
 {
 class Culler
 {
 public:
-    // Its nodes come from the shared block pool: a steady frame's culls allocate nothing.
-    typedef std::set<SceneSlot*, std::less<SceneSlot*>, memory_pool<SceneSlot*>> SlotSet;
+    // Slots in ascending address order without repeats; the vectors keep their storage from cull to
+    // cull, so a steady frame's culls allocate nothing.
+    typedef std::vector<SceneSlot*> SlotSet;
 
     Culler();
     ~Culler();
@@ -40,6 +39,8 @@ private:
 
     SlotSet m_Current;
     SlotSet m_Previous;
+    // The slots of the last cull that this one no longer found (scratch of Cull).
+    SlotSet m_Lost;
     std::vector<SceneSlot*>* m_Output;
     bool m_Culling;
     // While the will-render messages go out: the flag the destructor sets.

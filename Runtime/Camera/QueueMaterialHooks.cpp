@@ -61,10 +61,9 @@ int RenderQueue(Object* object)
     return material != nullptr ? material->GetRenderQueue() : 2000;
 }
 
-bool FindColor(Object* object, char const* name, ColorRGBAf& out)
+bool FindColor(Object* object, Glazewerk::FastPropertyName const& property, ColorRGBAf& out)
 {
     Krelo::Material* material = AsMaterial(object);
-    Glazewerk::FastPropertyName property(name);
     if (material == nullptr || !material->HasProperty(property))
         return false;
     out = material->GetColor(property);

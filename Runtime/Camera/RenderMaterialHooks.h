@@ -11,6 +11,10 @@
 
 class Object;
 class Shader;
+namespace Glazewerk
+{
+class FastPropertyName;
+}
 
 // A pass's flags word: bits 0-15 required render options, 16-23 light mode, 24-26 light-texture mask.
 inline int PassLightMode(UInt32 flags) { return int((flags >> 16) & 0xFF); }
@@ -24,8 +28,8 @@ struct RenderMaterialHooks
     Shader* (*resolveShader)(Object* material, Shader* replacement, std::string const& tag, int& subShader) = nullptr;
     // The material's render queue, highest bit cleared.
     int (*renderQueue)(Object* material) = nullptr;
-    // A colour property; false when the material has none.
-    bool (*findColor)(Object* material, char const* name, ColorRGBAf& out) = nullptr;
+    // A colour property (its name interned by the caller); false when the material has none.
+    bool (*findColor)(Object* material, Glazewerk::FastPropertyName const& name, ColorRGBAf& out) = nullptr;
     int (*passCount)(Shader* shader, int subShader) = nullptr;
     UInt32 (*passFlags)(Shader* shader, int subShader, int pass) = nullptr;
     // Whether the shader has pixel-lit passes: only then are pixel lights classified for its objects.

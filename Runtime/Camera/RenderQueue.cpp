@@ -25,6 +25,8 @@ namespace
 {
 RenderMaterialHooks gMaterialHooks;
 Glazewerk::FastPropertyName gFirstPass;
+// The colours every object's record takes, interned once.
+Glazewerk::FastPropertyName gColorName, gSpecColorName;
 int gShadowKeywords[5] = {-1, -1, -1, -1, -1};
 
 void InitQueueGlobals()
@@ -32,12 +34,14 @@ void InitQueueGlobals()
     if (gShadowKeywords[0] >= 0)
         return;
     gFirstPass.SetName("_FirstPass");
+    gColorName.SetName("_Color");
+    gSpecColorName.SetName("_SpecColor");
     const char* names[5] = {"SHADOWS_OFF", "SHADOWS_NATIVE", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_PCF4"};
     for (int i = 0; i < 5; ++i)
         gShadowKeywords[i] = Glazewerk::keywords::Create(names[i]);
 }
 
-ColorRGBAf FindColorOrWhite(Object* material, const char* name)
+ColorRGBAf FindColorOrWhite(Object* material, const Glazewerk::FastPropertyName& name)
 {
     ColorRGBAf c(1, 1, 1, 1);
     if (gMaterialHooks.findColor == nullptr || !gMaterialHooks.findColor(material, name, c))
@@ -193,6 +197,10 @@ void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacem
         BaseRenderer& renderer = *slot->node->renderer;
         float depth, viewZ;
         EvaluateObjectDepth(slot, depth, viewZ);
+        // The object's matrices, fetched with its first drawn material and shared by the others.
+        bool haveMatrices = false;
+        Matrix4x4f objectToWorld, worldToObject;
+        Vector3f cameraPosObjectSpace;
         const int materialCount = renderer.GetMaterialCount();
         for (int m = 0; m < materialCount; ++m)
         {
@@ -213,11 +221,18 @@ void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacem
             hot.subsetIndex = m;
             hot.depth = depth;
             m_Hot.push_back(hot);
+            if (!haveMatrices)
+            {
+                renderer.GetRenderData(objectToWorld, worldToObject);
+                cameraPosObjectSpace = worldToObject.MultiplyPoint3(m_CameraPosition);
+                haveMatrices = true;
+            }
             RenderObjectDataCold cold;
-            renderer.GetRenderData(cold.objectToWorld, cold.worldToObject);
-            cold.cameraPosObjectSpace = cold.worldToObject.MultiplyPoint3(m_CameraPosition);
-            cold.color = FindColorOrWhite(material, "_Color");
-            cold.specularColor = FindColorOrWhite(material, "_SpecColor");
+            cold.objectToWorld = objectToWorld;
+            cold.worldToObject = worldToObject;
+            cold.cameraPosObjectSpace = cameraPosObjectSpace;
+            cold.color = FindColorOrWhite(material, gColorName);
+            cold.specularColor = FindColorOrWhite(material, gSpecColorName);
             cold.slot = slot;
             cold.shader = shader;
             cold.subShaderIndex = subShader;

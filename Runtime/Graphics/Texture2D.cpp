@@ -173,7 +173,8 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int mip
         LogError("Texture is too large to allocate", this);
         return false;
     }
-    UInt8* data = new (std::nothrow) UInt8[static_cast<size_t>(total)];
+    // Zero-filled: pixels a script never writes read (and draw) the same on every run.
+    UInt8* data = new (std::nothrow) UInt8[static_cast<size_t>(total)]();
     if (data == nullptr)
     {
         LogError("Texture is too large to allocate", this);

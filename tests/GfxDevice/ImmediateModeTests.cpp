@@ -23,6 +23,16 @@ protected:
         m_Device->GetStats().ResetFrame();
     }
 
+    // A triangle over the upper right quarter's lower left half, its vertices given no colour.
+    void DrawUncolouredTriangle()
+    {
+        ASSERT_TRUE(m_Device->ImmediateBegin(0));
+        m_Device->ImmediateVertex(0, 0, 0);
+        m_Device->ImmediateVertex(1, 0, 0);
+        m_Device->ImmediateVertex(0, 1, 0);
+        m_Device->ImmediateEnd();
+    }
+
     // The screen pixel at clip coordinates (x, y).
     RGBA8 At(float x, float y) { return Pixel(int((x + 1) * 160), int((y + 1) * 240)); }
 };
@@ -96,11 +106,7 @@ TEST_F(ImmediateModeTest, ColoursFollowTheLastCallAndDefaultToTheCurrentColour)
 
     // A mesh drawn after colour arrays sets its colour again (the cached colour was dropped).
     m_Device->SetColor(blue);
-    ASSERT_TRUE(m_Device->ImmediateBegin(0));
-    m_Device->ImmediateVertex(0, 0, 0);
-    m_Device->ImmediateVertex(1, 0, 0);
-    m_Device->ImmediateVertex(0, 1, 0);
-    m_Device->ImmediateEnd();
+    DrawUncolouredTriangle();
     EXPECT_PIXEL_NEAR(At(0.2f, 0.2f), 0, 0, 255, kTol5);
 }
 
@@ -168,3 +174,24 @@ TEST_F(ImmediateModeTest, CallsOutOfOrderDrawNothing)
     }
 }
 } // namespace
+
+TEST_F(ImmediateModeTest, TheCurrentColourIsReadFromGLOnlyWhileTheDeviceDoesNotKnowIt)
+{
+    // Known: the colour last set, out-of-range values as GL keeps them, without a read.
+    const float bright[4] = {2.0f, -0.5f, 0.25f, 1.0f};
+    m_Device->SetColor(bright);
+    float known[4], gl[4];
+    CountCalls([&] { m_Device->GetCurrentColor(known); });
+    EXPECT_EQ(Calls(kGL_GetFloatv), 0u);
+    g_GL->GetFloatv(GL_CURRENT_COLOR, gl);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(known[i], gl[i]) << i;
+    // Set behind the device and then forgotten: GL's colour, which uncoloured immediate vertices take.
+    g_GL->Color4f(0, 1, 0, 1);
+    m_Device->InvalidateState();
+    CountCalls([&] { m_Device->GetCurrentColor(known); });
+    EXPECT_EQ(Calls(kGL_GetFloatv), 1u);
+    EXPECT_FLOAT_EQ(known[1], 1.0f);
+    DrawUncolouredTriangle();
+    EXPECT_PIXEL_NEAR(At(0.2f, 0.2f), 0, 255, 0, kTol6);
+}

@@ -100,6 +100,44 @@ TEST_F(RenderingTest, QuadLitByOneDirectionalLight)
     EXPECT_565(At(0.5f, 0.5f), kSceneAmbient, kSceneAmbient, kSceneAmbient);
 }
 
+TEST_F(RenderingTest, ALightSentAgainDrawsAsItIsNowAfterTheViewOrItChanged)
+{
+    SetUpLighting();
+    // Shining into the screen: lit head-on under the identity, edge-on when sent under a quarter turn
+    // about x (GL keeps the direction in the eye space of the model-view at the time it is sent).
+    const float quarterTurnX[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    GfxVertexLight sun = {{0, 0, -1, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, 10, 0, -1};
+    m_Device->SetMatrix(quarterTurnX);
+    m_Device->SetLight(0, sun, false);
+    m_Device->EnableLight(0);
+    m_Device->SetIdentityMatrix();
+    DrawLitQuad(0, 0, 1);
+    EXPECT_565(At(0, 0), kSceneAmbient, kSceneAmbient, kSceneAmbient);
+    struct
+    {
+        const char* name;
+        std::function<void()> change;
+        float light[3];
+    } steps[] = {
+        {"the same light under the identity", [] {}, {1, 1, 1}},
+        {"a red light", [&] { sun.color[1] = sun.color[2] = 0; }, {1, 0, 0}},
+        {"switched off and on", [&] {
+             m_Device->DisableLight(0);
+             m_Device->EnableLight(0);
+         },
+         {1, 0, 0}},
+    };
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        m_Device->SetLight(0, sun, false);
+        DrawLitQuad(0, 0, 1);
+        EXPECT_565(At(0, 0), kSceneAmbient + step.light[0] * kDiffuse[0], kSceneAmbient + step.light[1] * kDiffuse[1],
+                   kSceneAmbient + step.light[2] * kDiffuse[2]);
+    }
+}
+
 TEST_F(RenderingTest, SpotLightConeLightsOnlyInside)
 {
     SetUpLighting();

@@ -15,6 +15,8 @@ struct SetterCase
 
 const float kRed[4] = {1, 0, 0, 1};
 const float kGrey[4] = {0.5f, 0.5f, 0.5f, 1};
+const float kTranslate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1};
+const GfxVertexLight kPointLight = {{1, 2, 3, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, 10, 0.5f, -1};
 
 std::vector<SetterCase> CachedSetters()
 {
@@ -35,6 +37,20 @@ std::vector<SetterCase> CachedSetters()
         {"texture", [](GfxDevice& d) { d.SetTexture(0, 0, kTexDim2D, false); }},
         {"bias", [](GfxDevice& d) { d.SetTextureBias(0, 0.0f); }},
         {"light on", [](GfxDevice& d) { d.EnableLight(0); }},
+        {"model-view", [](GfxDevice& d) { d.SetMatrix(kTranslate); }},
+        {"light under a model-view", [](GfxDevice& d) {
+             d.SetMatrix(kTranslate);
+             d.SetLight(1, kPointLight, false);
+         }},
+        {"material without colour material", [](GfxDevice& d) {
+             d.SetColorMaterial(kColorMatDisabled);
+             d.SetMaterial(kGrey, kRed, kGrey, kGrey, 0.5f);
+         }},
+        {"texture matrix", [](GfxDevice& d) {
+             d.SetTexture(1, 0, kTexDim2D, false);
+             d.SetTextureTransform(1, kTexDim2D, kTexGenDisabled, false, kTranslate);
+             d.BeforeDrawCall();
+         }},
     };
 }
 } // namespace
@@ -208,6 +224,68 @@ TEST_F(GfxDeviceTest, MaterialShininessIsClampedAndColorMaterialColorsResent)
     m_Device->SetMaterial(a, d, s, e, 0.25f);
     CountCalls([&] { m_Device->SetMaterial(a, d, s, e, 0.25f); });
     EXPECT_EQ(Calls(kGL_Materialfv), 1u); // emission only
+}
+
+TEST_F(GfxDeviceTest, MaterialIsCachedWhileColorMaterialIsOffAndResentAfterItWasOn)
+{
+    const float a[4] = {0.1f, 0.2f, 0.3f, 1}, d[4] = {0.4f, 0.5f, 0.6f, 1}, s[4] = {1, 1, 1, 1},
+                e[4] = {0, 0, 0, 1};
+    m_Device->SetColorMaterial(kColorMatDisabled);
+    m_Device->SetMaterial(a, d, s, e, 0.25f);
+    EXPECT_EQ(CountCalls([&] { m_Device->SetMaterial(a, d, s, e, 0.25f); }), 0u);
+    // Switched on, colour material writes the current colour into ambient and diffuse.
+    m_Device->SetColorMaterial(kColorMatAmbientAndDiffuse);
+    m_Device->SetColor(kRed);
+    m_Device->SetColorMaterial(kColorMatDisabled);
+    CountCalls([&] { m_Device->SetMaterial(a, d, s, e, 0.25f); });
+    EXPECT_EQ(Calls(kGL_Materialfv), 2u);
+    GLfloat ambient[4] = {}, diffuse[4] = {};
+    g_GL->GetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    g_GL->GetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(ambient[2], 0.3f);
+    EXPECT_FLOAT_EQ(diffuse[0], 0.4f);
+}
+
+TEST_F(GfxDeviceTest, PlainTextureMatrixIsLoadedOnceAndEyeLinearReadsNoMatrixWhenItIsKnown)
+{
+    const float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    const float half[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+    const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1};
+    auto unitMatrix = [&](float* m) {
+        g_GL->ActiveTexture(GL_TEXTURE0);
+        g_GL->GetFloatv(GL_TEXTURE_MATRIX, m);
+    };
+    GLfloat m[16];
+    m_Device->SetTexture(0, 0, kTexDim2D, false);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenDisabled, false, scale);
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(CountCalls([&] { m_Device->BeforeDrawCall(); }), 0u);
+    unitMatrix(m);
+    EXPECT_FLOAT_EQ(m[0], 2.0f);
+    // A new matrix, and an object-space one, are loaded.
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenObject, false, half);
+    EXPECT_EQ(CountCalls([&] { m_Device->BeforeDrawCall(); }), 3u);
+    EXPECT_EQ(Calls(kGL_GetFloatv), 0u);
+    unitMatrix(m);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
+    // Eye linear under a loaded model-view: its copy, no read; under a product: GL's matrix read.
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenEyeLinear, false, scale);
+    m_Device->SetMatrix(translate);
+    CountCalls([&] { m_Device->BeforeDrawCall(); });
+    EXPECT_EQ(Calls(kGL_GetFloatv), 0u);
+    unitMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 6.0f);
+    m_Device->MultMatrix(translate);
+    CountCalls([&] { m_Device->BeforeDrawCall(); });
+    EXPECT_EQ(Calls(kGL_GetFloatv), 1u);
+    unitMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 12.0f);
+    // Back to a plain matrix: loaded again though it equals the one loaded before the eye-space draws.
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenDisabled, false, half);
+    m_Device->BeforeDrawCall();
+    unitMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 0.0f);
+    EXPECT_FLOAT_EQ(m[0], 0.5f);
 }
 
 TEST_F(GfxDeviceTest, FogEnablesOnceAndDisableOnlyWhenOn)

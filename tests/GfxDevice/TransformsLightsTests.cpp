@@ -2,6 +2,8 @@
 
 #include "tests/GfxDevice/GfxTestSupport.h"
 
+#include <functional>
+
 namespace
 {
 bool s_Portrait = true;
@@ -187,4 +189,92 @@ TEST_F(GfxDeviceTest, EnableAndDisableLightTouchTheAppliedRecordOnChange)
     EXPECT_FLOAT_EQ(d[0], 0.0f);
     EXPECT_FALSE(g_GL->IsEnabled(GL_LIGHT3));
     EXPECT_EQ(CountCalls([&] { m_Device->DisableLight(3); }), 0u);
+}
+
+TEST_F(GfxDeviceTest, LoadedModelViewIsKeptThroughPushesAndPops)
+{
+    const float a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    const float b[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    auto loads = [&](const float* m) {
+        CountCalls([&] { m_Device->SetMatrix(m); });
+        return Calls(kGL_LoadMatrixf);
+    };
+    float m[16];
+    EXPECT_EQ(loads(a), 1u);
+    EXPECT_EQ(loads(a), 0u);
+    // Restored by a pop, the matrix is known again.
+    m_Device->PushMatrix();
+    EXPECT_EQ(loads(b), 1u);
+    m_Device->PopMatrix();
+    EXPECT_EQ(loads(a), 0u);
+    m_Device->PushMVPMatrices();
+    m_Device->SetIdentityMatrix();
+    m_Device->PopMVPMatrices();
+    EXPECT_EQ(loads(a), 0u);
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 1.0f);
+    // After a multiplication or an invalidation the same matrix is loaded again.
+    m_Device->MultMatrix(b);
+    EXPECT_EQ(loads(a), 1u);
+    m_Device->GetMatrix(m);
+    EXPECT_FLOAT_EQ(m[12], 1.0f);
+    m_Device->InvalidateState();
+    EXPECT_EQ(loads(a), 1u);
+    // A pop the device saw no push for leaves the matrix unknown.
+    m_Device->PopMatrix();
+    EXPECT_EQ(loads(a), 1u);
+}
+
+TEST_F(GfxDeviceTest, SameLightUnderSameModelViewIsSentOnceUntilSomethingChanges)
+{
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, -5, 1};
+    GfxVertexLight l = {{1, 2, 3, 1}, {0, 0, 0, 0}, {1, 0.5f, 0.25f, 1}, 10, 0, -1};
+    m_Device->SetMatrix(view);
+    m_Device->EnableLight(0);
+    m_Device->SetLight(0, l, false);
+    EXPECT_EQ(CountCalls([&] { m_Device->SetLight(0, l, false); }), 0u);
+    // Each change sends the light again; GL then holds it in the current eye space.
+    struct
+    {
+        const char* name;
+        std::function<void()> change;
+        float eyeX, red;
+    } cases[] = {
+        {"colour", [&] { l.color[0] = 0.75f; }, 1, 0.75f},
+        {"model-view", [&] { m_Device->SetMatrix(moved); }, 3, 0.75f},
+        {"model-view multiplied", [&] { m_Device->MultMatrix(view); }, 3, 0.75f},
+        {"switched off and on", [&] {
+             m_Device->SetMatrix(moved);
+             m_Device->SetLight(0, l, false);
+             m_Device->DisableLight(0);
+             m_Device->EnableLight(0);
+         },
+         3, 0.75f},
+        {"changed behind the device, then invalidated", [&] {
+             m_Device->SetLight(0, l, false);
+             const float black[4] = {0, 0, 0, 1};
+             g_GL->Lightfv(GL_LIGHT0, GL_DIFFUSE, black);
+             m_Device->InvalidateState();
+             m_Device->SetMatrix(moved);
+             m_Device->EnableLight(0);
+         },
+         3, 0.75f},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_GT(CountCalls([&] { m_Device->SetLight(0, l, false); }), 0u);
+        float p[4], d[4];
+        g_GL->GetLightfv(GL_LIGHT0, GL_POSITION, p);
+        g_GL->GetLightfv(GL_LIGHT0, GL_DIFFUSE, d);
+        EXPECT_FLOAT_EQ(p[0], c.eyeX);
+        EXPECT_FLOAT_EQ(d[0], c.red);
+        EXPECT_FLOAT_EQ(d[1], 0.5f);
+    }
+    // A multiplied model-view is not known: the light is sent every time under it.
+    m_Device->MultMatrix(view);
+    m_Device->SetLight(0, l, false);
+    EXPECT_GT(CountCalls([&] { m_Device->SetLight(0, l, false); }), 0u);
 }

@@ -278,3 +278,40 @@ TEST_F(GfxDeviceTest, UnchangedDrawSendsOnlyTheDraw)
     EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(positions); }), 1u);
     EXPECT_EQ(Calls(kGL_DrawArrays), 1u);
 }
+
+TEST_F(GfxDeviceTest, TwoTextureUnitsSwitchTheClientUnitOncePerDraw)
+{
+    MeshArrays mesh, other;
+    float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, otherUV[4][2] = {};
+    GLESVBO vbo, second;
+    VertexBufferData d = mesh.Data(false), e = other.Data(false);
+    d.channel[kShaderChannelTexCoord0] = uv;
+    e.channel[kShaderChannelTexCoord0] = otherUV;
+    vbo.UpdateVertexData(d);
+    vbo.UpdateIndexData(d);
+    second.UpdateVertexData(e);
+    second.UpdateIndexData(e);
+    Glazewerk::ChannelAssigns channels = PositionsAndNormals();
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord1);
+    vbo.Draw(channels, 0, 6, 0, 2, 4, 0);
+    // Each unit's coordinates point into the mesh drawn, whichever unit was selected first.
+    for (GLESVBO* v : {&second, &vbo, &second})
+    {
+        CountCalls([&] { v->Draw(channels, 0, 6, 0, 2, 4, 0); });
+        EXPECT_EQ(Calls(kGL_TexCoordPointer), 2u);
+        EXPECT_EQ(Calls(kGL_ClientActiveTexture), 1u);
+        VertexBufferData drawn;
+        v->MapVertexBuffer(&drawn);
+        v->UnmapVertexBuffer();
+        for (int unit = 0; unit < 2; ++unit)
+        {
+            g_GL->ClientActiveTexture(GL_TEXTURE0 + unit);
+            void* pointer = nullptr;
+            g_GL->GetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
+            EXPECT_EQ(pointer, drawn.channel[kShaderChannelTexCoord0]) << "unit " << unit;
+        }
+        // The client unit as the device left it.
+        g_GL->ClientActiveTexture(GL_TEXTURE0 + m_Device->GetVertexInputState().clientActiveTexture);
+    }
+}

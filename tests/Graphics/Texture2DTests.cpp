@@ -147,6 +147,20 @@ TEST(Texture2D, NonPowerOfTwoRepresentations)
     EXPECT_EQ(kTexFormatAlpha8, scaled.format);
 }
 
+TEST(Texture2D, NewImageDataIsZeroUntilWritten)
+{
+    // A freed block of the same size, filled, that the new image data may reuse.
+    const int width = 70, height = 33;
+    const size_t bytes = size_t(width) * height * 4 + 4;
+    UInt8* used = new UInt8[bytes];
+    std::memset(used, 0xAB, bytes);
+    delete[] used;
+    TextureHolder texture;
+    ASSERT_TRUE(texture->InitTexture(width, height, kTexFormatARGB32, 0, 1));
+    UInt8 const* p = texture->GetRawImageData();
+    EXPECT_EQ(std::count(p, p + size_t(width) * height * 4, UInt8(0)), std::ptrdiff_t(width) * height * 4);
+}
+
 TEST(Texture2D, PixelAddressingAndFormats)
 {
     TextureHolder texture;

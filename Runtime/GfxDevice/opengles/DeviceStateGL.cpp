@@ -22,6 +22,7 @@ void TextureUnitStateGLES::Invalidate()
     matrix.SetIdentity();
     bias = 1000000.0f;
     enabled = 0;
+    textureMatrixLoaded = 0;
 }
 
 void VertexArrayStateGLES::Invalidate()
@@ -71,7 +72,13 @@ void DeviceStateGL::Invalidate()
     for (TextureUnitStateGLES& unit : textures)
         unit.Invalidate();
     for (LightStateGLES& light : lights)
-        light = {-1, -1.0f, -1000.0f};
+    {
+        light.enabled = -1;
+        light.attenQuad = -1.0f;
+        light.spotAngle = -1000.0f;
+        light.sentKnown = 0;
+    }
+    modelViewKnown = 0;
     vertexInput.Invalidate();
 
     // GL defaults.

@@ -3,6 +3,7 @@
 // The device's cache of GL state: every setter compares with it and calls GL only on a change.
 // Invalidate stores values no caller passes, so the next request of each kind reaches GL.
 
+#include "Runtime/GfxDevice/opengles/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/Types.h"
 
@@ -23,6 +24,11 @@ struct TextureUnitStateGLES
     Matrix4x4f matrix;
     float bias;
     UInt8 enabled; // GL_TEXTURE_2D enabled on the unit
+    // The unit's GL texture matrix when it is a plain copy of `matrix` (coordinates not generated,
+    // or generated in object space): a draw with the same matrix loads nothing. Cleared by the
+    // eye-space modes, whose texture matrix follows the model-view, and by Invalidate.
+    UInt8 textureMatrixLoaded;
+    Matrix4x4f loadedTextureMatrix;
 
     void Invalidate();
 };
@@ -65,6 +71,12 @@ struct LightStateGLES
     int enabled;
     float attenQuad;
     float spotAngle;
+    // The light as last sent and the model-view it was sent under (GL keeps the position and spot
+    // direction in eye space): sending the same light under the same model-view changes nothing.
+    // Cleared when the light is switched off (its diffuse is zeroed) and by Invalidate.
+    UInt8 sentKnown;
+    GfxVertexLight sent;
+    float sentModelView[16];
 };
 
 struct DeviceStateGL
@@ -96,6 +108,10 @@ struct DeviceStateGL
     int activeTextureUnit;     // glActiveTexture's unit, -1 unknown
     TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
     LightStateGLES lights[kMaxSupportedVertexLightsGLES];
+    // The model-view matrix as loaded (SetMatrix, SetIdentityMatrix, restored by a pop); unknown after
+    // a multiplication (GL's product is not recomputed here) and after Invalidate.
+    UInt8 modelViewKnown;
+    float modelView[16];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
     VertexInputStateGLES vertexInput;

@@ -144,6 +144,8 @@ GfxDevice::~GfxDevice()
 void GfxDevice::InvalidateState()
 {
     m_State->Invalidate();
+    for (ModelViewRecord& pushed : m_ModelViewStack)
+        pushed.known = 0;
     std::memset(m_AppliedTexEnvs, 0, sizeof m_AppliedTexEnvs);
     std::memset(m_AppliedLights, 0, sizeof m_AppliedLights);
 }
@@ -362,7 +364,12 @@ void GfxDevice::SetColorMaterial(int mode)
     if (mode != kColorMatDisabled && mode != kColorMatAmbientAndDiffuse)
         DeviceError("Unsupported color material mode (only AmbientAndDiffuse is supported by OpenGLES)!");
     if (mode != kColorMatDisabled)
+    {
+        // From now on the current colour writes the material's ambient and diffuse.
         g_GL->Enable(GL_COLOR_MATERIAL);
+        SetInvalid4(m_State->matAmbient);
+        SetInvalid4(m_State->matDiffuse);
+    }
     else
         g_GL->Disable(GL_COLOR_MATERIAL);
     m_State->colorMaterial = mode;
@@ -395,7 +402,7 @@ void GfxDevice::SetMaterial(const float* ambient, const float* diffuse, const fl
         g_GL->Materialf(GL_FRONT_AND_BACK, GL_SHININESS, Clamp01(shininess) * 128.0f);
         m_State->matShininess = shininess;
     }
-    // Colours that vertex colours overwrite must be sent again next time.
+    // Colours that vertex colours overwrite while colour material is on must be sent again next time.
     switch (m_State->colorMaterial)
     {
     case kColorMatAmbient:
@@ -410,7 +417,6 @@ void GfxDevice::SetMaterial(const float* ambient, const float* diffuse, const fl
     case kColorMatEmission:
         SetInvalid4(m_State->matEmissive);
         break;
-    case kColorMatDisabled:
     case kColorMatAmbientAndDiffuse:
         SetInvalid4(m_State->matAmbient);
         SetInvalid4(m_State->matDiffuse);
@@ -431,6 +437,15 @@ void GfxDevice::SetColor(const float* rgba)
 void GfxDevice::InvalidateColor()
 {
     SetInvalid4(m_State->color);
+}
+
+void GfxDevice::GetCurrentColor(float* rgba) const
+{
+    const float* c = m_State->color;
+    if (c[0] == -1.0f && c[1] == -1.0f && c[2] == -1.0f && c[3] == -1.0f)
+        g_GL->GetFloatv(GL_CURRENT_COLOR, rgba);
+    else
+        Copy4(rgba, c);
 }
 
 void GfxDevice::ActivateUnitGL(int unit)
@@ -722,27 +737,59 @@ void GfxDevice::SetProjectionMatrix(const float* m, bool)
 
 void GfxDevice::SetMatrix(const float* m)
 {
+    if (m_State->modelViewKnown && std::memcmp(m_State->modelView, m, sizeof m_State->modelView) == 0)
+        return;
     g_GL->LoadMatrixf(m);
+    std::memcpy(m_State->modelView, m, sizeof m_State->modelView);
+    m_State->modelViewKnown = 1;
 }
 
 void GfxDevice::GetMatrix(float* out) const
 {
-    g_GL->GetFloatv(GL_MODELVIEW_MATRIX, out);
+    if (m_State->modelViewKnown)
+        std::memcpy(out, m_State->modelView, sizeof m_State->modelView);
+    else
+        g_GL->GetFloatv(GL_MODELVIEW_MATRIX, out);
 }
 
 void GfxDevice::MultMatrix(const float* m)
 {
     g_GL->MultMatrixf(m);
+    m_State->modelViewKnown = 0;
+}
+
+void GfxDevice::PushModelViewRecord()
+{
+    ModelViewRecord pushed;
+    pushed.known = m_State->modelViewKnown;
+    std::memcpy(pushed.matrix, m_State->modelView, sizeof pushed.matrix);
+    m_ModelViewStack.push_back(pushed);
+}
+
+void GfxDevice::PopModelViewRecord()
+{
+    // A pop without a matching push leaves GL's matrix as it was (a stack underflow): unknown here.
+    if (m_ModelViewStack.empty())
+    {
+        m_State->modelViewKnown = 0;
+        return;
+    }
+    const ModelViewRecord& pushed = m_ModelViewStack.back();
+    m_State->modelViewKnown = pushed.known;
+    std::memcpy(m_State->modelView, pushed.matrix, sizeof m_State->modelView);
+    m_ModelViewStack.pop_back();
 }
 
 void GfxDevice::PushMatrix()
 {
     g_GL->PushMatrix();
+    PushModelViewRecord();
 }
 
 void GfxDevice::PopMatrix()
 {
     g_GL->PopMatrix();
+    PopModelViewRecord();
 }
 
 void GfxDevice::PushMVPMatrices()
@@ -751,11 +798,13 @@ void GfxDevice::PushMVPMatrices()
     g_GL->PushMatrix();
     g_GL->MatrixMode(GL_MODELVIEW);
     g_GL->PushMatrix();
+    PushModelViewRecord();
 }
 
 void GfxDevice::PopMVPMatrices()
 {
     g_GL->PopMatrix();
+    PopModelViewRecord();
     g_GL->MatrixMode(GL_PROJECTION);
     g_GL->PopMatrix();
     g_GL->MatrixMode(GL_MODELVIEW);
@@ -764,6 +813,10 @@ void GfxDevice::PopMVPMatrices()
 void GfxDevice::SetIdentityMatrix()
 {
     g_GL->LoadIdentity();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    std::memcpy(m_State->modelView, identity.m_Data, sizeof m_State->modelView);
+    m_State->modelViewKnown = 1;
 }
 
 void GfxDevice::SetInvertProjectionMatrix(bool invert)
@@ -858,6 +911,13 @@ void GfxDevice::SetLight(int light, const GfxVertexLight& l, bool)
     LightStateGLES& state = m_State->lights[light];
     // Forget which light set this one up.
     m_AppliedLights[light].id = 0;
+    // The same light under the same model-view is already in place.
+    if (state.sentKnown && m_State->modelViewKnown && std::memcmp(&state.sent, &l, sizeof l) == 0 &&
+        std::memcmp(state.sentModelView, m_State->modelView, sizeof state.sentModelView) == 0)
+        return;
+    state.sentKnown = m_State->modelViewKnown;
+    state.sent = l;
+    std::memcpy(state.sentModelView, m_State->modelView, sizeof state.sentModelView);
     // Position, or the negated direction for directional lights.
     if (l.position[3] != 0.0f)
         g_GL->Lightfv(glLight, GL_POSITION, l.position);
@@ -914,6 +974,7 @@ void GfxDevice::DisableLight(int light)
     g_GL->Lightfv(GL_LIGHT0 + light, GL_DIFFUSE, kZeroColor);
     g_GL->Disable(GL_LIGHT0 + light);
     state.enabled = 0;
+    state.sentKnown = 0;
     m_AppliedLights[light].id = 0;
 }
 
@@ -940,7 +1001,7 @@ void GfxDevice::DeleteVBO(VBO* vbo)
 
 bool GfxDevice::ImmediateBegin(int primitive)
 {
-    return m_Immediate->Begin(primitive);
+    return m_Immediate->Begin(primitive, *this);
 }
 
 void GfxDevice::ImmediateVertex(float x, float y, float z)
@@ -984,11 +1045,25 @@ void GfxDevice::BeforeDrawCall()
         TextureUnitStateGLES& state = m_State->textures[unit];
         if (!state.enabled)
             continue;
-        // The model-view matrix, the unit and its texture matrix stack.
-        g_GL->GetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        const bool plain = state.texGen == kTexGenDisabled || state.texGen == kTexGenObject;
+        // A plain texture matrix already loaded costs nothing.
+        if (plain && state.textureMatrixLoaded &&
+            std::memcmp(state.loadedTextureMatrix.m_Data, state.matrix.m_Data, sizeof state.matrix.m_Data) == 0)
+            continue;
+        // The model-view matrix (for the eye-space modes), the unit and its texture matrix stack.
+        if (state.texGen == kTexGenSphereMap || state.texGen == kTexGenEyeLinear)
+        {
+            if (m_State->modelViewKnown)
+                std::memcpy(modelView, m_State->modelView, sizeof modelView);
+            else
+                g_GL->GetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        }
         ActivateUnitGL(unit);
         g_GL->MatrixMode(GL_TEXTURE);
         touched = true;
+        state.textureMatrixLoaded = plain;
+        if (plain)
+            state.loadedTextureMatrix = state.matrix;
         switch (state.texGen)
         {
         case kTexGenDisabled:

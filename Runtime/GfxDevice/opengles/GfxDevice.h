@@ -93,6 +93,8 @@ public:
     void SetColor(const float* rgba);
     // The current colour is unknown (a colour array was drawn).
     void InvalidateColor();
+    // The current colour: the one last set, read back from GL only while it is unknown.
+    void GetCurrentColor(float* rgba) const;
     void EnableFog(int mode, float start, float end, float density, const float* color);
     void DisableFog();
     void SetPolygonOffset(float, float) {}
@@ -205,8 +207,17 @@ private:
     // glActiveTexture, skipped when the unit is already active.
     void ActivateUnitGL(int unit);
     bool CheckLight(int light) const;
+    // The model-view record kept beside GL's stack by the pushes and pops.
+    void PushModelViewRecord();
+    void PopModelViewRecord();
 
     DeviceStateGL* m_State;
+    struct ModelViewRecord
+    {
+        UInt8 known;
+        float matrix[16];
+    };
+    std::vector<ModelViewRecord> m_ModelViewStack;
     std::vector<void*> m_DeferredFrees;
     AppliedRecord m_AppliedTexEnvs[kMaxSupportedTextureUnitsGLES];
     AppliedRecord m_AppliedLights[kMaxSupportedVertexLightsGLES];

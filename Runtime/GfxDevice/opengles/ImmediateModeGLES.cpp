@@ -23,7 +23,7 @@ ImmediateModeGLES::ImmediateModeGLES() : m_Primitive(kTriangles), m_TexCoordUnit
     std::memset(&m_Current, 0, sizeof m_Current);
 }
 
-bool ImmediateModeGLES::Begin(int primitive)
+bool ImmediateModeGLES::Begin(int primitive, const GfxDevice& device)
 {
     m_Vertices.clear();
     m_Open = primitive >= 0 && primitive < kPrimitiveCount;
@@ -32,8 +32,8 @@ bool ImmediateModeGLES::Begin(int primitive)
     m_Primitive = primitive;
     m_TexCoordUnits = 0;
     m_HasColor = false;
-    // Vertices before the first colour take the colour GL has now.
-    g_GL->GetFloatv(GL_CURRENT_COLOR, m_Current.color);
+    // Vertices before the first colour take the current colour.
+    device.GetCurrentColor(m_Current.color);
     std::memset(m_Current.texCoords, 0, sizeof m_Current.texCoords);
     return true;
 }

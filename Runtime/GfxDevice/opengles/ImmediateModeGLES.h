@@ -28,7 +28,7 @@ public:
 
     // Starts a primitive (an unknown one is refused and leaves nothing open); a primitive still open
     // is dropped.
-    bool Begin(int primitive);
+    bool Begin(int primitive, const GfxDevice& device);
     void Vertex(float x, float y, float z);
     void Color(float r, float g, float b, float a);
     // The texture coordinate of every unit, or of one (units outside the device's are ignored).

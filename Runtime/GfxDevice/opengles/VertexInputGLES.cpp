@@ -174,9 +174,14 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
         }
     }
 
-    // Only the differences reach GL.
-    for (int array = 0; array < VIS::kArrayTexCoord0 + units; ++array)
+    // Only the differences reach GL. The texture-coordinate arrays start at the client unit already
+    // selected, so two units take one glClientActiveTexture per draw, not two.
+    const int firstUnit =
+        state.clientActiveTexture >= 0 && state.clientActiveTexture < units ? state.clientActiveTexture : 0;
+    for (int i = 0; i < VIS::kArrayTexCoord0 + units; ++i)
     {
+        const int array =
+            i < VIS::kArrayTexCoord0 ? i : VIS::kArrayTexCoord0 + (firstUnit + i - VIS::kArrayTexCoord0) % units;
         const WantedArray& w = wanted[array];
         if (w.pointer != nullptr)
             EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
