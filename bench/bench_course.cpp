@@ -1,5 +1,6 @@
 // One headless frame of a course in play. At start-up the game's content is generated, the course's
-// bundle built with kdata, and the player started in this process on it with the course's input script
+// bundle built with kdata (both in a temporary folder, removed at the end with the run's preferences),
+// and the player started in this process on it with the course's input script
 // (game/content/courseNN-input.txt); frames are played up to the window measured, then each iteration is
 // one frame: its scripted input, the loop pass and the previous frame's present, then 1/60 s of the
 // loopback mix.
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -96,6 +98,14 @@ bool RunCommand(std::string const& command)
 class CoursePlay
 {
 public:
+    // The folder made for the run (content, bundle, preferences) goes with it.
+    ~CoursePlay()
+    {
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+    }
+
     // Builds the bundle and starts the player; false when anything is missing.
     bool Start()
     {
@@ -167,8 +177,13 @@ public:
     bool PlayLoopPass() { return m_Driver->PlayFrame(m_Next++); }
     void MixSound() { m_Driver->MixFrameSound(); }
 
-    // The player's clean-up, as at a run's end; its status.
-    int Finish() { return m_Driver ? m_Driver->Finish() : 0; }
+    // The player's clean-up, as at a run's end (the player is gone after it); its status.
+    int Finish()
+    {
+        int const status = m_Driver ? m_Driver->Finish() : 0;
+        m_Driver.reset();
+        return status;
+    }
 
 private:
     // The process's resident set ("VmRSS" of /proc/self/status), in MiB.
