@@ -82,6 +82,14 @@ void HeadlessDriver::Start()
 
 bool HeadlessDriver::Frame(long frame)
 {
+    if (!PlayFrame(frame))
+        return false;
+    MixFrameSound();
+    return true;
+}
+
+bool HeadlessDriver::PlayFrame(long frame)
+{
     if (!DeliverScript(frame, VirtualClock()))
         return false;
     gTicks++;
@@ -89,10 +97,14 @@ bool HeadlessDriver::Frame(long frame)
     const bool draws = !GetPlayerPause();
     m_Delegate.Repaint();
     m_FramePending = m_FramePending || draws;
-    // The frame's sound: 1/60 s of the loopback mix, kept when it is to be written.
-    std::vector<SInt16> mixed;
-    RenderAudioOutput(kAudioOutputRate / 60, m_Line.audioOut.empty() ? mixed : m_Mix);
     return true;
+}
+
+void HeadlessDriver::MixFrameSound()
+{
+    // 1/60 s of the loopback mix, kept when it is to be written.
+    m_FrameMix.clear();
+    RenderAudioOutput(kAudioOutputRate / 60, m_Line.audioOut.empty() ? m_FrameMix : m_Mix);
 }
 
 int HeadlessDriver::Finish()

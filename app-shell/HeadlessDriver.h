@@ -18,9 +18,12 @@ public:
     int Run() override;
     // Run in steps, for a caller that drives the frames itself (a benchmark): the start-up, one frame
     // (its scripted input, the loop pass and its sound; false when the script quits), and the clean-up
-    // with the exit status.
+    // with the exit status. A frame is also two steps: the input and loop pass, then its sound (the
+    // mix that a window's audio device does on its own thread).
     void Start();
     bool Frame(long frame);
+    bool PlayFrame(long frame);
+    void MixFrameSound();
     int Finish();
 
 protected:
@@ -28,8 +31,9 @@ protected:
     void PresentSurface() override;
 
 private:
-    // The loopback mix of the run, for --audio-out.
+    // The loopback mix of the run, for --audio-out; without it one frame's mix, its storage reused.
     std::vector<SInt16> m_Mix;
+    std::vector<SInt16> m_FrameMix;
     HeadlessGLContext m_Context;
     // A loop pass drew a frame that no later pass has presented yet.
     bool m_FramePending = false;

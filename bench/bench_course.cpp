@@ -1,20 +1,27 @@
 // One headless frame of a course in play. At start-up the game's content is generated, the course's
-// bundle built with kdata, and the player started in this process on it with the course's input script
+// bundle built with kdata (both in a temporary folder, removed at the end with the run's preferences),
+// and the player started in this process on it with the course's input script
 // (game/content/courseNN-input.txt); frames are played up to the window measured, then each iteration is
-// one frame: its scripted input, the loop pass, the previous frame's present and 1/60 s of the loopback mix.
+// one frame: its scripted input, the loop pass and the previous frame's present, then 1/60 s of the
+// loopback mix.
 //
 // Per frame: the engine's CPU time (the main thread's, outside GL calls: the GL driver's own time inside
 // its calls is left out, and with LP_NUM_THREADS=0, set here, the software driver has no threads of its
 // own), the physics step's share of it, the managed allocations (objects and bytes, counted by the
-// managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls);
-// beside them the wall times of the loop's script updates and of its render step (GL calls included).
+// managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls and
+// the mix); beside them the wall times of the loop's script updates and of its render step (GL calls
+// included). The loopback mix (the audio library's mixer) is timed apart, as mix_us, and left out of the
+// engine's time: headless it runs on the main thread because the driver asks for each frame's samples,
+// in a window the audio library mixes on its own thread. The audio manager's own work in the loop pass
+// stays in the engine's time.
 // Once, for the course: the level load's wall time (the player's start and its first frame) and the
 // process's resident memory after it.
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
-// which stand). The windows measured: "rolling" from F for N frames, then "knocking" for 2N frames
-// (the pins hit and falling).
+// which stand), --perf-map (writes /tmp/perf-PID.map naming each compiled managed method, so a profiler
+// such as perf names the scripts' frames). The windows measured: "rolling" from F for N frames, then
+// "knocking" for 2N frames (the pins hit and falling).
 
 #include "app-shell/CommandLine.h"
 #include "app-shell/HeadlessDriver.h"
@@ -26,6 +33,8 @@
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
 
@@ -33,9 +42,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 struct _MonoProfiler
 {
@@ -50,6 +61,7 @@ struct Options
     int course = 1;
     long from = 136;
     long frames = 60;
+    bool perfMap = false;
 };
 Options gOptions;
 
@@ -59,6 +71,18 @@ void CountManagedAllocation(MonoProfiler* profiler, MonoObject* object)
 {
     profiler->objects.fetch_add(1, std::memory_order_relaxed);
     profiler->bytes.fetch_add(static_cast<long>(mono_object_get_size(object)), std::memory_order_relaxed);
+}
+
+// The perf map: one line per compiled method, "START SIZE NAME" in hex.
+FILE* gPerfMap = nullptr;
+
+void WritePerfMapEntry(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
+{
+    char* name = mono_method_full_name(method, 1);
+    fprintf(gPerfMap, "%lx %x %s\n", reinterpret_cast<unsigned long>(mono_jit_info_get_code_start(info)),
+            static_cast<unsigned>(mono_jit_info_get_code_size(info)), name != nullptr ? name : "?");
+    fflush(gPerfMap);
+    mono_free(name);
 }
 
 // Runs a shell command; false with its output printed when it fails.
@@ -74,6 +98,14 @@ bool RunCommand(std::string const& command)
 class CoursePlay
 {
 public:
+    // The folder made for the run (content, bundle, preferences) goes with it.
+    ~CoursePlay()
+    {
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+    }
+
     // Builds the bundle and starts the player; false when anything is missing.
     bool Start()
     {
@@ -106,6 +138,13 @@ public:
         mono_profiler_set_gc_allocation_callback(mono_profiler_create(&gManaged), &CountManagedAllocation);
         if (!mono_profiler_enable_allocations())
             fprintf(stderr, "bench_course: the managed runtime counts no allocations\n");
+        if (gOptions.perfMap)
+        {
+            std::string const path = "/tmp/perf-" + std::to_string(getpid()) + ".map";
+            gPerfMap = fopen(path.c_str(), "w");
+            if (gPerfMap != nullptr)
+                mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &WritePerfMapEntry);
+        }
         // 5. The player.
         m_Line.headless = true;
         m_Line.bundle = bundle;
@@ -134,9 +173,17 @@ public:
     }
 
     bool PlayFrame() { return m_Driver->Frame(m_Next++); }
+    // A frame in its two steps: the input and loop pass (false when the script quit), then the mix.
+    bool PlayLoopPass() { return m_Driver->PlayFrame(m_Next++); }
+    void MixSound() { m_Driver->MixFrameSound(); }
 
-    // The player's clean-up, as at a run's end; its status.
-    int Finish() { return m_Driver ? m_Driver->Finish() : 0; }
+    // The player's clean-up, as at a run's end (the player is gone after it); its status.
+    int Finish()
+    {
+        int const status = m_Driver ? m_Driver->Finish() : 0;
+        m_Driver.reset();
+        return status;
+    }
 
 private:
     // The process's resident set ("VmRSS" of /proc/self/status), in MiB.
@@ -171,7 +218,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     const GLESFunctions& timed = TimedGLTable();
     TimedGLTotals& gl = GetTimedGLTotals();
     gl = TimedGLTotals();
-    double engineCPU = 0, engineWall = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
+    double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
     long managedObjects = 0, managedBytes = 0, engineAllocations = 0;
     for (auto _ : state)
     {
@@ -182,7 +229,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
         const long long cpuStart = BenchThreadCPUNanos();
         const long long wallStart = BenchNanos();
         g_GL = &timed;
-        const bool played = gPlay->PlayFrame();
+        const bool played = gPlay->PlayLoopPass();
         g_GL = RealGLTable();
         const long long wall = BenchNanos() - wallStart;
         const long long cpu = BenchThreadCPUNanos() - cpuStart - static_cast<long long>(cost.cpuReadingCPU);
@@ -191,6 +238,12 @@ void BM_CourseFrame(benchmark::State& state, long from)
             state.SkipWithError("the input script quit inside the window");
             break;
         }
+        // The mix, apart (its allocations are the audio library's, as the driver's are).
+        const long long mixStart = BenchThreadCPUNanos();
+        EnterDriver();
+        gPlay->MixSound();
+        LeaveDriver();
+        mixCPU += double(BenchThreadCPUNanos() - mixStart) - cost.cpuReadingCPU;
         // The frame's time outside GL calls, and its CPU time in the same proportion.
         const double calls = double(gl.calls - callsStart);
         const double outside = double(wall) - double(gl.nanos - glStart) - calls * cost.outside;
@@ -210,6 +263,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     const double frames = double(state.iterations());
     state.counters["engine_cpu_us"] = engineCPU / frames / 1000.0;
     state.counters["engine_wall_us"] = engineWall / frames / 1000.0;
+    state.counters["mix_us"] = mixCPU / frames / 1000.0;
     state.counters["gl_us"] = (double(gl.nanos) - double(gl.calls) * cost.inside) / frames / 1000.0;
     state.counters["gl_calls"] = double(gl.calls) / frames;
     state.counters["physics_us"] = physics / frames / 1000.0;
@@ -237,6 +291,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.from = std::atol(argv[i] + 7);
         else if (std::strncmp(argv[i], "--frames=", 9) == 0)
             gOptions.frames = std::atol(argv[i] + 9);
+        else if (std::strcmp(argv[i], "--perf-map") == 0)
+            gOptions.perfMap = true;
         else
             argv[kept++] = argv[i];
     }

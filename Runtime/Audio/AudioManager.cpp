@@ -16,6 +16,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+
 namespace
 {
 ALCcontext* impl_AlutContext = nullptr;
@@ -157,19 +159,35 @@ void AudioManager::SetVolume(float volume)
 
 void AudioManager::UpdateSourceVolumes()
 {
-    for (PPtr<AudioSource> const& pointer : m_Sources)
-        if (AudioSource* source = pointer)
-            source->UpdateListenerVolume();
+    for (AudioSource* source : m_Sources)
+        source->UpdateListenerVolume();
 }
 
-void AudioManager::AddAudioSource(PPtr<AudioSource> const& source)
+namespace
 {
-    m_Sources.insert(source);
+bool ByInstanceID(AudioSource const* a, AudioSource const* b)
+{
+    return a->GetInstanceID() < b->GetInstanceID();
+}
+} // namespace
+
+void AudioManager::AddAudioSource(AudioSource* source)
+{
+    std::vector<AudioSource*>::iterator at = std::lower_bound(m_Sources.begin(), m_Sources.end(), source, ByInstanceID);
+    if (at == m_Sources.end() || *at != source)
+        m_Sources.insert(at, source);
 }
 
-void AudioManager::RemoveAudioSource(PPtr<AudioSource> const& source)
+void AudioManager::RemoveAudioSource(AudioSource* source)
 {
-    m_Sources.erase(source);
+    std::vector<AudioSource*>::iterator at = std::lower_bound(m_Sources.begin(), m_Sources.end(), source, ByInstanceID);
+    if (at != m_Sources.end() && *at == source)
+        m_Sources.erase(at);
+}
+
+bool AudioManager::HasAudioSource(AudioSource const* source) const
+{
+    return std::binary_search(m_Sources.begin(), m_Sources.end(), source, ByInstanceID);
 }
 
 void AudioManager::AddAudioListener(AudioListener* listener, ListNode_& node)
@@ -194,19 +212,17 @@ void AudioManager::Update()
 {
     if (AudioListener* listener = FirstListener())
         listener->Update();
-    // A source's update may release voices but never leaves the set.
-    for (PPtr<AudioSource> const& pointer : m_Sources)
-        if (AudioSource* source = pointer)
-            source->Update();
+    // A source's update may release voices but never leaves the list.
+    for (AudioSource* source : m_Sources)
+        source->Update();
 }
 
 void AudioManager::FixedUpdate()
 {
     if (AudioListener* listener = FirstListener())
         listener->FixedUpdate();
-    for (PPtr<AudioSource> const& pointer : m_Sources)
-        if (AudioSource* source = pointer)
-            source->FixedUpdate();
+    for (AudioSource* source : m_Sources)
+        source->FixedUpdate();
 }
 
 int AudioManager::GetAutomaticUpdateMode(Krelo::GameObject* gameObject)
@@ -247,13 +263,12 @@ void AudioManager::SetPause(bool pause)
                 alSourcePause(name);
             }
         };
-        for (PPtr<AudioSource> const& pointer : m_Sources)
-            if (AudioSource* source = pointer)
-            {
-                pauseVoice(source->GetMainVoice());
-                for (size_t i = 0; i < source->GetOneShotCount(); ++i)
-                    pauseVoice(source->GetOneShotVoice(i));
-            }
+        for (AudioSource* source : m_Sources)
+        {
+            pauseVoice(source->GetMainVoice());
+            for (size_t i = 0; i < source->GetOneShotCount(); ++i)
+                pauseVoice(source->GetOneShotVoice(i));
+        }
         alListenerf(AL_GAIN, 0.0f);
         if (impl_AlutContext != nullptr)
             alcSuspendContext(impl_AlutContext);

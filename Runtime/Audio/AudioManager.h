@@ -46,8 +46,11 @@ public:
     float GetSpeedOfSound() const { return m_SpeedOfSound; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
 
-    void AddAudioSource(PPtr<AudioSource> const& source);
-    void RemoveAudioSource(PPtr<AudioSource> const& source);
+    // The enabled sources, in instance-ID order: a source joins and leaves as it is enabled and disabled,
+    // and leaves when it is destroyed while still enabled (so the list never holds a freed source).
+    void AddAudioSource(AudioSource* source);
+    void RemoveAudioSource(AudioSource* source);
+    bool HasAudioSource(AudioSource const* source) const;
     void AddAudioListener(AudioListener* listener, ListNode_& node);
     void RemoveAudioListener(AudioListener* listener, ListNode_& node);
     size_t GetSourceCount() const { return m_Sources.size(); }
@@ -75,7 +78,7 @@ private:
     float m_SpeedOfSound;
     float m_DopplerFactor;
     bool m_IsPaused;
-    std::set<PPtr<AudioSource>> m_Sources;
+    std::vector<AudioSource*> m_Sources;
     List m_Listeners;
     std::set<unsigned> m_PausedSourceIDs;
 };

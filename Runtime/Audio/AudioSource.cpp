@@ -58,6 +58,10 @@ AudioSource::AudioSource(ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    // Destroyed while still enabled (the level loader keeps its objects' sources enabled, a data file's
+    // objects may go without deactivation): the manager's list keeps no pointer to it.
+    if (IsAddedToManager())
+        RemoveFromManager();
     StopOneShots();
     m_Source.Stop();
 }

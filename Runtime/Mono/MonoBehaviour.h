@@ -21,9 +21,25 @@ class InputEvent;
 // type a managed event has now (12 once used).
 MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event);
 int GetManagedInputEventType(MonoObject* managedEvent);
-// Copies between a managed KreloEngine.Event and a native event, field by field.
+// Copies between a managed KreloEngine.Event and a native event, field by field; the mouse values alone.
 void WriteManagedInputEvent(MonoObject* managedEvent, InputEvent const& event);
 void ReadManagedInputEvent(MonoObject* managedEvent, InputEvent& event);
+void WriteManagedMouseValues(MonoObject* managedEvent, InputEvent const& event);
+// The fields of a managed event class that the copies above use, looked up by name.
+struct ManagedEventFields
+{
+    MonoClassField* type;
+    MonoClassField* mousePosition;
+    MonoClassField* delta;
+    MonoClassField* button;
+    MonoClassField* modifiers;
+    MonoClassField* pressure;
+    MonoClassField* clickCount;
+    MonoClassField* character;
+    MonoClassField* keyCode;
+    MonoClassField* commandName;
+};
+ManagedEventFields FindManagedEventFields(MonoClass* eventClass);
 
 class MonoBehaviour : public Behaviour, public ImageFilter
 {

@@ -21,57 +21,107 @@ int const kNoOwnerIdentifier = -16789;
 int const kEventUsed = 12;
 
 template<class T>
-void SetField(MonoObject* object, char const* name, T value)
+void SetField(MonoObject* object, MonoClassField* field, T value)
 {
-    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name);
     if (field != nullptr)
         mono_field_set_value(object, field, &value);
 }
 
 template<class T>
-T GetField(MonoObject* object, char const* name)
+T GetField(MonoObject* object, MonoClassField* field)
 {
     T value{};
-    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name);
     if (field != nullptr)
         mono_field_get_value(object, field, &value);
     return value;
 }
+
+// The event fields of the last event class seen, looked up by name once for it. A field belongs to its
+// class, so the entry holds while the class does; an assembly load (a new domain) may make the classes
+// anew, so the entry is found again in a new domain.
+struct EventFieldCache
+{
+    MonoClass* klass = nullptr;
+    MonoDomain* domain = nullptr;
+    ManagedEventFields fields{};
+};
+EventFieldCache gEventFields;
+
+ManagedEventFields const& FieldsOf(MonoObject* object)
+{
+    MonoClass* klass = mono_object_get_class(object);
+    MonoDomain* domain = mono_domain_get();
+    if (klass != gEventFields.klass || domain != gEventFields.domain)
+    {
+        gEventFields.fields = FindManagedEventFields(klass);
+        gEventFields.klass = klass;
+        gEventFields.domain = domain;
+    }
+    return gEventFields.fields;
+}
 } // namespace
+
+ManagedEventFields FindManagedEventFields(MonoClass* klass)
+{
+    ManagedEventFields fields{};
+    if (klass == nullptr)
+        return fields;
+    fields.type = mono_class_get_field_from_name(klass, "m_Type");
+    fields.mousePosition = mono_class_get_field_from_name(klass, "m_MousePosition");
+    fields.delta = mono_class_get_field_from_name(klass, "m_Delta");
+    fields.button = mono_class_get_field_from_name(klass, "m_Button");
+    fields.modifiers = mono_class_get_field_from_name(klass, "m_Modifiers");
+    fields.pressure = mono_class_get_field_from_name(klass, "m_Pressure");
+    fields.clickCount = mono_class_get_field_from_name(klass, "m_ClickCount");
+    fields.character = mono_class_get_field_from_name(klass, "m_Character");
+    fields.keyCode = mono_class_get_field_from_name(klass, "m_KeyCode");
+    fields.commandName = mono_class_get_field_from_name(klass, "m_CommandName");
+    return fields;
+}
 
 int GetManagedInputEventType(MonoObject* object)
 {
-    return GetField<SInt32>(object, "m_Type");
+    return GetField<SInt32>(object, FieldsOf(object).type);
 }
 
 void WriteManagedInputEvent(MonoObject* object, InputEvent const& event)
 {
-    SetField<SInt32>(object, "m_Type", event.type);
-    SetField<Vector2f>(object, "m_MousePosition", event.mousePosition);
-    SetField<Vector2f>(object, "m_Delta", event.delta);
-    SetField<SInt32>(object, "m_Button", event.button);
-    SetField<SInt32>(object, "m_Modifiers", event.modifiers);
-    SetField<float>(object, "m_Pressure", event.pressure);
-    SetField<SInt32>(object, "m_ClickCount", event.clickCount);
-    SetField<UInt16>(object, "m_Character", event.character);
-    SetField<SInt32>(object, "m_KeyCode", event.keycode);
-    if (MonoClassField* command = mono_class_get_field_from_name(mono_object_get_class(object), "m_CommandName"))
-        mono_field_set_value(object, command, event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
+    ManagedEventFields const& fields = FieldsOf(object);
+    SetField<SInt32>(object, fields.type, event.type);
+    SetField<Vector2f>(object, fields.mousePosition, event.mousePosition);
+    SetField<Vector2f>(object, fields.delta, event.delta);
+    SetField<SInt32>(object, fields.button, event.button);
+    SetField<SInt32>(object, fields.modifiers, event.modifiers);
+    SetField<float>(object, fields.pressure, event.pressure);
+    SetField<SInt32>(object, fields.clickCount, event.clickCount);
+    SetField<UInt16>(object, fields.character, event.character);
+    SetField<SInt32>(object, fields.keyCode, event.keycode);
+    if (fields.commandName != nullptr)
+        mono_field_set_value(object, fields.commandName,
+                             event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
+}
+
+void WriteManagedMouseValues(MonoObject* object, InputEvent const& event)
+{
+    ManagedEventFields const& fields = FieldsOf(object);
+    SetField<Vector2f>(object, fields.mousePosition, event.mousePosition);
+    SetField<Vector2f>(object, fields.delta, event.delta);
 }
 
 void ReadManagedInputEvent(MonoObject* object, InputEvent& event)
 {
+    ManagedEventFields const& fields = FieldsOf(object);
     event.Init();
-    event.type = GetField<SInt32>(object, "m_Type");
-    event.mousePosition = GetField<Vector2f>(object, "m_MousePosition");
-    event.delta = GetField<Vector2f>(object, "m_Delta");
-    event.button = GetField<SInt32>(object, "m_Button");
-    event.modifiers = GetField<SInt32>(object, "m_Modifiers");
-    event.pressure = GetField<float>(object, "m_Pressure");
-    event.clickCount = GetField<SInt32>(object, "m_ClickCount");
-    event.character = GetField<UInt16>(object, "m_Character");
-    event.keycode = UInt16(GetField<SInt32>(object, "m_KeyCode"));
-    MonoString* command = GetField<MonoString*>(object, "m_CommandName");
+    event.type = GetField<SInt32>(object, fields.type);
+    event.mousePosition = GetField<Vector2f>(object, fields.mousePosition);
+    event.delta = GetField<Vector2f>(object, fields.delta);
+    event.button = GetField<SInt32>(object, fields.button);
+    event.modifiers = GetField<SInt32>(object, fields.modifiers);
+    event.pressure = GetField<float>(object, fields.pressure);
+    event.clickCount = GetField<SInt32>(object, fields.clickCount);
+    event.character = GetField<UInt16>(object, fields.character);
+    event.keycode = UInt16(GetField<SInt32>(object, fields.keyCode));
+    MonoString* command = GetField<MonoString*>(object, fields.commandName);
     event.SetCommandName(command != nullptr ? MonoStringToCpp(command).c_str() : nullptr);
 }
 

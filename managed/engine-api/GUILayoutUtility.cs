@@ -3,6 +3,7 @@
 // events after it replay the same tree. Also the layout options' makers.
 using System;
 using System.Collections;
+using System.Collections.Generic;
 
 namespace KreloEngine
 {
@@ -16,8 +17,9 @@ namespace KreloEngine
             internal LayoutCache() { layoutGroups.Push(topLevel); }
         }
 
-        internal static Hashtable s_StoredLayouts = new Hashtable();
-        internal static Hashtable s_StoredWindows = new Hashtable();
+        // Keyed by script instance or window ID; a generic table, so a lookup boxes no key.
+        internal static Dictionary<int, LayoutCache> s_StoredLayouts = new Dictionary<int, LayoutCache>();
+        internal static Dictionary<int, LayoutCache> s_StoredWindows = new Dictionary<int, LayoutCache>();
         internal static GUILayoutGroup s_TopLevel;
         internal static Stack s_LayoutGroups = new Stack();
         internal static GUILayoutGroup s_WindowsGroup;
@@ -25,9 +27,9 @@ namespace KreloEngine
 
         internal static LayoutCache SelectIDList(int instanceID, bool isWindow)
         {
-            Hashtable table = isWindow ? s_StoredWindows : s_StoredLayouts;
-            LayoutCache cache = (LayoutCache)table[instanceID];
-            if (cache == null)
+            Dictionary<int, LayoutCache> table = isWindow ? s_StoredWindows : s_StoredLayouts;
+            LayoutCache cache;
+            if (!table.TryGetValue(instanceID, out cache))
             {
                 cache = new LayoutCache();
                 table[instanceID] = cache;

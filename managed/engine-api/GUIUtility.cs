@@ -4,6 +4,7 @@
 // EndGUIFromException by name around each OnGUI.
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace KreloEngine
@@ -57,7 +58,8 @@ namespace KreloEngine
             private System.Collections.Generic.List<Contents> m_Entries = new System.Collections.Generic.List<Contents>();
             private int m_NextIndex;
 
-            internal static Hashtable s_StateObjects = new Hashtable();
+            // Keyed by control ID; a generic table, so a lookup boxes no key.
+            internal static Dictionary<int, object> s_StateObjects = new Dictionary<int, object>();
             internal static Hashtable s_NamedControls = new Hashtable();
             internal static string s_PendingControlName;
             internal static int s_NextControlID = 1;
@@ -104,7 +106,8 @@ namespace KreloEngine
 
             internal object GetStateObject(Type t, int controlID)
             {
-                object o = s_StateObjects[controlID];
+                object o;
+                s_StateObjects.TryGetValue(controlID, out o);
                 if (o == null || o.GetType() != t)
                 {
                     o = Activator.CreateInstance(t);
@@ -115,13 +118,15 @@ namespace KreloEngine
 
             internal object QueryStateObject(Type t, int controlID)
             {
-                object o = s_StateObjects[controlID];
+                object o;
+                s_StateObjects.TryGetValue(controlID, out o);
                 return t.IsInstanceOfType(o) ? o : null;
             }
         }
 
         internal static IDList s_CurrentIDList;
-        internal static Hashtable s_IDLists = new Hashtable();
+        // Keyed by script instance or window ID; looked up twice a pass without boxing the key.
+        internal static Dictionary<int, IDList> s_IDLists = new Dictionary<int, IDList>();
         internal static int s_HotControl;
         internal static int s_KeyboardControl;
         internal static GUISkin[] s_BuiltinSkins = new GUISkin[3];
@@ -197,8 +202,8 @@ namespace KreloEngine
 
         internal static void SelectIDList(int id, bool isWindow, bool isLayout)
         {
-            IDList list = (IDList)s_IDLists[id];
-            if (list == null)
+            IDList list;
+            if (!s_IDLists.TryGetValue(id, out list))
             {
                 list = new IDList();
                 s_IDLists[id] = list;

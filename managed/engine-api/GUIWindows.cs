@@ -233,8 +233,10 @@ namespace KreloEngine
             switch (Event.current.m_Type)
             {
                 case (int)EventType.Layout:
-                    foreach (_Window window in _Window.s_Windows.Values)
-                        window.used = false;
+                    // Without windows (every frame of most scripts) no enumerator is made.
+                    if (_Window.s_Windows.Count != 0)
+                        foreach (_Window window in _Window.s_Windows.Values)
+                            window.used = false;
                     break;
                 case (int)EventType.MouseDown:
                     {
@@ -289,6 +291,9 @@ namespace KreloEngine
         {
             ResetGUIState();
             Event evt = Event.current;
+            // No window declared or kept: nothing to lay out or draw, and no table or list is made.
+            if (_Window.s_Windows.Count == 0)
+                return;
             if (evt.m_Type == (int)EventType.Layout)
             {
                 Hashtable kept = new Hashtable();

@@ -149,6 +149,31 @@ TEST_F(AudioPlaybackTest, AStreamedVorbisClipLongerThanItsBuffersPlaysWithoutGap
 }
 
 
+// The manager's updates walk the enabled sources: one joins and leaves with its switch, stays while the
+// level loader keeps its game object, and leaves when destroyed still enabled.
+TEST_F(AudioPlaybackTest, TheManagerListsEnabledSourcesAndForgetsOnesDestroyedWhileEnabled)
+{
+    AudioClip* clip = MakeClip(AudioClip::kFormatPCM16Mono, kRate, SineBytes(440.0, kRate, 0.5), 0.5f);
+    AudioSource* switched = MakeSource(clip);
+    AudioSource* kept = MakeSource(clip);
+    ASSERT_EQ(m_Manager->GetSourceCount(), 2u);
+    switched->SetEnabled(false);
+    EXPECT_FALSE(m_Manager->HasAudioSource(switched));
+    switched->SetEnabled(true);
+    EXPECT_TRUE(m_Manager->HasAudioSource(switched));
+
+    kept->Play();
+    Krelo::GameObject* go = kept->GetGameObjectPtr();
+    go->Deactivate(Krelo::kDeactivateForLevelLoad);
+    EXPECT_TRUE(m_Manager->HasAudioSource(kept));
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), go));
+    DestroyObject(go);
+    EXPECT_EQ(m_Manager->GetSourceCount(), 1u);
+    EXPECT_TRUE(m_Manager->HasAudioSource(switched));
+    m_Manager->FixedUpdate();
+    m_Manager->Update();
+}
+
 TEST_F(AudioPlaybackTest, DestroyingAClipOrSourceWhileItStreamsIsSafe)
 {
     std::vector<UInt8> const ogg = EncodeVorbisSine(440.0, kRate, 1.0);

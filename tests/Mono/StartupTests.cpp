@@ -3,6 +3,7 @@
 
 #include "tests/Mono/MonoTestSupport.h"
 
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -100,6 +101,54 @@ TEST_F(AssemblyLoadTest, BehavioursAreReboundAfterAReload)
     RunScriptFrame();
     std::vector<std::string> lines = log.ScriptLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Rebound:Update"), lines.end());
+}
+
+// The host's event copies find each class's fields: a record of another class between two events
+// gets its own fields, and the event class after a reload gets the fields of the class then in use.
+TEST_F(AssemblyLoadTest, ManagedEventCopiesUseTheFieldsOfEachClass)
+{
+    InputEvent drag;
+    drag.type = InputEvent::kMouseDrag;
+    drag.mousePosition = Vector2f(12, 34);
+    drag.delta = Vector2f(-1, 2);
+    drag.clickCount = 2;
+    drag.keycode = 97;
+    drag.SetCommandName("Copy");
+    InputEvent up;
+    up.type = InputEvent::kMouseUp;
+    up.mousePosition = Vector2f(5, 6);
+    auto expectDrag = [](MonoObject* managed) {
+        InputEvent back;
+        ReadManagedInputEvent(managed, back);
+        EXPECT_EQ(back.type, InputEvent::kMouseDrag);
+        EXPECT_EQ(back.mousePosition, Vector2f(12, 34));
+        EXPECT_EQ(back.delta, Vector2f(-1, 2));
+        EXPECT_EQ(back.clickCount, 2);
+        EXPECT_EQ(back.keycode, 97);
+        ASSERT_NE(back.GetCommandName(), nullptr);
+        EXPECT_STREQ(back.GetCommandName(), "Copy");
+    };
+    MonoClass* lookalike = GetMonoManager()->GetMonoClassWithAssemblyIdentifier("EventLookalike", "", kTestAssembly);
+    ASSERT_NE(lookalike, nullptr);
+    MonoObject* first = NewManagedInputEvent(GetMonoManager()->GetCommonClasses().event, drag);
+    MonoObject* other = NewManagedInputEvent(lookalike, up);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    expectDrag(first);
+    // The record's own fields hold the values, read apart from the copies.
+    SInt32 type = 0;
+    Vector2f position(0, 0);
+    mono_field_get_value(other, mono_class_get_field_from_name(lookalike, "m_Type"), &type);
+    mono_field_get_value(other, mono_class_get_field_from_name(lookalike, "m_MousePosition"), &position);
+    EXPECT_EQ(type, InputEvent::kMouseUp);
+    EXPECT_EQ(position, Vector2f(5, 6));
+    EXPECT_EQ(GetManagedInputEventType(other), InputEvent::kMouseUp);
+
+    EXPECT_EQ(GetMonoManager()->ReloadAssembly(MainAssemblyMask()), MonoManager::kLoaded);
+    MonoObject* after = NewManagedInputEvent(GetMonoManager()->GetCommonClasses().event, drag);
+    ASSERT_NE(after, nullptr);
+    expectDrag(after);
+    EXPECT_EQ(GetManagedInputEventType(after), InputEvent::kMouseDrag);
 }
 
 TEST(ScriptRuntime, MissingClassesAndMethodsAreReportedByName)

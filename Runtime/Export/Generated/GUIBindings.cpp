@@ -70,19 +70,10 @@ public:
             RaiseNullException("The event is null");
         ReadManagedInputEvent(managed, m_Event);
     }
-    ~EventRecord()
-    {
-        WriteField("m_MousePosition", m_Event.mousePosition);
-        WriteField("m_Delta", m_Event.delta);
-    }
+    ~EventRecord() { WriteManagedMouseValues(m_Managed, m_Event); }
     InputEvent& Get() { return m_Event; }
 
 private:
-    void WriteField(char const* name, Vector2f value)
-    {
-        if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(m_Managed), name))
-            mono_field_set_value(m_Managed, field, &value);
-    }
     MonoObject* m_Managed;
     InputEvent m_Event;
 };

@@ -250,8 +250,9 @@ KRELO_BINDING MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* na
         static std::vector<Krelo::GameObject*> found;
         found.clear();
         FindGameObjectsWithTag(tag, found);
+        // The class from the manager's class table (a lookup by name allocates in the runtime each call).
         MonoManager* manager = GetMonoManagerPtr();
-        MonoClass* klass = manager != nullptr ? manager->GetMonoClass("GameObject", "KreloEngine") : nullptr;
+        MonoClass* klass = manager != nullptr ? manager->ClassIDToMonoClass(ClassID(GameObject)) : nullptr;
         if (klass == nullptr)
             return nullptr;
         MonoArray* array = mono_array_new(mono_domain_get(), klass, found.size());

@@ -89,3 +89,12 @@ public static class GuiBindingProbes
             Flag(image.HitTest(new Vector3(39, 59, 0)) && !image.HitTest(new Vector3(40, 59, 0)), "edges") });
     }
 }
+
+// A record with some of the event's field names at other offsets: the host's event copies use each
+// class's own fields.
+public class EventLookalike
+{
+    public string m_Label;
+    public Vector2 m_MousePosition;
+    public int m_Type;
+}
