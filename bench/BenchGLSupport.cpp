@@ -52,6 +52,21 @@ template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCa
     }
 };
 
+// A held call: counted and timed as the real one would be, but not sent.
+template <class Slot, Slot GLESFunctions::*Member> struct HeldCall;
+template <class... A, void (*GLESFunctions::*Member)(A...)> struct HeldCall<void (*)(A...), Member>
+{
+    static void Call(A...)
+    {
+        TimedGLTotals& totals = GetTimedGLTotals();
+        const long long start = BenchNanos();
+        ++totals.calls;
+        EnterDriver();
+        LeaveDriver();
+        totals.nanos += BenchNanos() - start;
+    }
+};
+
 GLESFunctions MakeTimedTable()
 {
     GLESFunctions table;
@@ -114,6 +129,22 @@ GLESFunctions const& TimedGLTable()
 {
     CaptureRealGL();
     static GLESFunctions const table = MakeTimedTable();
+    return table;
+}
+
+GLESFunctions const& HeldDrawsGLTable()
+{
+    static GLESFunctions const table = [] {
+        GLESFunctions held = TimedGLTable();
+#define KRELO_HELD_ENTRY(name) held.name = &HeldCall<decltype(GLESFunctions::name), &GLESFunctions::name>::Call;
+        KRELO_HELD_ENTRY(Clear)
+        KRELO_HELD_ENTRY(DrawArrays)
+        KRELO_HELD_ENTRY(DrawElements)
+        KRELO_HELD_ENTRY(Finish)
+        KRELO_HELD_ENTRY(Flush)
+#undef KRELO_HELD_ENTRY
+        return held;
+    }();
     return table;
 }
 

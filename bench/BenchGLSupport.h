@@ -20,6 +20,10 @@ GLESFunctions const* RealGLTable();
 // A table whose every entry calls the real one between EnterDriver and LeaveDriver, adding the call and
 // its wall time to the totals (set g_GL to it while timing).
 GLESFunctions const& TimedGLTable();
+// The timed table with the calls that make the driver rasterise (clears, draws, flushes) held: counted
+// and timed, not sent. Every state call still reaches the driver, so its state stays the engine's; only
+// the pixels are not made.
+GLESFunctions const& HeldDrawsGLTable();
 struct TimedGLTotals
 {
     long long nanos = 0;

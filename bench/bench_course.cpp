@@ -20,7 +20,10 @@
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
 // which stand), --perf-map (writes /tmp/perf-PID.map naming each compiled managed method, so a profiler
-// such as perf names the scripts' frames). The windows measured: "rolling" from F for N frames, then
+// such as perf names the scripts' frames), --held-draws (in the windows measured the calls that make the
+// driver rasterise — clears, draws, flushes — are counted and timed but not sent, every state call still
+// is: the engine does the same work, but the software driver's rasterising, which a GPU does apart from
+// the CPU, no longer evicts the engine's data from the caches between its calls; the frames are not drawn). The windows measured: "rolling" from F for N frames, then
 // "knocking" for 2N frames (the pins hit and falling).
 
 #include "app-shell/CommandLine.h"
@@ -62,6 +65,7 @@ struct Options
     long from = 136;
     long frames = 60;
     bool perfMap = false;
+    bool heldDraws = false;
 };
 Options gOptions;
 
@@ -215,7 +219,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
         return;
     }
     const TimingCost cost = MeasureTimingCost();
-    const GLESFunctions& timed = TimedGLTable();
+    const GLESFunctions& timed = gOptions.heldDraws ? HeldDrawsGLTable() : TimedGLTable();
     TimedGLTotals& gl = GetTimedGLTotals();
     gl = TimedGLTotals();
     double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
@@ -279,7 +283,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["loaded_rss_mib"] = gPlay->LoadedResidentMiB();
 }
 
-// Takes --course=, --from= and --frames= out of the command line.
+// Takes the options above out of the command line.
 void ReadOptions(int& argc, char** argv)
 {
     int kept = 1;
@@ -293,6 +297,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.frames = std::atol(argv[i] + 9);
         else if (std::strcmp(argv[i], "--perf-map") == 0)
             gOptions.perfMap = true;
+        else if (std::strcmp(argv[i], "--held-draws") == 0)
+            gOptions.heldDraws = true;
         else
             argv[kept++] = argv[i];
     }
@@ -309,7 +315,7 @@ int main(int argc, char** argv)
     CoursePlay play;
     if (play.Start())
         gPlay = &play;
-    std::string const name = "BM_CourseFrame/course:" + std::to_string(gOptions.course);
+    std::string const name = "BM_CourseFrame/course:" + std::to_string(gOptions.course) + (gOptions.heldDraws ? "/held" : "");
     long const rolling = gOptions.frames, knocking = 2 * gOptions.frames;
     benchmark::RegisterBenchmark((name + "/rolling").c_str(), BM_CourseFrame, gOptions.from)
         ->Iterations(rolling)
