@@ -583,9 +583,10 @@ void PhysicsManager::WriteBackPoses()
                 body->RecoverFromNonFinitePose();
                 continue;
             }
+            // A body at rest that the step left exactly where it was tells no renderer of a change.
             Transform* transform = body->QueryComponent<Transform>();
             if (transform != nullptr)
-                transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
+                transform->SetPositionAndRotationSafeIfChanged(pose.position, pose.rotation);
         }
     }
 }
