@@ -667,12 +667,17 @@ void Actor::RefreshPairs()
 
 void Actor::SyncTriggerObjects()
 {
-    btTransform const actor = ActorTransform();
+    // The actor's frame is worked out only for an actor that has trigger shapes.
+    bool posed = false;
+    btTransform actor;
     for (Shape* shape : m_Shapes)
     {
         btCollisionObject* trigger = shape->m_TriggerObject.get();
         if (trigger == nullptr)
             continue;
+        if (!posed)
+            actor = ActorTransform();
+        posed = true;
         trigger->setWorldTransform(actor * ToBt(shape->m_LocalPose));
         if (trigger->getBroadphaseHandle() != nullptr)
             m_Scene->GetWorld().updateSingleAabb(trigger);
@@ -698,6 +703,9 @@ void Actor::AfterStep(float dt)
         if (maxAngular >= 0.0f && speed > maxAngular)
             m_Body->setAngularVelocity(angular * (maxAngular / speed));
     }
-    SyncTriggerObjects();
+    // The step moved only the bodies that Bullet integrates (active, neither static nor kinematic); the
+    // trigger objects of every other actor were put in place when the actor was posed or its shapes changed.
+    if (m_Body != nullptr && !IsKinematic() && m_Body->isActive())
+        SyncTriggerObjects();
 }
 } // namespace kit

@@ -136,7 +136,7 @@ private:
     void SyncTriggerObjects();
     btTransform ActorTransform() const;
     void SetActorTransform(btTransform const& transform, bool teleport);
-    // After a step: damping, angular clamp, trigger objects.
+    // After a step: damping, angular clamp, and the trigger objects of a body the step moved.
     void AfterStep(float dt);
     bool IsActiveInStep() const;
 

@@ -455,19 +455,40 @@ void Transform::SetRotationSafe(Quaternionf const& rotation)
     SendTransformChanged(kRotationChanged);
 }
 
-void Transform::SetPositionAndRotationSafeWithoutNotification(Vector3f const& position, Quaternionf const& rotation)
+void Transform::LocalPositionAndRotationOf(Vector3f const& position, Quaternionf const& rotation,
+                                           Vector3f& localPosition, Quaternionf& localRotation) const
 {
     Transform const* father = GetParent();
     if (father != nullptr)
     {
-        m_LocalPosition = father->InverseTransformPoint(position);
-        m_LocalRotation = NormalizeSafe(Conjugate(father->GetRotation()) * rotation);
+        localPosition = father->InverseTransformPoint(position);
+        localRotation = NormalizeSafe(Conjugate(father->GetRotation()) * rotation);
     }
     else
     {
-        m_LocalPosition = position;
-        m_LocalRotation = NormalizeSafe(rotation);
+        localPosition = position;
+        localRotation = NormalizeSafe(rotation);
     }
+}
+
+void Transform::SetPositionAndRotationSafeWithoutNotification(Vector3f const& position, Quaternionf const& rotation)
+{
+    LocalPositionAndRotationOf(position, rotation, m_LocalPosition, m_LocalRotation);
+}
+
+bool Transform::SetPositionAndRotationSafeIfChanged(Vector3f const& position, Quaternionf const& rotation)
+{
+    Vector3f localPosition;
+    Quaternionf localRotation;
+    LocalPositionAndRotationOf(position, rotation, localPosition, localRotation);
+    // Bit for bit: a zero that changed its sign is a change.
+    if (std::memcmp(&localPosition, &m_LocalPosition, sizeof localPosition) == 0 &&
+        std::memcmp(&localRotation, &m_LocalRotation, sizeof localRotation) == 0)
+        return false;
+    m_LocalPosition = localPosition;
+    m_LocalRotation = localRotation;
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+    return true;
 }
 
 void Transform::SetPositionAndRotationSafe(Vector3f const& position, Quaternionf const& rotation)

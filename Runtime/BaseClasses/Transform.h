@@ -94,6 +94,9 @@ public:
     void SetRotationSafe(Quaternionf const& rotation);
     void SetPositionAndRotationSafe(Vector3f const& position, Quaternionf const& rotation);
     void SetPositionAndRotationSafeWithoutNotification(Vector3f const& position, Quaternionf const& rotation);
+    // As SetPositionAndRotationSafe, but a pose that leaves the local position and rotation exactly as they
+    // were changes nothing and sends no message; false then.
+    bool SetPositionAndRotationSafeIfChanged(Vector3f const& position, Quaternionf const& rotation);
     void SetLocalScale(Vector3f const& scale);
     void SetWorldRotationAndScale(Matrix3x3f const& worldRotationAndScale);
     // Angles in radians.
@@ -120,6 +123,10 @@ public:
     Vector3f m_LocalScale;
 
 private:
+    // The local position and rotation that put the transform at the world pose under its current parent.
+    void LocalPositionAndRotationOf(Vector3f const& position, Quaternionf const& rotation, Vector3f& localPosition,
+                                    Quaternionf& localRotation) const;
+
     TransformType m_InternalTransformType;
     mutable TransformComList m_Children;
     mutable ImmediatePtr<Transform> m_Father;

@@ -583,9 +583,14 @@ void PhysicsManager::WriteBackPoses()
                 body->RecoverFromNonFinitePose();
                 continue;
             }
+            // A body at rest that the step left exactly where its Transform has it tells no renderer of a
+            // change. An interpolated body always does: its renderers last heard of the pose between steps,
+            // which ResetInterpolatedTransformPosition took back without telling them.
             Transform* transform = body->QueryComponent<Transform>();
-            if (transform != nullptr)
+            if (transform != nullptr && body->GetInterpolationInfo() != nullptr)
                 transform->SetPositionAndRotationSafe(pose.position, pose.rotation);
+            else if (transform != nullptr)
+                transform->SetPositionAndRotationSafeIfChanged(pose.position, pose.rotation);
         }
     }
 }

@@ -234,6 +234,8 @@ TEST(Transform, ChangeMasksReachTheChildren)
         {"rotate around local", [&] { root->RotateAroundLocalSafe(Vector3f(1, 0, 0), 0.5f); }, 2, 3},
         {"position and rotation", [&] { root->SetPositionAndRotationSafe(Vector3f::one, Quaternionf::identity()); }, 3,
          3},
+        {"position and rotation if changed", [&] { root->SetPositionAndRotationSafeIfChanged(Vector3f(3, 0, 0), Quaternionf::identity()); },
+         3, 3},
         {"scale", [&] { root->SetLocalScale(Vector3f(2, 2, 2)); }, 11, 11},
         {"activation", [&] {
              root->GetGameObject().Deactivate(Krelo::kDeactivateNormal);
@@ -261,6 +263,24 @@ TEST(Transform, ChangeMasksReachTheChildren)
     root->RotateAroundSafe(Vector3f::zero, 1);
     EXPECT_TRUE(rootRecorder->masks.empty());
     ExpectNear(root->GetPosition(), Vector3f(6, 6, 6));
+
+    // The same pose again tells nobody, on a root or under a parent; a zero that changed its sign is a change.
+    Quaternionf const turn = Rotation(Vector3f(0, 1, 0), 0.3f);
+    for (Transform* t : {root, left})
+    {
+        Vector3f const at = t == root ? Vector3f(0, 2, 1) : Vector3f(1, 2, 3);
+        EXPECT_TRUE(t->SetPositionAndRotationSafeIfChanged(at, turn));
+        rootRecorder->masks.clear();
+        leftRecorder->masks.clear();
+        rightRecorder->masks.clear();
+        EXPECT_FALSE(t->SetPositionAndRotationSafeIfChanged(at, turn));
+        EXPECT_TRUE(rootRecorder->masks.empty() && leftRecorder->masks.empty() && rightRecorder->masks.empty());
+        ExpectNear(t->GetPosition(), at);
+    }
+    root->SetPositionAndRotationSafe(Vector3f(0, 0, 0), Quaternionf::identity());
+    rootRecorder->masks.clear();
+    EXPECT_TRUE(root->SetPositionAndRotationSafeIfChanged(Vector3f(-0.0f, 0, 0), Quaternionf::identity()));
+    EXPECT_EQ(rootRecorder->masks, std::vector<int>{3});
 }
 
 TEST(Transform, DestroyingAHierarchyDestroysTheChildrenLastToFirst)
