@@ -422,11 +422,6 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     EXPECT_EQ(2, starts) << run.output;
 }
 
-// The drawing surface of the course plays that read no pixels: small, to spare the software rasteriser.
-// The game still sees the device's screen (the camera, the GUI and the touches keep their 480 x 320
-// points); only the part of each frame that the surface holds is drawn.
-char const kSmallSurface[] = "--size 32x48";
-
 // The store file of the bundle's install when the runs keep their stores in folder.
 std::string StoreOfInstall(TempFolder const& folder, std::string const& bundle)
 {
@@ -493,6 +488,7 @@ void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored
     ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course " + course + " result: time (\\d+):(\\d\\d)\\.(\\d\\d)")))
         << played.output;
     int shown = (std::stoi(result[1]) * 60 + std::stoi(result[2])) * 100 + std::stoi(result[3]);
+    RecordProperty("timeModeResult", result.str(0));
 
     // The same play as in score mode, shot by shot and pin by pin.
     EXPECT_EQ(PlayLines(scored.substr(0, size_t(scoreResult.position(0)))),

@@ -46,6 +46,11 @@ inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string con
     return values;
 }
 
+// The drawing surface of the game's plays that read no pixels: small, to spare the software rasteriser.
+// The game still sees the device's screen (the cameras, the GUI and the touches keep their 480 x 320
+// points); only the part of each frame that the surface holds is drawn.
+inline constexpr char kSmallSurface[] = "--size 32x48";
+
 // Scene objects numbered from firstId: a game object named objectName that holds one behaviour of the
 // test assembly's class className with the given fields (its script asset, the game object, its
 // transform and the behaviour).
