@@ -2,7 +2,7 @@
 // builds from its description, a headless run walks through every generated scene, courses 1, 9 and
 // 10 play through from their input scripts to the scores their descriptions give, and every other
 // course plays through from its own script to a stored result that its description and its play
-// account for.
+// account for. Courses 2 to 10 are played from their scripts in time mode too, to their stored times.
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -35,7 +35,19 @@ protected:
     }
     // Plays a raccoon course through in one run and checks what it did.
     void PlayRaccoonCourse(int number, int frames);
+    // Plays a course again in time mode and checks it against its score-mode play.
+    void ExpectTimeModeResult(int number, std::string const& scored);
     std::string Content() const { return folder.File("content"); }
+
+    // The generated bundle's level of course number.
+    Json CourseLevel(int number) const
+    {
+        for (Json const& level : description["levels"])
+            if (level["name"].get<std::string>().find("/Course" + std::to_string(number) + ".scene") != std::string::npos)
+                return level;
+        ADD_FAILURE() << "no level of course " << number;
+        return Json::object();
+    }
 
     // A level of the generated bundle with a census behaviour added, written beside the original (files
     // named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
@@ -43,16 +55,7 @@ protected:
     {
         std::ifstream in(Content() + "/" + level["file"].get<std::string>());
         Json objects = Json::parse(in)["objects"];
-        Json census = Json::parse(R"([
-            {"id": 900001, "class": "MonoScript", "fields": {"m_Name": "SceneCensus", "m_ClassName": "SceneCensus",
-             "m_AssemblyIdentifier": "KreloGameTests.dll"}},
-            {"id": 900002, "class": "GameObject", "fields": {"m_Name": "Census",
-             "m_Component": [{"first": 4, "second": {"id": 900003}}, {"first": 114, "second": {"id": 900004}}]}},
-            {"id": 900003, "class": "Transform", "fields": {"m_GameObject": {"id": 900002}}},
-            {"id": 900004, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 900002}, "m_Enabled": true,
-             "m_Script": {"id": 900001}}}
-        ])");
-        for (Json const& entry : census)
+        for (Json const& entry : TestBehaviourObjects(900001, "Census", "SceneCensus", Json::object()))
             objects.push_back(entry);
         std::string sceneText = Json{{"objects", objects}}.dump();
         kdata::WriteBinaryFile(Content() + "/scenes/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
@@ -131,17 +134,20 @@ std::string ReadTextFile(std::string const& path)
     return text.str();
 }
 
-// A whole-number constant or field default of a game script, read from its source: the test's
-// expectations come from the same values the game is built from.
+// A number constant or field default of a game script ("int NAME = 12;", "float NAME = 0.5f;"), read
+// from its source under game/: the test's expectations come from the same values the game is built from.
+std::string ScriptValue(std::string const& path, std::string const& type, std::string const& name)
+{
+    std::string source = ReadTextFile(std::string(KRELO_SOURCE_ROOT) + "/game/" + path);
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(source, found, std::regex(type + " " + name + " = (-?[0-9.]+)f?;"))) << name;
+    return found.empty() ? "0" : found[1].str();
+}
+
+// A whole-number constant or field default of a gameplay script.
 int ScriptConstant(std::string const& file, std::string const& name)
 {
-    std::ifstream in(std::string(KRELO_SOURCE_ROOT) + "/game/gameplay/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch found;
-    std::string source = text.str();
-    EXPECT_TRUE(std::regex_search(source, found, std::regex("int " + name + " = (\\d+);"))) << name;
-    return found.empty() ? 0 : std::stoi(found[1]);
+    return std::stoi(ScriptValue("gameplay/" + file, "int", name));
 }
 
 // The lines of a run's log that tell its play: shots, pins down, tallies and the result.
@@ -172,9 +178,10 @@ std::string TouchLines(int frame, Touch t, int finger = 3)
            std::to_string(finger) + " ended" + at;
 }
 
-std::string WithPause(std::string const& script, int pauseAt, int pause)
+// An input script with every event from frame `from` on put off by `by` frames (comments dropped).
+std::string Delayed(std::string const& script, int from, int by)
 {
-    std::string out = TouchLines(pauseAt, kMenuButton) + TouchLines(pauseAt + pause, kResumeButton);
+    std::string out;
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);)
     {
@@ -182,9 +189,14 @@ std::string WithPause(std::string const& script, int pauseAt, int pause)
         if (line.empty() || line[0] == '#' || space == std::string::npos)
             continue;
         int frame = std::stoi(line.substr(0, space));
-        out += std::to_string(frame >= pauseAt ? frame + pause : frame) + line.substr(space) + "\n";
+        out += std::to_string(frame >= from ? frame + by : frame) + line.substr(space) + "\n";
     }
     return out;
+}
+
+std::string WithPause(std::string const& script, int pauseAt, int pause)
+{
+    return TouchLines(pauseAt, kMenuButton) + TouchLines(pauseAt + pause, kResumeButton) + Delayed(script, pauseAt, pause);
 }
 
 // Whether the frame's pixel at (x, y) from the top left has each channel within tolerance of r, g, b.
@@ -410,8 +422,106 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     EXPECT_EQ(2, starts) << run.output;
 }
 
+// The store file of the bundle's install when the runs keep their stores in folder.
+std::string StoreOfInstall(TempFolder const& folder, std::string const& bundle)
+{
+    setenv("KRELO_PREFS_DIR", folder.Path().c_str(), 1);
+    std::string store = PlayerPrefs::StorePathForInstall(bundle);
+    unsetenv("KRELO_PREFS_DIR");
+    return store;
+}
+
+// The frame numbers at which the run's screens begin, in order: "screen playing at frame 12" and so on.
+std::vector<std::pair<std::string, int>> Screens(std::string const& output)
+{
+    std::vector<std::pair<std::string, int>> screens;
+    std::regex shown("screen (\\w+( \\w+)?) at frame (\\d+)");
+    for (std::sregex_iterator it(output.begin(), output.end(), shown), end; it != end; ++it)
+        screens.emplace_back((*it)[1], std::stoi((*it)[3]));
+    return screens;
+}
+
+// The frame of the first "TEXT at frame N" of the run's log; -1 when there is none.
+int FrameOf(std::string const& output, std::string const& text)
+{
+    std::smatch found;
+    return std::regex_search(output, found, std::regex(text + " at frame (\\d+)")) ? std::stoi(found[1]) : -1;
+}
+
+// Course number played again in time mode from its input script, up to its result, in a store of its
+// own. A level in front of the course chooses the course and the mode as the main menu does, so the
+// course loads a frame later and every event of the script comes a frame later too. scored is the log
+// of the course's score-mode play from the same script: the time-mode play must be the same play, end
+// with the results (every section had a pin down, else the failure panel shows) and store its time, the
+// play time less the score's credit, in the course's time table.
+void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored)
+{
+    int const kStarterFrames = 1;
+    std::string const course = std::to_string(number);
+    std::smatch scoreResult;
+    ASSERT_TRUE(std::regex_search(scored, scoreResult, std::regex("course \\d+ result: score (\\d+)")));
+    int const score = std::stoi(scoreResult[1]);
+    int const resultFrame = FrameOf(scored, "results shown");
+    ASSERT_GT(resultFrame, 0) << scored;
+
+    Json starter = TestBehaviourObjects(1, "Course Starter", "CourseStarter", Json{{"course", number}, {"mode", 1}});
+    // The settings object is added by class: its script asset goes with the starter.
+    starter.push_back(Json{{"id", 10}, {"class", "MonoScript"},
+                           {"fields", {{"m_Name", "GameManager"}, {"m_ClassName", "GameManager"},
+                                       {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+    BuildBundle(Json::array({Json{{"name", "CourseStarter.scene"}, {"objects", starter}}, CourseLevel(number)}));
+    ASSERT_FALSE(HasFatalFailure());
+    std::string script = Delayed(ReadTextFile(std::string(KRELO_SOURCE_ROOT) + "/game/content/" + CourseName(number) + "-input.txt"), 0,
+                                 kStarterFrames);
+    std::string input = folder.File("time-mode.txt");
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    // The run ends a few frames after its result: the store is written as it ends.
+    TempFolder timePrefs;
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(resultFrame + kStarterFrames + 10) + " " + kSmallSurface +
+                                     " --input '" + input + "' '" + Bundle() + "'",
+                                 "KRELO_PREFS_DIR='" + timePrefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, played.status) << played.output;
+    EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
+    ASSERT_EQ(FrameOf(scored, "screen start") + kStarterFrames, FrameOf(played.output, "screen start")) << played.output;
+    EXPECT_EQ(std::string::npos, played.output.find("course " + course + " failed")) << played.output;
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course " + course + " result: time (\\d+):(\\d\\d)\\.(\\d\\d)")))
+        << played.output;
+    int shown = (std::stoi(result[1]) * 60 + std::stoi(result[2])) * 100 + std::stoi(result[3]);
+    RecordProperty("timeModeResult", result.str(0));
+
+    // The same play as in score mode, shot by shot and pin by pin.
+    EXPECT_EQ(PlayLines(scored.substr(0, size_t(scoreResult.position(0)))),
+              PlayLines(played.output.substr(0, size_t(result.position(0)))));
+    // The time is the game time of the playing screens (time stands still on the others) less the credit
+    // of the score's points (in hundredths; the shown time is truncated after adding half a hundredth,
+    // the stored one rounded, the credit summed point by point in single precision).
+    int playing = 0;
+    std::vector<std::pair<std::string, int>> screens = Screens(played.output);
+    for (size_t i = 0; i + 1 < screens.size(); i++)
+        if (screens[i].first == "playing")
+            playing += screens[i + 1].second - screens[i].second;
+    double credit = score * std::stod(ScriptValue("gameplay/PlayerData.cs", "float", "creditPerPoint"));
+    EXPECT_NEAR((playing / 60.0 - credit) * 100.0, shown, 2.0) << played.output;
+
+    // Stored: the best time in hundredths, and the time base less it in slot 0 of the time table (its
+    // other slots empty).
+    bool intact = false;
+    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(StoreOfInstall(timePrefs, Bundle()), &intact);
+    ASSERT_TRUE(intact);
+    std::map<std::string, std::string> texts = GameTexts();
+    ASSERT_EQ(1u, stored.count(texts["KeyBestTime"] + course)) << played.output;
+    int best = std::stoi(stored[texts["KeyBestTime"] + course].text);
+    EXPECT_NEAR(shown, best, 1);
+    int timeBase = std::stoi(ScriptValue("flow/GameManager.cs", "int", "timeBase"));
+    std::string table = std::to_string(number + 100) + texts["KeyResultTable"];
+    EXPECT_EQ(std::to_string(timeBase - best), stored[table + "0"].text);
+    for (int slot = 1; slot < 10; slot++)
+        EXPECT_EQ(std::to_string(timeBase), stored[table + std::to_string(slot)].text) << slot;
+}
+
 // A raccoon course in one run: every shot a raccoon ride that ends at the ground, every catcher a throw,
-// every pin down and the score of the description; no frames written.
+// every pin down and the score of the description; no frames written. Then its time-mode play.
 void GameContentTest::PlayRaccoonCourse(int number, int frames)
 {
     Json description = CourseDescription(number);
@@ -425,7 +535,8 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
                                   "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, bundle.status) << bundle.output;
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
-    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' '" + Bundle() + "'",
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " --input '" + input + "' '" +
+                                     Bundle() + "'",
                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
@@ -443,10 +554,11 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     EXPECT_EQ(size_t(sections), count("raccoon launched"));
     EXPECT_EQ(size_t(sections), count("raccoon released the ball"));
     EXPECT_EQ(size_t(catchers), count("raccoon throw,"));
+    ExpectTimeModeResult(number, played.output);
 }
 
-TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScript) { PlayRaccoonCourse(9, 5000); }
-TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScript) { PlayRaccoonCourse(10, 5000); }
+TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(9, 5000); }
+TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(10, 5000); }
 
 // One run of a course from its input script, for a fixed number of frames.
 struct CoursePlay
@@ -467,8 +579,8 @@ class CoursePlayTest : public GameContentTest, public ::testing::WithParamInterf
 // Every further course plays through from its input script to its stored result. Its pickups and set
 // pieces pay what its description gives (a missed bumper, group or pickup shows as a wrong score); the
 // pins it knocks and the sections it clears are the physics' part, read from the run's log; every kill
-// zone ends its shot and every tunnel releases the ball.
-TEST_P(CoursePlayTest, PlaysThroughToItsStoredResult)
+// zone ends its shot and every tunnel releases the ball. Then the same in time mode, to its stored time.
+TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
 {
     CoursePlay const play = GetParam();
     Json course = CourseDescription(play.number);
@@ -479,16 +591,15 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResult)
     ASSERT_EQ(0, bundle.status) << bundle.output;
     // The menu would have stored the chosen course: the run's result goes to this course's tables.
     std::map<std::string, std::string> texts = GameTexts();
-    setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
-    std::string store = PlayerPrefs::StorePathForInstall(Bundle());
-    unsetenv("KRELO_PREFS_DIR");
+    std::string store = StoreOfInstall(prefs, Bundle());
     {
         PlayerPrefsStore seeded(store);
         seeded.Set(texts["KeyCourseNumber"], PlayerPrefsStore::kInteger, std::to_string(play.number));
         ASSERT_TRUE(seeded.Sync());
     }
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
-    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(play.frames) + " --input '" + input + "' '" + Bundle() + "'",
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(play.frames) + " " + kSmallSurface + " --input '" + input +
+                                     "' '" + Bundle() + "'",
                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
@@ -532,6 +643,8 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResult)
     ASSERT_TRUE(intact);
     ASSERT_EQ(1u, stored.count(texts["KeyBestScore"] + number));
     EXPECT_EQ(std::to_string(score), stored[texts["KeyBestScore"] + number].text);
+
+    ExpectTimeModeResult(play.number, played.output);
 }
 
 // Frames: each course's result comes some 300 frames before its run ends.

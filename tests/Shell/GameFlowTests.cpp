@@ -106,8 +106,9 @@ protected:
 
     void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames); }
 
-    // The bundle built against a fresh service and played from the input script for frames frames.
-    void Play(std::string const& input, int frames)
+    // The bundle built against a fresh service and played from the input script for frames frames; the
+    // frames are written when they are read.
+    void Play(std::string const& input, int frames, bool framesRead = true)
     {
         service.reset(new ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", game.folder.File("scores.sqlite")}));
         ASSERT_NE(0, service->Port()) << "the high-score service did not start";
@@ -116,8 +117,9 @@ protected:
                                                      {"tableAddress", service->Address("/table")}});
         game.Build();
         std::filesystem::create_directories(Frames());
-        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' --shots '" + Frames() +
-                                      "' --every " + std::to_string(kEvery) + " '" + game.Bundle() + "'",
+        std::string written = framesRead ? "--shots '" + Frames() + "' --every " + std::to_string(kEvery) : std::string(kSmallSurface);
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + written + " '" +
+                                      game.Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0 no_proxy='*' NO_PROXY='*'");
         output = run.output;
         ASSERT_EQ(0, run.status) << output;
@@ -260,7 +262,8 @@ protected:
         script.replace(at, scoreMode.size(), "420 touch 1 began 41 340\n422 touch 1 ended 41 340\n");
         std::string input = game.folder.File("time-mode.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
-        Play(input, 4450);
+        // Nothing reads its frames.
+        Play(input, 4450, false);
     }
 
     static std::string ReadFile(std::string const& path)

@@ -46,6 +46,30 @@ inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string con
     return values;
 }
 
+// The drawing surface of the game's plays that read no pixels: small, to spare the software rasteriser.
+// The game still sees the device's screen (the cameras, the GUI and the touches keep their 480 x 320
+// points); only the part of each frame that the surface holds is drawn.
+inline constexpr char kSmallSurface[] = "--size 32x48";
+
+// Scene objects numbered from firstId: a game object named objectName that holds one behaviour of the
+// test assembly's class className with the given fields (its script asset, the game object, its
+// transform and the behaviour).
+inline Json TestBehaviourObjects(int firstId, std::string const& objectName, std::string const& className, Json const& fields)
+{
+    Json behaviour = {{"m_GameObject", {{"id", firstId + 1}}}, {"m_Enabled", true}, {"m_Script", {{"id", firstId}}}};
+    for (auto const& field : fields.items())
+        behaviour[field.key()] = field.value();
+    Json components =
+        Json::array({Json{{"first", 4}, {"second", {{"id", firstId + 2}}}}, Json{{"first", 114}, {"second", {{"id", firstId + 3}}}}});
+    return Json::array({
+        Json{{"id", firstId}, {"class", "MonoScript"},
+             {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
+        Json{{"id", firstId + 1}, {"class", "GameObject"}, {"fields", {{"m_Name", objectName}, {"m_Component", components}}}},
+        Json{{"id", firstId + 2}, {"class", "Transform"}, {"fields", {{"m_GameObject", {{"id", firstId + 1}}}}}},
+        Json{{"id", firstId + 3}, {"class", "MonoBehaviour"}, {"script", {{"class", className}, {"assembly", "KreloGameTests.dll"}}},
+             {"fields", behaviour}}});
+}
+
 class GameScriptTest : public ::testing::Test
 {
 protected:
@@ -59,9 +83,6 @@ protected:
     void BuildCheckBundle(std::string const& className, Json const& fields = Json::object(),
                           Json const& furtherLevels = Json::array(), Json const& assets = Json::array())
     {
-        Json behaviour = {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}};
-        for (auto const& field : fields.items())
-            behaviour[field.key()] = field.value();
         // Scripts add these behaviours by class: their script assets must be among the first scene's.
         static char const* const kAddedAtRunTime[] = {"GameManager", "LevelResults", "TouchReader", "SplineInterpolator",
                                                       "SplineController", "SplinePlacer", "ObjectBase", "PickupC",
@@ -73,16 +94,7 @@ protected:
                                                       "RandomPusher", "Bumper", "ImpactSound", "SelfDestruct", "TagActivator",
                                                       "OffsetFollower", "PositionRegistrar", "ChildDistanceActivator", "River",
                                                       "WaterLavaDeath", "TreeTunnelEnter", "Carousel"};
-        Json scene = Json::array({
-            Json{{"id", 1}, {"class", "MonoScript"},
-                 {"fields", {{"m_Name", className}, {"m_ClassName", className}, {"m_AssemblyIdentifier", "KreloGameTests.dll"}}}},
-            Json{{"id", 2}, {"class", "GameObject"},
-                 {"fields", {{"m_Name", "Checks"},
-                             {"m_Component", Json::array({Json{{"first", 4}, {"second", {{"id", 3}}}},
-                                                          Json{{"first", 114}, {"second", {{"id", 4}}}}})}}}},
-            Json{{"id", 3}, {"class", "Transform"}, {"fields", {{"m_GameObject", {{"id", 2}}}}}},
-            Json{{"id", 4}, {"class", "MonoBehaviour"}, {"script", {{"class", className}, {"assembly", "KreloGameTests.dll"}}},
-                 {"fields", behaviour}}});
+        Json scene = TestBehaviourObjects(1, "Checks", className, fields);
         int id = 100;
         for (char const* added : kAddedAtRunTime)
             scene.push_back(Json{{"id", id++}, {"class", "MonoScript"},

@@ -1,15 +1,16 @@
 # Read by ctest after the discovered tests: the tests that play a whole course get a longer limit than
-# the suite's 300 s (two headless play-throughs under the sanitizers on a loaded machine; one for each
-# further course), and so do the ones that build and start every generated scene in turn.
+# the suite's 300 s (two headless play-throughs under the sanitizers on a loaded machine: course 1's side
+# by side, each further course's in score mode and then in time mode), and so do the ones that build and
+# start every generated scene in turn.
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES TIMEOUT 1200)
 # Course 1 loaded three times (start, restart, then the main menu) under the sanitizers: about 30 s alone,
 # 104 s on a fully loaded machine.
 set_tests_properties(test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES TIMEOUT 600)
-set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScript
-                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScript PROPERTIES TIMEOUT 900)
+set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes
+                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES TIMEOUT 1200)
 foreach(course 2 3 4 5 6 7 8)
-  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResult/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES TIMEOUT 900)
+  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
+                       PROPERTIES TIMEOUT 1200)
 endforeach()
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
                      test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
