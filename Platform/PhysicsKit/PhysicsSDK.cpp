@@ -4,20 +4,28 @@
 
 #include "Platform/PhysicsKit/KitBullet.h"
 
-#include <algorithm>
 
 namespace kit
 {
 SDK::SDK(OutputStream* output) : m_Output(output)
 {
-    std::fill(m_Parameters, m_Parameters + kParameterCount, 0.0f);
-    m_Parameters[kSkinWidth] = 0.025f;
-    m_Parameters[kDefaultSleepLinVelSquared] = 0.15f * 0.15f;
-    m_Parameters[kDefaultSleepAngVelSquared] = 0.14f * 0.14f;
-    m_Parameters[kBounceThreshold] = -2.0f;
-    m_Parameters[kMaxAngularVelocity] = 7.0f;
+    for (int parameter = 0; parameter < kParameterCount; ++parameter)
+        m_Parameters[parameter] = DefaultParameter(parameter);
     // A body falls asleep after 0.4 s below its sleep velocities.
     gDeactivationTime = 0.4f;
+}
+
+float SDK::DefaultParameter(int parameter)
+{
+    switch (parameter)
+    {
+    case kSkinWidth: return 0.025f;
+    case kDefaultSleepLinVelSquared: return 0.15f * 0.15f;
+    case kDefaultSleepAngVelSquared: return 0.14f * 0.14f;
+    case kBounceThreshold: return -2.0f;
+    case kMaxAngularVelocity: return 7.0f;
+    default: return 0.0f;
+    }
 }
 
 SDK::~SDK()

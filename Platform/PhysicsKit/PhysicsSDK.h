@@ -35,6 +35,8 @@ public:
 
     void SetParameter(int parameter, float value);
     float GetParameter(int parameter) const;
+    // A parameter's value in a new SDK (0 for an unknown one).
+    static float DefaultParameter(int parameter);
 
     OutputStream* GetOutputStream() const { return m_Output; }
     // Sends an error to the output stream, when there is one.

@@ -44,6 +44,8 @@ public:
 };
 
 ErrorStream gErrorStream;
+// The skin width a new manager gives the kit.
+constexpr float kManagerSkinWidth = 0.01f;
 std::unique_ptr<kit::SDK> gPhysicsSDK;
 kit::Scene* gPhysicsScene = nullptr;
 kit::Scene* gInactivePhysicsScene = nullptr;
@@ -286,7 +288,7 @@ PhysicsManager::PhysicsManager(ObjectCreationMode mode)
       m_SolverIterationCount(6)
 {
     if (gPhysicsScene != nullptr)
-        gPhysicsSDK->SetParameter(kit::kSkinWidth, 0.01f);
+        gPhysicsSDK->SetParameter(kit::kSkinWidth, kManagerSkinWidth);
     SetupDefaultMaterial();
     CreateReports();
     Object::FindAllDerivedClasses(ClassID(Collider), &m_QuietClasses, false);
@@ -364,7 +366,7 @@ void PhysicsManager::Reset()
     m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
     m_SolverIterationCount = 6;
     if (gPhysicsSDK != nullptr)
-        gPhysicsSDK->SetParameter(kit::kSkinWidth, 0.01f);
+        gPhysicsSDK->SetParameter(kit::kSkinWidth, kManagerSkinWidth);
 }
 
 void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -391,9 +393,13 @@ void PhysicsManager::SetGravity(Vector3f const& gravity)
 
 namespace
 {
+// Without a kit (the data tools) a parameter reads as a new kit's, the skin width as the manager sets it,
+// so stored managers carry working values.
 float ReadParameter(int parameter)
 {
-    return gPhysicsSDK != nullptr ? gPhysicsSDK->GetParameter(parameter) : 0.0f;
+    if (gPhysicsSDK != nullptr)
+        return gPhysicsSDK->GetParameter(parameter);
+    return parameter == kit::kSkinWidth ? kManagerSkinWidth : kit::SDK::DefaultParameter(parameter);
 }
 
 void WriteParameter(int parameter, float value)

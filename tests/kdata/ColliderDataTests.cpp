@@ -1,6 +1,7 @@
 // The tool writes mesh, raycast and wheel colliders and the character controller with their stored
 // fields (the wheel and the controller without the collider's material and trigger flag), and a mesh
-// collider that names no mesh takes its game object's mesh filter's mesh.
+// collider that names no mesh takes its game object's mesh filter's mesh; a physics manager stores working kit
+// settings though the tool has no kit.
 
 #include "tests/Serialize/DataFileTestUtility.h"
 
@@ -95,4 +96,18 @@ TEST(KdataColliders, AMeshColliderWithoutAMeshTakesItsMeshFiltersMesh)
         Json const dump = Build(text.c_str());
         EXPECT_EQ(c.mesh, FieldsOf(dump, 4)["m_Mesh"]["id"]) << c.colliderFields;
     }
+}
+
+// The physics manager's kit settings: the tool has no kit, yet a stored manager that names none carries
+// the working values (a new kit's sleep velocities, bounce threshold and maximum angular velocity, the
+// manager's skin width), not zeros that would stop every body spinning and sleeping.
+TEST(KdataColliders, APhysicsManagerNamingNoKitSettingsStoresTheWorkingValues)
+{
+    Json const fields = FieldsOf(Build(R"({"objects": [{"id": 1, "class": "PhysicsManager", "fields": {}}]})"), 1);
+    EXPECT_FLOAT_EQ(2.0f, fields["m_BounceThreshold"].get<float>());
+    EXPECT_FLOAT_EQ(0.15f, fields["m_SleepVelocity"].get<float>());
+    EXPECT_FLOAT_EQ(0.14f, fields["m_SleepAngularVelocity"].get<float>());
+    EXPECT_FLOAT_EQ(7.0f, fields["m_MaxAngularVelocity"].get<float>());
+    EXPECT_FLOAT_EQ(0.01f, fields["m_MinPenetrationForPenalty"].get<float>());
+    EXPECT_EQ(6, fields["m_SolverIterationCount"]);
 }
