@@ -56,7 +56,7 @@ PLAY_DESCRIPTION = $(PLAY_CONTENT)/bundle.json
 # of the game's default addresses (game/flow/GameTexts.cs); its tables are kept in HIGHSCORE_DB.
 HIGHSCORE_PORT ?= 8642
 HIGHSCORE_DB ?= build/highscores.sqlite
-PLAY_HEADLESS = --frames 4930 --input game/content/play-input.txt --every 100
+PLAY_HEADLESS = --frames 4990 --input game/content/play-input.txt --every 100
 play-demo: PLAY_DESCRIPTION = game/content/demo-bundle.json
 play-demo: PLAY_BUNDLE = build/demo-bundle
 play-demo: PLAY_HEADLESS = --frames 300 --every 60

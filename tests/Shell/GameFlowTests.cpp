@@ -101,7 +101,7 @@ bool Near(std::vector<int> const& c, int r, int g, int b, int tolerance)
 class GameFlowTest : public ::testing::Test
 {
 protected:
-    static constexpr int kFrames = 4930;
+    static constexpr int kFrames = 4990;
     static constexpr int kEvery = 50;
 
     void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames); }
@@ -263,7 +263,7 @@ protected:
         std::string input = game.folder.File("time-mode.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
         // Nothing reads its frames.
-        Play(input, 4450, false);
+        Play(input, 4520, false);
     }
 
     static std::string ReadFile(std::string const& path)
