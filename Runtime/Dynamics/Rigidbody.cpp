@@ -551,6 +551,8 @@ void Rigidbody::SetPosition(Vector3f const& position)
     if (m_Interpolation != nullptr)
         m_Interpolation->disabled = 1;
     m_Actor->SetGlobalPosition(position);
+    // Poses are written back to Transforms only for awake bodies: a sleeping one wakes to take it along.
+    m_Actor->WakeUp(0.4f);
 }
 
 void Rigidbody::SetRotation(Quaternionf const& rotation)
@@ -568,6 +570,7 @@ void Rigidbody::SetRotation(Quaternionf const& rotation)
     if (m_Interpolation != nullptr)
         m_Interpolation->disabled = 1;
     m_Actor->SetGlobalOrientation(q);
+    m_Actor->WakeUp(0.4f);
 }
 
 void Rigidbody::MovePosition(Vector3f const& position)
@@ -580,7 +583,10 @@ void Rigidbody::MovePosition(Vector3f const& position)
         m_TransformDriven = 0;
     }
     else
+    {
         m_Actor->SetGlobalPosition(position);
+        m_Actor->WakeUp(0.4f);
+    }
 }
 
 void Rigidbody::MoveRotation(Quaternionf const& rotation)
@@ -594,7 +600,10 @@ void Rigidbody::MoveRotation(Quaternionf const& rotation)
         m_TransformDriven = 0;
     }
     else
+    {
         m_Actor->SetGlobalOrientation(q);
+        m_Actor->WakeUp(0.4f);
+    }
 }
 
 void Rigidbody::SetInterpolation(int interpolation)

@@ -1,10 +1,12 @@
 // What the step leaves alone must still be where the engine put it: trigger shapes follow their actors
 // however the actors move (the step, a wake-up, a kinematic move, a script's move of a static collider), and
-// static colliders moved, resized or switched between trigger and solid are met at their new place.
+// static colliders moved, resized or switched between trigger and solid are met at their new place; a
+// sleeping body a script places takes its Transform along.
 
 #include "Runtime/BaseClasses/Transform.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -153,6 +155,42 @@ TEST_F(PhysicsTest, StaticCollidersChangedByAScriptAreMetWhereTheyNowAre)
         AddSphere(ball, 0.25f);
         Step(150);
         EXPECT_NEAR(c.restingHeight, TransformOf(ball).GetPosition().y, 0.05f);
+        TearDown();
+    }
+}
+
+// A sleeping body placed or turned by a script wakes, so its Transform follows: poses are written back
+// only for awake bodies.
+TEST_F(PhysicsTest, ASleepingBodyPlacedByAScriptTakesItsTransformAlong)
+{
+    struct Placement
+    {
+        char const* name;
+        void (*place)(Rigidbody&);
+        Vector3f position;
+        float turned; // about y, in radians
+    } const cases[] = {
+        {"position", [](Rigidbody& b) { b.SetPosition(Vector3f(2, 20, 0)); }, Vector3f(2, 20, 0), 0},
+        {"moved", [](Rigidbody& b) { b.MovePosition(Vector3f(2, 20, 0)); }, Vector3f(2, 20, 0), 0},
+        {"rotation", [](Rigidbody& b) { b.SetRotation(AxisAngleToQuaternionSafe(Vector3f(0, 1, 0), MathConstants::kPI / 2)); }, Vector3f(0, 20, 0), MathConstants::kPI / 2},
+        {"turned", [](Rigidbody& b) { b.MoveRotation(AxisAngleToQuaternionSafe(Vector3f(0, 1, 0), MathConstants::kPI / 2)); }, Vector3f(0, 20, 0), MathConstants::kPI / 2},
+    };
+    for (Placement const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Krelo::GameObject& ball = Make("Ball", Vector3f(0, 20, 0));
+        Rigidbody& body = MakeBody(ball);
+        body.SetUseGravity(false);
+        AddSphere(ball, 0.25f);
+        body.Sleep();
+        Step(2);
+        ASSERT_TRUE(body.IsSleeping());
+        c.place(body);
+        Step(1);
+        Transform& transform = TransformOf(ball);
+        EXPECT_NEAR(0.0f, Magnitude(transform.GetPosition() - c.position), 1e-4f);
+        Quaternionf const expected = AxisAngleToQuaternionSafe(Vector3f(0, 1, 0), c.turned);
+        EXPECT_NEAR(1.0f, std::fabs(Dot(expected, transform.GetRotation())), 1e-5f);
         TearDown();
     }
 }
