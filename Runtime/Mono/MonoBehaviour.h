@@ -25,21 +25,6 @@ int GetManagedInputEventType(MonoObject* managedEvent);
 void WriteManagedInputEvent(MonoObject* managedEvent, InputEvent const& event);
 void ReadManagedInputEvent(MonoObject* managedEvent, InputEvent& event);
 void WriteManagedMouseValues(MonoObject* managedEvent, InputEvent const& event);
-// The fields of a managed event class that the copies above use, looked up by name.
-struct ManagedEventFields
-{
-    MonoClassField* type;
-    MonoClassField* mousePosition;
-    MonoClassField* delta;
-    MonoClassField* button;
-    MonoClassField* modifiers;
-    MonoClassField* pressure;
-    MonoClassField* clickCount;
-    MonoClassField* character;
-    MonoClassField* keyCode;
-    MonoClassField* commandName;
-};
-ManagedEventFields FindManagedEventFields(MonoClass* eventClass);
 
 class MonoBehaviour : public Behaviour, public ImageFilter
 {

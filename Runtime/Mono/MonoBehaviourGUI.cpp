@@ -36,6 +36,39 @@ T GetField(MonoObject* object, MonoClassField* field)
     return value;
 }
 
+// The fields of a managed event class that the copies use, looked up by name.
+struct ManagedEventFields
+{
+    MonoClassField* type;
+    MonoClassField* mousePosition;
+    MonoClassField* delta;
+    MonoClassField* button;
+    MonoClassField* modifiers;
+    MonoClassField* pressure;
+    MonoClassField* clickCount;
+    MonoClassField* character;
+    MonoClassField* keyCode;
+    MonoClassField* commandName;
+};
+
+ManagedEventFields FindManagedEventFields(MonoClass* klass)
+{
+    ManagedEventFields fields{};
+    if (klass == nullptr)
+        return fields;
+    fields.type = mono_class_get_field_from_name(klass, "m_Type");
+    fields.mousePosition = mono_class_get_field_from_name(klass, "m_MousePosition");
+    fields.delta = mono_class_get_field_from_name(klass, "m_Delta");
+    fields.button = mono_class_get_field_from_name(klass, "m_Button");
+    fields.modifiers = mono_class_get_field_from_name(klass, "m_Modifiers");
+    fields.pressure = mono_class_get_field_from_name(klass, "m_Pressure");
+    fields.clickCount = mono_class_get_field_from_name(klass, "m_ClickCount");
+    fields.character = mono_class_get_field_from_name(klass, "m_Character");
+    fields.keyCode = mono_class_get_field_from_name(klass, "m_KeyCode");
+    fields.commandName = mono_class_get_field_from_name(klass, "m_CommandName");
+    return fields;
+}
+
 // The event fields of the last event class seen, looked up by name once for it. A field belongs to its
 // class, so the entry holds while the class does; an assembly load (a new domain) may make the classes
 // anew, so the entry is found again in a new domain.
@@ -60,24 +93,6 @@ ManagedEventFields const& FieldsOf(MonoObject* object)
     return gEventFields.fields;
 }
 } // namespace
-
-ManagedEventFields FindManagedEventFields(MonoClass* klass)
-{
-    ManagedEventFields fields{};
-    if (klass == nullptr)
-        return fields;
-    fields.type = mono_class_get_field_from_name(klass, "m_Type");
-    fields.mousePosition = mono_class_get_field_from_name(klass, "m_MousePosition");
-    fields.delta = mono_class_get_field_from_name(klass, "m_Delta");
-    fields.button = mono_class_get_field_from_name(klass, "m_Button");
-    fields.modifiers = mono_class_get_field_from_name(klass, "m_Modifiers");
-    fields.pressure = mono_class_get_field_from_name(klass, "m_Pressure");
-    fields.clickCount = mono_class_get_field_from_name(klass, "m_ClickCount");
-    fields.character = mono_class_get_field_from_name(klass, "m_Character");
-    fields.keyCode = mono_class_get_field_from_name(klass, "m_KeyCode");
-    fields.commandName = mono_class_get_field_from_name(klass, "m_CommandName");
-    return fields;
-}
 
 int GetManagedInputEventType(MonoObject* object)
 {

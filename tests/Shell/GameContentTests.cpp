@@ -126,24 +126,6 @@ TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
     }
 }
 
-std::string ReadTextFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A number constant or field default of a game script ("int NAME = 12;", "float NAME = 0.5f;"), read
-// from its source under game/: the test's expectations come from the same values the game is built from.
-std::string ScriptValue(std::string const& path, std::string const& type, std::string const& name)
-{
-    std::string source = ReadTextFile(std::string(KRELO_SOURCE_ROOT) + "/game/" + path);
-    std::smatch found;
-    EXPECT_TRUE(std::regex_search(source, found, std::regex(type + " " + name + " = (-?[0-9.]+)f?;"))) << name;
-    return found.empty() ? "0" : found[1].str();
-}
-
 // A whole-number constant or field default of a gameplay script.
 int ScriptConstant(std::string const& file, std::string const& name)
 {
@@ -314,7 +296,7 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
     // order: the play must not hang on that.
     int const pauseAt = 1185, pause = 30, every = 300;
     std::string const input[2] = {std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt", folder.File("paused.txt")};
-    std::string paused = WithPause(ReadTextFile(input[0]), pauseAt, pause);
+    std::string paused = WithPause(ReadText(input[0]), pauseAt, pause);
     kdata::WriteBinaryFile(input[1], std::vector<UInt8>(paused.begin(), paused.end()));
     TempFolder stores[2];
     std::future<PlayerRun> plays[2];
@@ -471,7 +453,7 @@ void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored
                                        {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
     BuildBundle(Json::array({Json{{"name", "CourseStarter.scene"}, {"objects", starter}}, CourseLevel(number)}));
     ASSERT_FALSE(HasFatalFailure());
-    std::string script = Delayed(ReadTextFile(std::string(KRELO_SOURCE_ROOT) + "/game/content/" + CourseName(number) + "-input.txt"), 0,
+    std::string script = Delayed(ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/content/" + CourseName(number) + "-input.txt"), 0,
                                  kStarterFrames);
     std::string input = folder.File("time-mode.txt");
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));

@@ -255,7 +255,7 @@ class TimeModeFlowTest : public GameFlowTest
 protected:
     void SetUp() override
     {
-        std::string script = ReadFile(KRELO_SOURCE_ROOT "/game/content/play-input.txt");
+        std::string script = ReadText(KRELO_SOURCE_ROOT "/game/content/play-input.txt");
         std::string const scoreMode = "420 touch 1 began 41 205\n422 touch 1 ended 41 205\n";
         size_t at = script.find(scoreMode);
         ASSERT_NE(std::string::npos, at) << "the whole-game script no longer chooses score mode at frame 420";
@@ -264,14 +264,6 @@ protected:
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
         // Nothing reads its frames.
         Play(input, 4520, false);
-    }
-
-    static std::string ReadFile(std::string const& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 };
 
@@ -282,16 +274,7 @@ TEST_F(TimeModeFlowTest, CourseOnePlayedInTimeModeStoresItsTime)
     ASSERT_TRUE(std::regex_search(output, result, std::regex("course 1 result: time (\\d+):(\\d\\d)\\.(\\d\\d)"))) << output;
     int hundredths = (std::stoi(result[1]) * 60 + std::stoi(result[2])) * 100 + std::stoi(result[3]);
     EXPECT_GT(hundredths, 0);
-    int timeBase = 0;
-    {
-        std::ifstream in(KRELO_SOURCE_ROOT "/game/flow/GameManager.cs");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::smatch found;
-        std::string source = text.str();
-        ASSERT_TRUE(std::regex_search(source, found, std::regex("int timeBase = (\\d+);")));
-        timeBase = std::stoi(found[1]);
-    }
+    int timeBase = std::stoi(ScriptValue("flow/GameManager.cs", "int", "timeBase"));
     // The service's one result is the course's time table's: the time base less the hundredths (the shown
     // time is truncated after adding half a hundredth, the stored one rounded: they may part by one).
     std::smatch sent;

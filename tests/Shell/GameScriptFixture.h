@@ -1,8 +1,8 @@
 #pragma once
 
 // The fixture of the game's headless player runs: a bundle whose first scene holds one check behaviour
-// of the game's test assembly, the player run and its closing check line, the game's texts by role and
-// the preference store a run leaves.
+// of the game's test assembly, the player run and its closing check line, the game's texts by role, the
+// game scripts' constants and the preference store a run leaves.
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -37,6 +37,16 @@ inline std::map<std::string, std::string> GameTexts()
     for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it)
         texts[(*it)[1]] = (*it)[2];
     return texts;
+}
+
+// A number constant or field default of a game script ("int NAME = 12;", "float NAME = 0.5f;"), read
+// from its source under game/: a test's expectations come from the same values the game is built from.
+inline std::string ScriptValue(std::string const& path, std::string const& type, std::string const& name)
+{
+    std::string source = ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/" + path);
+    std::smatch found;
+    EXPECT_TRUE(std::regex_search(source, found, std::regex(type + " " + name + " = (-?[0-9.]+)f?;"))) << name;
+    return found.empty() ? "0" : found[1].str();
 }
 
 inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string const& path, bool* whole)
