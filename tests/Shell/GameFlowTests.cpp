@@ -262,8 +262,9 @@ protected:
         script.replace(at, scoreMode.size(), "420 touch 1 began 41 340\n422 touch 1 ended 41 340\n");
         std::string input = game.folder.File("time-mode.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
-        // Nothing reads its frames.
-        Play(input, 4520, false);
+        // Nothing reads its frames. The whole script's length, not just to the result: the service's
+        // answer, which clears the pending result, comes on the download's own thread while frames go on.
+        Play(input, kFrames, false);
     }
 };
 
