@@ -8,8 +8,13 @@
 #include "tools/kdata/Kdata.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
 
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
@@ -23,11 +28,37 @@ std::atomic<long> gEngineAllocations{0};
 thread_local bool tEngineThread = false;
 thread_local int tDriverDepth = 0;
 
+// The recorded stacks of engine allocations (engine thread only, so no lock).
+int const kSiteDepth = 14;
+int const kSiteCapacity = 65536;
+struct AllocationSite
+{
+    void* frames[kSiteDepth];
+    int depth;
+};
+AllocationSite gSites[kSiteCapacity];
+int gSiteCount = 0;
+bool gRecordingSites = false;
+thread_local bool tInBacktrace = false;
+
+void RecordSite()
+{
+    if (!gRecordingSites || tInBacktrace || gSiteCount >= kSiteCapacity)
+        return;
+    tInBacktrace = true;
+    AllocationSite& site = gSites[gSiteCount++];
+    site.depth = backtrace(site.frames, kSiteDepth);
+    tInBacktrace = false;
+}
+
 void CountAllocation()
 {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (tEngineThread && tDriverDepth == 0)
+    {
         gEngineAllocations.fetch_add(1, std::memory_order_relaxed);
+        RecordSite();
+    }
 }
 } // namespace
 
@@ -72,6 +103,47 @@ void EnterDriver()
 void LeaveDriver()
 {
     --tDriverDepth;
+}
+
+void RecordEngineAllocationSites(bool on)
+{
+    // The unwinder loads its library at its first use: that happens here, not inside malloc.
+    void* warm[2];
+    backtrace(warm, 2);
+    gRecordingSites = on;
+}
+
+void PrintEngineAllocationSites(int fd)
+{
+    gRecordingSites = false;
+    // Identical stacks together, the most frequent first (frame 0 and 1 are the counting itself).
+    auto const same = [](AllocationSite const& a, AllocationSite const& b) {
+        return a.depth == b.depth && std::memcmp(a.frames, b.frames, sizeof(void*) * size_t(a.depth)) == 0;
+    };
+    auto const less = [](AllocationSite const& a, AllocationSite const& b) {
+        return a.depth != b.depth ? a.depth < b.depth : std::memcmp(a.frames, b.frames, sizeof(void*) * size_t(a.depth)) < 0;
+    };
+    std::sort(gSites, gSites + gSiteCount, less);
+    struct Group
+    {
+        int first, count;
+    };
+    static Group groups[kSiteCapacity];
+    int groupCount = 0;
+    for (int i = 0; i < gSiteCount; i++)
+        if (groupCount > 0 && same(gSites[groups[groupCount - 1].first], gSites[i]))
+            groups[groupCount - 1].count++;
+        else
+            groups[groupCount++] = Group{i, 1};
+    std::sort(groups, groups + groupCount, [](Group const& a, Group const& b) { return a.count > b.count; });
+    dprintf(fd, "engine allocations recorded: %d in %d stacks\n", gSiteCount, groupCount);
+    for (int g = 0; g < groupCount; g++)
+    {
+        AllocationSite const& site = gSites[groups[g].first];
+        dprintf(fd, "== %d x\n", groups[g].count);
+        backtrace_symbols_fd(site.frames + 2, std::max(0, site.depth - 2), fd);
+    }
+    gSiteCount = 0;
 }
 
 void StartEngineOnce()

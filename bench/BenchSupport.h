@@ -12,6 +12,11 @@ long EngineAllocationCount();
 void MarkEngineThread();
 void EnterDriver();
 void LeaveDriver();
+// While on, the call stack of each engine allocation is kept (a fixed number of them, taken without
+// allocating); PrintEngineAllocationSites writes the distinct stacks, most frequent first, as the C
+// library names their frames (addr2line turns "file(+offset)" into a function and line).
+void RecordEngineAllocationSites(bool on);
+void PrintEngineAllocationSites(int fd);
 // Registers the engine classes and starts the engine and its graphics stage with no device (once).
 void StartEngineOnce();
 // Registers the classes kdata links and those of meshes and rendering, their messages, tags and

@@ -23,8 +23,11 @@
 // such as perf names the scripts' frames), --held-draws (in the windows measured the calls that make the
 // driver rasterise — clears, draws, flushes — are counted and timed but not sent, every state call still
 // is: the engine does the same work, but the software driver's rasterising, which a GPU does apart from
-// the CPU, no longer evicts the engine's data from the caches between its calls; the frames are not drawn). The windows measured: "rolling" from F for N frames, then
-// "knocking" for 2N frames (the pins hit and falling).
+// the CPU, no longer evicts the engine's data from the caches between its calls; the frames are not drawn),
+// --allocation-sites (the managed methods compiled inside the windows as they are, then at the end the
+// stacks of the engine's heap allocations in the windows and the managed allocations by class and the
+// managed methods that made them). The windows measured: "rolling" from F for N frames, then "knocking"
+// for 2N frames (the pins hit and falling).
 
 #include "app-shell/CommandLine.h"
 #include "app-shell/HeadlessDriver.h"
@@ -40,7 +43,9 @@
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
+#include <mono/metadata/loader.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -66,15 +71,93 @@ struct Options
     long frames = 60;
     bool perfMap = false;
     bool heldDraws = false;
+    bool allocationSites = false;
 };
 Options gOptions;
 
 _MonoProfiler gManaged;
 
+// With --allocation-sites, the managed allocations of the windows by class and the managed methods on
+// the stack (the innermost three), counted in fixed tables.
+struct ManagedSite
+{
+    MonoClass* klass;
+    MonoMethod* methods[3];
+    long count;
+};
+ManagedSite gManagedSites[512];
+int gManagedSiteCount = 0;
+bool gRecordingManaged = false;
+
+struct ManagedWalk
+{
+    MonoMethod* methods[3];
+    int depth;
+};
+
+mono_bool NoteManagedFrame(MonoMethod* method, int32_t, int32_t, mono_bool managed, void* data)
+{
+    ManagedWalk& walk = *static_cast<ManagedWalk*>(data);
+    if (managed && method != nullptr)
+        walk.methods[walk.depth++] = method;
+    return walk.depth == 3;
+}
+
+void RecordManagedSite(MonoObject* object)
+{
+    ManagedWalk walk = {{nullptr, nullptr, nullptr}, 0};
+    mono_stack_walk_no_il(&NoteManagedFrame, &walk);
+    MonoClass* const klass = mono_object_get_class(object);
+    for (int i = 0; i < gManagedSiteCount; i++)
+        if (gManagedSites[i].klass == klass && std::memcmp(gManagedSites[i].methods, walk.methods, sizeof walk.methods) == 0)
+        {
+            gManagedSites[i].count++;
+            return;
+        }
+    if (gManagedSiteCount < 512)
+        gManagedSites[gManagedSiteCount++] = ManagedSite{klass, {walk.methods[0], walk.methods[1], walk.methods[2]}, 1};
+}
+
+// The managed methods compiled inside the windows (their first call).
+int gCompiledInWindows = 0;
+
+void NoteCompiledMethod(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
+{
+    if (!gRecordingManaged)
+        return;
+    ++gCompiledInWindows;
+    char* name = mono_method_full_name(method, 0);
+    fprintf(stderr, "compiled in the window: %s\n", name != nullptr ? name : "?");
+    mono_free(name);
+}
+
+void PrintManagedSites()
+{
+    gRecordingManaged = false;
+    fprintf(stderr, "managed methods compiled in the windows: %d\n", gCompiledInWindows);
+    std::sort(gManagedSites, gManagedSites + gManagedSiteCount,
+              [](ManagedSite const& a, ManagedSite const& b) { return a.count > b.count; });
+    for (int i = 0; i < gManagedSiteCount; i++)
+    {
+        fprintf(stderr, "== %ld x %s.%s", gManagedSites[i].count, mono_class_get_namespace(gManagedSites[i].klass),
+                mono_class_get_name(gManagedSites[i].klass));
+        for (MonoMethod* method : gManagedSites[i].methods)
+            if (method != nullptr)
+            {
+                char* name = mono_method_full_name(method, 0);
+                fprintf(stderr, " < %s", name);
+                mono_free(name);
+            }
+        fprintf(stderr, "\n");
+    }
+}
+
 void CountManagedAllocation(MonoProfiler* profiler, MonoObject* object)
 {
     profiler->objects.fetch_add(1, std::memory_order_relaxed);
     profiler->bytes.fetch_add(static_cast<long>(mono_object_get_size(object)), std::memory_order_relaxed);
+    if (gRecordingManaged)
+        RecordManagedSite(object);
 }
 
 // The perf map: one line per compiled method, "START SIZE NAME" in hex.
@@ -142,6 +225,8 @@ public:
         mono_profiler_set_gc_allocation_callback(mono_profiler_create(&gManaged), &CountManagedAllocation);
         if (!mono_profiler_enable_allocations())
             fprintf(stderr, "bench_course: the managed runtime counts no allocations\n");
+        if (gOptions.allocationSites)
+            mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteCompiledMethod);
         if (gOptions.perfMap)
         {
             std::string const path = "/tmp/perf-" + std::to_string(getpid()) + ".map";
@@ -233,7 +318,17 @@ void BM_CourseFrame(benchmark::State& state, long from)
         const long long cpuStart = BenchThreadCPUNanos();
         const long long wallStart = BenchNanos();
         g_GL = &timed;
+        if (gOptions.allocationSites)
+        {
+            RecordEngineAllocationSites(true);
+            gRecordingManaged = true;
+        }
         const bool played = gPlay->PlayLoopPass();
+        if (gOptions.allocationSites)
+        {
+            RecordEngineAllocationSites(false);
+            gRecordingManaged = false;
+        }
         g_GL = RealGLTable();
         const long long wall = BenchNanos() - wallStart;
         const long long cpu = BenchThreadCPUNanos() - cpuStart - static_cast<long long>(cost.cpuReadingCPU);
@@ -299,6 +394,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.perfMap = true;
         else if (std::strcmp(argv[i], "--held-draws") == 0)
             gOptions.heldDraws = true;
+        else if (std::strcmp(argv[i], "--allocation-sites") == 0)
+            gOptions.allocationSites = true;
         else
             argv[kept++] = argv[i];
     }
@@ -327,5 +424,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (gOptions.allocationSites)
+    {
+        PrintEngineAllocationSites(2);
+        PrintManagedSites();
+    }
     return play.Finish();
 }
