@@ -77,23 +77,26 @@ struct PlainMath
             for (int r = 0; r < 3; r++)
                 b.m[c * 3 + r] += pose.m_Data[c * 4 + r] * w;
     }
-    static void Point(Blended const& b, float const* in, float* out, Box* box)
+    static void Point(Blended const& b, unsigned char const* src, unsigned char* dst, Box* box)
     {
-        float p[3];
+        float in[3], p[3];
+        std::memcpy(in, src, sizeof(in));
         for (int r = 0; r < 3; r++)
             p[r] = b.m[r] * in[0] + b.m[3 + r] * in[1] + b.m[6 + r] * in[2] + b.m[9 + r];
-        std::memcpy(out, p, sizeof(p));
+        std::memcpy(dst, p, sizeof(p));
         if (box != nullptr)
             box->box.Encapsulate(Vector3f(p[0], p[1], p[2]));
     }
-    static void Direction(Blended const& b, float const* in, float* out)
+    static void Direction(Blended const& b, unsigned char const* src, unsigned char* dst)
     {
-        float d[3];
+        float in[3], d[3];
+        std::memcpy(in, src, sizeof(in));
         for (int r = 0; r < 3; r++)
             d[r] = b.m[r] * in[0] + b.m[3 + r] * in[1] + b.m[6 + r] * in[2];
         float const scale = InvLength(d[0], d[1], d[2]);
         for (int r = 0; r < 3; r++)
-            out[r] = d[r] * scale;
+            d[r] *= scale;
+        std::memcpy(dst, d, sizeof(d));
     }
 };
 
@@ -118,48 +121,51 @@ struct SSE2Math
             out.m_Max = Vector3f(h[0], h[1], h[2]);
         }
     };
+    // The skinning matrices are 16-byte aligned (Deform's scratch).
     static void First(Blended& b, Matrix4x4f const& pose, float w)
     {
         __m128 const weight = _mm_set1_ps(w);
         for (int c = 0; c < 4; c++)
-            b.c[c] = _mm_mul_ps(_mm_loadu_ps(pose.m_Data + c * 4), weight);
+            b.c[c] = _mm_mul_ps(_mm_load_ps(pose.m_Data + c * 4), weight);
     }
     static void Add(Blended& b, Matrix4x4f const& pose, float w)
     {
         __m128 const weight = _mm_set1_ps(w);
         for (int c = 0; c < 4; c++)
-            b.c[c] = _mm_add_ps(b.c[c], _mm_mul_ps(_mm_loadu_ps(pose.m_Data + c * 4), weight));
+            b.c[c] = _mm_add_ps(b.c[c], _mm_mul_ps(_mm_load_ps(pose.m_Data + c * 4), weight));
     }
-    static __m128 Transform3(Blended const& b, float const* in)
+    // The three floats at p broadcast to all lanes, each.
+    static __m128 Transform3(Blended const& b, unsigned char const* p)
     {
-        __m128 r = _mm_mul_ps(b.c[0], _mm_set1_ps(in[0]));
-        r = _mm_add_ps(r, _mm_mul_ps(b.c[1], _mm_set1_ps(in[1])));
-        return _mm_add_ps(r, _mm_mul_ps(b.c[2], _mm_set1_ps(in[2])));
+        float const* in = reinterpret_cast<float const*>(p);
+        __m128 r = _mm_mul_ps(b.c[0], _mm_load1_ps(in));
+        r = _mm_add_ps(r, _mm_mul_ps(b.c[1], _mm_load1_ps(in + 1)));
+        return _mm_add_ps(r, _mm_mul_ps(b.c[2], _mm_load1_ps(in + 2)));
     }
-    static void Store3(__m128 v, float* out)
+    static void Store3(__m128 v, unsigned char* p)
     {
-        _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
-        _mm_store_ss(out + 2, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+        _mm_store_ss(reinterpret_cast<float*>(p) + 2, _mm_movehl_ps(v, v));
     }
-    static void Point(Blended const& b, float const* in, float* out, Box* box)
+    static void Point(Blended const& b, unsigned char const* src, unsigned char* dst, Box* box)
     {
-        __m128 const p = _mm_add_ps(Transform3(b, in), b.c[3]);
-        Store3(p, out);
+        __m128 const p = _mm_add_ps(Transform3(b, src), b.c[3]);
+        Store3(p, dst);
         if (box != nullptr)
         {
             box->lo = _mm_min_ps(box->lo, p);
             box->hi = _mm_max_ps(box->hi, p);
         }
     }
-    static void Direction(Blended const& b, float const* in, float* out)
+    // Normalised in registers: (x² + y²) + z², then 1 / sqrt of it, as the plain form rounds them.
+    static void Direction(Blended const& b, unsigned char const* src, unsigned char* dst)
     {
-        __m128 const d = Transform3(b, in);
+        __m128 const d = Transform3(b, src);
         __m128 const squared = _mm_mul_ps(d, d);
-        alignas(16) float s[4];
-        _mm_store_ps(s, squared);
-        float const sum = s[0] + s[1] + s[2];
-        float const scale = sum == 0.0f ? 0.0f : 1.0f / std::sqrt(sum);
-        Store3(_mm_mul_ps(d, _mm_set1_ps(scale)), out);
+        __m128 const sum = _mm_add_ss(_mm_add_ss(squared, _mm_shuffle_ps(squared, squared, _MM_SHUFFLE(1, 1, 1, 1))),
+                                      _mm_movehl_ps(squared, squared));
+        __m128 const scale = _mm_and_ps(_mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(sum)), _mm_cmpneq_ss(sum, _mm_setzero_ps()));
+        Store3(_mm_mul_ps(d, _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(0, 0, 0, 0))), dst);
     }
 };
 #endif
@@ -169,43 +175,38 @@ template<class Math, int Bones, bool Normals, bool Tangents, bool FixedCopy, boo
 void SkinVertices(SkinMeshInfo const& info, Matrix4x4f const* poses, MinMaxAABB& bounds)
 {
     typedef Influence<Bones> In;
+    // Held in locals: the stores through dst could alias the record as far as the compiler knows.
     unsigned char const* src = static_cast<unsigned char const*>(info.inVertices);
     unsigned char* dst = static_cast<unsigned char*>(info.outVertices);
+    void const* const influences = info.influences;
+    int const boneCount = info.boneCount, vertexCount = info.vertexCount;
+    int const inStride = info.inStride, outStride = info.outStride;
     int const normalOffset = FixedCopy ? 12 : info.normalOffset;
+    int const tangentOffset = info.tangentOffset;
     int const copyOffset = FixedCopy ? 24 : info.copyDataOffset;
     int const copySize = FixedCopy ? 8 : info.copyDataSize / 4 * 4;
     typename Math::Box box;
-    for (int v = 0; v < info.vertexCount; v++)
+    for (int v = 0; v < vertexCount; v++)
     {
         // The blended skinning matrix of this vertex
         typename Math::Blended blended;
-        Math::First(blended, poses[Bone(In::Index(info.influences, v, 0), info.boneCount)], In::Weight(info.influences, v, 0));
+        Math::First(blended, poses[Bone(In::Index(influences, v, 0), boneCount)], In::Weight(influences, v, 0));
         for (int k = 1; k < Bones; k++)
-            Math::Add(blended, poses[Bone(In::Index(info.influences, v, k), info.boneCount)], In::Weight(info.influences, v, k));
+            Math::Add(blended, poses[Bone(In::Index(influences, v, k), boneCount)], In::Weight(influences, v, k));
 
         // The data copied along, then the skinned position, normal and tangent
         if (copySize > 0)
             std::memcpy(dst + copyOffset, src + copyOffset, static_cast<size_t>(copySize));
-        float in[3];
-        float out[3];
-        std::memcpy(in, src, sizeof(in));
-        Math::Point(blended, in, out, Bounds ? &box : nullptr);
-        std::memcpy(dst, out, sizeof(out));
+        Math::Point(blended, src, dst, Bounds ? &box : nullptr);
         if (Normals)
-        {
-            std::memcpy(in, src + normalOffset, sizeof(in));
-            Math::Direction(blended, in, out);
-            std::memcpy(dst + normalOffset, out, sizeof(out));
-        }
+            Math::Direction(blended, src + normalOffset, dst + normalOffset);
         if (Tangents)
         {
-            std::memcpy(in, src + info.tangentOffset, sizeof(in));
-            Math::Direction(blended, in, out);
-            std::memcpy(dst + info.tangentOffset, out, sizeof(out));
-            std::memcpy(dst + info.tangentOffset + 12, src + info.tangentOffset + 12, 4);
+            Math::Direction(blended, src + tangentOffset, dst + tangentOffset);
+            std::memcpy(dst + tangentOffset + 12, src + tangentOffset + 12, 4);
         }
-        src += info.inStride;
-        dst += info.outStride;
+        src += inStride;
+        dst += outStride;
     }
     if (Bounds)
         box.Result(bounds);
@@ -237,7 +238,9 @@ void Deform(SkinMeshInfo& info)
         return;
     // 1.-2. The skinning matrices: bind pose, bone to world, world to the renderer's space.
     size_t const count = static_cast<size_t>(info.boneCount);
-    Matrix4x4f stackPoses[kStackPoseBytes / sizeof(Matrix4x4f) + 1];
+    // 16-byte aligned on the stack and from new[] (its default alignment), for the SSE2 loads.
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "the heap's skinning matrices must be 16-byte aligned");
+    alignas(16) Matrix4x4f stackPoses[kStackPoseBytes / sizeof(Matrix4x4f) + 1];
     std::unique_ptr<Matrix4x4f[]> heapPoses;
     Matrix4x4f* poses = stackPoses;
     if (count * sizeof(Matrix4x4f) >= kStackPoseBytes)
