@@ -29,6 +29,28 @@ std::vector<TextMeshGenerator2*>& Generators()
     return *generators;
 }
 
+// Entries dropped by the ageing, kept with their mesh and buffers for the next texts: a text that
+// changes every frame (a running clock, a score counting up) then lays out without heap allocations.
+const size_t kRetiredKept = 8;
+std::vector<TextMeshGenerator2*>& Retired()
+{
+    static std::vector<TextMeshGenerator2*>* retired = new std::vector<TextMeshGenerator2*>();
+    return *retired;
+}
+
+// The layout's scratch buffers, kept between layouts (the GUI runs on the main thread).
+struct LayoutScratch
+{
+    std::vector<Vector3f> vertices;
+    std::vector<Vector2f> uvs;
+    std::vector<UInt16> indices;
+};
+LayoutScratch& Scratch()
+{
+    static LayoutScratch* scratch = new LayoutScratch();
+    return *scratch;
+}
+
 int FrameCount()
 {
     TimeManager* time = GetTimeManager();
@@ -89,10 +111,31 @@ TextMeshGenerator2& TextMeshGenerator2::Get(UTF16String const& text, Font* font,
             return *entry;
         }
     ++gCacheCounts.misses;
-    std::unique_ptr<TextMeshGenerator2> entry(new TextMeshGenerator2(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize));
+    std::vector<TextMeshGenerator2*>& retired = Retired();
+    std::unique_ptr<TextMeshGenerator2> entry;
+    if (!retired.empty())
+    {
+        entry.reset(retired.back());
+        retired.pop_back();
+        entry->Reset(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize);
+    }
+    else
+        entry.reset(new TextMeshGenerator2(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize));
     entry->Generate();
     Generators().push_back(entry.get());
     return *entry.release();
+}
+
+void TextMeshGenerator2::Reset(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize)
+{
+    m_WrapWidth = wrapWidth;
+    m_Anchor = anchor;
+    m_TabSize = tabSize;
+    m_Font = font;
+    m_Rect = Rectf(0, 0, 0, 0);
+    m_Text.assign(text.text, text.text + text.length);
+    m_CursorPositions.clear();
+    m_LastUsedFrame = 0;
 }
 
 TextMeshGenerator2::CacheCounts TextMeshGenerator2::GetCacheCounts()
@@ -112,19 +155,23 @@ void TextMeshGenerator2::GarbageCollect()
     for (size_t i = generators.size(); i-- > 0;)
         if (frame - generators[i]->m_LastUsedFrame > kFramesKept)
         {
-            delete generators[i];
+            std::vector<TextMeshGenerator2*>& retired = Retired();
+            if (retired.size() < kRetiredKept)
+                retired.push_back(generators[i]);
+            else
+                delete generators[i];
             generators.erase(generators.begin() + long(i));
         }
 }
 
 void TextMeshGenerator2::Flush()
 {
-    std::vector<TextMeshGenerator2*>& generators = Generators();
-    while (!generators.empty())
-    {
-        delete generators.back();
-        generators.pop_back();
-    }
+    for (std::vector<TextMeshGenerator2*>* list : {&Generators(), &Retired()})
+        while (!list->empty())
+        {
+            delete list->back();
+            list->pop_back();
+        }
 }
 
 size_t TextMeshGenerator2::GetCacheSize()
@@ -168,9 +215,13 @@ void TextMeshGenerator2::Generate()
     const int alignment = m_Anchor % 3;
 
     // One quad per character and one for the closing line feed (left out of the mesh).
-    std::vector<Vector3f> vertices(4 * size_t(length + 1), Vector3f(0, 0, 0));
-    std::vector<Vector2f> uvs(4 * size_t(length + 1), Vector2f(0, 0));
-    std::vector<UInt16> indices;
+    LayoutScratch& scratch = Scratch();
+    std::vector<Vector3f>& vertices = scratch.vertices;
+    std::vector<Vector2f>& uvs = scratch.uvs;
+    std::vector<UInt16>& indices = scratch.indices;
+    vertices.assign(4 * size_t(length + 1), Vector3f(0, 0, 0));
+    uvs.assign(4 * size_t(length + 1), Vector2f(0, 0));
+    indices.clear();
     indices.reserve(6 * size_t(length));
     m_CursorPositions.assign(size_t(length + 1), Vector2f(0, 0));
     Vector2f* cursors = m_CursorPositions.data();

@@ -3,7 +3,8 @@
 // The GUI's text mesh cache: a UTF-16 text laid out once into a mesh (word wrap, tab stops, per-line
 // alignment) in screen pixels with y growing down, with the pen position before every character for text
 // cursors. Entries are kept in a process-wide cache keyed by text, font, anchor, wrap width and tab size;
-// entries unused for more than 5 frames are dropped once per frame, all of them after a level load.
+// entries unused for more than 5 frames are dropped once per frame (a few kept, with their meshes, for
+// the next texts), all of them after a level load.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
@@ -62,6 +63,8 @@ public:
 
 private:
     TextMeshGenerator2(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize);
+    // A retired entry taken for new keys: its mesh and buffers are kept.
+    void Reset(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize);
     TextMeshGenerator2(TextMeshGenerator2 const&) = delete;
     TextMeshGenerator2& operator=(TextMeshGenerator2 const&) = delete;
 

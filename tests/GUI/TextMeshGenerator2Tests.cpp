@@ -1,6 +1,6 @@
 // The GUI text mesh cache: layout (advances, kerning, tabs, word wrap and its breaks, alignment), the
 // block rectangle, cursor positions and hit tests, the cache's keys and ageing, over-long texts and a
-// mesh destroyed behind the cache's back.
+// mesh destroyed behind the cache's back, and an aged-out entry reused for a new text.
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
@@ -146,4 +146,36 @@ TEST_F(TextMeshGenerator2Test, OverlongTextIsCutToTheMeshLimitAndADestroyedMeshI
     small.RenderRaw();
     ASSERT_NE(small.GetMesh(), nullptr);
     EXPECT_EQ(small.GetMesh()->GetVertexCount(), 8u);
+}
+
+TEST_F(TextMeshGenerator2Test, AnAgedOutEntryIsReusedWithItsMeshForTheNextTextAndLaysItOutAsANewOne)
+{
+    // What a new entry makes of the text, for comparison.
+    TextMeshGenerator2& fresh = Get("a b\n\tcd", 4, 0, 8);
+    std::vector<Vector2f> const cursors = fresh.GetCursorPositions();
+    Rectf const rect = fresh.GetRect();
+    std::vector<Vector3f> const vertices = fresh.GetMesh()->GetVertices();
+    TextMeshGenerator2::Flush();
+
+    // A longer text ages out; the next new text takes its entry and mesh.
+    TextMeshGenerator2& old = Get("a much longer text that ages out");
+    Mesh* const oldMesh = old.GetMesh();
+    ASSERT_NE(oldMesh, nullptr);
+    for (int frame = 0; frame < 7; ++frame)
+    {
+        NextFrame();
+        TextMeshGenerator2::GarbageCollect();
+    }
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    TextMeshGenerator2& reused = Get("a b\n\tcd", 4, 0, 8);
+    EXPECT_EQ(&reused, &old);
+    EXPECT_EQ(reused.GetMesh(), oldMesh);
+    EXPECT_EQ(reused.GetAnchor(), 4);
+    EXPECT_EQ(reused.GetCursorPositions(), cursors);
+    EXPECT_EQ(reused.GetRect(), rect);
+    EXPECT_EQ(reused.GetMesh()->GetVertices(), vertices);
+    EXPECT_EQ(&Get("a b\n\tcd", 4, 0, 8), &reused);
+    EXPECT_NE(&Get("a much longer text that ages out"), &reused);
+    TextMeshGenerator2::Flush();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
 }

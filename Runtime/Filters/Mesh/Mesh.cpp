@@ -574,6 +574,11 @@ void Mesh::GetTriangles(std::vector<UInt32>& out, unsigned subMesh) const
 void Mesh::GetTriangles(std::vector<UInt32>& out) const
 {
     out.clear();
+    // Room for the triangle lists at once (a hint: counts are capped by what the buffer holds).
+    size_t indices = 0;
+    for (SubMesh const& sub : m_SubMeshes)
+        indices += std::min<size_t>(sub.indexCount, m_IndexBuffer.size() / GetIndexSize());
+    out.reserve(std::min(indices, m_IndexBuffer.size() / GetIndexSize()));
     for (unsigned i = 0; i < m_SubMeshes.size(); ++i)
         AppendTriangles(out, i);
 }
