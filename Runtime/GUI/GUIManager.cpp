@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/InsertionSort.h"
 
 #include <algorithm>
 
@@ -226,7 +227,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
         m_SortedScripts.push_back(SortedScript{m_CurrentDepth, script, m_HasKeyboardControl, instanceID});
         ++call;
     }
-    std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end());
+    StableInsertionSort(m_SortedScripts.begin(), m_SortedScripts.end());
 
     // Focus stays with a script still listed, else goes to the front-most.
     bool focusListed = false;

@@ -1,12 +1,17 @@
-// The sorted vector containers: order, duplicates, lookups and removal.
+// The sorted vector containers: order, duplicates, lookups and removal; the in-place stable sort.
 
+#include "Runtime/Utilities/InsertionSort.h"
 #include "Runtime/Utilities/vector_map.h"
 #include "Runtime/Utilities/vector_set.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(vector_set, KeepsElementsSortedAndUnique)
 {
@@ -43,4 +48,24 @@ TEST(vector_map, KeepsPairsSortedByUniqueKeys)
     EXPECT_EQ(0u, map.count("b"));
     map.erase(map.begin());
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"c", 3}}), map.get_vector());
+}
+
+// The in-place stable sort against the library's: the same order, equal keys in their first order.
+TEST(StableInsertionSort, SortsAsTheLibrarysStableSortDoes)
+{
+    std::mt19937 random(7);
+    for (size_t length : {0u, 1u, 2u, 5u, 17u, 64u})
+    {
+        std::vector<std::pair<int, int>> items;
+        for (size_t i = 0; i < length; i++)
+            items.emplace_back(int(random() % 4), int(i));
+        auto const byKey = [](std::pair<int, int> const& a, std::pair<int, int> const& b) { return a.first < b.first; };
+        std::vector<std::pair<int, int>> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), byKey);
+        StableInsertionSort(items.begin(), items.end(), byKey);
+        EXPECT_EQ(items, expected) << length << " items";
+    }
+    std::vector<int> plain{3, 1, 2, 1};
+    StableInsertionSort(plain.begin(), plain.end());
+    EXPECT_EQ(plain, (std::vector<int>{1, 1, 2, 3}));
 }
