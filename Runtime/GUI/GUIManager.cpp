@@ -40,7 +40,7 @@ bool HostUsesLayout(MonoBehaviour& script)
     return script.GetUseGUILayout();
 }
 
-// The managed windows' turn: GUI.BeginWindows(Event, int) with a managed copy of the event.
+// The managed windows' turn: GUI.BeginWindows(Event, int) with the pass's managed copy of the event.
 bool HostBeginWindows(InputEvent& event, int skinMode)
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -50,18 +50,17 @@ bool HostBeginWindows(InputEvent& event, int skinMode)
     if (common.beginWindows == nullptr || common.event == nullptr ||
         mono_signature_get_param_count(mono_method_signature(common.beginWindows)) != 2)
         return false;
-    MonoObject* managed = NewManagedInputEvent(common.event, event);
+    MonoObject* managed = AcquireManagedPassEvent(common.event, event);
     if (managed == nullptr)
         return false;
     void* arguments[] = {managed, &skinMode};
     MonoObject* exception = nullptr;
     mono_runtime_invoke(common.beginWindows, nullptr, arguments, &exception);
+    bool const used = exception == nullptr && GetManagedInputEventType(managed) == kEventUsed;
+    ReleaseManagedPassEvent();
     if (exception != nullptr)
-    {
         LogException(reinterpret_cast<MonoException*>(exception), nullptr);
-        return false;
-    }
-    return GetManagedInputEventType(managed) == kEventUsed;
+    return used;
 }
 
 GUIScriptCalls& Calls()

@@ -21,6 +21,11 @@ class InputEvent;
 // type a managed event has now (12 once used).
 MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event);
 int GetManagedInputEventType(MonoObject* managedEvent);
+// The managed event of a GUI pass: one object per nesting depth of passes, made once (per domain and
+// event class) and filled anew from the native event, so a pass allocates none. Each acquire is paired
+// with a release when the pass ends; null when no object can be made (then nothing is to be released).
+MonoObject* AcquireManagedPassEvent(MonoClass* eventClass, InputEvent const& event);
+void ReleaseManagedPassEvent();
 // Copies between a managed KreloEngine.Event and a native event, field by field; the mouse values alone.
 void WriteManagedInputEvent(MonoObject* managedEvent, InputEvent const& event);
 void ReadManagedInputEvent(MonoObject* managedEvent, InputEvent& event);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -150,6 +151,72 @@ MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event)
 
 namespace
 {
+// The pass events: pinned handles by nesting depth, for the domain and class they were made in.
+struct PassEvents
+{
+    MonoDomain* domain = nullptr;
+    MonoClass* klass = nullptr;
+    std::vector<UInt32> handles;
+    size_t depth = 0;
+};
+
+PassEvents& GetPassEvents()
+{
+    static PassEvents* events = new PassEvents();
+    return *events;
+}
+} // namespace
+
+MonoObject* AcquireManagedPassEvent(MonoClass* eventClass, InputEvent const& event)
+{
+    PassEvents& events = GetPassEvents();
+    MonoDomain* domain = mono_domain_get();
+    if (events.domain != domain || events.klass != eventClass)
+    {
+        // A new domain or class: the objects of the old one are let go (no pass of it is running then).
+        if (events.domain == domain)
+            for (UInt32 handle : events.handles)
+                mono_gchandle_free(handle);
+        events.handles.clear();
+        events.depth = 0;
+        events.domain = domain;
+        events.klass = eventClass;
+    }
+    if (events.depth == events.handles.size())
+    {
+        MonoObject* made = mono_object_new(domain, eventClass);
+        if (made == nullptr)
+            return nullptr;
+        events.handles.push_back(mono_gchandle_new(made, 1));
+    }
+    MonoObject* object = mono_gchandle_get_target(events.handles[events.depth++]);
+    WriteManagedInputEvent(object, event);
+    return object;
+}
+
+void ReleaseManagedPassEvent()
+{
+    PassEvents& events = GetPassEvents();
+    if (events.depth > 0)
+        --events.depth;
+}
+
+namespace
+{
+// Gives the pass event back when the pass ends, whichever way.
+struct PassEventScope
+{
+    MonoObject* object;
+    PassEventScope(MonoClass* eventClass, InputEvent const& event) : object(AcquireManagedPassEvent(eventClass, event)) {}
+    ~PassEventScope()
+    {
+        if (object != nullptr)
+            ReleaseManagedPassEvent();
+    }
+    PassEventScope(PassEventScope const&) = delete;
+    PassEventScope& operator=(PassEventScope const&) = delete;
+};
+
 MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoObject** exception)
 {
     *exception = nullptr;
@@ -187,7 +254,8 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
     CommonMonoClasses const& common = manager->GetCommonClasses();
 
     // The managed event, then the pass's begin
-    MonoObject* managedEvent = NewManagedInputEvent(common.event, event);
+    PassEventScope const passEvent(common.event, event);
+    MonoObject* managedEvent = passEvent.object;
     if (managedEvent == nullptr)
         return false;
     MonoObject* exception = nullptr;

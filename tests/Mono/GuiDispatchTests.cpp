@@ -1,7 +1,7 @@
 // The behaviours' side of the immediate-mode GUI: registration with the GUI manager's list while
 // enabled, the GUI pass of one event (Start first, the event as the pass's current event, used or
 // not, exceptions logged), the input-event call of static GUI methods, and the GUI manager delivering
-// queued events (a layout pass first) and the repaint to real scripts.
+// queued events (a layout pass first) and the repaint to real scripts; the passes' reused managed events.
 
 #include "tests/Mono/MonoTestSupport.h"
 
@@ -98,6 +98,37 @@ TEST_F(GuiDispatchTest, StaticInputEventMethods)
                                                        0, 1, 0, 0, nullptr, nullptr, 0));
     EXPECT_FALSE(log.Find("Trying to call input method with no parameters but method requires parameters").empty());
     EXPECT_FALSE(MonoBehaviour::DoCallInputEventMethod(nullptr, nullptr, nullptr, Event(0, 0), 0, 1, 0, 0, nullptr, nullptr, 0));
+}
+
+// A pass's managed event is made once per nesting depth and refilled: the same object for passes one
+// after another, another one for a pass inside a pass, each holding its own event's values.
+TEST_F(GuiDispatchTest, PassEventsAreReusedPerNestingDepthAndRefilled)
+{
+    MonoClass* eventClass = GetMonoManager()->GetCommonClasses().event;
+    ASSERT_NE(eventClass, nullptr);
+    MonoObject* outer = AcquireManagedPassEvent(eventClass, Event(InputEvent::kMouseDown, 1));
+    ASSERT_NE(outer, nullptr);
+    MonoObject* inner = AcquireManagedPassEvent(eventClass, Event(InputEvent::kRepaint, 2));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner, outer);
+    InputEvent read;
+    ReadManagedInputEvent(outer, read);
+    EXPECT_EQ(read.type, InputEvent::kMouseDown);
+    EXPECT_EQ(read.button, 1);
+    ReadManagedInputEvent(inner, read);
+    EXPECT_EQ(read.type, InputEvent::kRepaint);
+    EXPECT_EQ(read.button, 2);
+    ReleaseManagedPassEvent();
+    ReleaseManagedPassEvent();
+
+    // The next pass refills the outer object, a used type included.
+    InputEvent used = Event(12, 3);
+    WriteManagedInputEvent(outer, used);
+    EXPECT_EQ(AcquireManagedPassEvent(eventClass, Event(InputEvent::kMouseUp, 0)), outer);
+    EXPECT_EQ(GetManagedInputEventType(outer), InputEvent::kMouseUp);
+    ReadManagedInputEvent(outer, read);
+    EXPECT_EQ(read.button, 0);
+    ReleaseManagedPassEvent();
 }
 
 // The real GUI hooks in place of the recording ones.
