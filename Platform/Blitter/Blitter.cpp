@@ -337,9 +337,9 @@ struct Taps
     int weight;
 };
 
-std::vector<Taps> MakeTaps(int sourceSize, int destinationSize)
+void MakeTaps(int sourceSize, int destinationSize, std::vector<Taps>& taps)
 {
-    std::vector<Taps> taps(static_cast<size_t>(destinationSize));
+    taps.resize(static_cast<size_t>(destinationSize));
     for (int i = 0; i < destinationSize; i++)
     {
         // Centre-aligned position in 1/256 source pixels: ((i + 0.5) * s / d - 0.5) * 256.
@@ -355,16 +355,30 @@ std::vector<Taps> MakeTaps(int sourceSize, int destinationSize)
         }
         taps[static_cast<size_t>(i)] = {first, std::min(first + 1, sourceSize - 1), weight};
     }
-    return taps;
 }
+
+struct BilinearScratch
+{
+    std::vector<Taps> columns, rows;
+    std::vector<UInt8> upper, lower, line;
+};
 
 void ScaleBilinear(Surface const& dst, Surface const& src)
 {
     Codec in(src.format), out(dst.format);
-    std::vector<Taps> columns = MakeTaps(src.width, dst.width);
-    std::vector<Taps> rows = MakeTaps(src.height, dst.height);
+    // The taps and rows in buffers kept by the thread, so a texture scaled again takes no new memory.
+    thread_local BilinearScratch scratch;
+    std::vector<Taps>& columns = scratch.columns;
+    std::vector<Taps>& rows = scratch.rows;
+    MakeTaps(src.width, dst.width, columns);
+    MakeTaps(src.height, dst.height, rows);
     size_t sourceBytes = static_cast<size_t>(src.width) * 4;
-    std::vector<UInt8> upper(sourceBytes), lower(sourceBytes), line(static_cast<size_t>(dst.width) * 4);
+    std::vector<UInt8>& upper = scratch.upper;
+    std::vector<UInt8>& lower = scratch.lower;
+    std::vector<UInt8>& line = scratch.line;
+    upper.resize(sourceBytes);
+    lower.resize(sourceBytes);
+    line.resize(static_cast<size_t>(dst.width) * 4);
     int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < dst.height; y++)
     {
