@@ -19,6 +19,15 @@ namespace KreloEngine
 
         public GUILayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style)
         {
+            Init(minWidth, maxWidth, minHeight, maxHeight, style);
+        }
+
+        // The state the constructor gives (a reused entry starts from it again).
+        protected void Init(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style)
+        {
+            rect = new Rect(0, 0, 0, 0);
+            stretchWidth = 0;
+            stretchHeight = 0;
             this.minWidth = minWidth;
             this.maxWidth = maxWidth;
             this.minHeight = minHeight;

@@ -29,6 +29,25 @@ namespace KreloEngine
 
         public GUILayoutGroup() : base(0, 0, 0, 0, GUIStyle.none) { }
 
+        // Back to the state of a new group, its children dropped: a layout event rebuilds its tree in the
+        // groups of the last one, without making new ones. Field values first, as the initialisers set
+        // them before the base constructor applies the style.
+        internal void Reset()
+        {
+            entries.Clear();
+            m_Margin.left = m_Margin.right = m_Margin.top = m_Margin.bottom = 0;
+            isVertical = true;
+            resetCoords = false;
+            spacing = 0;
+            isWindow = false;
+            windowID = -1;
+            cursor = 0;
+            stretchableCountX = stretchableCountY = 100;
+            heightOptionsSet = widthOptionsSet = false;
+            childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100;
+            Init(0, 0, 0, 0, GUIStyle.none);
+        }
+
         public override RectOffset margin { get { return m_Margin; } }
 
         protected override void ApplyStyleSettings(GUIStyle style)

@@ -52,7 +52,9 @@ namespace KreloEngine
         {
             if (Event.current.m_Type == (int)EventType.Layout)
             {
-                GUILayoutGroup root = new GUILayoutGroup();
+                // The last layout's groups, reset: the tree is built anew in them.
+                GUILayoutGroup root = cache.topLevel;
+                root.Reset();
                 if (isWindow)
                 {
                     root.style = style;
@@ -62,7 +64,8 @@ namespace KreloEngine
                 cache.topLevel = s_TopLevel = root;
                 cache.layoutGroups.Clear();
                 cache.layoutGroups.Push(root);
-                cache.windows = s_WindowsGroup = new GUILayoutGroup();
+                cache.windows.Reset();
+                s_WindowsGroup = cache.windows;
             }
             s_TopLevel = cache.topLevel;
             s_LayoutGroups = cache.layoutGroups;
