@@ -25,6 +25,9 @@ public class ScreenTextureEffect : MonoBehaviour
     public bool[] highlighted;
     public int barWidth;
     public int pendingSection = -1;
+    // The shown score's text, made again only when the score changes (the HUD draws it every pass).
+    string shownScoreText;
+    int shownScoreTextValue;
 
     public static ScreenTextureEffect instance;
     public static int sectionCount = 10;
@@ -145,7 +148,12 @@ public class ScreenTextureEffect : MonoBehaviour
         {
             // 5. The shown score against the right edge.
             GUI.DrawTexture(new Rect(w - scoreIcon.width - 105, 8, scoreIcon.width, scoreIcon.height), scoreIcon);
-            GUI.Label(new Rect(w, 0, 0, 0), PlayerData.shownScore.ToString(), textStyle);
+            if (shownScoreText == null || shownScoreTextValue != PlayerData.shownScore)
+            {
+                shownScoreTextValue = PlayerData.shownScore;
+                shownScoreText = shownScoreTextValue.ToString();
+            }
+            GUI.Label(new Rect(w, 0, 0, 0), shownScoreText, textStyle);
         }
     }
 
