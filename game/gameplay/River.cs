@@ -12,6 +12,8 @@ public class River : MonoBehaviour
     public float scrollV = 0.5f;
     public float rearmDelay = 3.0f;
     public bool armed = true;
+    // The scrolled coordinates, filled anew every frame (the mesh copies them in).
+    Vector2[] scrolledUV;
 
     void Start()
     {
@@ -31,7 +33,9 @@ public class River : MonoBehaviour
         float t = Time.time;
         float du = Mathf.Repeat(t * scrollU, 1.0f);
         float dv = Mathf.Repeat(t * scrollV, 1.0f);
-        Vector2[] uv = new Vector2[baseUV.Length];
+        if (scrolledUV == null || scrolledUV.Length != baseUV.Length)
+            scrolledUV = new Vector2[baseUV.Length];
+        Vector2[] uv = scrolledUV;
         for (int i = 0; i < uv.Length; i++)
             uv[i] = new Vector2(baseUV[i].x - du, baseUV[i].y - dv);
         mesh.uv = uv;
