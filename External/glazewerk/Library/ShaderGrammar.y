@@ -74,7 +74,7 @@ int glazewerk_yylex(GLAZEWERK_YYSTYPE* value, ShaderParseContext* ctx)
 
 void glazewerk_yyerror(ShaderParseContext* ctx, const char*)
 {
-    ctx->SyntaxError(ctx->tokenText.empty() ? std::string("end of text") : ctx->tokenText);
+    ctx->SyntaxError(ctx->tokenText.empty() ? std::string("end of text") : std::string(ctx->tokenText));
 }
 
 FloatVal ToFloatVal(const ParsedValue& v)

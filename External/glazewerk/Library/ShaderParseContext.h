@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "External/glazewerk/Library/IntShader.h"
@@ -63,7 +64,8 @@ public:
     int commentReturn;
     int line;
     int lastState;
-    std::string tokenText;
+    // The last token's text, in the scanner's buffer (valid while the parse runs), for syntax errors.
+    std::string_view tokenText;
 };
 
 // Runs the generated parser over the scanner's text: 0 success, 1 syntax error, 2 stack exhausted.
