@@ -42,7 +42,8 @@ build: deps $(BENCH_BUILD)/build.ninja
 
 bench: build
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
-	@echo "== high-score service" && python3 services/highscores/bench.py --clients 20 --submissions 2000
+	@echo "== high-score service" && python3 services/highscores/bench.py --clients 20 --submissions 6000
+	@echo "== high-score service, 2000 slow connections open" && python3 services/highscores/bench.py --clients 20 --submissions 2000 --slow 2000
 
 # The game: the player, the assemblies and the game's bundle, its content generated from game/content
 # (meshes, textures, sounds and the scenes expanded from the compact courses), in a window when there is

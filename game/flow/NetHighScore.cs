@@ -20,6 +20,8 @@ public class NetHighScore : MonoBehaviour
     // A request still unanswered after this many seconds fails; a table answer above maxTableBytes too.
     public float timeoutSeconds = 15.0f;
     public int maxTableBytes = 64 * 1024;
+    // The acknowledgment of a submission is a word.
+    const int kMaxAnswerBytes = 256;
     // Set once a sender made by SendPending has gone through its tables.
     public bool sendingDone;
 
@@ -83,8 +85,8 @@ public class NetHighScore : MonoBehaviour
     public IEnumerator SubmitScore(string device, int score, int course)
     {
         WWW www = new WWW(SubmissionAddress(device, score, course));
-        yield return StartCoroutine_Auto(Await(www));
-        string error = Failure(www, 256);
+        yield return StartCoroutine_Auto(Await(www, kMaxAnswerBytes));
+        string error = Failure(www, kMaxAnswerBytes);
         if (error == null && www.data.TrimEnd() != GameTexts.HighScoreAccepted)
             error = GameTexts.HighScoreUnexpectedAnswer;
         www.Dispose();
@@ -98,7 +100,7 @@ public class NetHighScore : MonoBehaviour
         tableDone = false;
         tableText = "";
         WWW www = new WWW(TableAddress(course));
-        yield return StartCoroutine_Auto(Await(www));
+        yield return StartCoroutine_Auto(Await(www, maxTableBytes));
         string error = Failure(www, maxTableBytes);
         if (error != null)
         {
@@ -114,23 +116,24 @@ public class NetHighScore : MonoBehaviour
         tableDone = true;
     }
 
-    // Waits until the download has finished or its time is up.
-    IEnumerator Await(WWW www)
+    // Waits until the download has finished, its time is up or it has received more than maxBytes: an
+    // oversize answer is given up as soon as a frame sees it, not read to its end.
+    IEnumerator Await(WWW www, int maxBytes)
     {
         float deadline = Time.realtimeSinceStartup + timeoutSeconds;
-        while (!www.isDone && Time.realtimeSinceStartup < deadline)
+        while (!www.isDone && Time.realtimeSinceStartup < deadline && www.bytesReceived <= maxBytes)
             yield return null;
     }
 
     // Why a finished (or abandoned) download is no answer of the service; null when it is one.
     static string Failure(WWW www, int maxBytes)
     {
+        if (www.bytesReceived > maxBytes)
+            return GameTexts.HighScoreAnswerTooLarge;
         if (!www.isDone)
             return GameTexts.HighScoreTimedOut;
         if (www.error != null)
             return www.error;
-        if (www.size > maxBytes)
-            return GameTexts.HighScoreAnswerTooLarge;
         return null;
     }
 

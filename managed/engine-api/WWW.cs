@@ -61,6 +61,8 @@ namespace KreloEngine
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int size { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // The bytes received so far, while the request runs too (size waits for its end).
+        public extern int bytesReceived { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern string data { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Texture2D texture { [MethodImpl(MethodImplOptions.InternalCall)] get; }

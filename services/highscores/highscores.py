@@ -7,18 +7,27 @@ results in one SQLite file.
   GET /table?course=C                              the course's ten best results as text, best first:
                                                    one "rank|value" line per result
 
-A submission is committed (and synced) before it is answered. Bad requests get 400, a wrong digest 403,
-an unknown course or path 404. The shared text comes from the environment variable
-KRELO_HIGHSCORES_SHARED_TEXT, with the game's default; it and the digests never reach the log.
+One event loop reads and parses every connection, so a slow client costs a socket and a small buffer, not
+a thread; each request has a whole-request deadline and the connections open at once are capped. The
+submissions of concurrent clients are stored by one writer thread in one transaction each round (a group
+commit), synced before any of them is answered. An identical submission is stored once; each course keeps
+its best rows only, pruned in the same transaction. Bad requests get 400, a wrong digest 403, an unknown
+course or path 404. The shared text comes from the environment variable KRELO_HIGHSCORES_SHARED_TEXT, with
+the game's default; it and the digests never reach the log.
 """
 
 import argparse
+import asyncio
+import email.utils
 import faulthandler
 import hashlib
 import hmac
-import http.server
 import logging
+import math
 import os
+import queue
+import re
+import resource
 import signal
 import sqlite3
 import sys
@@ -34,11 +43,38 @@ ACCEPTED_TEXT = "accepted"
 
 # Courses 1 to 10 have a score table (their number) and a time table (their number plus 100).
 COURSES = frozenset(list(range(1, 11)) + list(range(101, 111)))
+FIRST_TIME_TABLE = 100
 TABLE_ROWS = 10
 MAX_DEVICE_BYTES = 256
 MAX_VALUE = 2**31 - 1
-# A client that sends nothing for this long is dropped.
-SOCKET_TIMEOUT_SECONDS = 10
+
+# The game's time rule (game/flow/GameManager.cs, game/gameplay/PlayerData.cs): a time table holds the
+# time base less the final time in hundredths, and every point scored takes creditPerPoint seconds off
+# the final time, which can so end below zero.
+TIME_BASE = 1000000
+CREDIT_PER_POINT_SECONDS = 0.005
+# The largest score a course can pay. The ten sections' pins, clear bonuses and streak bonuses pay 6,300;
+# the default leaves room for every pickup, bumper, scatter, group and raccoon a course adds.
+DEFAULT_MAX_SCORE = 100000
+# Rows kept per course: every shown table (the best ten) stays exact.
+DEFAULT_KEEP_ROWS = 1000
+
+# A request line and headers larger than these are refused (414, 431).
+MAX_REQUEST_LINE_BYTES = 8 * 1024
+MAX_HEAD_BYTES = 16 * 1024
+MAX_HEADER_LINES = 100
+CONTROL_CHARACTER = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]")
+# A request must arrive whole within this many seconds of the connection (or of the previous answer).
+DEFAULT_REQUEST_SECONDS = 10.0
+# Connections served at once; further ones are closed at once.
+DEFAULT_MAX_CONNECTIONS = 4096
+LISTEN_BACKLOG = 1024
+# Submissions stored in one transaction at most.
+MAX_GROUP = 512
+
+REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 408: "Request Timeout",
+           414: "URI Too Long", 431: "Request Header Fields Too Large", 500: "Internal Server Error",
+           501: "Not Implemented", 505: "HTTP Version Not Supported"}
 
 log = logging.getLogger("highscores")
 
@@ -89,97 +125,132 @@ def parse_decimal(text, low, high, name):
     return value
 
 
-class ScoreStore:
-    """Every course's results in one SQLite file; one connection, serialised by a lock."""
+class ValueRanges:
+    """The values a game can submit to each kind of table, from the largest score a course can pay."""
 
-    def __init__(self, path):
-        self._lock = threading.Lock()
+    def __init__(self, max_score):
+        self.max_score = max_score
+        # The largest time credit, in hundredths, bounds how far a final time can fall below zero.
+        self.max_time = TIME_BASE + math.ceil(round(max_score * CREDIT_PER_POINT_SECONDS * 100, 6))
+
+    def check(self, course, value):
+        if course < FIRST_TIME_TABLE:
+            allowed = 1 <= value <= self.max_score
+        else:
+            # The time base itself is the tables' empty entry.
+            allowed = 1 <= value <= self.max_time and value != TIME_BASE
+        if not allowed:
+            raise RequestError(400, "score is out of range for the table")
+
+
+class ScoreStore:
+    """Every course's results in one SQLite file: one connection for the writer thread, one for reads."""
+
+    def __init__(self, path, keep_rows=DEFAULT_KEEP_ROWS):
+        self.keep_rows = keep_rows
         self._db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self._db.execute("PRAGMA journal_mode=WAL")
         # A commit reaches the disk before it returns: an answered submission survives a crash.
         self._db.execute("PRAGMA synchronous=FULL")
+        # The log is cut back after each checkpoint.
+        self._db.execute("PRAGMA journal_size_limit=1048576")
         self._db.execute("CREATE TABLE IF NOT EXISTS results ("
                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                          " course INTEGER NOT NULL,"
                          " device TEXT NOT NULL,"
                          " value INTEGER NOT NULL)")
         self._db.execute("CREATE INDEX IF NOT EXISTS results_by_course ON results (course, value DESC, id)")
+        self._db.execute("CREATE INDEX IF NOT EXISTS results_by_device ON results (course, device, value)")
+        # A file of an earlier service may hold more rows than kept now.
+        self.add_many([], courses=COURSES)
+        self._reader = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
+        self._read_lock = threading.Lock()
 
-    def add(self, course, device, value):
-        with self._lock:
-            self._db.execute("BEGIN IMMEDIATE")
-            try:
-                self._db.execute("INSERT INTO results (course, device, value) VALUES (?, ?, ?)",
-                                 (course, device, value))
-                self._db.execute("COMMIT")
-            except BaseException:
-                self._db.execute("ROLLBACK")
-                raise
+    def add_many(self, results, courses=()):
+        """Stores (course, device, value) results in one synced transaction, each once, and prunes every
+        course they touch (and the given ones) to its kept rows. Writer thread."""
+        self._db.execute("BEGIN IMMEDIATE")
+        try:
+            for course, device, value in results:
+                self._db.execute("INSERT INTO results (course, device, value) SELECT ?, ?, ? WHERE NOT EXISTS"
+                                 " (SELECT 1 FROM results WHERE course = ? AND device = ? AND value = ?)",
+                                 (course, device, value, course, device, value))
+            for course in set(courses) | set(result[0] for result in results):
+                self._db.execute("DELETE FROM results WHERE id IN (SELECT id FROM results WHERE course = ?"
+                                 " ORDER BY value DESC, id ASC LIMIT -1 OFFSET ?)", (course, self.keep_rows))
+            self._db.execute("COMMIT")
+        except BaseException:
+            self._db.execute("ROLLBACK")
+            raise
 
     def top(self, course, count=TABLE_ROWS):
         """The best values of a course, best first; equal values in the order they arrived."""
-        with self._lock:
-            rows = self._db.execute("SELECT value FROM results WHERE course = ? ORDER BY value DESC, id ASC LIMIT ?",
-                                    (course, count)).fetchall()
+        with self._read_lock:
+            rows = self._reader.execute("SELECT value FROM results WHERE course = ? ORDER BY value DESC, id ASC"
+                                        " LIMIT ?", (course, count)).fetchall()
         return [row[0] for row in rows]
 
     def close(self):
-        with self._lock:
-            self._db.close()
+        self._reader.close()
+        self._db.close()
+
+
+class GroupWriter:
+    """The one thread that stores submissions: it takes every submission waiting, stores them in one
+    transaction and only then calls each one's completion (with None, or the storage error)."""
+
+    def __init__(self, store):
+        self._store = store
+        self._queue = queue.SimpleQueue()
+        self._thread = threading.Thread(target=self._run, name="highscores-writer", daemon=True)
+        self._thread.start()
+
+    def submit(self, course, device, value, done):
+        self._queue.put((course, device, value, done))
+
+    def stop(self):
+        """Stores what is still waiting, then ends the thread."""
+        self._queue.put(None)
+        self._thread.join()
+
+    def _run(self):
+        while True:
+            group = [self._queue.get()]
+            while group[-1] is not None and len(group) < MAX_GROUP:
+                try:
+                    group.append(self._queue.get_nowait())
+                except queue.Empty:
+                    break
+            stopping = group[-1] is None
+            group = [item for item in group if item is not None]
+            if group:
+                failure = None
+                try:
+                    self._store.add_many([item[:3] for item in group])
+                except sqlite3.Error as error:
+                    log.error("storage failed: %s", error)
+                    failure = error
+                for item in group:
+                    item[3](failure)
+            if stopping:
+                return
 
 
 def table_text(values):
     return "".join(str(rank + 1) + FIELD_SEPARATOR + str(value) + LINE_SEPARATOR for rank, value in enumerate(values))
 
 
-class HighScoreHandler(http.server.BaseHTTPRequestHandler):
-    server_version = "KreloHighScores/1.0"
-    protocol_version = "HTTP/1.1"
-    timeout = SOCKET_TIMEOUT_SECONDS
-
-    def do_GET(self):
-        status, text = 200, ""
-        try:
-            path, _, query = self.path.partition("?")
-            if path == "/submit":
-                text = self.server.app.submit(query)
-            elif path == "/table":
-                text = self.server.app.table(query)
-            else:
-                raise RequestError(404, "unknown path")
-        except RequestError as refused:
-            status, text = refused.status, refused.text + "\n"
-        except sqlite3.Error:
-            log.exception("storage failed")
-            status, text = 500, "storage failed\n"
-        self.answer(status, text)
-
-    def answer(self, status, text):
-        body = text.encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Type", "text/plain; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    # The request line carries the device and the digest: only the path and the status are logged.
-    def log_request(self, code="-", size="-"):
-        path = self.path.partition("?")[0] if isinstance(self.path, str) else "-"
-        log.info("%s %s %s %s", self.client_address[0], self.command, path, code)
-
-    # The server's own refusals (a malformed request line, a timeout) quote the request: only the status
-    # is logged.
-    def log_error(self, format, *args):
-        status = args[0] if args and isinstance(args[0], int) else "-"
-        log.warning("%s request refused: %s", self.client_address[0], status)
-
-
 class HighScoreService:
-    def __init__(self, store, shared_text):
+    """The two requests: checks a submission and hands it to the writer; answers a table query."""
+
+    def __init__(self, store, writer, shared_text, ranges):
         self.store = store
+        self.writer = writer
+        self.ranges = ranges
         self._shared_text = shared_text
 
-    def submit(self, query):
+    def check_submission(self, query):
+        """The (course, device, value) of a valid, signed submission; raises RequestError otherwise."""
         values = parse_query(query, ("device", "score", "course", "digest"))
         device = values["device"]
         if not device or len(device.encode("utf-8")) > MAX_DEVICE_BYTES:
@@ -194,8 +265,8 @@ class HighScoreService:
             raise RequestError(403, "wrong digest")
         if course not in COURSES:
             raise RequestError(404, "unknown course")
-        self.store.add(course, device, score)
-        return ACCEPTED_TEXT + LINE_SEPARATOR
+        self.ranges.check(course, score)
+        return course, device, score
 
     def table(self, query):
         values = parse_query(query, ("course",))
@@ -205,14 +276,282 @@ class HighScoreService:
         return table_text(self.store.top(course))
 
 
-class HighScoreServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-    # The default backlog of 5 refuses connections when many clients arrive at once.
-    request_queue_size = 128
+class Head:
+    """A parsed request line and headers."""
 
-    def __init__(self, address, app):
-        super().__init__(address, HighScoreHandler)
-        self.app = app
+    def __init__(self, method, target, version, keep_alive):
+        self.method = method
+        self.target = target
+        self.version = version
+        self.keep_alive = keep_alive
+
+
+def end_of_head(buffer):
+    """The index just past the blank line that ends a request head, or -1 while it is incomplete. Lines
+    may end in CRLF or LF alone."""
+    lf = buffer.find(b"\n\n")
+    crlf = buffer.find(b"\n\r\n")
+    ends = [i + 2 for i in (lf,) if i >= 0] + [i + 3 for i in (crlf,) if i >= 0]
+    return min(ends) if ends else -1
+
+
+def parse_head(data):
+    """The request of a complete head. Anything that could let a body pass for a request (a body on a GET,
+    a repeated or invalid Content-Length, a Transfer-Encoding) is refused: the answer closes the
+    connection."""
+    try:
+        text = data.decode("ascii")
+    except UnicodeDecodeError:
+        raise RequestError(400, "request head is not ASCII")
+    if CONTROL_CHARACTER.search(text):
+        raise RequestError(400, "control character in the request head")
+    lines = text.split("\n")
+    lines = [line[:-1] if line.endswith("\r") else line for line in lines]
+    while lines and lines[-1] == "":
+        lines.pop()
+    parts = lines[0].split(" ") if lines else []
+    if len(parts) != 3 or not all(parts):
+        raise RequestError(400, "malformed request line")
+    method, target, version = parts
+    if version not in ("HTTP/1.0", "HTTP/1.1"):
+        if not version.startswith("HTTP/"):
+            raise RequestError(400, "malformed request line")
+        raise RequestError(505, "unsupported HTTP version")
+    if method != "GET":
+        raise RequestError(501, "unsupported method")
+    if len(lines) - 1 > MAX_HEADER_LINES:
+        raise RequestError(431, "too many headers")
+    lengths, keep_alive = [], version == "HTTP/1.1"
+    for line in lines[1:]:
+        name, colon, value = line.partition(":")
+        if not colon or not name or name != name.strip() or any(c in name for c in " \t"):
+            raise RequestError(400, "malformed header")
+        name, value = name.lower(), value.strip(" \t")
+        if name == "content-length":
+            lengths.append(value)
+        elif name == "transfer-encoding":
+            raise RequestError(400, "request bodies are not taken")
+        elif name == "connection":
+            tokens = [token.strip().lower() for token in value.split(",")]
+            if "close" in tokens:
+                keep_alive = False
+            elif "keep-alive" in tokens:
+                keep_alive = True
+    if len(lengths) > 1:
+        raise RequestError(400, "repeated Content-Length")
+    if lengths and not lengths[0].isdigit():
+        raise RequestError(400, "invalid Content-Length")
+    if lengths and int(lengths[0]) != 0:
+        raise RequestError(400, "request bodies are not taken")
+    return Head(method, target, version, keep_alive)
+
+
+class Connection(asyncio.Protocol):
+    """One client connection: reads request heads within their deadline, answers one request at a time,
+    in order, and closes after any refusal of the request's form."""
+
+    def __init__(self, server):
+        self._server = server
+        self._transport = None
+        self._buffer = bytearray()
+        self._busy = False
+        self._eof = False
+        self._closed = False
+        # After a refusal the rest of what the client sends is read and dropped until it closes.
+        self._draining = False
+        self._timer = None
+        self._peer = "-"
+
+    def connection_made(self, transport):
+        self._transport = transport
+        peer = transport.get_extra_info("peername")
+        self._peer = peer[0] if peer else "-"
+        if not self._server.admit(self):
+            self._closed = True
+            transport.abort()
+            return
+        self._arm(self._server.request_seconds, self._expire)
+
+    def connection_lost(self, exc):
+        self._closed = True
+        self._disarm()
+        self._server.leave(self)
+
+    def data_received(self, data):
+        if self._closed or self._draining:
+            return
+        self._buffer += data
+        if not self._busy:
+            self._next_request()
+
+    def eof_received(self):
+        # A client that has sent all it will send still gets the answer to a request under way.
+        self._eof = True
+        return self._busy
+
+    def _arm(self, seconds, callback):
+        self._disarm()
+        self._timer = asyncio.get_running_loop().call_later(seconds, callback)
+
+    def _disarm(self):
+        if self._timer is not None:
+            self._timer.cancel()
+            self._timer = None
+
+    def _expire(self):
+        self._timer = None
+        if self._busy or self._closed:
+            return
+        # Only a connection that had begun a request hears why it is closed.
+        if self._buffer:
+            self._refuse(408, "request took too long")
+        else:
+            self._close()
+
+    def _close(self):
+        if not self._closed:
+            self._closed = True
+            self._disarm()
+            self._transport.close()
+
+    def _abort(self):
+        self._timer = None
+        if not self._closed:
+            self._closed = True
+            self._transport.abort()
+
+    def _next_request(self):
+        end = end_of_head(self._buffer)
+        first_line = self._buffer.find(b"\n")
+        if first_line > MAX_REQUEST_LINE_BYTES or (first_line < 0 and len(self._buffer) > MAX_REQUEST_LINE_BYTES):
+            self._refuse(414, "request line too long")
+            return
+        if (end < 0 and len(self._buffer) > MAX_HEAD_BYTES) or end > MAX_HEAD_BYTES:
+            self._refuse(431, "request head too large")
+            return
+        if end < 0:
+            return
+        head_bytes = bytes(self._buffer[:end])
+        del self._buffer[:end]
+        try:
+            head = parse_head(head_bytes)
+        except RequestError as refused:
+            self._refuse(refused.status, refused.text)
+            return
+        self._disarm()
+        self._busy = True
+        self._transport.pause_reading()
+        self._handle(head)
+
+    def _handle(self, head):
+        path, _, query = head.target.partition("?")
+        close = not head.keep_alive
+        service = self._server.service
+        try:
+            if path == "/submit":
+                course, device, value = service.check_submission(query)
+                loop = asyncio.get_running_loop()
+
+                def stored(failure):
+                    loop.call_soon_threadsafe(self._stored, failure, path, close)
+
+                service.writer.submit(course, device, value, stored)
+                return
+            if path == "/table":
+                self._answer(200, service.table(query), path, close)
+            else:
+                raise RequestError(404, "unknown path")
+        except RequestError as refused:
+            self._answer(refused.status, refused.text + "\n", path, close)
+        except sqlite3.Error:
+            log.exception("storage failed")
+            self._answer(500, "storage failed\n", path, close)
+
+    def _stored(self, failure, path, close):
+        if failure is None:
+            self._answer(200, ACCEPTED_TEXT + LINE_SEPARATOR, path, close)
+        else:
+            self._answer(500, "storage failed\n", path, close)
+
+    def _refuse(self, status, text):
+        """Answers a request whose form is refused and ends the connection: what the client still sends
+        is dropped (closing with unread bytes would reset the connection before the answer is read)."""
+        log.warning("%s request refused: %s", self._peer, status)
+        if self._closed:
+            return
+        self._write(status, (text + "\n").encode("utf-8"), True)
+        self._busy = False
+        self._draining = True
+        self._buffer.clear()
+        self._transport.resume_reading()
+        if self._transport.can_write_eof():
+            self._transport.write_eof()
+        self._arm(1.0, self._abort)
+
+    def _answer(self, status, text, path, close):
+        # The request line carries the device and the digest: only the path and the status are logged.
+        log.info("%s GET %s %s", self._peer, path, status)
+        if self._closed:
+            return
+        close = close or self._eof
+        self._write(status, text.encode("utf-8"), close)
+        self._busy = False
+        if close:
+            self._close()
+            return
+        # The next request on the connection has a deadline of its own.
+        self._arm(self._server.request_seconds, self._expire)
+        self._transport.resume_reading()
+        if self._buffer:
+            self._next_request()
+
+    def _write(self, status, body, close):
+        head = ("HTTP/1.1 %d %s\r\nServer: KreloHighScores/1.0\r\nDate: %s\r\n"
+                "Content-Type: text/plain; charset=utf-8\r\nContent-Length: %d\r\n%s\r\n") % (
+            status, REASONS.get(status, "Error"), email.utils.formatdate(usegmt=True), len(body),
+            "Connection: close\r\n" if close else "")
+        self._transport.write(head.encode("ascii") + body)
+
+
+class HighScoreServer:
+    """The listening socket and the count of open connections."""
+
+    def __init__(self, service, max_connections, request_seconds):
+        self.service = service
+        self.max_connections = max_connections
+        self.request_seconds = request_seconds
+        self._open = set()
+        self._refused = 0
+
+    def admit(self, connection):
+        if len(self._open) >= self.max_connections:
+            self._refused += 1
+            # One line per thousand refusals: a flood does not flood the log.
+            if self._refused % 1000 == 1:
+                log.warning("connection limit of %d reached: connections refused", self.max_connections)
+            return False
+        self._open.add(connection)
+        return True
+
+    def leave(self, connection):
+        self._open.discard(connection)
+
+
+def raise_open_file_limit(wanted):
+    """Raises the soft limit of open files towards what the connection cap needs; the cap actually
+    usable (a few descriptors stay for the database and the log)."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    needed = wanted + 64
+    if soft != resource.RLIM_INFINITY and soft < needed:
+        target = needed if hard == resource.RLIM_INFINITY else min(needed, hard)
+        try:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (target, hard))
+            soft = target
+        except (ValueError, OSError):
+            pass
+    if soft == resource.RLIM_INFINITY:
+        return wanted
+    return max(1, min(wanted, soft - 64))
 
 
 def main(argv=None):
@@ -220,24 +559,49 @@ def main(argv=None):
     parser.add_argument("--host", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
     parser.add_argument("--port", type=int, required=True, help="port to listen on; 0 picks a free one")
     parser.add_argument("--db", required=True, help="the SQLite file of the tables")
+    parser.add_argument("--keep", type=int, default=DEFAULT_KEEP_ROWS,
+                        help="rows kept per course, the best first (default %d)" % DEFAULT_KEEP_ROWS)
+    parser.add_argument("--max-score", type=int, default=DEFAULT_MAX_SCORE,
+                        help="the largest score a course can pay (default %d); it bounds the time tables too"
+                        % DEFAULT_MAX_SCORE)
+    parser.add_argument("--max-connections", type=int, default=DEFAULT_MAX_CONNECTIONS,
+                        help="connections served at once (default %d)" % DEFAULT_MAX_CONNECTIONS)
+    parser.add_argument("--request-seconds", type=float, default=DEFAULT_REQUEST_SECONDS,
+                        help="time a request has to arrive whole (default %g)" % DEFAULT_REQUEST_SECONDS)
     args = parser.parse_args(argv)
     logging.basicConfig(level=logging.INFO, stream=sys.stderr, format="highscores: %(levelname)s %(message)s")
+    if args.keep < TABLE_ROWS or args.max_score < 1 or args.max_connections < 1 or args.request_seconds <= 0:
+        parser.error("--keep must be at least %d; the limits must be positive" % TABLE_ROWS)
 
+    # 1. The tables and their writer.
     shared_text = os.environ.get(SHARED_TEXT_VARIABLE) or DEFAULT_SHARED_TEXT
-    store = ScoreStore(args.db)
-    server = HighScoreServer((args.host, args.port), HighScoreService(store, shared_text))
-    # SIGUSR1 writes every thread's stack to the log; SIGTERM stops the server the same way as Ctrl-C.
+    store = ScoreStore(args.db, args.keep)
+    writer = GroupWriter(store)
+    service = HighScoreService(store, writer, shared_text, ValueRanges(args.max_score))
+    server = HighScoreServer(service, raise_open_file_limit(args.max_connections), args.request_seconds)
+
+    # 2. The listening socket on the event loop; SIGTERM and Ctrl-C stop it, SIGUSR1 writes every
+    # thread's stack to the log.
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    listener = loop.run_until_complete(loop.create_server(lambda: Connection(server), args.host, args.port,
+                                                          backlog=LISTEN_BACKLOG, reuse_address=True))
+    stopped = asyncio.Event()
+    for number in (signal.SIGTERM, signal.SIGINT):
+        loop.add_signal_handler(number, stopped.set)
     faulthandler.register(signal.SIGUSR1, file=sys.stderr, all_threads=True)
-    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
-    host, port = server.server_address[:2]
+    host, port = listener.sockets[0].getsockname()[:2]
     # The one line on standard output: callers that asked for port 0 read the port from it.
     print("listening on %s:%d" % (host, port), flush=True)
+
+    # 3. Serve until stopped; submissions already taken are stored before the file closes.
     try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+        loop.run_until_complete(stopped.wait())
     finally:
-        server.server_close()
+        listener.close()
+        writer.stop()
+        loop.run_until_complete(asyncio.sleep(0))
+        loop.close()
         store.close()
     return 0
 

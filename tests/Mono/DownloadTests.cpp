@@ -416,15 +416,16 @@ TEST_F(DownloadTest, DataIsTextUpToTheFirstZeroByteAndBytesAreAllOfIt)
         char const* target;
         char const* data;
         char const* size;
+        char const* received; // the bytes that arrived, an error's body too
         char const* bytes;
         char const* texture;
     };
     Case const cases[] = {
-        {"/zero", "ab", "5", "61-62-00-63-64", "8x8 RGB24 True"},
-        {"/latin1", "", "2", "FF-FE", "8x8 RGB24 True"},
-        {"/utf8", "h\xc3\xa9llo", "6", "68-C3-A9-6C-6C-6F", "8x8 RGB24 True"},
-        {"/png", nullptr, nullptr, nullptr, "2x3 ARGB32 True"},
-        {"/gone", "", "0", "", "8x8 RGB24 True"},
+        {"/zero", "ab", "5", "5", "61-62-00-63-64", "8x8 RGB24 True"},
+        {"/latin1", "", "2", "2", "FF-FE", "8x8 RGB24 True"},
+        {"/utf8", "h\xc3\xa9llo", "6", "6", "68-C3-A9-6C-6C-6F", "8x8 RGB24 True"},
+        {"/png", nullptr, nullptr, nullptr, nullptr, "2x3 ARGB32 True"},
+        {"/gone", "", "0", "4", "", "8x8 RGB24 True"},
     };
     MonoBehaviour* probe = Behaviour("D", "DownloadProbe");
     for (Case const& c : cases)
@@ -436,6 +437,7 @@ TEST_F(DownloadTest, DataIsTextUpToTheFirstZeroByteAndBytesAreAllOfIt)
         {
             EXPECT_EQ(Call(probe, "Data"), c.data) << c.target;
             EXPECT_EQ(Call(probe, "Size"), c.size) << c.target;
+            EXPECT_EQ(Call(probe, "Received"), c.received) << c.target;
             EXPECT_EQ(Call(probe, "Bytes"), c.bytes) << c.target;
         }
         EXPECT_EQ(Call(probe, "Texture"), c.texture) << c.target;
@@ -463,6 +465,9 @@ TEST_F(DownloadTest, ReadingBeforeTheEndLogsAndDisposedRequestsRaise)
     EXPECT_EQ(Call(probe, "Size"), "0");
     EXPECT_EQ(Call(probe, "Bytes"), "");
     EXPECT_EQ(Call(probe, "Bundle"), "<null>");
+    // The bytes so far can be read while the request runs, without a complaint
+    EXPECT_TRUE(RunFramesUntil([&] { return Call(probe, "Received") == "4"; }));
+    EXPECT_EQ(Call(probe, "IsDone"), "False");
     EXPECT_EQ(log.Find("You are trying to load data from a www stream which has not completed the download yet.\nYou "
                        "need to yield the download or wait until isDone returns true.")
                   .size(),
@@ -474,7 +479,7 @@ TEST_F(DownloadTest, ReadingBeforeTheEndLogsAndDisposedRequestsRaise)
     ASSERT_NE(held.request, nullptr);
     EXPECT_EQ(Call(probe, "Dispose"), "disposed");
     EXPECT_EQ(Call(probe, "Error"), "WWW request was cancelled");
-    for (char const* method : {"IsDone", "Data", "Size", "Bytes", "Texture", "LoadIntoNull", "LoadKreloWeb", "Bundle"})
+    for (char const* method : {"IsDone", "Data", "Size", "Received", "Bytes", "Texture", "LoadIntoNull", "LoadKreloWeb", "Bundle"})
         EXPECT_EQ(Call(probe, method), "NullReferenceException: WWW class has already been disposed.") << method;
     EXPECT_TRUE(RunFramesUntil([&] { return held.request->IsDone(); }));
     EXPECT_STREQ(held.request->GetError(), "WWW request was cancelled");

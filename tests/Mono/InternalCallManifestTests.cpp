@@ -55,7 +55,7 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
     Manifest manifest = ReadManifest();
     std::vector<std::pair<std::string, int>> const tables = {
         {"BaseClass", 282}, {"Animations", 86}, {"Graphics", 498}, {"GUI", 4},   {"GUIUtility", 44},   {"Handles", 14},
-        {"Math", 26},       {"Networking", 107}, {"NewDynamics", 281}, {"ScriptAssets", 2}, {"Utils", 18}, {"iPhoneInput", 17}};
+        {"Math", 26},       {"Networking", 107}, {"NewDynamics", 281}, {"ScriptAssets", 2}, {"Utils", 19}, {"iPhoneInput", 17}};
     // Tables that list every one of their names (all of them)
     std::set<std::string> const complete = {"Animations", "BaseClass",   "GUI",          "GUIUtility", "Graphics",   "Handles",
                                             "Math",       "Networking",  "NewDynamics", "ScriptAssets", "Utils",     "iPhoneInput"};
@@ -71,7 +71,7 @@ TEST(InternalCallManifest, TablesInRegistrationOrderWithTheirSizes)
             EXPECT_EQ(manifest.rows[table.first].size(), static_cast<size_t>(table.second)) << table.first;
         }
     }
-    EXPECT_EQ(total, 1379);
+    EXPECT_EQ(total, 1380);
     for (auto const& entry : manifest.rows)
         EXPECT_TRUE(std::find_if(tables.begin(), tables.end(), [&](auto const& t) { return t.first == entry.first; }) !=
                     tables.end())

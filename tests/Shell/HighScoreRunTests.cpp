@@ -1,6 +1,7 @@
 // The game's high-score client in headless player runs against the real service on loopback and against
 // the fault harness: a sent result shows in the online table and leaves nothing pending; a result that
-// could not be sent stays pending in the store and goes out on the next run.
+// could not be sent stays pending in the store and goes out on the next run; a result the service stored
+// while its answer was lost is stored once; an oversize answer is given up before it is read whole.
 
 #include "tests/Shell/GameScriptFixture.h"
 #include "tests/Shell/HighScoreService.h"
@@ -74,6 +75,16 @@ protected:
     {
         return ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", folder.File("scores.sqlite")});
     }
+
+    // The fault harness with its options.
+    static ServerProcess StartHarness(std::vector<std::string> options)
+    {
+        options.insert(options.begin(), ServiceFolder() + "/tests/faults.py");
+        return ServerProcess(options);
+    }
+
+    // The online view's rows of a table that holds the one value.
+    static std::string OnlyRow(std::string const& value) { return "1=" + value + ";2=0;3=0;4=0;5=0;6=0;7=0;8=0;9=0;10=0;"; }
 };
 
 TEST_F(GameScriptTest, HighScoreDigestsFormsAndTables)
@@ -88,7 +99,7 @@ TEST_F(HighScoreRunTest, ASentResultAppearsInTheOnlineTable)
     ASSERT_NE(0, service.Port());
     Outcome shown = ShowOnlineTable(service.Address("/submit"), service.Address("/table"), 4321);
     EXPECT_EQ("0", shown.failed) << shown.output;
-    EXPECT_EQ("1=4321;2=0;3=0;4=0;5=0;6=0;7=0;8=0;9=0;10=0;", shown.rows) << shown.output;
+    EXPECT_EQ(OnlyRow("4321"), shown.rows) << shown.output;
     EXPECT_EQ("0", shown.pending);
     EXPECT_EQ("0", StoredPending());
     EXPECT_EQ("[('" + Device(shown) + "', 3, 4321)]\n", StoredResults());
@@ -148,7 +159,7 @@ TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
     // The harness takes a second of wall time for each answer; the run stores a newer best meanwhile. Two
     // wall seconds are more frames than any time limit of the player's clock would allow in a fast build:
     // no limit, and frames enough.
-    ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", "slow", "--delay", "1"});
+    ServerProcess harness = StartHarness({"--mode", "slow", "--delay", "1"});
     ASSERT_NE(0, harness.Port());
     BuildCheckBundle("HighScoreRun", Json{{"submitAddress", harness.Address("/submit")}, {"tableAddress", harness.Address("/table")},
                                           {"pending", 100}, {"laterPending", 200}, {"timeoutSeconds", 1.0e6}});
@@ -157,13 +168,72 @@ TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
     EXPECT_EQ("200", StoredPending());
 }
 
+// A result the service stored while its answer was lost (the download's second attempt sends it again,
+// and the next run once more) is in the table once.
+TEST_F(HighScoreRunTest, AResultStoredWhileItsAnswerWasLostIsStoredOnce)
+{
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    ServerProcess harness = StartHarness({"--mode", "stored-cut", "--upstream", std::to_string(service.Port())});
+    ASSERT_NE(0, harness.Port());
+    Outcome lost = ShowOnlineTable(harness.Address("/submit"), service.Address("/table"), 4321);
+    EXPECT_EQ("0", lost.failed) << lost.output;
+    EXPECT_EQ(OnlyRow("4321"), lost.rows) << lost.output;
+    EXPECT_EQ("4321", StoredPending());
+    std::string const once = "[('" + Device(lost) + "', 3, 4321)]\n";
+    EXPECT_EQ(once, StoredResults());
+
+    Outcome sent = ShowOnlineTable(service.Address("/submit"), service.Address("/table"), 0);
+    EXPECT_EQ(OnlyRow("4321"), sent.rows) << sent.output;
+    EXPECT_EQ("0", StoredPending());
+    EXPECT_EQ(once, StoredResults());
+}
+
+TEST_F(HighScoreRunTest, ARedirectedRequestReachesTheService)
+{
+    ServerProcess service = StartService();
+    ASSERT_NE(0, service.Port());
+    ServerProcess harness = StartHarness({"--mode", "redirect", "--upstream", std::to_string(service.Port())});
+    ASSERT_NE(0, harness.Port());
+    Outcome shown = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 2345);
+    EXPECT_EQ("0", shown.failed) << shown.output;
+    EXPECT_EQ(OnlyRow("2345"), shown.rows) << shown.output;
+    EXPECT_EQ("0", StoredPending());
+    EXPECT_EQ("[('" + Device(shown) + "', 3, 2345)]\n", StoredResults());
+}
+
+// An oversize answer is given up as soon as the client sees it pass its limit: the harness gets to write
+// little of it before the client is gone.
+TEST_F(HighScoreRunTest, AnOversizeAnswerIsGivenUpEarly)
+{
+    size_t const size = size_t(256) << 20;
+    std::string const log = folder.File("faults.log");
+    ServerProcess harness = StartHarness({"--mode", "oversize", "--size", std::to_string(size), "--log", log});
+    ASSERT_NE(0, harness.Port());
+    Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 888);
+    EXPECT_EQ("1", outcome.failed) << outcome.output;
+    EXPECT_EQ("888", StoredPending());
+    EXPECT_NE(std::string::npos, outcome.output.find(GameTexts()["HighScoreAnswerTooLarge"])) << outcome.output;
+    harness.Stop();
+    // The submission's answer and the table's, each cut off after a few blocks and what the sockets hold.
+    std::string const text = ReadText(log);
+    std::regex const note("oversize: (\\d+) of (\\d+) bytes written");
+    std::vector<size_t> counts;
+    for (std::sregex_iterator line(text.begin(), text.end(), note), end; line != end; ++line)
+        counts.push_back(std::stoull((*line)[1]));
+    ASSERT_EQ(2u, counts.size()) << text;
+    for (size_t count : counts)
+        EXPECT_LT(count, size / 8) << text;
+}
+
 // Each fault of the harness: the view's table state afterwards ("1" failed) and the pending result kept.
 struct FaultCase
 {
-    char const* mode;
+    char const* name;
+    std::vector<std::string> arguments;
     char const* failed;
 };
-void PrintTo(FaultCase const& fault, std::ostream* out) { *out << fault.mode; }
+void PrintTo(FaultCase const& fault, std::ostream* out) { *out << fault.name; }
 
 class HighScoreFaultTest : public HighScoreRunTest, public ::testing::WithParamInterface<FaultCase>
 {
@@ -171,17 +241,25 @@ class HighScoreFaultTest : public HighScoreRunTest, public ::testing::WithParamI
 
 TEST_P(HighScoreFaultTest, KeepsThePendingResult)
 {
-    ServerProcess harness({ServiceFolder() + "/tests/faults.py", "--mode", GetParam().mode, "--delay", "30"});
+    ServerProcess harness = StartHarness(GetParam().arguments);
     ASSERT_NE(0, harness.Port());
-    // A short time limit: the slow harness answers only after it.
+    // A short time limit: the slow and trickling harness answers only after it.
     Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777, 2.0f);
     EXPECT_EQ(GetParam().failed, outcome.failed) << outcome.output;
     EXPECT_EQ("777", outcome.pending) << outcome.output;
     EXPECT_EQ("777", StoredPending());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, HighScoreFaultTest,
-                         ::testing::Values(FaultCase{"slow", "1"}, FaultCase{"error", "1"}, FaultCase{"cut", "1"},
-                                           FaultCase{"garbage", "0"}, FaultCase{"oversize", "1"}),
-                         [](::testing::TestParamInfo<FaultCase> const& info) { return std::string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HighScoreFaultTest,
+    ::testing::Values(FaultCase{"slow", {"--mode", "slow", "--delay", "30"}, "1"}, FaultCase{"error", {"--mode", "error"}, "1"},
+                      FaultCase{"cut", {"--mode", "cut"}, "1"}, FaultCase{"garbage", {"--mode", "garbage"}, "0"},
+                      FaultCase{"oversize", {"--mode", "oversize"}, "1"},
+                      FaultCase{"trickle", {"--mode", "trickle", "--delay", "1"}, "1"},
+                      FaultCase{"short", {"--mode", "short"}, "1"},
+                      FaultCase{"redirect_loop", {"--mode", "loop"}, "1"},
+                      FaultCase{"status400", {"--mode", "status", "--status", "400"}, "1"},
+                      FaultCase{"status404", {"--mode", "status", "--status", "404"}, "1"},
+                      FaultCase{"status429", {"--mode", "status", "--status", "429"}, "1"}),
+    [](::testing::TestParamInfo<FaultCase> const& info) { return std::string(info.param.name); });
 } // namespace

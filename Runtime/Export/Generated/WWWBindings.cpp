@@ -211,6 +211,14 @@ KRELO_BINDING int WWW_Get_Custom_PropSize(MonoObject* self)
     });
 }
 
+KRELO_BINDING int WWW_Get_Custom_PropBytesReceived(MonoObject* self)
+{
+    return InvokeBinding<int>([&] {
+        size_t const size = Guarded(self).GetPartialSize();
+        return size > size_t(INT_MAX) ? INT_MAX : int(size);
+    });
+}
+
 KRELO_BINDING MonoString* WWW_Get_Custom_PropData(MonoObject* self)
 {
     return InvokeBinding<MonoString*>([&] {

@@ -4,6 +4,8 @@ port and stops it; signs submissions the way the game does."""
 import hashlib
 import http.client
 import os
+import re
+import socket
 import subprocess
 import sys
 import threading
@@ -55,9 +57,9 @@ class Process:
         return "".join(self._log)
 
 
-def start_service(db, shared_text=None):
+def start_service(db, shared_text=None, options=()):
     env = {} if shared_text is None else {"KRELO_HIGHSCORES_SHARED_TEXT": shared_text}
-    return Process([SERVICE, "--port", "0", "--db", db], env)
+    return Process([SERVICE, "--port", "0", "--db", db] + list(options), env)
 
 
 def submission_query(device, score, course, shared_text, digest=None):
@@ -75,3 +77,39 @@ def get(port, path, timeout=30):
         return response.status, response.read().decode("utf-8")
     finally:
         connection.close()
+
+
+def exchange(port, data, timeout=10):
+    """Everything the server sends back to the raw bytes of one connection, until it closes the connection
+    or timeout seconds pass without a byte."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as connection:
+        connection.sendall(data)
+        received = b""
+        try:
+            while True:
+                chunk = connection.recv(65536)
+                if not chunk:
+                    break
+                received += chunk
+        except socket.timeout:
+            pass
+        except ConnectionResetError:
+            pass
+        return received
+
+
+def statuses(answer):
+    """The status codes of the answers in the bytes a connection received, in order."""
+    return [int(status) for status in re.findall(rb"HTTP/1\.[01] (\d{3}) ", answer)]
+
+
+def trickle(connections, stop, interval):
+    """Sends one more byte of a request line on each connection every interval seconds until stop is set:
+    slow clients that never finish a request."""
+    while not stop.is_set():
+        for connection in connections:
+            try:
+                connection.sendall(b"E")
+            except OSError:
+                pass
+        stop.wait(interval)

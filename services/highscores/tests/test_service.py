@@ -1,10 +1,13 @@
 """The high-score service as a separate process on loopback: the answers to good and bad requests, the
 table text, the shared text setting, what it logs, and submissions under load and across a kill -9."""
 
+import json
 import os
 import re
 import shutil
+import socket
 import sqlite3
+import sys
 import tempfile
 import threading
 import time
@@ -13,6 +16,8 @@ import unittest
 import service_process as sp
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(sp.HERE)))
+sys.path.insert(0, os.path.dirname(sp.SERVICE))
+import highscores  # noqa: E402
 
 
 def game_text(name):
@@ -21,7 +26,38 @@ def game_text(name):
     return match.group(1)
 
 
+def game_number(script, name):
+    """A numeric field initialiser of a game script (game/flow or game/gameplay)."""
+    for folder in ("flow", "gameplay"):
+        path = os.path.join(ROOT, "game", folder, script + ".cs")
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as source:
+                match = re.search(r"\b(?:int|float) %s = ([0-9.]+)f?;" % name, source.read())
+            return float(match.group(1))
+    raise LookupError(script)
+
+
 DEFAULT_SHARED = game_text("HighScoreSharedText")
+TIME_BASE = int(game_number("GameManager", "timeBase"))
+MAX_SCORE = highscores.DEFAULT_MAX_SCORE
+MAX_TIME = highscores.ValueRanges(MAX_SCORE).max_time
+
+
+def most_a_course_pays(course):
+    """An upper bound of the score of a course description (game/content/courses): every pin, every
+    section's clear bonus and streak bonus, and everything its sections hold that pays, taken once."""
+    pin = game_number("TriggerRelay", "pinPoints")
+    clear = game_number("PlayerData", "setClearBonus")
+    streak = game_number("PlayerData", "streakBonus")
+    raccoon = game_number("RaccoonTrigger", "points")
+    collectable = course.get("collectablePoints", 10)
+    total = (len(course["sections"]) // 3) * streak
+    for section in course["sections"]:
+        group = section.get("group", {})
+        total += section.get("pins", 0) * pin + clear + raccoon * bool(section.get("raccoonCatcher"))
+        total += (section.get("collectables", 0) + group.get("members", 0)) * collectable + group.get("bonus", 0)
+        total += sum(piece.get("points", 0) for piece in section.get("pieces", []))
+    return total
 
 
 class ServiceTest(unittest.TestCase):
@@ -35,9 +71,15 @@ class ServiceTest(unittest.TestCase):
             self.service.stop()
         shutil.rmtree(self.folder)
 
-    def start(self, shared_text=None):
-        self.service = sp.start_service(self.db, shared_text)
+    def start(self, shared_text=None, options=()):
+        self.service = sp.start_service(self.db, shared_text, options)
         return self.service.port
+
+    def stored_rows(self, course=None):
+        with sqlite3.connect(self.db) as db:
+            if course is None:
+                return db.execute("SELECT course, device, value FROM results ORDER BY id").fetchall()
+            return db.execute("SELECT device, value FROM results WHERE course = ? ORDER BY id", (course,)).fetchall()
 
     def submit(self, port, device, score, course, shared=DEFAULT_SHARED, digest=None):
         return sp.get(port, sp.submission_query(device, score, course, shared, digest))
@@ -50,6 +92,15 @@ class ServiceTest(unittest.TestCase):
         cases = [
             ("good submission", good, 200, "accepted\n"),
             ("time table", sp.submission_query("dev-1", 999000, 103, DEFAULT_SHARED), 200, "accepted\n"),
+            ("largest score", sp.submission_query("dev-1", MAX_SCORE, 4, DEFAULT_SHARED), 200, "accepted\n"),
+            ("above the largest score", sp.submission_query("dev-1", MAX_SCORE + 1, 4, DEFAULT_SHARED), 400, None),
+            ("score of the time base", sp.submission_query("dev-1", TIME_BASE, 4, DEFAULT_SHARED), 400, None),
+            ("negative final time", sp.submission_query("dev-1", TIME_BASE + 1, 104, DEFAULT_SHARED), 200, "accepted\n"),
+            ("largest time credit", sp.submission_query("dev-1", MAX_TIME, 104, DEFAULT_SHARED), 200, "accepted\n"),
+            ("above the largest credit", sp.submission_query("dev-1", MAX_TIME + 1, 104, DEFAULT_SHARED), 400, None),
+            ("time table's empty entry", sp.submission_query("dev-1", TIME_BASE, 104, DEFAULT_SHARED), 400, None),
+            ("time table 32-bit limit", sp.submission_query("dev-1", 2**31 - 1, 101, DEFAULT_SHARED), 400, None),
+            ("longest time", sp.submission_query("dev-1", 1, 105, DEFAULT_SHARED), 200, "accepted\n"),
             ("UTF-8 device", sp.submission_query("Spieler \u00e4\u00df \u2603", 5, 3, DEFAULT_SHARED), 200, "accepted\n"),
             ("unknown path", "/nothing", 404, None),
             ("no query", "/submit", 400, None),
@@ -82,9 +133,27 @@ class ServiceTest(unittest.TestCase):
                 self.assertEqual(status, got_status, got_body)
                 if body is not None:
                     self.assertEqual(body, got_body)
-        # Only the three accepted submissions were stored.
+        # Only the accepted submissions were stored.
         self.assertEqual((200, "1|10\n2|5\n"), sp.get(port, "/table?course=3"))
         self.assertEqual((200, "1|999000\n"), sp.get(port, "/table?course=103"))
+        self.assertEqual((200, "1|%d\n" % MAX_SCORE), sp.get(port, "/table?course=4"))
+        self.assertEqual((200, "1|%d\n2|%d\n" % (MAX_TIME, TIME_BASE + 1)), sp.get(port, "/table?course=104"))
+
+    def test_value_bounds_follow_the_games_rules(self):
+        # The service's time rule is the game's; every course of today pays less than the largest score.
+        self.assertEqual(TIME_BASE, highscores.TIME_BASE)
+        self.assertEqual(game_number("PlayerData", "creditPerPoint"), highscores.CREDIT_PER_POINT_SECONDS)
+        self.assertEqual(TIME_BASE + MAX_SCORE // 2, MAX_TIME)
+        folder = os.path.join(ROOT, "game", "content", "courses")
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), encoding="utf-8") as description:
+                self.assertLess(most_a_course_pays(json.load(description)), MAX_SCORE, name)
+        # The largest score is a setting, and it moves the time tables' bound with it.
+        port = self.start(options=["--max-score", "2000"])
+        self.assertEqual(200, self.submit(port, "dev", 2000, 1)[0])
+        self.assertEqual(400, self.submit(port, "dev", 2001, 1)[0])
+        self.assertEqual(200, self.submit(port, "dev", TIME_BASE + 1000, 101)[0])
+        self.assertEqual(400, self.submit(port, "dev", TIME_BASE + 1001, 101)[0])
 
     def test_table_keeps_the_ten_best_in_order(self):
         port = self.start()
@@ -118,6 +187,151 @@ class ServiceTest(unittest.TestCase):
         for hidden in (secret, digest, "dev-1"):
             self.assertNotIn(hidden, log)
 
+    def test_a_retried_submission_is_stored_once(self):
+        port = self.start()
+        # The same signed submission again and again, one after the other and at once: accepted each time.
+        for _ in range(3):
+            self.assertEqual((200, "accepted\n"), self.submit(port, "dev-1", 500, 2))
+        answers = []
+        threads = [threading.Thread(target=lambda: answers.append(self.submit(port, "dev-1", 700, 2))) for _ in range(8)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(60)
+        self.assertEqual([(200, "accepted\n")] * 8, answers)
+        # Another value, device or table is another result.
+        self.assertEqual(200, self.submit(port, "dev-2", 500, 2)[0])
+        self.assertEqual(200, self.submit(port, "dev-1", 501, 2)[0])
+        self.assertEqual(200, self.submit(port, "dev-1", 500, 102)[0])
+        self.assertEqual((200, "1|700\n2|501\n3|500\n4|500\n"), sp.get(port, "/table?course=2"))
+        self.assertEqual([(2, "dev-1", 500), (2, "dev-1", 700), (2, "dev-2", 500), (2, "dev-1", 501), (102, "dev-1", 500)],
+                         self.stored_rows())
+
+    def test_each_course_keeps_its_best_rows(self):
+        # A file of an earlier service with more rows than kept is cut back when the service starts.
+        with sqlite3.connect(self.db) as db:
+            db.execute("CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, course INTEGER NOT NULL,"
+                       " device TEXT NOT NULL, value INTEGER NOT NULL)")
+            db.executemany("INSERT INTO results (course, device, value) VALUES (6, ?, ?)",
+                           [("old-%d" % i, 100 + i) for i in range(30)])
+        port = self.start(options=["--keep", "12"])
+        self.assertEqual([("old-%d" % i, 100 + i) for i in range(18, 30)], self.stored_rows(6))
+        # Each answered submission leaves at most the kept rows: the best, equal values in arrival order.
+        values = [50, 700, 300, 700, 20, 900, 10, 300, 400, 600, 800, 5, 100, 300, 650, 1, 2000, 300]
+        for i, value in enumerate(values):
+            self.assertEqual(200, self.submit(port, "dev-%d" % i, value, 7)[0])
+            self.assertLessEqual(len(self.stored_rows(7)), 12)
+        self.assertEqual(200, self.submit(port, "dev-x", 3, 8)[0])
+        ranked = sorted(enumerate(values), key=lambda entry: (-entry[1], entry[0]))[:12]
+        self.assertEqual(sorted(("dev-%d" % i, v) for i, v in ranked), sorted(self.stored_rows(7)))
+        expected = "".join("%d|%d\n" % (rank + 1, value) for rank, (_, value) in enumerate(ranked[:10]))
+        self.assertEqual((200, expected), sp.get(port, "/table?course=7"))
+        # A result below every kept row is accepted and leaves the table as it was.
+        self.assertEqual((200, "accepted\n"), self.submit(port, "dev-low", 4, 7))
+        self.assertEqual((200, expected), sp.get(port, "/table?course=7"))
+        self.assertEqual([("dev-x", 3)], self.stored_rows(8))
+
+    def test_refused_request_forms_end_the_connection(self):
+        port = self.start()
+        smuggled = sp.submission_query("smuggler", 999, 9, DEFAULT_SHARED)
+        body = ("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % smuggled).encode("ascii")
+        table = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n"
+        many_headers = b"".join(b"X-%d: 1\r\n" % i for i in range(200))
+        cases = [
+            ("a body on a GET", table + b"Content-Length: %d\r\n\r\n" % len(body) + body, 400),
+            ("two lengths", table + b"Content-Length: 0\r\nContent-Length: %d\r\n\r\n" % len(body) + body, 400),
+            ("two equal lengths", table + b"Content-Length: %d\r\nContent-Length: %d\r\n\r\n" % (len(body), len(body)) + body, 400),
+            ("negative length", table + b"Content-Length: -5\r\n\r\n" + body, 400),
+            ("length not a number", table + b"Content-Length: abc\r\n\r\n" + body, 400),
+            ("length with a sign", table + b"Content-Length: +%d\r\n\r\n" % len(body) + body, 400),
+            ("chunked body", table + b"Transfer-Encoding: chunked\r\n\r\n%x\r\n" % len(body) + body + b"\r\n0\r\n\r\n", 400),
+            ("folded header", table + b"X-A: 1\r\n Content-Length: %d\r\n\r\n" % len(body) + body, 400),
+            ("space before colon", table + b"Content-Length : %d\r\n\r\n" % len(body) + body, 400),
+            ("a POST", b"POST /table?course=9 HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % len(body) + body, 501),
+            ("10 MB request line", b"GET /table?course=9&x=" + b"a" * 10**7 + b" HTTP/1.1\r\n\r\n" + body, 414),
+            ("10 MB of headers", table + b"X-Big: " + b"b" * 10**7 + b"\r\n\r\n" + body, 431),
+            ("too many headers", table + many_headers + b"\r\n" + body, 431),
+            ("bytes beyond ASCII", b"GET /table?course=9\xff HTTP/1.1\r\n\r\n" + body, 400),
+            ("NUL in the request line", b"GET /table?course=9\x00 HTTP/1.1\r\n\r\n" + body, 400),
+            ("other HTTP version", b"GET /table?course=9 HTTP/2.0\r\n\r\n" + body, 505),
+            ("not a request line", b"hello\r\n\r\n" + body, 400),
+        ]
+        for name, request, status in cases:
+            with self.subTest(name):
+                # One refusal, then the service closes the connection: the body is never answered.
+                self.assertEqual([status], sp.statuses(sp.exchange(port, request)))
+        self.assertEqual((200, ""), sp.get(port, "/table?course=9"))
+        self.assertEqual([], self.stored_rows())
+        # Requests one after the other on one connection, and a zero length, are answered in order.
+        two = (b"GET /table?course=9 HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + body.replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))
+        self.assertEqual([200, 200], sp.statuses(sp.exchange(port, two)))
+        self.assertEqual([("smuggler", 999)], self.stored_rows(9))
+
+    def test_slow_clients_neither_hold_the_service_nor_last(self):
+        deadline, cap = 4.0, 400
+        port = self.start(options=["--request-seconds", str(deadline), "--max-connections", str(cap)])
+        # A request sent a byte at a time gets a whole-request deadline, not one per read.
+        trickle = socket.create_connection(("127.0.0.1", port), timeout=10)
+        began, answer = time.monotonic(), b""
+        try:
+            trickle.sendall(b"GET /table?course=1 HTTP/1.1\r\n")
+            while time.monotonic() - began < 3 * deadline:
+                trickle.sendall(b"X")
+                time.sleep(0.1)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        try:
+            answer = trickle.recv(4096)
+        except (ConnectionResetError, socket.timeout):
+            pass
+        trickle.close()
+        self.assertEqual([408], sp.statuses(answer))
+        self.assertLess(time.monotonic() - began, deadline + 2)
+
+        # Connections up to the cap are taken; one more is closed at once.
+        slow = [socket.create_connection(("127.0.0.1", port), timeout=10) for _ in range(cap)]
+        for connection in slow:
+            connection.sendall(b"G")
+        self.assertEqual(b"", sp.exchange(port, b"GET /table?course=1 HTTP/1.1\r\n\r\n", timeout=2))
+        # With a few hundred slow connections open and trickling, others are still answered at once.
+        for connection in slow[-40:]:
+            connection.close()
+        slow = slow[:-40]
+        stop = threading.Event()
+        feeder = threading.Thread(target=sp.trickle, args=(slow, stop, 0.5))
+        feeder.start()
+        latencies = []
+        try:
+            for k in range(40):
+                began = time.monotonic()
+                self.assertEqual((200, "accepted\n"), self.submit(port, "dev-%d" % k, k + 1, 1))
+                latencies.append(time.monotonic() - began)
+        finally:
+            stop.set()
+            feeder.join()
+        latencies.sort()
+        print("\nwith %d slow connections: submission median %.1f ms, slowest %.1f ms"
+              % (len(slow), 1000 * latencies[len(latencies) // 2], 1000 * latencies[-1]), file=sys.stderr)
+        self.assertLess(latencies[-1], 1.0)
+        # The slow connections end at their deadline and the service serves at full capacity again.
+        time.sleep(deadline)
+        ended = []
+        for connection in slow:
+            received = b""
+            try:
+                while True:
+                    chunk = connection.recv(4096)
+                    if not chunk:
+                        break
+                    received += chunk
+            except (ConnectionResetError, socket.timeout):
+                pass
+            ended.append(sp.statuses(received) == [408])
+        self.assertEqual([True] * len(slow), ended)
+        self.assertEqual(200, sp.get(port, "/table?course=1", timeout=5)[0])
+        for connection in slow:
+            connection.close()
+
     def test_concurrent_submissions_are_all_stored(self):
         port = self.start()
         clients, each = 20, 10
@@ -148,14 +362,14 @@ class ServiceTest(unittest.TestCase):
             self.assertEqual(clients * each, db.execute("SELECT COUNT(*) FROM results").fetchone()[0])
 
     def test_kill_during_submissions_loses_none_that_were_answered(self):
-        port = self.start()
+        port = self.start(options=["--keep", "100000"])
         answered, lock, stop = [], threading.Lock(), threading.Event()
 
         def client(number):
             k = 0
             while not stop.is_set():
                 k += 1
-                value = 100000 * (number + 1) + k
+                value = 8 * k + number
                 try:
                     status, _ = self.submit(port, "client-%d" % number, value, 5, digest=None)
                 except OSError:

@@ -128,6 +128,7 @@ public class DownloadProbe : MonoBehaviour
     public string Data() { return Try(() => Show(www.data)); }
     public string DataLength() { return Try(() => www.data.Length.ToString()); }
     public string Size() { return Try(() => www.size.ToString()); }
+    public string Received() { return Try(() => www.bytesReceived.ToString()); }
     public string Bytes() { return Try(() => BitConverter.ToString(www.bytes)); }
     public string Error() { return Show(www.error); }
     public string Texture()
