@@ -7,6 +7,8 @@
 
 #include <GLES/glext.h>
 
+#include <initializer_list>
+
 namespace
 {
 int PowerOfTwoAtLeast(int n)
