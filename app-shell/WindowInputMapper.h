@@ -1,10 +1,13 @@
 #pragma once
 
 // The windowed driver's input: SDL's mouse, wheel and arrow keys turned into the phone's touches and
-// accelerometer samples. The left button is finger 0; a shift or ctrl key held when it goes down adds
-// finger 1 mirrored through the window's centre for that press. The arrow keys tilt the device by half
-// a g on their axis while held, the wheel tilts the y axis in steps of 0.1 g (kept within 1 g); once
-// either was used, every frame carries one sample of the current tilt.
+// accelerometer samples. The window shows the device's screen as the device is held: upright, or turned
+// a quarter when the game is in landscape, scaled to fit the window (ScreenInWindow); a mouse position
+// becomes the device point it is shown at. The left button is finger 0; a shift or ctrl key held when it
+// goes down adds finger 1 mirrored through the screen's centre for that press. The arrow keys tilt the
+// device by half a g toward the side of the shown screen they name while held, the wheel tilts it toward
+// the shown screen's top in steps of 0.1 g (kept within 1 g); once either was used, every frame carries
+// one sample of the current tilt.
 
 union SDL_Event;
 
@@ -17,11 +20,21 @@ public:
     virtual void Accelerate(float x, float y, float z, double timestamp) = 0;
 };
 
+// The device's screen (320 x 480 points, portrait) as a window of the given size shows it: the largest
+// rectangle of its shape, upright or turned, centred in the window (x, y from the top left).
+struct ShownScreen
+{
+    float x, y, width, height;
+};
+ShownScreen ScreenInWindow(int windowWidth, int windowHeight, bool turned);
+
 class WindowInputMapper
 {
 public:
-    WindowInputMapper(int width, int height) : m_Width(width), m_Height(height) {}
+    WindowInputMapper(int width, int height) { SetView(width, height, false); }
 
+    // The window's size and whether the screen is shown turned (the game in landscape).
+    void SetView(int width, int height, bool turned);
     // Maps one event; modifiers is the keyboard's modifier state (SDL_GetModState) when it arrived.
     // False when the event is not input of this mapper.
     bool MapEvent(SDL_Event const& event, unsigned modifiers, double now, WindowInputSink& sink);
@@ -31,11 +44,12 @@ public:
 private:
     void MouseTouches(int x, int y, int phase, unsigned modifiers, double now, WindowInputSink& sink);
 
-    int m_Width;
-    int m_Height;
+    ShownScreen m_Shown = {0, 0, 0, 0};
+    bool m_Turned = false;
     bool m_MouseDown = false;
     bool m_Mirrored = false;
-    float m_TiltX = 0.0f;
-    float m_TiltY = 0.0f;
+    // Toward the shown screen's right and top.
+    float m_TiltRight = 0.0f;
+    float m_TiltUp = 0.0f;
     bool m_Tilted = false;
 };

@@ -4,6 +4,8 @@
 #include "app-shell/WindowedDriver.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/Input/ScreenManager.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Math/Random.h"
 
@@ -76,6 +78,8 @@ void WindowedDriver::ApplyIdleTimer(bool enabled)
 
 WindowedDriver::~WindowedDriver()
 {
+    if (m_GLContext != nullptr && SDL_GL_MakeCurrent(m_Window, m_GLContext) == 0)
+        m_Presenter.Destroy();
     if (m_GLContext != nullptr)
         SDL_GL_DeleteContext(m_GLContext);
     if (m_Window != nullptr)
@@ -94,7 +98,7 @@ bool WindowedDriver::OpenSurface(int* width, int* height)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     m_Window = SDL_CreateWindow("Krelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_Line.width, m_Line.height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (m_Window == nullptr)
     {
         printf("Failed to create the window: %s\n", SDL_GetError());
@@ -112,11 +116,17 @@ bool WindowedDriver::OpenSurface(int* width, int* height)
         return false;
     }
     SDL_GL_SetSwapInterval(0);
-    SDL_GL_GetDrawableSize(m_Window, &m_Width, &m_Height);
+    // The device's surface at the command line's size, bound for the device to draw into.
+    m_Width = m_Line.width;
+    m_Height = m_Line.height;
+    if (!m_Presenter.Create(m_Width, m_Height))
+    {
+        printf("Failed to create the drawing surface of %dx%d\n", m_Width, m_Height);
+        return false;
+    }
     m_Input = WindowInputMapper(m_Width, m_Height);
     if (ReportGLError("CreateWindowSurface"))
         return false;
-    g_GL->Viewport(0, 0, m_Width, m_Height);
     *width = m_Width;
     *height = m_Height;
     return true;
@@ -125,10 +135,35 @@ bool WindowedDriver::OpenSurface(int* width, int* height)
 void WindowedDriver::PresentSurface()
 {
     ReportGLError("PresentSurface");
-    // The shot reads the back buffer before the swap.
+    // 1. The shot reads the device's surface.
     WriteShot(m_Width, m_Height);
+    // 2. The surface into the window, as the device is held; the device's state cache no longer holds.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_Window, &width, &height);
+    m_Presenter.Present(width, height, m_Turned);
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().InvalidateState();
     SDL_GL_SwapWindow(m_Window);
+    // 3. The next frame starts cleared.
     ClearSurface();
+}
+
+void WindowedDriver::FollowOrientation()
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_Window, &width, &height);
+    const bool turned = !GetScreenManager().m_Portrait;
+    if (turned != m_Turned)
+    {
+        m_Turned = turned;
+        // A window of the screen's shape keeps it at the same scale.
+        if ((width < height) == turned)
+        {
+            std::swap(width, height);
+            SDL_SetWindowSize(m_Window, width, height);
+        }
+    }
+    m_Input.SetView(width, height, m_Turned);
 }
 
 bool WindowedDriver::HandleEvent(SDL_Event const& event, double now)
@@ -176,6 +211,8 @@ int WindowedDriver::Run()
     // A person's runs draw other random numbers each time.
     gScriptingRand.SetSeed(UInt32(std::time(nullptr)));
     m_Delegate.DidFinishLaunching(m_Line.bundle);
+    if (m_Window != nullptr)
+        FollowOrientation();
     double next = Seconds() + kFrameInterval;
     bool running = true;
     for (long frame = 0; running && (m_Line.frames < 0 || frame < m_Line.frames);)
@@ -199,6 +236,7 @@ int WindowedDriver::Run()
         DelegateInput sink(m_Delegate);
         m_Input.EndFrame(now, sink);
         m_Delegate.Repaint();
+        FollowOrientation();
         frame++;
     }
     m_Delegate.WillTerminate();

@@ -63,6 +63,21 @@ bool HostBeginWindows(InputEvent& event, int skinMode)
     return used;
 }
 
+// GUIUtility.ForgetScript(int) of the engine's assembly.
+void HostForgetScript(int instanceID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass = manager != nullptr ? manager->GetMonoClass("GUIUtility", kEngineNameSpace) : nullptr;
+    MonoMethod* forget = klass != nullptr ? mono_class_get_method_from_name(klass, "ForgetScript", 1) : nullptr;
+    if (forget == nullptr)
+        return;
+    void* arguments[] = {&instanceID};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(forget, nullptr, arguments, &exception);
+    if (exception != nullptr)
+        LogException(reinterpret_cast<MonoException*>(exception), nullptr);
+}
+
 GUIScriptCalls& Calls()
 {
     static GUIScriptCalls calls;
@@ -106,6 +121,7 @@ void GUIManager::Reset()
     m_LastInputEventTime = 0.0f;
     m_KeyboardScript = PPtr<MonoBehaviour>();
     m_CurrentScript = nullptr;
+    m_Departed.clear();
     LastEvent().Init();
     LastEvent().type = 0;
 }
@@ -117,12 +133,31 @@ void GUIManager::SetScriptCalls(GUIScriptCalls const& calls)
 
 void GUIManager::AddGUIScript(MonoBehaviour* script)
 {
-    m_GUIScripts.add_delayed(PPtr<MonoBehaviour>(script));
+    const PPtr<MonoBehaviour> pointer(script);
+    m_GUIScripts.add_delayed(pointer);
+    m_Departed.erase(std::remove(m_Departed.begin(), m_Departed.end(), pointer.GetInstanceID()), m_Departed.end());
 }
 
 void GUIManager::RemoveGUIScript(MonoBehaviour* script)
 {
-    m_GUIScripts.remove_delayed(PPtr<MonoBehaviour>(script));
+    const PPtr<MonoBehaviour> pointer(script);
+    m_GUIScripts.remove_delayed(pointer);
+    if (pointer.GetInstanceID() != 0 && std::find(m_Departed.begin(), m_Departed.end(), pointer.GetInstanceID()) == m_Departed.end())
+        m_Departed.push_back(pointer.GetInstanceID());
+}
+
+void GUIManager::ForgetDestroyedScripts()
+{
+    // A disabled script keeps its state for when it comes back; a destroyed one never does.
+    size_t kept = 0;
+    for (SInt32 instanceID : m_Departed)
+    {
+        if (Object::IDToPointer(instanceID) != nullptr)
+            m_Departed[kept++] = instanceID;
+        else
+            (Calls().forgetScript != nullptr ? Calls().forgetScript : &HostForgetScript)(instanceID);
+    }
+    m_Departed.resize(kept);
 }
 
 InputEvent const& GUIManager::GetLastEvent()
@@ -183,6 +218,8 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 {
     // Registration changes of the last frame take effect now.
     m_GUIScripts.apply_delayed();
+    if (!m_Departed.empty())
+        ForgetDestroyedScripts();
     if (m_GUIScripts.empty())
     {
         m_MouseUsed = false;

@@ -27,6 +27,8 @@ struct GUIScriptCalls
     bool (*usesLayout)(MonoBehaviour& script) = nullptr;
     // The windows' turn with the event: true when a window used it.
     bool (*beginWindows)(InputEvent& event, int skinMode) = nullptr;
+    // Drops the managed GUI's state of a script that was destroyed (its control and layout lists).
+    void (*forgetScript)(int instanceID) = nullptr;
 };
 
 class GUIManager
@@ -92,6 +94,8 @@ private:
     MonoBehaviour* Resolve(SortedScript const& entry) const;
     void DispatchInput(InputEvent& event, int type);
     void DispatchRepaint(InputEvent& event);
+    // The managed GUI forgets the scripts that left the set and have been destroyed since.
+    void ForgetDestroyedScripts();
 
     delayed_set<PPtr<MonoBehaviour>> m_GUIScripts;
     std::deque<InputEvent> m_Events;
@@ -106,6 +110,8 @@ private:
     MonoBehaviour* m_CurrentScript;
     // Reused from event to event, so that a steady frame allocates nothing.
     std::vector<SInt32> m_LayoutScripts;
+    // Scripts removed from the set and not added again: once destroyed, their managed state goes.
+    std::vector<SInt32> m_Departed;
 };
 
 // The singleton, made on first use and kept for the process.

@@ -40,6 +40,9 @@ namespace KreloEngine
             return cache;
         }
 
+        // A destroyed script's layout (not a window's).
+        internal static void ForgetLayout(int instanceID) { s_StoredLayouts.Remove(instanceID); }
+
         // Starts a script's layout: a layout event builds a new tree, the other events replay it.
         internal static void Begin(int instanceID) { BeginCache(SelectIDList(instanceID, false), false, null, null); }
 

@@ -200,6 +200,27 @@ namespace KreloEngine
                 throw new ArgumentException(kNotInGUIMessage);
         }
 
+        // The host calls it by name for a script that was destroyed: its control list, the state objects
+        // and names of its controls and its layout go, so level loads leave nothing behind.
+        internal static void ForgetScript(int instanceID)
+        {
+            IDList list;
+            if (s_IDLists.TryGetValue(instanceID, out list))
+            {
+                foreach (IDList.Contents entry in list.entries)
+                    IDList.s_StateObjects.Remove(entry.id);
+                s_IDLists.Remove(instanceID);
+            }
+            ArrayList names = null;
+            foreach (DictionaryEntry named in IDList.s_NamedControls)
+                if (((IDList.NamedControl)named.Value).scriptInstanceID == instanceID)
+                    (names ?? (names = new ArrayList())).Add(named.Key);
+            if (names != null)
+                foreach (object name in names)
+                    IDList.s_NamedControls.Remove(name);
+            GUILayoutUtility.ForgetLayout(instanceID);
+        }
+
         internal static void SelectIDList(int id, bool isWindow, bool isLayout)
         {
             IDList list;

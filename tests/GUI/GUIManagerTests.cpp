@@ -66,6 +66,12 @@ bool FakeUsesLayout(MonoBehaviour& script)
     return gPlans[script.GetInstanceID()].layout;
 }
 
+std::vector<int> gForgotten;
+void FakeForgetScript(int instanceID)
+{
+    gForgotten.push_back(instanceID);
+}
+
 bool FakeBeginWindows(InputEvent& event, int)
 {
     gCalls.push_back("windows " + TypeName(event.type));
@@ -86,6 +92,8 @@ protected:
         calls.doGUI = &FakeDoGUI;
         calls.usesLayout = &FakeUsesLayout;
         calls.beginWindows = &FakeBeginWindows;
+        calls.forgetScript = &FakeForgetScript;
+        gForgotten.clear();
         GUIManager::SetScriptCalls(calls);
         GetGUIManager().Reset();
     }
@@ -295,4 +303,24 @@ TEST_F(GUIManagerTest, DestroyedScriptsAreSkippedAndIgnoredEventsNeverQueue)
     EXPECT_EQ(GUIManager::GetLastEvent().mousePosition, Vector2f(40, 50));
     GetGUIManager().SendQueuedEvents();
     EXPECT_EQ(GetGUIManager().GetQueuedEventCount(), 0u);
+}
+
+// The managed GUI forgets a script at the first delivery after it left the set destroyed; a script that
+// only left (disabled) is forgotten once destroyed, and one that came back never is.
+TEST_F(GUIManagerTest, DestroyedScriptsAreForgottenOnce)
+{
+    std::vector<MonoBehaviour*> scripts = Scripts({{"a", Plan(1)}, {"b", Plan(1)}, {"c", Plan(1)}});
+    const int a = scripts[0]->GetInstanceID(), b = scripts[1]->GetInstanceID();
+    for (MonoBehaviour* script : scripts)
+        GetGUIManager().RemoveGUIScript(script);
+    GetGUIManager().AddGUIScript(scripts[2]);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), scripts[0]));
+    DestroyObject(scripts[0]);
+    Deliver(0);
+    EXPECT_EQ(gForgotten, (std::vector<int>{a}));
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), scripts[1]));
+    DestroyObject(scripts[1]);
+    Deliver(InputEvent::kRepaint);
+    Deliver(0);
+    EXPECT_EQ(gForgotten, (std::vector<int>{a, b}));
 }

@@ -107,6 +107,54 @@ TEST_F(GfxDeviceTest, ViewportAndScissorRectAreSentEveryTime)
     EXPECT_EQ(v[0], 1);
 }
 
+// A surface twice the screen's points across and three times as high: back-buffer rectangles are given
+// in points and reach GL in pixels (edges scaled and rounded), the device answers them in points, and a
+// read of the back buffer gives one pixel per point; a render target keeps its own pixels.
+TEST_F(GfxDeviceTest, BackBufferRectanglesAreInPointsOnAScaledSurface)
+{
+    m_Device->SetScreenPixelScale(2.0f, 3.0f);
+    m_Device->SetViewport(5, 7, 50, 60);
+    m_Device->SetScissorRect(1, 1, 3, 2);
+    int v[4];
+    m_Device->GetViewport(v);
+    EXPECT_EQ((std::vector<int>{5, 7, 50, 60}), std::vector<int>(v, v + 4));
+    GLint gl[4];
+    g_GL->GetIntegerv(GL_VIEWPORT, gl);
+    EXPECT_EQ((std::vector<int>{10, 21, 100, 180}), std::vector<int>(gl, gl + 4));
+    g_GL->GetIntegerv(GL_SCISSOR_BOX, gl);
+    EXPECT_EQ((std::vector<int>{2, 3, 6, 6}), std::vector<int>(gl, gl + 4));
+    m_Device->SetScreenPixelScale(1.5f, 1.5f);
+    m_Device->SetViewport(1, 1, 1, 1);
+    g_GL->GetIntegerv(GL_VIEWPORT, gl);
+    EXPECT_EQ((std::vector<int>{2, 2, 1, 1}), std::vector<int>(gl, gl + 4)); // 1.5 rounds to 2, 3 stays 3
+
+    // Points (0..9, 0) read back from pixels whose red is their x: point x takes pixel 2x + 1.
+    m_Device->SetScreenPixelScale(2.0f, 2.0f);
+    g_GL->Enable(GL_SCISSOR_TEST);
+    for (int x = 0; x < 20; ++x)
+    {
+        g_GL->Scissor(x, 0, 1, 2);
+        g_GL->ClearColor(float(x * 8) / 255.0f, 0, 0, 1);
+        g_GL->Clear(GL_COLOR_BUFFER_BIT);
+    }
+    g_GL->Disable(GL_SCISSOR_TEST);
+    std::vector<UInt8> rgba(10 * 4);
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, 10, 1, rgba.data()));
+    for (int x = 0; x < 10; ++x)
+        EXPECT_NEAR(rgba[x * 4], (2 * x + 1) * 8, 5) << x;
+
+    // A render target is addressed in its own pixels.
+    int extra = 0;
+    ObjectHandle<RenderTexture_Tag> target = m_Device->CreateRenderTexture(9001, 64, 64, 0, true, false, false, 0, &extra);
+    ASSERT_TRUE(target.IsValid());
+    m_Device->SetActiveRenderTexture(target, 0);
+    m_Device->SetViewport(4, 4, 16, 16);
+    g_GL->GetIntegerv(GL_VIEWPORT, gl);
+    EXPECT_EQ((std::vector<int>{4, 4, 16, 16}), std::vector<int>(gl, gl + 4));
+    m_Device->SetActiveRenderTexture(ObjectHandle<RenderTexture_Tag>(), -1);
+    m_Device->DestroyRenderTexture(target, extra);
+}
+
 TEST_F(GfxDeviceTest, MatrixStacksPushAndPop)
 {
     float a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};

@@ -102,6 +102,26 @@ TEST_F(LevelLoadingTest, KeptObjectsSurviveInactiveDuringTheLoad)
     EXPECT_EQ(nullptr, Find("Course"));
 }
 
+// An object given to DontDestroyOnLoad and destroyed since leaves the kept set at the next load; the
+// live ones stay in it.
+TEST_F(LevelLoadingTest, AKeptObjectThatIsGoneLeavesTheKeptSet)
+{
+    Krelo::GameObject* menu = Find("Menu");
+    ASSERT_NE(nullptr, menu);
+    DontDestroyOnLoad(*menu);
+    Object* gone = Object::Produce(ClassID(GameObject));
+    DontDestroyOnLoad(*gone);
+    ASSERT_EQ(2u, gLoadLevel.keepAcrossLoads.size());
+    DestroyObject(gone);
+    for (int level : {1, 2, 1})
+    {
+        PlayerLoadLevel(level, false);
+        Tick();
+        ASSERT_EQ(1u, gLoadLevel.keepAcrossLoads.size());
+        EXPECT_EQ(menu->GetInstanceID(), gLoadLevel.keepAcrossLoads.begin()->GetInstanceID());
+    }
+}
+
 // The kept game object's renderer uses a material stored with the first level.
 class KeptAssetLoadingTest : public PlayerTest
 {

@@ -635,3 +635,45 @@ INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
                                            CoursePlay{6, 4750}, CoursePlay{7, 5000}, CoursePlay{8, 5250}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace
+
+// The main menu and course 1 loaded in turn 50 times: after the first ten loads nothing grows, neither
+// the live engine objects, the managed GUI's per-script tables (a destroyed script's control and layout
+// lists go with it), the managed heap (within a collection's slack) nor the native heap (within a small
+// margin; each load used to keep about 55 KB).
+TEST_F(GameContentTest, FiftyLevelLoadsKeepNothing)
+{
+    int const kLoads = 50;
+    Json levels = Json::array({Json{{"name", "Cycler.scene"}, {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler",
+                                                                                              Json{{"loads", kLoads}, {"framesPerLevel", 3}})}}});
+    for (Json const& level : description["levels"])
+    {
+        std::string name = level["name"].get<std::string>();
+        if (name.find("/MainMenu.") != std::string::npos || name.find("/Course1.") != std::string::npos)
+            levels.push_back(level);
+    }
+    ASSERT_EQ(3u, levels.size());
+    BuildBundle(levels);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kLoads * 5) + " " + kSmallSurface + " '" + Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(kLoads))) << run.output;
+    struct Counts
+    {
+        long long native, managed, objects, gui;
+    };
+    std::map<int, Counts> after;
+    std::regex line(R"(cycler loaded (\d+): level \d+ native (-?\d+) managed (\d+) objects (\d+) gui (\d+))");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), line), end; it != end; ++it)
+        after[std::stoi((*it)[1])] = Counts{std::stoll((*it)[2]), std::stoll((*it)[3]), std::stoll((*it)[4]), std::stoll((*it)[5])};
+    ASSERT_EQ(size_t(kLoads), after.size()) << run.output;
+    // The same level after 10 and after 50 loads.
+    Counts const& early = after[10];
+    Counts const& late = after[kLoads];
+    EXPECT_EQ(early.objects, late.objects);
+    EXPECT_EQ(early.gui, late.gui);
+    EXPECT_LT(late.managed - early.managed, 64 * 1024);
+    ASSERT_GT(early.native, 0) << "the allocator's live bytes are unknown";
+    EXPECT_LT(late.native - early.native, 16 * 1024);
+}

@@ -58,7 +58,7 @@ inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string con
 
 // The drawing surface of the game's plays that read no pixels: small, to spare the software rasteriser.
 // The game still sees the device's screen (the cameras, the GUI and the touches keep their 480 x 320
-// points); only the part of each frame that the surface holds is drawn.
+// points); the surface holds the whole frame at its few pixels.
 inline constexpr char kSmallSurface[] = "--size 32x48";
 
 // Scene objects numbered from firstId: a game object named objectName that holds one behaviour of the

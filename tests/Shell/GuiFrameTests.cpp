@@ -165,3 +165,59 @@ TEST_F(GuiFrameTest, SkinControlsTextTexturesAndClipsDrawWhereTheyAre)
     for (Area const& band : Around(kScrollView, 10))
         EXPECT_EQ((band.x1 - band.x0) * (band.y1 - band.y0), Count(band, isBackground));
 }
+
+// The GUI at any surface size and in both orientations: ScreenCorners' red block at the GUI's top left
+// and its green button at the bottom right land where the device's screen shows them (the surface holds
+// the screen's points at its own pixel size; in landscape the screen's top left is the surface's top
+// right), and a touch at the button's point presses it.
+TEST_F(GameScriptTest, TheGuiFollowsTheSurfaceSizeInBothOrientations)
+{
+    struct Size
+    {
+        int width, height;
+    } const sizes[] = {{320, 480}, {480, 320}, {640, 960}, {768, 1024}};
+    for (bool landscape : {false, true})
+    {
+        BuildCheckBundle("ScreenCorners", Json{{"landscape", landscape}});
+        ASSERT_FALSE(HasFatalFailure());
+        // The button's middle: GUI (440, 280) in landscape, (280, 440) in portrait, touched in the
+        // device's portrait points.
+        TempFolder run;
+        std::string const script = run.File("touch.txt");
+        std::string const touch = landscape ? "40 440" : "280 440";
+        std::ofstream(script) << "3 touch 1 began " << touch << "\n5 touch 1 ended " << touch << "\n";
+        for (Size const& size : sizes)
+        {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (landscape ? " landscape" : " portrait"));
+            std::string const frames = run.File(std::to_string(size.width) + "x" + std::to_string(size.height) + (landscape ? "l" : "p"));
+            mkdir(frames.c_str(), 0755);
+            PlayerRun played = RunPlayer("--headless --frames 8 --every 6 --size " + std::to_string(size.width) + "x" +
+                                             std::to_string(size.height) + " --input '" + script + "' --shots '" + frames + "' '" + Bundle() + "'",
+                                         environment);
+            ASSERT_EQ(0, played.status) << played.output;
+            EXPECT_NE(std::string::npos, played.output.find(landscape ? "corners screen 480x320" : "corners screen 320x480")) << played.output;
+            EXPECT_NE(std::string::npos, played.output.find("corner button pressed")) << played.output;
+            int width = 0, height = 0;
+            std::vector<UInt8> const rgb = ReadPNG(frames + "/frame-000006.png", &width, &height);
+            ASSERT_EQ(size.width, width);
+            ASSERT_EQ(size.height, height);
+            // A GUI point as the frame's pixel (rows top first).
+            const float sx = size.width / 320.0f, sy = size.height / 480.0f;
+            auto at = [&](float gx, float gy) {
+                const float vx = landscape ? 320.0f - gy : gx, vy = landscape ? gx : gy;
+                const size_t i = (size_t(vy * sy) * size_t(width) + size_t(vx * sx)) * 3;
+                return std::vector<int>{rgb[i], rgb[i + 1], rgb[i + 2]};
+            };
+            auto isRed = [](std::vector<int> const& p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; };
+            auto isGreen = [](std::vector<int> const& p) { return p[0] < 40 && p[1] > 200 && p[2] < 40; };
+            for (float gy = 3; gy < 30; gy += 6)
+                for (float gx = 3; gx < 40; gx += 6)
+                    EXPECT_TRUE(isRed(at(gx, gy))) << gx << "," << gy;
+            for (auto const& outside : {std::make_pair(48.0f, 15.0f), std::make_pair(20.0f, 38.0f), std::make_pair(60.0f, 60.0f)})
+                EXPECT_FALSE(isRed(at(outside.first, outside.second))) << outside.first << "," << outside.second;
+            const float right = landscape ? 480.0f : 320.0f, bottom = landscape ? 320.0f : 480.0f;
+            EXPECT_TRUE(isGreen(at(right - 40, bottom - 40)));
+            EXPECT_FALSE(isGreen(at(right - 40, bottom - 80)));
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The windowed driver's input as the scene's scripts get it: mouse presses, drags and releases as
-// finger 0 (a mirrored finger 1 with shift or ctrl), arrow keys and wheel as tilt samples, one per
-// frame once used; and the idle-timer flag reaching the desktop's screen saver.
+// finger 0 (a mirrored finger 1 with shift or ctrl) on the device point the window shows there, arrow
+// keys and wheel as tilt samples toward the shown screen's sides, one per frame once used; and the
+// idle-timer flag reaching the desktop's screen saver.
 
 #include "PlatformDependent/iPhonePlayer/DeviceSettings.h"
 #include "app-shell/WindowInputMapper.h"
@@ -87,6 +88,20 @@ Step Ev(SDL_Event event, unsigned modifiers = 0)
 }
 Step const kEndFrame = {SDL_Event{}, 0, true};
 
+// The steps through a mapper, at time 1: what it handed on.
+std::vector<std::string> Play(WindowInputMapper& mapper, std::vector<Step> const& steps)
+{
+    Recorder recorder;
+    for (Step const& step : steps)
+    {
+        if (step.end)
+            mapper.EndFrame(1.0, recorder);
+        else
+            mapper.MapEvent(step.event, step.modifiers, 1.0, recorder);
+    }
+    return recorder.lines;
+}
+
 TEST(WindowInputMapper, MouseAndKeysBecomeTouchesAndTilt)
 {
     struct Case
@@ -127,15 +142,52 @@ TEST(WindowInputMapper, MouseAndKeysBecomeTouchesAndTilt)
     for (Case const& c : cases)
     {
         WindowInputMapper mapper(320, 480);
-        Recorder recorder;
-        for (Step const& step : c.steps)
-        {
-            if (step.end)
-                mapper.EndFrame(1.0, recorder);
-            else
-                mapper.MapEvent(step.event, step.modifiers, 1.0, recorder);
-        }
-        EXPECT_EQ(c.expected, recorder.lines) << c.what;
+        EXPECT_EQ(c.expected, Play(mapper, c.steps)) << c.what;
+    }
+}
+
+// The screen as a window shows it: turned (landscape), the shown top left is the device's top right, so
+// a click lands on the device point it shows; a window of another shape shows the screen centred
+// between bars (clicks on a bar land on the screen's edge); the arrows tilt toward the shown sides.
+TEST(WindowInputMapper, ClicksAndTiltFollowTheScreenAsShown)
+{
+    struct Case
+    {
+        char const* what;
+        int width, height;
+        bool turned;
+        std::vector<Step> steps;
+        std::vector<std::string> expected;
+    };
+    Case const cases[] = {
+        {"turned: the window's corners are the device's",
+         480, 320, true,
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0)), Ev(Motion(480, 0)), Ev(Motion(0, 320)),
+          Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 440, 280))},
+         {"touch 0 0 320 0 @1", "touch 0 1 320 480 @1", "touch 0 1 0 0 @1", "touch 0 3 40 440 @1"}},
+        {"turned and mirrored through the centre",
+         480, 320, true,
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 120, 80), KMOD_LCTRL)},
+         {"touch 0 0 240 120 @1", "touch 1 0 80 360 @1"}},
+        {"upright at twice the size",
+         640, 960, false,
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 300))},
+         {"touch 0 0 50 150 @1"}},
+        {"turned in a square window: bars above and below",
+         960, 960, true,
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 160)), Ev(Motion(960, 800)), Ev(Motion(480, 0))},
+         {"touch 0 0 320 0 @1", "touch 0 1 0 480 @1", "touch 0 1 320 240 @1"}},
+        {"turned: right tilts toward the device's bottom, up toward its right",
+         480, 320, true,
+         {Ev(Key(SDL_KEYDOWN, SDLK_RIGHT)), kEndFrame, Ev(Key(SDL_KEYUP, SDLK_RIGHT)), Ev(Key(SDL_KEYDOWN, SDLK_UP)), kEndFrame,
+          Ev(Wheel(-2)), kEndFrame},
+         {"tilt 0 -0.5 -1 @1", "tilt 0.5 0 -1 @1", "tilt 0.3 0 -1 @1"}},
+    };
+    for (Case const& c : cases)
+    {
+        WindowInputMapper mapper(320, 480);
+        mapper.SetView(c.width, c.height, c.turned);
+        EXPECT_EQ(c.expected, Play(mapper, c.steps)) << c.what;
     }
 }
 

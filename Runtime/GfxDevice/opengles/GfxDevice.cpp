@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -848,6 +850,53 @@ void GfxDevice::SetUserBackfaceMode(bool on)
     m_State->ApplyFrontFace();
 }
 
+void GfxDevice::SetScreenPixelScale(float x, float y)
+{
+    m_ScreenPixelScale[0] = x > 0.0f ? x : 1.0f;
+    m_ScreenPixelScale[1] = y > 0.0f ? y : 1.0f;
+}
+
+void GfxDevice::ToTargetPixels(bool screen, int x, int y, int width, int height, int* out) const
+{
+    if (!screen || (m_ScreenPixelScale[0] == 1.0f && m_ScreenPixelScale[1] == 1.0f))
+    {
+        out[0] = x;
+        out[1] = y;
+        out[2] = width;
+        out[3] = height;
+        return;
+    }
+    // Both edges scaled, so neighbouring rectangles stay neighbours in pixels.
+    const float sx = m_ScreenPixelScale[0], sy = m_ScreenPixelScale[1];
+    out[0] = int(std::lround(x * sx));
+    out[1] = int(std::lround(y * sy));
+    out[2] = int(std::lround((x + width) * sx)) - out[0];
+    out[3] = int(std::lround((y + height) * sy)) - out[1];
+}
+
+void GfxDevice::ReadTargetPixels(bool screen, int left, int bottom, int width, int height, UInt8* rgba) const
+{
+    int pixels[4];
+    ToTargetPixels(screen, left, bottom, width, height, pixels);
+    g_GL->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (pixels[2] == width && pixels[3] == height)
+    {
+        g_GL->ReadPixels(pixels[0], pixels[1], width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
+    }
+    std::vector<UInt8> read(size_t(std::max(pixels[2], 1)) * size_t(std::max(pixels[3], 1)) * 4);
+    g_GL->ReadPixels(pixels[0], pixels[1], pixels[2], pixels[3], GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    for (int y = 0; y < height; ++y)
+    {
+        const int py = std::min(int((y + 0.5f) * m_ScreenPixelScale[1]), std::max(pixels[3] - 1, 0));
+        for (int x = 0; x < width; ++x)
+        {
+            const int px = std::min(int((x + 0.5f) * m_ScreenPixelScale[0]), std::max(pixels[2] - 1, 0));
+            std::memcpy(rgba + (size_t(y) * width + x) * 4, read.data() + (size_t(py) * std::max(pixels[2], 1) + px) * 4, 4);
+        }
+    }
+}
+
 void GfxDevice::SetViewport(int x, int y, int width, int height)
 {
     int* v = m_State->viewport;
@@ -855,7 +904,9 @@ void GfxDevice::SetViewport(int x, int y, int width, int height)
     v[1] = y;
     v[2] = width;
     v[3] = height;
-    g_GL->Viewport(x, y, width, height);
+    int pixels[4];
+    ToTargetPixels(!m_ActiveRenderTexture.IsValid(), x, y, width, height, pixels);
+    g_GL->Viewport(pixels[0], pixels[1], pixels[2], pixels[3]);
 }
 
 void GfxDevice::GetViewport(int* out) const
@@ -882,7 +933,9 @@ void GfxDevice::SetScissorRect(int x, int y, int width, int height)
     r[1] = y;
     r[2] = width;
     r[3] = height;
-    g_GL->Scissor(x, y, width, height);
+    int pixels[4];
+    ToTargetPixels(!m_ActiveRenderTexture.IsValid(), x, y, width, height, pixels);
+    g_GL->Scissor(pixels[0], pixels[1], pixels[2], pixels[3]);
 }
 
 void GfxDevice::GetScissorRect(int* out) const

@@ -147,6 +147,12 @@ public:
     void SetScissor(bool on);
     void SetScissorRect(int x, int y, int width, int height);
     void GetScissorRect(int* out) const;
+    // The back buffer's pixels per screen point on each axis (1, 1 until the shell sets them): viewports
+    // and scissor rectangles on the back buffer are given in points and sent to GL in pixels, so the
+    // screen's picture fills a surface of any size. Render targets are addressed in their own pixels.
+    void SetScreenPixelScale(float x, float y);
+    float GetScreenPixelScaleX() const { return m_ScreenPixelScale[0]; }
+    float GetScreenPixelScaleY() const { return m_ScreenPixelScale[1]; }
 
     // Lights.
     void SetLight(int light, const GfxVertexLight& l, bool);
@@ -207,6 +213,12 @@ private:
     // glActiveTexture, skipped when the unit is already active.
     void ActivateUnitGL(int unit);
     bool CheckLight(int light) const;
+    // A rectangle of the bound target in its pixels: on the back buffer (screen true) the rectangle is in
+    // points and its edges are scaled and rounded; a render target's rectangle is unchanged.
+    void ToTargetPixels(bool screen, int x, int y, int width, int height, int* out) const;
+    // glReadPixels of a rectangle of the bound target as RGBA32 into width × height × 4 bytes: on a
+    // scaled back buffer the rectangle is in points and each point takes the pixel at its centre.
+    void ReadTargetPixels(bool screen, int left, int bottom, int width, int height, UInt8* rgba) const;
     // The model-view record kept beside GL's stack by the pushes and pops.
     void PushModelViewRecord();
     void PopModelViewRecord();
@@ -233,6 +245,7 @@ private:
     unsigned m_BackBufferFramebuffer;
     ObjectHandle<RenderTexture_Tag> m_ActiveRenderTexture;
     int m_ActiveRenderFace;
+    float m_ScreenPixelScale[2] = {1.0f, 1.0f};
 };
 
 // Creates the device (through the installed creator, else on the current context) and makes it the

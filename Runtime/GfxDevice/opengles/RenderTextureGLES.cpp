@@ -144,8 +144,7 @@ bool GfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, U
     RenderTargetGLES const* active = static_cast<RenderTargetGLES const*>(m_ActiveRenderTexture.object);
     if (active != nullptr)
         g_GL->BindFramebufferOES(GL_FRAMEBUFFER_OES, m_BackBufferFramebuffer);
-    g_GL->PixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_GL->ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    ReadTargetPixels(true, left, bottom, width, height, rgba);
     if (active != nullptr)
         g_GL->BindFramebufferOES(GL_FRAMEBUFFER_OES, active->framebuffer);
     return g_GL->GetError() == GL_NO_ERROR;

@@ -199,8 +199,7 @@ bool GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int w
                           pixels.data());
     // The driver writes only the pixels inside the framebuffer: the rest keep the image's own.
     source.BlitImage(target, ImageReference::BLIT_COPY);
-    g_GL->PixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_GL->ReadPixels(left, bottom, target.GetWidth(), target.GetHeight(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ReadTargetPixels(!m_ActiveRenderTexture.IsValid(), left, bottom, target.GetWidth(), target.GetHeight(), pixels.data());
     target.BlitImage(source, ImageReference::BLIT_COPY);
     return true;
 }

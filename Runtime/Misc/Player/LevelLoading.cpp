@@ -152,11 +152,19 @@ void LevelLoading::LoadLevelIfWanted()
 
 void LevelLoading::LoadLevel(int index, std::string const& path)
 {
-    // The closure of the kept objects, and the run-time assets it uses.
+    // The closure of the kept objects, and the run-time assets it uses; a kept object that is gone
+    // leaves the set.
     std::set<long> closure;
-    for (PPtr<Object> const& kept : keepAcrossLoads)
-        if (Object* object = kept)
+    for (std::set<PPtr<Object>>::iterator kept = keepAcrossLoads.begin(); kept != keepAcrossLoads.end();)
+    {
+        if (Object* object = *kept)
+        {
             CollectPPtrs(*object, &closure);
+            ++kept;
+        }
+        else
+            kept = keepAcrossLoads.erase(kept);
+    }
     KeptAssetCollector assets(&closure);
     for (long id : std::set<long>(closure))
         if (Object* object = PPtr<Object>(static_cast<int>(id)))

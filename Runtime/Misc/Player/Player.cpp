@@ -133,9 +133,14 @@ GfxDevice* CreateGLESGfxDevice()
     int width = 0, height = 0;
     if (gShell.openSurface == nullptr || !gShell.openSurface(&width, &height))
         return nullptr;
+    // The window is the device's screen in points; the surface holds it at any pixel size.
+    const ScreenManager::Resolution points = GetScreenManager().GetCurrentResolution();
     if (RenderManager* render = GetRenderManager())
-        render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)), nullptr);
-    return CreateGfxDeviceOnCurrentContext();
+        render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(points.width), static_cast<float>(points.height)), nullptr);
+    GfxDevice* device = CreateGfxDeviceOnCurrentContext();
+    if (device != nullptr)
+        device->SetScreenPixelScale(float(width) / float(points.width), float(height) / float(points.height));
+    return device;
 }
 
 PlayerDevice GfxPlayerDevice()
