@@ -144,7 +144,7 @@ TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
 }
 
 // A built-in resource ID is checked against the bundle's built-in file: an error in a bundle, a warning
-// where only the primitive meshes are known.
+// where only the engine's built-in resources are known.
 TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
 {
     TempFolder folder;
@@ -153,7 +153,7 @@ TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
     EXPECT_EQ("built", BuildError(Json{{"objects", {filter}}}));
     std::vector<std::string> warnings = kdata::TakeWarnings();
     ASSERT_EQ(1u, warnings.size());
-    EXPECT_EQ("objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299 among its primitive meshes",
+    EXPECT_EQ("objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299 among the engine's",
               warnings[0]);
 
     Json bundle = {{"levels", {{{"name", "A.scene"}, {"objects", {filter}}}}}};

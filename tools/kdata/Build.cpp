@@ -344,14 +344,17 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         }
     }
 
-    // The built-in resource file's objects: those given, else the primitive meshes (others warn).
-    std::map<std::string, SInt32> const builtinNames =
-        options.builtinNames.empty() ? BuiltinMeshNames() : options.builtinNames;
+    // The built-in resource file's objects: those given, else the engine's (others warn).
+    std::map<std::string, SInt32> builtinNames = options.builtinNames;
     std::set<SInt32> builtinIDs = options.builtinIDs;
     bool const builtinKnown = !builtinIDs.empty();
     if (!builtinKnown)
-        for (auto const& entry : builtinNames)
-            builtinIDs.insert(entry.second);
+    {
+        std::map<std::string, SInt32> defaults;
+        DefaultBuiltinResources(builtinIDs, defaults);
+        if (builtinNames.empty())
+            builtinNames = defaults;
+    }
 
     // References: external paths are added to the table, same-file IDs checked once every entry is read.
     struct SameFileReference
@@ -418,7 +421,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                 std::string const message = where + ": the built-in resource file has no object " + std::to_string(fileID);
                 if (builtinKnown)
                     throw Error(message);
-                Warn(message + " among its primitive meshes");
+                Warn(message + " among the engine's");
             }
         }
         return Json{{"file", index}, {"id", id}};
