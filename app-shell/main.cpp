@@ -7,6 +7,7 @@
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
 #include "Runtime/Audio/AudioOutput.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
 
 #include <cerrno>
@@ -96,6 +97,14 @@ int main(int argc, char** argv)
     int status = driver->Run();
     if (status == 0 && driver->ShotFailed())
         status = 1;
+    // A strict run fails on any script mistake, once the whole run is played.
+    int const scriptErrors = GetScriptErrorCount();
+    if (status == 0 && line.strict && scriptErrors > 0)
+    {
+        fprintf(stderr, "krelo-player: --strict: the scripts went wrong %d time%s (exceptions, logged errors or unusable scripts)\n",
+                scriptErrors, scriptErrors == 1 ? "" : "s");
+        status = 1;
+    }
     fflush(stdout);
     return status;
 }
