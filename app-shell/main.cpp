@@ -74,6 +74,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "krelo-player: %s\n", error.c_str());
         return 2;
     }
+    if (!script.OrderWarning().empty())
+        fprintf(stderr, "krelo-player: warning: %s\n", script.OrderWarning().c_str());
     // The windowed driver when a display is named, else the headless one.
     char const* display = getenv("DISPLAY");
     char const* wayland = getenv("WAYLAND_DISPLAY");
@@ -85,6 +87,9 @@ int main(int argc, char** argv)
     {
         // Headless runs mix through the loopback device, frame by frame, so a run sounds the same every time.
         SetAudioOutputKind(AudioOutputKind::kLoopback);
+        std::string const unreached = script.EventsAfter(line.frames < 0 ? 300 : line.frames);
+        if (!unreached.empty())
+            fprintf(stderr, "krelo-player: warning: %s\n", unreached.c_str());
         driver.reset(new HeadlessDriver(line, script));
     }
     else

@@ -122,6 +122,10 @@ TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
          "objects[2] (id 32).fields.m_Type: 3 is not one of Spot 0, Directional 1, Point 2"},
         {"an unknown enumerated name", [](Json& o) { o[2]["fields"]["m_Type"] = "Area"; },
          "objects[2] (id 32).fields.m_Type: 'Area' is not one of Spot 0, Directional 1, Point 2"},
+        {"a reference to an object of another class", [](Json& o) { o[1]["fields"]["m_Father"] = {{"id", 32}}; },
+         "objects[1] (id 31).fields.m_Father: lamp.json: objects[2] (id 32) is a Light, and the field takes a Transform"},
+        {"a component its game object does not list", [](Json& o) { o[0]["fields"]["m_Component"].erase(1); },
+         "objects[2] (id 32).fields.m_GameObject: lamp.json: objects[0] (id 30) does not list this component"},
         {"an unknown built-in name", [](Json& o) { o[1]["fields"]["m_Father"] = "builtin:Cub"; },
          "objects[1] (id 31).fields.m_Father: 'builtin:Cub' names no built-in resource"},
         {"an id that is no whole number", [](Json& o) { o[2]["id"] = 32.5; }, "objects[2].id: 32.5 is not a whole number"},
@@ -281,4 +285,26 @@ TEST(KdataDescriptions, AMeshEntryIsBuiltFromItsMeshFile)
             << bad.scene;
         EXPECT_NE(std::string::npos, err.str().find(bad.message)) << err.str();
     }
+}
+
+// A material property its shader does not declare is kept, and warned about with the shader's own.
+TEST(KdataDescriptions, AMaterialPropertyTheShaderLacksIsAWarning)
+{
+    TempFolder folder;
+    WriteText(folder.File("Lit.shader"), "Shader \"Lit\" {\n  Properties { _Color (\"Main Color\", Color) = (1,1,1,1)\n"
+                                         "    _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+                                         "  SubShader { Pass { Material { Diffuse [_Color] } Lighting On SetTexture [_MainTex] { combine texture * primary } } }\n}\n");
+    kdata::InstallShaderBuild(folder.Path());
+    Json objects = Json::parse(R"([
+      {"id": 1, "class": "Shader", "shaderFile": "Lit.shader"},
+      {"id": 2, "class": "Material", "material": {"shader": {"id": 1}, "colors": {"_Colour": [1, 0, 0], "_Color": [1, 1, 1]},
+                                                  "floats": {"_Shininess": 0.5}}}])");
+    kdata::BuildOptions options;
+    options.file = "lamp.json";
+    kdata::TakeWarnings();
+    EXPECT_EQ("built", BuildError(Json{{"objects", objects}}, options));
+    std::vector<std::string> const warnings = kdata::TakeWarnings();
+    ASSERT_EQ(2u, warnings.size());
+    EXPECT_EQ("lamp.json: objects[1] (id 2): the shader \"Lit\" has no property '_Colour' (it declares _Color, _MainTex)", warnings[0]);
+    EXPECT_NE(std::string::npos, warnings[1].find("no property '_Shininess'")) << warnings[1];
 }

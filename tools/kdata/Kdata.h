@@ -113,6 +113,8 @@ void SetEntrySplitter(EntrySplitter splitter);
 // default: as decoded), "mipMaps": true, "filter": "point" | "bilinear" | "trilinear", "wrap": "repeat" |
 // "clamp", "aniso": 1}. Font objects may give "fontFile" (SplitFontEntry).
 void InstallShaderBuild(std::string const& sourceFolder);
+// The name and the declared properties of a shader text, in their order; false when it does not parse.
+bool ShaderPropertyNames(std::string const& text, std::string& shaderName, std::vector<std::string>& names);
 // Rewrites a Texture2D description's "textureFile" into the texture's fields; throws Error on bad input.
 void PrepareTexture(Json& object, std::string const& sourceFolder, std::string const& where);
 // Rewrites a Texture2D description's "image" into the texture's fields; throws Error on bad input.
