@@ -308,3 +308,15 @@ TEST(KdataDescriptions, AMaterialPropertyTheShaderLacksIsAWarning)
     EXPECT_EQ("lamp.json: objects[1] (id 2): the shader \"Lit\" has no property '_Colour' (it declares _Color, _MainTex)", warnings[0]);
     EXPECT_NE(std::string::npos, warnings[1].find("no property '_Shininess'")) << warnings[1];
 }
+
+// An enumerated field takes the script API's names where they differ from the stored ones.
+TEST(KdataDescriptions, CombineModesTakeTheScriptApiNamesToo)
+{
+    for (char const* name : {"Max", "Maximum"})
+    {
+        Json material = {{"id", 1}, {"class", "PhysicMaterial"}, {"fields", {{"bounceCombine", name}, {"frictionCombine", "Minimum"}}}};
+        Json const fields = kdata::DumpDataFile(kdata::BuildDataFile(Json{{"objects", {material}}}), "m")["objects"][0]["fields"];
+        EXPECT_EQ(3, fields["bounceCombine"]) << name;
+        EXPECT_EQ(1, fields["frictionCombine"]) << name;
+    }
+}
