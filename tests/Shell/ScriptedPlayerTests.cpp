@@ -601,6 +601,18 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
         EXPECT_EQ(std::string::npos, built.output.find("doesn't match the class name")) << c.what << ": " << built.output;
         EXPECT_FALSE(PathExists(folder.File("out"))) << c.what;
     }
+    // A script's Transform field given an entry of another class would load as none
+    Json scene = FieldScene("TestScripts.dll");
+    scene[3]["fields"]["target"] = {{"id", 7}};
+    std::string const path = folder.File("wrong.json");
+    std::string const text = Json{{"objects", scene}}.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + path + "' -o '" + folder.File("out") + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 kKdataEnvironment);
+    EXPECT_EQ(1, built.status) << built.output;
+    EXPECT_NE(std::string::npos, built.output.find(path + ": objects[3] (id 4).fields.target: " + path +
+                                                   ": objects[6] (id 7) is a MonoBehaviour, and the field takes a Transform"))
+        << built.output;
 }
 } // namespace
 
