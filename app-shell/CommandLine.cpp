@@ -7,7 +7,7 @@
 #include <cstring>
 
 char const kUsage[] =
-    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] BUNDLE\n"
+    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] [--strict] BUNDLE\n"
     "Try 'krelo-player --help' for the options.\n";
 
 char const kHelp[] =
@@ -26,13 +26,15 @@ char const kHelp[] =
     "  --audio-out F   headless: write what the run played to F as a 16-bit stereo 44.1 kHz WAV file\n"
     "  --size WxH      the drawing surface in pixels, 1 to 8192 each (default: 320x480); the screen's\n"
     "                  320x480 points fill it\n"
+    "  --strict        end with status 1 when a script raised an exception, logged an error (Debug.LogError)\n"
+    "                  or could not be used (a wrong message signature), after the whole run\n"
     "  -h, --help      print this help and exit\n"
     "\n"
     "In the window the left mouse button is a finger (shift or ctrl adds a mirrored second finger), the\n"
     "arrow keys and the mouse wheel tilt the device; closing the window (or Ctrl+C in the terminal) quits.\n"
     "\n"
-    "Exit status: 0 after a complete run; 1 when start-up fails or a frame could not be written; 2 for a\n"
-    "bad command line or input script.\n";
+    "Exit status: 0 after a complete run; 1 when start-up fails, a frame could not be written or, with\n"
+    "--strict, a script went wrong; 2 for a bad command line or input script.\n";
 
 namespace
 {
@@ -67,6 +69,8 @@ bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::
         }
         if (option == "--headless")
             line.headless = true;
+        else if (option == "--strict")
+            line.strict = true;
         else if (option == "--frames")
         {
             char const* text = value();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The player's command line:
-//     krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] BUNDLE
+//     krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav]
+//                  [--strict] BUNDLE
 //     krelo-player --help
 
 #include <string>
@@ -16,6 +17,8 @@ struct CommandLine
     // Headless: the run's mix as a 16-bit stereo 44.1 kHz WAV file.
     std::string audioOut;
     long every = 1;
+    // A run in which scripts raised an exception or logged an error ends with status 1.
+    bool strict = false;
     int width = 320;
     int height = 480;
     std::string bundle;

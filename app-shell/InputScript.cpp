@@ -109,6 +109,9 @@ bool ParseLine(std::vector<std::string> const& words, ScriptedEvent* event, std:
 bool InputScript::Parse(std::string const& text, std::string const& name, std::string* error)
 {
     m_Events.clear();
+    m_Lines.clear();
+    m_OrderWarning.clear();
+    long latest = 0;
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); number++)
@@ -128,13 +131,42 @@ bool InputScript::Parse(std::string const& text, std::string const& name, std::s
         {
             *error = name + ":" + std::to_string(number) + ": " + reason;
             m_Events.clear();
+            m_Lines.clear();
             return false;
         }
+        // An event listed after one of a later frame is delivered before it: probably not meant
+        std::string const place = name + ":" + std::to_string(number);
+        if (!m_Events.empty() && event.frame < latest && m_OrderWarning.empty())
+            m_OrderWarning = place + ": frame " + std::to_string(event.frame) + " is listed after frame " +
+                             std::to_string(latest) + " (events are delivered in frame order, not in the order listed)";
+        latest = std::max(latest, event.frame);
         m_Events.push_back(event);
+        m_Lines.push_back(place);
     }
-    std::stable_sort(m_Events.begin(), m_Events.end(),
-                     [](ScriptedEvent const& a, ScriptedEvent const& b) { return a.frame < b.frame; });
+    // Sorted by frame with the lines, keeping the listed order within a frame
+    std::vector<size_t> order(m_Events.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_Events[a].frame < m_Events[b].frame; });
+    std::vector<ScriptedEvent> events;
+    std::vector<std::string> places;
+    for (size_t i : order)
+    {
+        events.push_back(m_Events[i]);
+        places.push_back(m_Lines[i]);
+    }
+    m_Events.swap(events);
+    m_Lines.swap(places);
     return true;
+}
+
+std::string InputScript::EventsAfter(long frames) const
+{
+    for (size_t i = 0; i < m_Events.size(); i++)
+        if (m_Events[i].frame >= frames)
+            return m_Lines[i] + ": frame " + std::to_string(m_Events[i].frame) + " is past the run's last frame (" +
+                   std::to_string(frames - 1) + "): it and the events after it are never delivered";
+    return std::string();
 }
 
 bool InputScript::Load(std::string const& path, std::string* error)

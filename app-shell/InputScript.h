@@ -35,7 +35,13 @@ public:
     // The events of a frame, in file order.
     std::vector<ScriptedEvent> EventsOfFrame(long frame) const;
     std::vector<ScriptedEvent> const& GetEvents() const { return m_Events; }
+    // The first event listed after one of a later frame, named by its line; empty when none.
+    std::string const& OrderWarning() const { return m_OrderWarning; }
+    // For a run of that many frames, a message naming the first event it never reaches; empty when none.
+    std::string EventsAfter(long frames) const;
 
 private:
     std::vector<ScriptedEvent> m_Events; // sorted by frame, stable
+    std::vector<std::string> m_Lines; // each event's "name:line"
+    std::string m_OrderWarning;
 };

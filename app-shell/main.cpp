@@ -7,6 +7,7 @@
 #include "app-shell/InputScript.h"
 #include "app-shell/WindowedDriver.h"
 #include "Runtime/Audio/AudioOutput.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
 
 #include <cerrno>
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "krelo-player: %s\n", error.c_str());
         return 2;
     }
+    if (!script.OrderWarning().empty())
+        fprintf(stderr, "krelo-player: warning: %s\n", script.OrderWarning().c_str());
     // The windowed driver when a display is named, else the headless one.
     char const* display = getenv("DISPLAY");
     char const* wayland = getenv("WAYLAND_DISPLAY");
@@ -84,6 +87,9 @@ int main(int argc, char** argv)
     {
         // Headless runs mix through the loopback device, frame by frame, so a run sounds the same every time.
         SetAudioOutputKind(AudioOutputKind::kLoopback);
+        std::string const unreached = script.EventsAfter(line.frames < 0 ? 300 : line.frames);
+        if (!unreached.empty())
+            fprintf(stderr, "krelo-player: warning: %s\n", unreached.c_str());
         driver.reset(new HeadlessDriver(line, script));
     }
     else
@@ -96,6 +102,14 @@ int main(int argc, char** argv)
     int status = driver->Run();
     if (status == 0 && driver->ShotFailed())
         status = 1;
+    // A strict run fails on any script mistake, once the whole run is played.
+    int const scriptErrors = GetScriptErrorCount();
+    if (status == 0 && line.strict && scriptErrors > 0)
+    {
+        fprintf(stderr, "krelo-player: --strict: the scripts went wrong %d time%s (exceptions, logged errors or unusable scripts)\n",
+                scriptErrors, scriptErrors == 1 ? "" : "s");
+        status = 1;
+    }
     fflush(stdout);
     return status;
 }

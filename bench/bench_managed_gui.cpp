@@ -48,7 +48,6 @@ std::string BuildBundle(std::string const& folder)
         kdata::Json{{"id", 4}, {"class", "MonoBehaviour"}, {"script", {{"class", "SettingsScreen"}, {"assembly", "BenchScripts.dll"}}},
                     {"fields", {{"m_GameObject", {{"id", 2}}}, {"m_Enabled", true}, {"m_Script", {{"id", 1}}}}}}});
     kdata::Json description = {{"scripts", {{"assemblies", {"BenchScripts.dll"}}}},
-                               {"builtinResources", std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/resources.json"},
                                {"levels", kdata::Json::array({kdata::Json{{"name", "Settings.scene"}, {"objects", scene}}})}};
     std::string const path = folder + "/settings.json", bundle = folder + "/bundle";
     std::string const text = description.dump();

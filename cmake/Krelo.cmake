@@ -175,13 +175,31 @@ function(krelo_data_folder target folder)
   add_custom_target(${target} ALL DEPENDS ${_outs})
 endfunction()
 
+# krelo_embed_files(<target> <folder> <identifier> <relative paths>...): the files' bytes as one table
+# in the generated header <identifier>.h, regenerated when a file changes; the target includes it.
+function(krelo_embed_files target folder identifier)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${identifier}.h)
+  set(_deps)
+  foreach(_f ${ARGN})
+    list(APPEND _deps ${folder}/${_f})
+  endforeach()
+  string(REPLACE ";" "|" _files "${ARGN}")
+  add_custom_command(OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} "-DFILES=${_files}" -DOUTPUT=${_out} -DNAME=${identifier}
+            -P ${KRELO_ROOT}/cmake/EmbedFiles.cmake
+    DEPENDS ${_deps} ${KRELO_ROOT}/cmake/EmbedFiles.cmake ${KRELO_ROOT}/cmake/WriteIfChanged.cmake
+    COMMENT "Embedding the files of ${folder}" VERBATIM)
+  target_sources(${target} PRIVATE ${_out})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+endfunction()
+
 # krelo_embed_text(<target> <file> <identifier>): the file's text as a string constant in the generated
 # header <identifier>.h, regenerated when the file changes; the target includes it.
 function(krelo_embed_text target file identifier)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${identifier}.h)
   add_custom_command(OUTPUT ${_out}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${_out} -DNAME=${identifier} -P ${KRELO_ROOT}/cmake/EmbedText.cmake
-    DEPENDS ${file} ${KRELO_ROOT}/cmake/EmbedText.cmake
+    DEPENDS ${file} ${KRELO_ROOT}/cmake/EmbedText.cmake ${KRELO_ROOT}/cmake/WriteIfChanged.cmake
     COMMENT "Embedding ${file}")
   target_sources(${target} PRIVATE ${_out})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/embedded)

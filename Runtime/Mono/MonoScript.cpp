@@ -130,7 +130,10 @@ void MonoScript::ClearMethodCache()
 
 void MonoScript::LogScriptError(std::string const& message, MonoManager const& manager) const
 {
-    DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptErrorMode, this, manager.GetInstanceID());
+    // The line's place is the script's: its path where the asset has one, else its class
+    NoteScriptError();
+    std::string const place = !GetPathName().empty() ? GetPathName() : m_ClassName;
+    DebugStringToFile(message, 0, place.c_str(), 0, kScriptErrorMode, this, manager.GetInstanceID());
 }
 
 bool MonoScript::Check1MethodParameters(MonoMethod* method, MonoClass* expected, MonoManager const& manager) const

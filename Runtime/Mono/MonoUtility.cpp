@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/UTF8.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -338,6 +339,67 @@ bool ExceptionToLineAndPath(std::string const& text, int& line, std::string& pat
     return false;
 }
 
+namespace
+{
+std::atomic<int> gScriptErrorCount(0);
+
+struct CallerSearch
+{
+    MonoImage* engine;
+    MonoImage* corlib;
+    std::string file;
+    int line = 0;
+    bool found = false;
+};
+
+mono_bool VisitCallerFrame(MonoMethod* method, int32_t nativeOffset, int32_t, mono_bool managed, void* data)
+{
+    CallerSearch& search = *static_cast<CallerSearch*>(data);
+    if (!managed || method == nullptr)
+        return false;
+    MonoImage* image = mono_class_get_image(mono_method_get_class(method));
+    if (image == search.engine || image == search.corlib)
+        return false;
+    // The first script frame decides: without a position there is none to give
+    MonoDebugSourceLocation* location =
+        mono_debug_lookup_source_location(method, static_cast<uint32_t>(nativeOffset), mono_domain_get());
+    if (location != nullptr)
+    {
+        search.file = location->source_file != nullptr ? location->source_file : "";
+        search.line = static_cast<int>(location->row);
+        search.found = !search.file.empty();
+        mono_debug_free_source_location(location);
+    }
+    return true;
+}
+} // namespace
+
+void NoteScriptError()
+{
+    gScriptErrorCount++;
+}
+
+int GetScriptErrorCount()
+{
+    return gScriptErrorCount.load();
+}
+
+bool ScriptCallerPosition(std::string& file, int& line)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || !mono_debug_enabled())
+        return false;
+    CallerSearch search;
+    search.engine = manager->GetEngineImage();
+    search.corlib = mono_get_corlib();
+    mono_stack_walk(&VisitCallerFrame, &search);
+    if (!search.found)
+        return false;
+    file = search.file;
+    line = search.line;
+    return true;
+}
+
 void LogException(MonoException* exception, Object const* context, std::string const& prefix)
 {
     // The formatted text of the managed stack-trace helper
@@ -363,6 +425,7 @@ void LogException(MonoException* exception, Object const* context, std::string c
     int line = -1;
     std::string path;
     ExceptionToLineAndPath(message, line, path);
+    NoteScriptError();
     DebugStringToFile(message, 0, path.c_str(), line, 0x124, context);
 }
 

@@ -90,6 +90,14 @@ void LogException(MonoException* exception, Object const* context = nullptr, std
 bool ExceptionToLineAndPath(std::string const& text, int& line, std::string& path);
 bool ExtractLineAndPath(std::string const& text, std::string::size_type& position, int& line, std::string& path);
 bool IsScriptAssetPath(std::string const& path);
+// Script mistakes of the run so far: exceptions that reached the engine, errors scripts logged and
+// scripts the engine could not use (a strict run fails on any).
+void NoteScriptError();
+int GetScriptErrorCount();
+// The source file and line of the innermost managed frame outside the engine's and the runtime's own
+// assemblies (the script that called into the engine), from the debug files; false when the stack has
+// no such frame with a known position.
+bool ScriptCallerPosition(std::string& file, int& line);
 
 // Checked calls by the engine; exceptions are logged and give null.
 MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,

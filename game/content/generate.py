@@ -358,7 +358,7 @@ class Scene:
 
     def shader(self):
         if not hasattr(self, "_shader"):
-            self._shader = self.add({"class": "Shader", "shaderFile": os.path.join(HERE, "builtin", "Normal-Diffuse.shader"),
+            self._shader = self.add({"class": "Shader", "shaderFile": os.path.join(HERE, "shaders", "Diffuse.shader"),
                                      "fields": {"m_Name": "Diffuse"}})
         return self.ref(self._shader)
 
@@ -1422,7 +1422,6 @@ def main():
     bundle = {"globals": {"PlayerSettings": {"companyName": "Krelo", "productName": "Krelo Ball"},
                           "TimeManager": {"Fixed Timestep": 0.02}},
               "scripts": {"assemblies": [GAME_ASSEMBLY]},
-              "builtinResources": os.path.join(HERE, "builtin", "resources.json"),
               "levels": levels}
     with open(os.path.join(out, "bundle.json"), "w", encoding="utf-8") as f:
         json.dump(bundle, f, indent=1)

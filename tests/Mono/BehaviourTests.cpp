@@ -111,7 +111,9 @@ TEST_F(ScriptHostTest, ScriptExceptionIsLoggedWithFileAndLineAndTheNextBehaviour
     ScriptLog log;
     MonoBehaviour* thrower = Behaviour("T", "Thrower");
     Behaviour("N", "OrderProbe");
+    int const errorsBefore = GetScriptErrorCount();
     RunScriptFrame();
+    EXPECT_EQ(GetScriptErrorCount(), errorsBefore + 1);
     std::vector<LoggedMessage> logged = log.Find("InvalidOperationException: boom");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].mode, 0x124);
@@ -121,6 +123,11 @@ TEST_F(ScriptHostTest, ScriptExceptionIsLoggedWithFileAndLineAndTheNextBehaviour
     EXPECT_EQ(logged[0].line, 28);
     Lines lines = log.ScriptLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "N:Update"), lines.end());
+    // A script's log line carries the script's file and line (from the debug files)
+    std::vector<LoggedMessage> update = log.Find("N:Update");
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_NE(update[0].file.find("TestScripts.cs"), std::string::npos) << update[0].file;
+    EXPECT_EQ(update[0].line, 11);
 }
 
 TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
@@ -144,6 +151,8 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
         std::vector<LoggedMessage> found = log.Find(c.text);
         ASSERT_EQ(found.size(), 1u) << c.text;
         EXPECT_EQ(found[0].mode, 0x804);
+        // The line's place names the script
+        EXPECT_EQ(found[0].file, "BadShapes") << c.text;
         EXPECT_EQ(found[0].context, script);
         EXPECT_EQ(found[0].identifier, GetMonoManager()->GetInstanceID());
         EXPECT_EQ(script->GetMethods()[c.slot], nullptr) << c.text;

@@ -1,5 +1,5 @@
 // The bundle's built-in resource file as the player reads it: the default material and its shader,
-// and the GUI font with its atlas and text material, from game/content/builtin, found by name.
+// and the GUI font with its atlas and text material, which every bundle gets, found by name.
 
 #include "tests/Player/PlayerTestSupport.h"
 
@@ -15,8 +15,6 @@
 TEST_F(PlayerTest, TheBundleCarriesTheDefaultMaterialAndItsShader)
 {
     kdata::Json description = TwoLevels();
-    TempFolder builtinCopy;
-    description["builtinResources"] = BuiltinResourcesWithoutScripts(builtinCopy);
     BuildBundle(description);
     ASSERT_EQ(-1, Start());
 
@@ -43,8 +41,6 @@ TEST_F(PlayerTest, TheBundleCarriesTheDefaultMaterialAndItsShader)
 TEST_F(PlayerTest, TheBundleCarriesTheGUIFontAndItsTextShader)
 {
     kdata::Json description = TwoLevels();
-    TempFolder builtinCopy;
-    description["builtinResources"] = BuiltinResourcesWithoutScripts(builtinCopy);
     kdata::Json& objects = description["levels"][0]["objects"];
     for (kdata::Json const& object : kdata::Json::parse(R"([
         {"id": 900, "class": "GameObject", "fields": {"m_Name": "Score",

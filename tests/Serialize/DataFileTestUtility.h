@@ -60,24 +60,6 @@ inline std::string FixturePath(std::string const& relative)
     return std::string(KRELO_FIXTURES) + "/" + relative;
 }
 
-// A copy of the built-in resources' folder in the folder whose description leaves out the behaviours
-// (laying them out takes a script host, which the player's own runs have); the copy's description.
-inline std::string BuiltinResourcesWithoutScripts(TempFolder& folder)
-{
-    std::string const copy = folder.File("builtin");
-    std::filesystem::copy(FixturePath("../../game/content/builtin"), copy, std::filesystem::copy_options::recursive);
-    std::string const description = copy + "/resources.json";
-    std::vector<UInt8> const text = kdata::ReadBinaryFile(description);
-    kdata::Json resources = kdata::Json::parse(text.begin(), text.end());
-    kdata::Json kept = kdata::Json::array();
-    for (kdata::Json const& object : resources["objects"])
-        if (!object.contains("script"))
-            kept.push_back(object);
-    resources["objects"] = kept;
-    std::string const dumped = resources.dump();
-    kdata::WriteBinaryFile(description, std::vector<UInt8>(dumped.begin(), dumped.end()));
-    return description;
-}
 #endif
 
 // Composes a data file byte by byte: object data, then metadata in the chosen byte order.

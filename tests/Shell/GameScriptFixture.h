@@ -115,7 +115,6 @@ protected:
         for (Json const& level : furtherLevels)
             levels.push_back(level);
         Json description = {{"scripts", {{"assemblies", {"KreloGame.dll", "KreloGameTests.dll"}}}},
-                            {"builtinResources", std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/resources.json"},
                             {"levels", levels}};
         std::string path = folder.File("checks.json");
         std::string text = description.dump();

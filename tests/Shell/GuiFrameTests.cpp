@@ -26,7 +26,7 @@ const Area kBox = {20, 20, 120, 80}, kButton = {20, 100, 120, 140}, kLabel = {20
 // The fill and edge colours (RGBA bytes) of a built-in skin texture, from the skin's generator.
 std::vector<int> SkinTexture(std::string const& name)
 {
-    std::string source = ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/content/builtin/make_skin.py");
+    std::string source = ReadText(std::string(KRELO_SOURCE_ROOT) + "/tools/kdata/builtin/make_skin.py");
     std::smatch found;
     std::string const byte = R"((\d+), )";
     std::regex entry("\\(\\d+, \"" + name + R"(", \()" + byte + byte + byte + R"((\d+)\), \()" + byte + byte + byte + R"((\d+)\)\))");
@@ -104,6 +104,9 @@ TEST_F(GuiFrameTest, SkinControlsTextTexturesAndClipsDrawWhereTheyAre)
 {
     RunAndRead();
     ASSERT_FALSE(HasFatalFailure());
+    // The bundle names no built-in resources of its own: the engine's skin and font are there
+    EXPECT_EQ(std::string::npos, log.find("could not be loaded")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
     const Pixel background = At(300, 460);
     auto isBackground = [&](Pixel const& p) { return Near(p, background, 2); };
     // Nothing is drawn in the bottom half of the screen

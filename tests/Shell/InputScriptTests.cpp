@@ -21,6 +21,9 @@ TEST(InputScript, ReadsEventsByFrame)
         << error;
     ASSERT_EQ(6u, script.GetEvents().size());
     EXPECT_EQ(ScriptedEvent::kTilt, script.GetEvents()[0].kind) << "sorted by frame";
+    // ... which the line listed late is warned about
+    EXPECT_EQ("in.txt:4: frame 3 is listed after frame 10 (events are delivered in frame order, not in the order listed)",
+              script.OrderWarning());
     std::vector<ScriptedEvent> ten = script.EventsOfFrame(10);
     ASSERT_EQ(2u, ten.size());
     EXPECT_EQ(0, ten[0].phase);
@@ -29,6 +32,13 @@ TEST(InputScript, ReadsEventsByFrame)
     EXPECT_EQ(-0.5f, script.EventsOfFrame(3)[0].y);
     EXPECT_EQ(ScriptedEvent::kQuit, script.EventsOfFrame(20)[0].kind);
     EXPECT_TRUE(script.EventsOfFrame(11).empty());
+    // A run that ends before an event is told which
+    EXPECT_EQ("", script.EventsAfter(21));
+    EXPECT_EQ("in.txt:8: frame 20 is past the run's last frame (19): it and the events after it are never delivered",
+              script.EventsAfter(20));
+    EXPECT_EQ(0u, script.EventsAfter(5).find("in.txt:2: frame 10 is past")) << script.EventsAfter(5);
+    ASSERT_TRUE(script.Parse("1 pause\n2 resume\n", "in.txt", &error));
+    EXPECT_EQ("", script.OrderWarning());
 }
 
 TEST(InputScript, AMalformedLineIsNamed)

@@ -127,6 +127,18 @@ TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedW
     size_t lineEnd = out.find("Line: 28)", thrown[0]);
     ASSERT_NE(std::string::npos, lineEnd) << out;
     EXPECT_NE(std::string::npos, out.substr(thrown[0], lineEnd - thrown[0]).find("TestScripts.cs:28)")) << out;
+    // A script's own log line ends with its file and line
+    std::string const updateLine = out.substr(update[0], out.find('\n', update[0]) - update[0]);
+    EXPECT_NE(std::string::npos, updateLine.find("TestScripts.cs Line: 11)")) << updateLine;
+
+    // A strict run plays to its end, then fails on the exceptions; without them it succeeds
+    PlayerRun strict = RunPlayer("--headless --strict --frames 5 '" + Bundle() + "'", environment);
+    EXPECT_EQ(1, strict.status) << strict.output;
+    EXPECT_EQ(update.size(), FindAll(strict.output, "Probe:Update ").size()) << strict.output;
+    EXPECT_NE(std::string::npos, strict.output.find("krelo-player: --strict: the scripts went wrong")) << strict.output;
+    BuildBehaviourBundle("OrderProbe");
+    strict = RunPlayer("--headless --strict --frames 5 '" + Bundle() + "'", environment);
+    EXPECT_EQ(0, strict.status) << strict.output;
 }
 
 // The lines of output that start with prefix, without the log's file and line trailer.
@@ -573,8 +585,8 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
         {"a missing folder", "TestScripts.dll", "--assemblies /nonexistent/krelo", "the assemblies' folder '/nonexistent/krelo'"},
         {"a missing assembly", "Missing.dll", "--assemblies '" KRELO_MANAGED_DIR "'", "has no 'Missing.dll'"},
         {"a path", "../TestScripts.dll", "--assemblies '" KRELO_MANAGED_DIR "'", "'../TestScripts.dll' is not a plain file name"},
-        {"an assembly the host did not load", "KreloGame.dll", "--assemblies '" KRELO_MANAGED_DIR "'",
-         "'FieldReporter' is not a behaviour class of 'KreloGame.dll'"},
+        {"an assembly without the class", "KreloGame.dll", "--assemblies '" KRELO_MANAGED_DIR "'",
+         "the assembly 'KreloGame.dll' has no class 'FieldReporter'"},
     };
     for (Case const& c : cases)
     {
@@ -585,8 +597,22 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
                                      kKdataEnvironment);
         EXPECT_EQ(1, built.status) << c.what << ": " << built.output;
         EXPECT_NE(std::string::npos, built.output.find(c.error)) << c.what << ": " << built.output;
+        // The engine's line for a script whose file is misnamed does not apply to a built class
+        EXPECT_EQ(std::string::npos, built.output.find("doesn't match the class name")) << c.what << ": " << built.output;
         EXPECT_FALSE(PathExists(folder.File("out"))) << c.what;
     }
+    // A script's Transform field given an entry of another class would load as none
+    Json scene = FieldScene("TestScripts.dll");
+    scene[3]["fields"]["target"] = {{"id", 7}};
+    std::string const path = folder.File("wrong.json");
+    std::string const text = Json{{"objects", scene}}.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + path + "' -o '" + folder.File("out") + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 kKdataEnvironment);
+    EXPECT_EQ(1, built.status) << built.output;
+    EXPECT_NE(std::string::npos, built.output.find(path + ": objects[3] (id 4).fields.target: " + path +
+                                                   ": objects[6] (id 7) is a MonoBehaviour, and the field takes a Transform"))
+        << built.output;
 }
 } // namespace
 

@@ -122,6 +122,10 @@ TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
          "objects[2] (id 32).fields.m_Type: 3 is not one of Spot 0, Directional 1, Point 2"},
         {"an unknown enumerated name", [](Json& o) { o[2]["fields"]["m_Type"] = "Area"; },
          "objects[2] (id 32).fields.m_Type: 'Area' is not one of Spot 0, Directional 1, Point 2"},
+        {"a reference to an object of another class", [](Json& o) { o[1]["fields"]["m_Father"] = {{"id", 32}}; },
+         "objects[1] (id 31).fields.m_Father: lamp.json: objects[2] (id 32) is a Light, and the field takes a Transform"},
+        {"a component its game object does not list", [](Json& o) { o[0]["fields"]["m_Component"].erase(1); },
+         "objects[2] (id 32).fields.m_GameObject: lamp.json: objects[0] (id 30) does not list this component"},
         {"an unknown built-in name", [](Json& o) { o[1]["fields"]["m_Father"] = "builtin:Cub"; },
          "objects[1] (id 31).fields.m_Father: 'builtin:Cub' names no built-in resource"},
         {"an id that is no whole number", [](Json& o) { o[2]["id"] = 32.5; }, "objects[2].id: 32.5 is not a whole number"},
@@ -144,7 +148,7 @@ TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
 }
 
 // A built-in resource ID is checked against the bundle's built-in file: an error in a bundle, a warning
-// where only the primitive meshes are known.
+// where only the engine's built-in resources are known.
 TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
 {
     TempFolder folder;
@@ -153,7 +157,7 @@ TEST(KdataDescriptions, BuiltinResourceIDsAreChecked)
     EXPECT_EQ("built", BuildError(Json{{"objects", {filter}}}));
     std::vector<std::string> warnings = kdata::TakeWarnings();
     ASSERT_EQ(1u, warnings.size());
-    EXPECT_EQ("objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299 among its primitive meshes",
+    EXPECT_EQ("objects[0] (id 33).fields.m_Mesh: the built-in resource file has no object 10299 among the engine's",
               warnings[0]);
 
     Json bundle = {{"levels", {{{"name", "A.scene"}, {"objects", {filter}}}}}};
@@ -280,5 +284,39 @@ TEST(KdataDescriptions, AMeshEntryIsBuiltFromItsMeshFile)
         EXPECT_EQ(1, kdata::RunKdata({"build", folder.File("scenes/room.json"), "-o", folder.File("room.data")}, out, err))
             << bad.scene;
         EXPECT_NE(std::string::npos, err.str().find(bad.message)) << err.str();
+    }
+}
+
+// A material property its shader does not declare is kept, and warned about with the shader's own.
+TEST(KdataDescriptions, AMaterialPropertyTheShaderLacksIsAWarning)
+{
+    TempFolder folder;
+    WriteText(folder.File("Lit.shader"), "Shader \"Lit\" {\n  Properties { _Color (\"Main Color\", Color) = (1,1,1,1)\n"
+                                         "    _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+                                         "  SubShader { Pass { Material { Diffuse [_Color] } Lighting On SetTexture [_MainTex] { combine texture * primary } } }\n}\n");
+    kdata::InstallShaderBuild(folder.Path());
+    Json objects = Json::parse(R"([
+      {"id": 1, "class": "Shader", "shaderFile": "Lit.shader"},
+      {"id": 2, "class": "Material", "material": {"shader": {"id": 1}, "colors": {"_Colour": [1, 0, 0], "_Color": [1, 1, 1]},
+                                                  "floats": {"_Shininess": 0.5}}}])");
+    kdata::BuildOptions options;
+    options.file = "lamp.json";
+    kdata::TakeWarnings();
+    EXPECT_EQ("built", BuildError(Json{{"objects", objects}}, options));
+    std::vector<std::string> const warnings = kdata::TakeWarnings();
+    ASSERT_EQ(2u, warnings.size());
+    EXPECT_EQ("lamp.json: objects[1] (id 2): the shader \"Lit\" has no property '_Colour' (it declares _Color, _MainTex)", warnings[0]);
+    EXPECT_NE(std::string::npos, warnings[1].find("no property '_Shininess'")) << warnings[1];
+}
+
+// An enumerated field takes the script API's names where they differ from the stored ones.
+TEST(KdataDescriptions, CombineModesTakeTheScriptApiNamesToo)
+{
+    for (char const* name : {"Max", "Maximum"})
+    {
+        Json material = {{"id", 1}, {"class", "PhysicMaterial"}, {"fields", {{"bounceCombine", name}, {"frictionCombine", "Minimum"}}}};
+        Json const fields = kdata::DumpDataFile(kdata::BuildDataFile(Json{{"objects", {material}}}), "m")["objects"][0]["fields"];
+        EXPECT_EQ(3, fields["bounceCombine"]) << name;
+        EXPECT_EQ(1, fields["frictionCombine"]) << name;
     }
 }

@@ -260,8 +260,10 @@ TEST(KdataMesh, CommandLineAndBuiltinResourceFile)
     ASSERT_EQ(kdata::RunKdata({"builtin", "-o", builtin}, o, err), 0) << err.str();
     Json resources = kdata::DumpDataFile(kdata::ReadBinaryFile(builtin), "builtin");
     std::map<int, std::string> names;
+    // The primitive meshes among the engine's other built-in resources
     for (const Json& object : resources["objects"])
-        names[object["id"].get<int>()] = object["fields"]["m_Name"].get<std::string>();
+        if (object["class"] == "Mesh")
+            names[object["id"].get<int>()] = object["fields"]["m_Name"].get<std::string>();
     EXPECT_EQ(names, (std::map<int, std::string>{{10200, "Sphere.mb"},
                                                   {10202, "Cube.mb"},
                                                   {10203, "Cylinder.mb"},

@@ -94,15 +94,21 @@ TEST(KdataShaders, ShaderSyntaxErrorFailsTheBuildWithItsLine)
     }
 }
 
-TEST(KdataShaders, BuiltinResourcesDescriptionBuilds)
+TEST(KdataShaders, TheEngineBuiltinResourcesBuild)
 {
     TempFolder folder;
     std::ostringstream out, err;
-    std::string const description = BuiltinResourcesWithoutScripts(folder);
-    ASSERT_EQ(0, kdata::RunKdata({"build", description, "-o", folder.File("resources")}, out, err)) << err.str();
+    ASSERT_EQ(0, kdata::RunKdata({"builtin", "-o", folder.File("resources")}, out, err)) << err.str();
     ASSERT_EQ(0, kdata::RunKdata({"dump", folder.File("resources")}, out, err)) << err.str();
     Json dump = Json::parse(out.str());
     EXPECT_EQ("Normal-Diffuse", FindObject(dump, 7)["fields"]["m_Name"]);
     EXPECT_NE(std::string::npos, FindObject(dump, 7)["fields"]["m_Script"].get<std::string>().find("Shader \"Diffuse\""));
     EXPECT_EQ(7, FindObject(dump, 10302)["fields"]["m_Shader"]["id"]);
+    // The GUI font with its atlas and material, the text shader and the skin's textures; the skin itself
+    // is a behaviour, laid out only where a script host runs.
+    EXPECT_EQ("Arial Rounded Bold", FindObject(dump, 10102)["fields"]["m_Name"]);
+    EXPECT_EQ(10103, FindObject(dump, 10102)["fields"]["m_Texture"]["id"]);
+    EXPECT_EQ(10101, FindObject(dump, 10100)["fields"]["m_Shader"]["id"]);
+    EXPECT_EQ("button", FindObject(dump, 11006)["fields"]["m_Name"]);
+    EXPECT_TRUE(FindObject(dump, 11000).is_null() || FindObject(dump, 11000).empty());
 }

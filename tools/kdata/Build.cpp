@@ -176,6 +176,26 @@ std::string EntryLabel(BuildOptions const& options, size_t index, Json const& en
     return label;
 }
 
+// A same-file reference {"id": N} (or {"file": 0 or "", "id": N}) to an object, N not 0.
+bool IsSameFileID(Json const& reference)
+{
+    if (!reference.is_object() || !reference.contains("id") || !reference["id"].is_number_integer() || reference["id"] == 0)
+        return false;
+    return !reference.contains("file") || reference["file"] == 0 || reference["file"] == "";
+}
+
+// The engine class a reference's stored type names ("PPtr<Transform>", a script field's "PPtr<$Transform>");
+// -1 for a script class or an unknown name.
+int ReferencedClassID(std::string const& type)
+{
+    if (type.size() < 6 || type.compare(0, 5, "PPtr<") != 0 || type.back() != '>')
+        return -1;
+    std::string name = type.substr(5, type.size() - 6);
+    if (!name.empty() && name[0] == '$')
+        name.erase(0, 1);
+    return Object::StringToClassID(name);
+}
+
 // A script asset names a class of its assembly; checked when a script host runs, else a warning.
 void CheckScriptAsset(Json const& fields, std::string const& where)
 {
@@ -344,14 +364,17 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         }
     }
 
-    // The built-in resource file's objects: those given, else the primitive meshes (others warn).
-    std::map<std::string, SInt32> const builtinNames =
-        options.builtinNames.empty() ? BuiltinMeshNames() : options.builtinNames;
+    // The built-in resource file's objects: those given, else the engine's (others warn).
+    std::map<std::string, SInt32> builtinNames = options.builtinNames;
     std::set<SInt32> builtinIDs = options.builtinIDs;
     bool const builtinKnown = !builtinIDs.empty();
     if (!builtinKnown)
-        for (auto const& entry : builtinNames)
-            builtinIDs.insert(entry.second);
+    {
+        std::map<std::string, SInt32> defaults;
+        DefaultBuiltinResources(builtinIDs, defaults);
+        if (builtinNames.empty())
+            builtinNames = defaults;
+    }
 
     // References: external paths are added to the table, same-file IDs checked once every entry is read.
     struct SameFileReference
@@ -359,6 +382,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         SInt32 id;
         SInt32 shown; // the ID as the description gives it
         std::string where;
+        std::string type; // the stored type ("PPtr<Transform>", a script's "PPtr<$Transform>")
     };
     std::vector<SameFileReference> sameFileReferences;
     SInt32 entryOffset = 0;
@@ -373,7 +397,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         content.externals.push_back(added);
         return static_cast<SInt32>(content.externals.size());
     };
-    ReferenceResolver resolve = [&](Json const& reference, std::string const& where) -> Json {
+    ReferenceResolver resolve = [&](Json const& reference, std::string const& type, std::string const& where) -> Json {
         // "builtin:NAME": an object of the built-in resource file by name
         if (reference.is_string() && reference.get<std::string>().compare(0, 8, "builtin:") == 0)
         {
@@ -411,14 +435,14 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         {
             SInt32 const fileID = id.get<SInt32>();
             if (index == 0)
-                sameFileReferences.push_back({fileID, fileID - entryOffset, where});
+                sameFileReferences.push_back({fileID, fileID - entryOffset, where, type});
             else if (stricmp(content.externals[static_cast<size_t>(index - 1)].pathName.c_str(), kBuiltinResourcesPath) == 0 &&
                      builtinIDs.count(fileID) == 0 && !BuiltinResourceManager::IsBuiltinScriptFileID(fileID))
             {
                 std::string const message = where + ": the built-in resource file has no object " + std::to_string(fileID);
                 if (builtinKnown)
                     throw Error(message);
-                Warn(message + " among its primitive meshes");
+                Warn(message + " among the engine's");
             }
         }
         return Json{{"file", index}, {"id", id}};
@@ -455,8 +479,26 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
     std::map<SInt32, int> classOfID;
     std::set<SInt32> usedTypes;
     std::map<SInt32, Layout const*> typeLayouts;
-    // Game objects' component lists, checked against the entries' classes at the end
+    // Game objects' component lists, checked against the entries' classes at the end, and the components
+    // that name their game object (the entry, its file ID, the game object's)
     std::vector<std::pair<std::string, Json>> componentLists;
+    std::map<SInt32, std::set<SInt32>> listedComponents;
+    struct ComponentOwner
+    {
+        std::string where;
+        SInt32 component;
+        SInt32 gameObject;
+    };
+    std::vector<ComponentOwner> owners;
+    // Shaders' texts and materials' shaders and properties, checked against each other at the end
+    std::map<SInt32, std::string> shaderTexts;
+    struct MaterialProperties
+    {
+        std::string where;
+        SInt32 shader;
+        Json saved;
+    };
+    std::vector<MaterialProperties> materials;
     for (size_t i = 0; i < objects.size(); i++)
     {
         Json const& given = objects[i];
@@ -544,7 +586,20 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             CheckEnumeratedFields(className, value, where + ".fields");
             EncodeValue(layout->tree, value, content.bigEndian, resolve, object.data, where + ".fields");
             if (classID == ClassID(GameObject) && value.contains("m_Component"))
+            {
                 componentLists.emplace_back(where + ".fields.m_Component", value["m_Component"]);
+                std::set<SInt32>& listed = listedComponents[object.fileID];
+                for (Json const& pair : value["m_Component"])
+                    if (pair.is_object() && pair.contains("second") && IsSameFileID(pair["second"]))
+                        listed.insert(pair["second"]["id"].get<SInt32>());
+            }
+            if (classID == ClassID(Shader) && value.contains("m_Script") && value["m_Script"].is_string())
+                shaderTexts[object.fileID] = value["m_Script"].get<std::string>();
+            if (classID == ClassID(Material) && value.contains("m_Shader") && IsSameFileID(value["m_Shader"]) &&
+                value.contains("m_SavedProperties"))
+                materials.push_back({where, value["m_Shader"]["id"].get<SInt32>(), value["m_SavedProperties"]});
+            if (value.is_object() && value.contains("m_GameObject") && IsSameFileID(value["m_GameObject"]))
+                owners.push_back({where, object.fileID, value["m_GameObject"]["id"].get<SInt32>()});
             if (classID == ClassID(MonoScript))
                 CheckScriptAsset(value, where);
         }
@@ -553,9 +608,17 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
 
     // Same-file references name entries of the file; components are listed under their own class.
     for (SameFileReference const& reference : sameFileReferences)
+    {
         if (entryOfID.count(reference.id) == 0 &&
             !(options.builtinResourceFile && BuiltinResourceManager::IsBuiltinScriptFileID(reference.id)))
             throw Error(reference.where + ": no entry has id " + std::to_string(reference.shown));
+        // A reference to an object of another class loads as none
+        int const expected = ReferencedClassID(reference.type);
+        auto const target = classOfID.find(reference.id);
+        if (expected != -1 && target != classOfID.end() && !Object::IsDerivedFromClassID(target->second, expected))
+            throw Error(reference.where + ": " + entryOfID[reference.id] + " is a " + Object::ClassIDToString(target->second) +
+                        ", and the field takes a " + Object::ClassIDToString(expected) + " (it would load as none)");
+    }
     for (auto const& list : componentLists)
     {
         for (size_t k = 0; k < list.second.size(); k++)
@@ -575,6 +638,36 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                             "), listed as class " + std::to_string(listed) +
                             (Object::ClassIDToString(listed).empty() ? "" : " (" + Object::ClassIDToString(listed) + ")"));
         }
+    }
+
+    // A component that names a game object of the file is one it lists: the loader drops it otherwise
+    for (ComponentOwner const& owner : owners)
+    {
+        auto const listed = listedComponents.find(owner.gameObject);
+        if (listed != listedComponents.end() && listed->second.count(owner.component) == 0)
+            throw Error(owner.where + ".fields.m_GameObject: " + entryOfID[owner.gameObject] +
+                        " does not list this component in its m_Component (the player would drop it)");
+    }
+
+    // A material's property that its shader does not declare is kept but does nothing: a warning
+    for (MaterialProperties const& material : materials)
+    {
+        auto const text = shaderTexts.find(material.shader);
+        std::string shaderName;
+        std::vector<std::string> declared;
+        if (text == shaderTexts.end() || !ShaderPropertyNames(text->second, shaderName, declared))
+            continue;
+        std::string list;
+        for (std::string const& name : declared)
+            list += (list.empty() ? "" : ", ") + name;
+        for (char const* kind : {"m_Colors", "m_Floats", "m_TexEnvs"})
+            for (Json const& pair : material.saved.value(kind, Json::array()))
+            {
+                Json const& name = pair.is_object() && pair.contains("first") ? pair["first"].value("name", Json()) : Json();
+                if (name.is_string() && std::find(declared.begin(), declared.end(), name.get<std::string>()) == declared.end())
+                    Warn(material.where + ": the shader \"" + shaderName + "\" has no property '" + name.get<std::string>() +
+                         "' (" + (list.empty() ? "it declares none" : "it declares " + list) + ")");
+            }
     }
 
     // Stored types that no object uses are written too: a file may describe more than it holds.

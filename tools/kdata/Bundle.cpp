@@ -1,8 +1,8 @@
 // A whole player bundle from one description: "mainData" with the global managers at file ID
 // slot + 1 followed by the first scene's objects, "level0", "level1", ... for the further scenes, the
 // build settings listing them, the script manager naming the assemblies that the data folder
-// receives next to the data files, and "krelo default resources" (the primitive meshes and the
-// objects of the description's "builtinResources" file).
+// receives next to the data files, and "krelo default resources" (the engine's built-in resources and
+// the objects of the description's "builtinResources" file).
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -11,6 +11,7 @@
 #include "tools/kdata/Kdata.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <dirent.h>
@@ -29,34 +30,6 @@ struct SceneSource
     std::string file;   // the file the objects are written in
     std::string prefix; // their path inside it ("objects", "levels[1].objects")
 };
-
-// Makes the relative file names of objects (shader, texture and image files) relative to the working
-// folder: every path is relative to the file that names it.
-void ResolveSourcePaths(Json& objects, std::string const& folder)
-{
-    auto resolve = [&folder](Json& path) {
-        if (!path.is_string() || path.get<std::string>().empty() || path.get<std::string>()[0] == '/' || folder.empty())
-            return;
-        path = AppendPathName(folder, path.get<std::string>());
-    };
-    for (Json& object : objects)
-    {
-        if (!object.is_object())
-            continue;
-        if (object.contains("shaderFile"))
-            resolve(object["shaderFile"]);
-        if (object.contains("textureFile"))
-            resolve(object["textureFile"]);
-        if (object.contains("meshFile"))
-            resolve(object["meshFile"]);
-        if (object.contains("audioFile"))
-            resolve(object["audioFile"]);
-        if (object.contains("fontFile"))
-            resolve(object["fontFile"]);
-        if (object.contains("image") && object["image"].is_object() && object["image"].contains("file"))
-            resolve(object["image"]["file"]);
-    }
-}
 
 // The objects of a scene: inline ("objects") or in a file relative to the description ("file").
 SceneSource SceneObjects(Json const& level, std::string const& baseFolder, std::string const& descriptionFile,
@@ -202,6 +175,32 @@ void RemoveStaleFiles(std::string const& folder, std::vector<std::pair<std::stri
 }
 } // namespace
 
+void ResolveSourcePaths(Json& objects, std::string const& folder)
+{
+    auto resolve = [&folder](Json& path) {
+        if (!path.is_string() || path.get<std::string>().empty() || path.get<std::string>()[0] == '/' || folder.empty())
+            return;
+        path = AppendPathName(folder, path.get<std::string>());
+    };
+    for (Json& object : objects)
+    {
+        if (!object.is_object())
+            continue;
+        if (object.contains("shaderFile"))
+            resolve(object["shaderFile"]);
+        if (object.contains("textureFile"))
+            resolve(object["textureFile"]);
+        if (object.contains("meshFile"))
+            resolve(object["meshFile"]);
+        if (object.contains("audioFile"))
+            resolve(object["audioFile"]);
+        if (object.contains("fontFile"))
+            resolve(object["fontFile"]);
+        if (object.contains("image") && object["image"].is_object() && object["image"].contains("file"))
+            resolve(object["image"]["file"]);
+    }
+}
+
 bool IsPlainFileName(std::string const& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
@@ -246,33 +245,48 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         scenes.push_back(SceneObjects(levels[i], baseFolder, named, where));
     }
 
-    // The built-in resource file: the primitive meshes and the description's own resources (their
-    // files relative to that description); the levels' references into it are checked against it.
-    Json builtin = BuiltinResourcesDescription();
+    // One script host serves every level: it loads the game's assemblies and those the levels' scripts name.
+    Json allObjects = Json::array();
+    for (SceneSource const& scene : scenes)
+        for (Json const& object : scene.objects)
+            allObjects.push_back(object);
+    PrepareScriptHost(allObjects, assemblies);
+
+    // The built-in resource file: the engine's (with the GUI skin where a script host runs to lay it out)
+    // and the description's own resources (their files relative to that description), which replace
+    // the engine's of the same file IDs; the levels' references into it are checked against it.
+    Json builtin = DefaultResourcesDescription(context.m_Managers[ManagerContext::kMonoManager] != nullptr);
     BuildOptions builtinOptions;
-    for (size_t i = 0; i < builtin["objects"].size(); i++)
-        builtinOptions.entries.push_back({"the built-in primitive mesh " + builtin["objects"][i]["id"].dump(), 0});
     if (description.contains("builtinResources"))
     {
         Json const& path = description["builtinResources"];
         if (!path.is_string() || path.get<std::string>().empty())
             throw Error(in + "bundle.builtinResources: a path");
         SceneSource resources = SceneObjects(Json{{"file", path}}, baseFolder, named, "builtinResources");
+        std::set<SInt32> replaced;
+        for (Json const& object : resources.objects)
+            for (SInt32 id : EntryFileIDs(object))
+                replaced.insert(id);
+        Json kept = Json::array();
+        for (Json const& object : builtin["objects"])
+        {
+            std::vector<SInt32> const ids = EntryFileIDs(object);
+            if (std::none_of(ids.begin(), ids.end(), [&](SInt32 id) { return replaced.count(id) != 0; }))
+                kept.push_back(object);
+        }
+        builtin["objects"] = kept;
+        for (size_t i = 0; i < builtin["objects"].size(); i++)
+            builtinOptions.entries.push_back({"the built-in resource " + builtin["objects"][i]["id"].dump(), 0});
         AddEntrySources(resources, 0, builtinOptions.entries);
         for (Json const& object : resources.objects)
             builtin["objects"].push_back(object);
     }
+    else
+        for (size_t i = 0; i < builtin["objects"].size(); i++)
+            builtinOptions.entries.push_back({"the built-in resource " + builtin["objects"][i]["id"].dump(), 0});
     BuildOptions levelOptions;
     levelOptions.builtinNames = BuiltinMeshNames();
-    for (Json const& object : builtin["objects"])
-    {
-        if (!object.is_object() || !object.contains("id") || !object["id"].is_number_integer())
-            continue;
-        levelOptions.builtinIDs.insert(object["id"].get<SInt32>());
-        if (object.contains("fields") && object["fields"].is_object() && object["fields"].contains("m_Name") &&
-            object["fields"]["m_Name"].is_string())
-            levelOptions.builtinNames[object["fields"]["m_Name"].get<std::string>()] = object["id"].get<SInt32>();
-    }
+    AddBuiltinNames(builtin["objects"], levelOptions.builtinIDs, levelOptions.builtinNames);
 
     // The global managers at file ID slot + 1, the build settings listing the levels.
     Json mainObjects = Json::array();
@@ -303,13 +317,6 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         if (!known)
             throw Error(in + "bundle.globals." + entry.key() + ": not a global manager class");
     }
-
-    // One script host serves every level: it loads the game's assemblies and those the levels' scripts name.
-    Json allObjects = Json::array();
-    for (SceneSource const& scene : scenes)
-        for (Json const& object : scene.objects)
-            allObjects.push_back(object);
-    PrepareScriptHost(allObjects, assemblies);
 
     std::vector<std::pair<std::string, std::vector<UInt8>>> files;
     for (size_t i = 0; i < scenes.size(); i++)

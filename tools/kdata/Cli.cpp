@@ -62,7 +62,7 @@ std::vector<CommandEntry> const& Commands()
           {"--max", "PIXELS", "the largest atlas side (default: 1024)"}}},
         {"mesh", "MESH.json|MESH.obj", 1, 1, true, "builds a mesh data file (the mesh: file ID 1)",
          {kOutput, {"--name", "NAME", "the mesh's name (default: the description's, else the file's)"}}},
-        {"builtin", "", 0, 0, true, "writes the built-in resource file's primitive meshes", {kOutput}},
+        {"builtin", "", 0, 0, true, "writes the engine's built-in resource file (without the GUI skin, a behaviour)", {kOutput}},
     };
     return commands;
 }
@@ -229,7 +229,10 @@ int RunCommand(CommandEntry const& command, std::map<std::string, std::string> c
         WriteOutput(output, BuildDataFile(BuildMeshFile(operands[0], meshName)));
     }
     else if (name == "builtin")
-        WriteOutput(output, BuildDataFile(BuiltinResourcesDescription()));
+    {
+        InstallShaderBuild(std::string());
+        WriteOutput(output, BuildDataFile(DefaultResourcesDescription(false)));
+    }
     else if (name == "web")
     {
         std::vector<WebMemberSource> members;

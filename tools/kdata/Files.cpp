@@ -1,4 +1,5 @@
-// The tool's file access: whole files read and written, JSON descriptions parsed.
+// The tool's file access: whole files read (the tool's own built-in files too) and written, JSON
+// descriptions parsed.
 
 #include "tools/kdata/Kdata.h"
 
@@ -11,6 +12,9 @@ namespace kdata
 {
 std::vector<UInt8> ReadBinaryFile(std::string const& path)
 {
+    std::vector<UInt8> builtin;
+    if (ReadBuiltinFile(path, builtin))
+        return builtin;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Error("can't read '" + path + "': " + std::strerror(errno));

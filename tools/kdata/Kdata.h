@@ -71,8 +71,8 @@ struct BuildOptions
     std::string file; // the description's file, named in messages
     std::vector<EntrySource> entries; // one per object; default: "FILE: objects[I] (id N)", not moved
     // The file IDs of the built-in resource file (references into it are checked against them) and its
-    // objects' names ("builtin:NAME" references); default: the primitive meshes only, and a reference
-    // to another of its IDs is a warning (a bundle's "builtinResources" may hold it).
+    // objects' names ("builtin:NAME" references); default: the engine's (DefaultBuiltinResources), and
+    // a reference to another of its IDs is a warning (a bundle's "builtinResources" may hold it).
     std::set<SInt32> builtinIDs;
     std::map<std::string, SInt32> builtinNames;
     // The description is the built-in resource file's: its objects may refer to the built-in scripts.
@@ -113,6 +113,8 @@ void SetEntrySplitter(EntrySplitter splitter);
 // default: as decoded), "mipMaps": true, "filter": "point" | "bilinear" | "trilinear", "wrap": "repeat" |
 // "clamp", "aniso": 1}. Font objects may give "fontFile" (SplitFontEntry).
 void InstallShaderBuild(std::string const& sourceFolder);
+// The name and the declared properties of a shader text, in their order; false when it does not parse.
+bool ShaderPropertyNames(std::string const& text, std::string& shaderName, std::vector<std::string>& names);
 // Rewrites a Texture2D description's "textureFile" into the texture's fields; throws Error on bad input.
 void PrepareTexture(Json& object, std::string const& sourceFolder, std::string const& where);
 // Rewrites a Texture2D description's "image" into the texture's fields; throws Error on bad input.
@@ -169,7 +171,9 @@ Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 // Every global manager class is written at file ID slot + 1 of "mainData" (defaults where "globals"
 // names none), the build settings list the level names, the first level's objects follow in
 // "mainData" (their file IDs, and same-file references to them, moved up by 17) and further levels
-// become "level0", "level1", ..., and "krelo default resources" holds the built-in primitive meshes.
+// become "level0", "level1", ..., and "krelo default resources" holds the engine's built-in resources
+// (DefaultResourcesDescription) and the objects of the "builtinResources" file, which replace the
+// engine's of the same file IDs.
 // Scene files of "file" are read relative to baseFolder; every file an entry names (shaderFile,
 // textureFile, image.file) is relative to the file that names it. Messages name descriptionFile (the
 // description's own path) and the scene files with the entry's index and id there. Where the script
@@ -239,6 +243,25 @@ Json MeshFileDescription(Mesh& mesh);
 Json BuildMeshFile(std::string const& path, std::string const& name);
 // The built-in resource file's objects this tool makes: the primitive meshes at their file IDs.
 Json BuiltinResourcesDescription();
+// Every bundle's built-in resource file: the primitive meshes, the default material (Default-Diffuse)
+// and its shader, the GUI font (Arial Rounded Bold) with its atlas, material (Font Material) and text
+// shader (GUI/Text Shader), the GUI skin's textures and, withSkin, the skin (GameSkin), a behaviour
+// that only a script host lays out. Its files are read from kBuiltinFilesFolder.
+Json DefaultResourcesDescription(bool withSkin);
+// The folder under which ReadBinaryFile serves the files built into the tool.
+extern char const kBuiltinFilesFolder[];
+// A file built into the tool, when path is under kBuiltinFilesFolder: false for another path; throws
+// Error for a name the tool lacks.
+bool ReadBuiltinFile(std::string const& path, std::vector<UInt8>& bytes);
+// The file IDs an entry stands for: its id, and a font file entry's atlas.
+std::vector<SInt32> EntryFileIDs(Json const& entry);
+// Adds the file IDs of the built-in file's entries and their names (m_Name) as "builtin:NAME" finds them.
+void AddBuiltinNames(Json const& objects, std::set<SInt32>& ids, std::map<std::string, SInt32>& names);
+// The default built-in resources' file IDs and names, without building them.
+void DefaultBuiltinResources(std::set<SInt32>& ids, std::map<std::string, SInt32>& names);
+// Makes the relative file names of objects (shader, texture, image, mesh, audio and font files)
+// relative to folder: every path is relative to the file that names it.
+void ResolveSourcePaths(Json& objects, std::string const& folder);
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 // The same, a failure's message starting with where (the entry and key that name the file).

@@ -21,33 +21,6 @@ namespace kdata
 {
 namespace
 {
-// A bound script asset and a behaviour with its managed instance (field initialisers and constructor
-// run), laid out by the engine's transfer and dropped afterwards.
-void LayOutScript(std::string const& className, std::string const& assembly, TypeTree& tree, std::vector<UInt8>& bytes,
-                  std::string const& where)
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        throw Error(where + ": no script host runs to lay out '" + className +
-                    "'; name the folder of compiled assemblies (--assemblies FOLDER)");
-    if (manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
-        throw Error(where + ": the assembly '" + assembly + "' is not loaded by the script host");
-    MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-    asset->Init("", className, assembly, false);
-    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
-    behaviour->SetScript(asset, nullptr);
-    bool const bound = behaviour->GetInstance() != nullptr;
-    if (bound)
-    {
-        GenerateTypeTree(*behaviour, &tree, kNoTransferFlags);
-        WriteObjectToVector(*behaviour, &bytes, kNoTransferFlags);
-    }
-    DestroyObject(behaviour);
-    DestroyObject(asset);
-    if (!bound)
-        throw Error(where + ": '" + className + "' is not a behaviour class of '" + assembly + "'");
-}
 // Whether the class is in the assembly the running script host loaded; false when no host runs.
 bool CheckScriptClass(std::string const& className, std::string const& assembly, std::string const& where)
 {
@@ -63,6 +36,33 @@ bool CheckScriptClass(std::string const& className, std::string const& assembly,
     if (manager->GetMonoClassWithAssemblyIdentifier(className, nameSpace, assembly) == nullptr)
         throw Error(where + ": the assembly '" + assembly + "' has no class '" + className + "'");
     return true;
+}
+// A bound script asset and a behaviour with its managed instance (field initialisers and constructor
+// run), laid out by the engine's transfer and dropped afterwards.
+void LayOutScript(std::string const& className, std::string const& assembly, TypeTree& tree, std::vector<UInt8>& bytes,
+                  std::string const& where)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        throw Error(where + ": no script host runs to lay out '" + className +
+                    "'; name the folder of compiled assemblies (--assemblies FOLDER)");
+    // A class the assembly lacks is named before the engine's own message for a script it can't load
+    CheckScriptClass(className, assembly, where);
+    MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+    asset->Init("", className, assembly, false);
+    asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    behaviour->SetScript(asset, nullptr);
+    bool const bound = behaviour->GetInstance() != nullptr;
+    if (bound)
+    {
+        GenerateTypeTree(*behaviour, &tree, kNoTransferFlags);
+        WriteObjectToVector(*behaviour, &bytes, kNoTransferFlags);
+    }
+    DestroyObject(behaviour);
+    DestroyObject(asset);
+    if (!bound)
+        throw Error(where + ": '" + className + "' is not a behaviour class of '" + assembly + "'");
 }
 // The runtime from the folder (once per process), then a script manager loading the engine assembly and
 // the game's assemblies, installed in the manager slot as the player's is.

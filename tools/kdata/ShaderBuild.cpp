@@ -189,6 +189,20 @@ Json SplitEntry(Json const& entry, std::string const& where)
 }
 } // namespace
 
+bool ShaderPropertyNames(std::string const& text, std::string& shaderName, std::vector<std::string>& names)
+{
+    Glazewerk::InitGlazewerk();
+    Glazewerk::ClearParseErrors();
+    std::unique_ptr<Glazewerk::IntShader> parsed(Glazewerk::ParseShader(text));
+    if (!parsed || parsed->GetPropertyInfo() == nullptr)
+        return false;
+    shaderName = parsed->GetName();
+    Glazewerk::PropertyInfoSheet const& properties = *parsed->GetPropertyInfo();
+    for (size_t i = 0; i < properties.size(); i++)
+        names.push_back(properties[i].name.GetName());
+    return true;
+}
+
 void InstallShaderBuild(std::string const& sourceFolder)
 {
     s_SourceFolder = sourceFolder;

@@ -276,7 +276,7 @@ public:
     {
         if (IsReference(node))
         {
-            Json const stored = m_Resolve ? m_Resolve(value, where) : value;
+            Json const stored = m_Resolve ? m_Resolve(value, node.m_TypeName, where) : value;
             if (!stored.is_object() || !stored.contains("id"))
                 throw Error(where + ": a reference is {\"file\": ..., \"id\": ...}");
             Leaf(node.m_Children.front(), stored.contains("file") ? stored["file"] : Json(0), where);

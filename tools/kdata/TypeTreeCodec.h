@@ -39,8 +39,8 @@ void JsonToTypeTree(Json const& json, TypeTree& out);
 Json DecodeValue(TypeTree const& tree, UInt8 const* data, size_t size, long long origin, bool swap, size_t* consumed);
 
 // Maps a reference as a description writes it ({"file": ..., "id": ...} or a symbolic name) to its
-// stored form {"file": external index, "id": file ID}.
-typedef std::function<Json(Json const& reference, std::string const& where)> ReferenceResolver;
+// stored form {"file": external index, "id": file ID}; type is the reference's stored type ("PPtr<Transform>").
+typedef std::function<Json(Json const& reference, std::string const& type, std::string const& where)> ReferenceResolver;
 
 // Appends the encoding of value (which holds every field the tree names) to out; out.size() is the
 // data's position for alignment. Throws with where in the message when the value does not fit.

@@ -1,0 +1,20 @@
+# cmake -DFOLDER=<folder> -DFILES=<relative|paths> -DOUTPUT=<header> -DNAME=<identifier> -P EmbedFiles.cmake
+# Writes a header holding the files' bytes as one table of {relative path, bytes, size} (binary files
+# too); the header is rewritten only when its content changes.
+set(_header "// Generated from the files of ${FOLDER}.\n#pragma once\n\n#include <cstddef>\n\nnamespace\n{\n")
+set(_table "")
+set(_index 0)
+string(REPLACE "|" ";" _files "${FILES}")
+foreach(_file ${_files})
+  file(READ ${FOLDER}/${_file} _hex HEX)
+  string(LENGTH "${_hex}" _length)
+  math(EXPR _size "${_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(APPEND _header "unsigned char const ${NAME}Bytes${_index}[] = {${_bytes}0};\n")
+  string(APPEND _table "    {\"${_file}\", ${NAME}Bytes${_index}, ${_size}},\n")
+  math(EXPR _index "${_index} + 1")
+endforeach()
+string(APPEND _header "struct ${NAME}Entry\n{\n    char const* path;\n    unsigned char const* bytes;\n    size_t size;\n};\n")
+string(APPEND _header "${NAME}Entry const ${NAME}[] = {\n${_table}};\n} // namespace\n")
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
+krelo_write_if_changed(${OUTPUT} "${_header}")
