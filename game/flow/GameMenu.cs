@@ -387,10 +387,13 @@ public class GameMenu : MonoBehaviour
         NetHighScore.SendPending(null, new int[] { n, n + 100 });
     }
 
-    // The wait before the next shot: frozen until a touch.
+    // The wait before the next shot: frozen until a touch. Only play gives way to it: the results (their
+    // end delay may run out in the same frame) and the failure panel stay.
     public IEnumerator Coroutine4()
     {
         yield return new WaitForSeconds(0.5f);
+        if (state != kPlaying)
+            yield break;
         PlimboBall.instance.SetSoundFlag(false);
         Time.timeScale = 0.0f;
         SetState(kNextShot);

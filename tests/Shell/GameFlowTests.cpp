@@ -18,13 +18,7 @@ namespace
 class GeneratedGame
 {
 public:
-    GeneratedGame()
-    {
-        PlayerRun generated = RunProgram("python3", "'" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + Content() + "'");
-        EXPECT_EQ(0, generated.status) << generated.output;
-        std::ifstream in(Content() + "/bundle.json");
-        description = Json::parse(in);
-    }
+    GeneratedGame() { description = GenerateContent(Content()); }
 
     std::string Content() const { return folder.File("content"); }
     std::string Bundle() const { return folder.File("bundle"); }
