@@ -554,7 +554,8 @@ def menu_scene(texts, course_count):
     scene.renderer(display, "builtin:Plane", scene.material("Unlock", "splash"))
 
     # The two tables of the course panel, each a view with its client and its local table.
-    row = gui_style("row", color=(1, 1, 1, 1), clipping=0)
+    # Rows wrap: the waiting and failure texts take more than a line.
+    row = gui_style("row", color=(1, 1, 1, 1), clipping=0, word_wrap=True)
     caption = gui_style("caption", color=(1, 0.86, 0.35, 1), clipping=0)
     views = {}
     for role, time_mode in (("scoreTable", False), ("timeTable", True)):

@@ -137,15 +137,15 @@ public class ScreenTextureEffect : MonoBehaviour
             // 4. The running time and the time credit.
             textStyle.alignment = TextAnchor.UpperLeft;
             GUI.DrawTexture(new Rect(w - clockIcon.width - 140, 8, clockIcon.width, clockIcon.height), clockIcon);
-            GUI.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
+            GuiText.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
             GUI.DrawTexture(new Rect(w - creditIcon.width - 140, 33, creditIcon.width, creditIcon.height), creditIcon);
-            GUI.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
+            GuiText.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
         }
         else
         {
             // 5. The shown score against the right edge.
             GUI.DrawTexture(new Rect(w - scoreIcon.width - 105, 8, scoreIcon.width, scoreIcon.height), scoreIcon);
-            GUI.Label(new Rect(w, 0, 0, 0), PlayerData.shownScore.ToString(), textStyle);
+            GuiText.Label(new Rect(w, 0, 0, 0), PlayerData.shownScore.ToString(), textStyle);
         }
     }
 

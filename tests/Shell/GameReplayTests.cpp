@@ -20,33 +20,44 @@ protected:
     std::string Bundle() const { return folder.File("bundle"); }
     std::string Environment() const { return "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0"; }
 
-    // Course 1 alone, with the replay checks of the scenario in its scene and the handicap they add.
-    void BuildCourseWithChecks(int scenario)
+    // The generated level whose scene name holds name.
+    Json Level(std::string const& name) const
     {
-        Json course;
         for (Json const& level : description["levels"])
-            if (level["name"].get<std::string>().find("/Course1.scene") != std::string::npos)
-                course = level;
-        ASSERT_FALSE(course.is_null());
+            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
+                return level;
+        ADD_FAILURE() << "no level " << name;
+        return Json::object();
+    }
+
+    // Course 1 first, with a check behaviour of className in its scene (and the handicap the replay
+    // checks add), then the further levels.
+    void BuildCourseWithChecks(std::string const& className, Json const& fields, Json const& further = Json::array())
+    {
+        Json course = Level("Course1");
+        ASSERT_TRUE(course.contains("file"));
         std::ifstream in(Content() + "/" + course["file"].get<std::string>());
         Json objects = Json::parse(in)["objects"];
-        for (Json const& entry : TestBehaviourObjects(900001, "Replay", "ReplayChecks", Json{{"scenario", scenario}}))
+        for (Json const& entry : TestBehaviourObjects(900001, "Checks", className, fields))
             objects.push_back(entry);
         objects.push_back(Json{{"id", 900010}, {"class", "MonoScript"},
                                {"fields", {{"m_Name", "PickupBadInvertControls"}, {"m_ClassName", "PickupBadInvertControls"},
                                            {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
         std::string sceneText = Json{{"objects", objects}}.dump();
-        kdata::WriteBinaryFile(Content() + "/scenes/replay.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+        kdata::WriteBinaryFile(Content() + "/scenes/checked.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
         Json bundled = description;
         bundled["scripts"]["assemblies"].push_back("KreloGameTests.dll");
-        bundled["levels"] = Json::array({Json{{"name", course["name"]}, {"file", "scenes/replay.json"}}});
-        std::string path = Content() + "/replay-bundle.json";
+        bundled["levels"] = Json::array({Json{{"name", course["name"]}, {"file", "scenes/checked.json"}}});
+        for (Json const& level : further)
+            bundled["levels"].push_back(level);
+        std::string path = Content() + "/checked-bundle.json";
         std::string text = bundled.dump();
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
         PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
                                      "ASAN_OPTIONS=detect_leaks=0");
         ASSERT_EQ(0, built.status) << built.output;
     }
+    void BuildCourseWithChecks(int scenario) { BuildCourseWithChecks("ReplayChecks", Json{{"scenario", scenario}}); }
 
     // Plays the scenario; its checks must pass and nothing throw.
     std::string Play(int scenario, int frames)
@@ -160,5 +171,29 @@ TEST_F(GameReplayTest, AKillAfterTheResultsShowKeepsTheResult)
     ASSERT_TRUE(std::regex_search(run.output, result, std::regex("course (\\d+) result: score (\\d+)"))) << run.output;
     EXPECT_EQ(result[2].str(), stored[texts["KeyBestScore"] + result[1].str()].text) << run.output;
     EXPECT_EQ(result[2].str(), stored[result[1].str() + texts["KeyResultTable"] + "0"].text) << run.output;
+}
+// Every text of the course's panels and score display and of the main menu's screens, with the built-in
+// font, fits its rectangle, the screen and its panel (measured by the style's own size calculation). The
+// online tables ask a port where nothing listens, so their failure text shows.
+TEST_F(GameReplayTest, EveryTextOfEveryScreenFitsItsRectangle)
+{
+    Json menu = Level("MainMenu");
+    ASSERT_TRUE(menu.contains("file"));
+    std::ifstream in(Content() + "/" + menu["file"].get<std::string>());
+    Json scene = Json::parse(in);
+    for (Json& object : scene["objects"])
+        if (object.contains("script") && object["script"].value("class", "") == "NetHighScore")
+            object["fields"].update(Json{{"submitAddress", "http://127.0.0.1:9/submit"}, {"tableAddress", "http://127.0.0.1:9/table"}});
+    std::string sceneText = scene.dump();
+    kdata::WriteBinaryFile(Content() + "/scenes/menu-offline.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+    BuildCourseWithChecks("ScreenTextChecks", Json::object(),
+                          Json::array({Json{{"name", menu["name"]}, {"file", "scenes/menu-offline.json"}}}));
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames 900 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
+                              Environment() + " no_proxy='*' NO_PROXY='*'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("checks done screentexts: [1-9]\\d* run, 0 failed"))) << run.output;
 }
 } // namespace
