@@ -1230,10 +1230,10 @@ def launcher_textures():
 
 
 def launcher_controls(scene, cannon):
-    """The launcher's fire button and aim picture; the button draws in the game's own skin."""
+    """The launcher's fire button and aim picture; naming no button skin, the button draws in the built-in
+    skin, the game's."""
     scene.entry(cannon)["fields"].update(fireButton=scene.ref(scene.texture("launcher_fire")),
-                                         aimPicture=scene.ref(scene.texture("launcher_aim")),
-                                         buttonSkin="builtin:GameSkin")
+                                         aimPicture=scene.ref(scene.texture("launcher_aim")))
 
 
 # ---------------------------------------------------------------------------------------------- set pieces
