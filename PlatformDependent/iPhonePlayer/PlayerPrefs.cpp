@@ -12,6 +12,9 @@
 namespace
 {
 std::unique_ptr<PlayerPrefsStore> gStore;
+// The clock reading of SyncIfDue's last write; none yet.
+double gLastTimedSync = -1.0e300;
+double const kSyncInterval = 1.0;
 
 // The shortest decimal text that reads back as the same float.
 std::string FloatToText(float value)
@@ -155,4 +158,15 @@ void PlayerPrefs::DeleteAll()
 void PlayerPrefs::Sync()
 {
     GetStore().Sync();
+}
+
+void PlayerPrefs::SyncIfDue(double now)
+{
+    if (now - gLastTimedSync < kSyncInterval)
+        return;
+    PlayerPrefsStore& store = GetStore();
+    if (!store.IsDirty())
+        return;
+    store.Sync();
+    gLastTimedSync = now;
 }

@@ -38,6 +38,8 @@ public:
     // Writes the dictionary when it changed since the last load or write; false (with a message) when
     // the file could not be written. The old file stays intact until the new one is complete.
     bool Sync();
+    // Whether the dictionary changed since the last load or write.
+    bool IsDirty() const { return m_Dirty; }
 
     std::string const& GetPath() const { return m_Path; }
 

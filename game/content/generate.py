@@ -194,6 +194,7 @@ def textures():
         "button": (32, 32, button),
         "splash": (128, 128, splash),
         **hud_textures(),
+        **launcher_textures(),
     }
 
 
@@ -553,7 +554,8 @@ def menu_scene(texts, course_count):
     scene.renderer(display, "builtin:Plane", scene.material("Unlock", "splash"))
 
     # The two tables of the course panel, each a view with its client and its local table.
-    row = gui_style("row", color=(1, 1, 1, 1), clipping=0)
+    # Rows wrap: the waiting and failure texts take more than a line.
+    row = gui_style("row", color=(1, 1, 1, 1), clipping=0, word_wrap=True)
     caption = gui_style("caption", color=(1, 0.86, 0.35, 1), clipping=0)
     views = {}
     for role, time_mode in (("scoreTable", False), ("timeTable", True)):
@@ -740,6 +742,7 @@ def play_templates(scene, materials, meshes):
     trajectory = scene.behaviour(preview, "TrajectoryLine", line=scene.ref(line), launcher=scene.ref(cannon),
                                  marker=scene.ref(scene.transforms[marker]), startColor=[1, 1, 1, 0.9], endColor=[1, 0.8, 0.2, 0.2])
     scene.entry(cannon)["fields"]["trajectory"] = scene.ref(trajectory)
+    launcher_controls(scene, cannon)
     t["launcher"] = launcher
     return t
 
@@ -1208,6 +1211,29 @@ def hud_objects(scene, run, camera):
         o["fields"]["effectPrefab"] = kinds[kind]
     scene.behaviour(camera, "AnimatedGuiImage", image=texture("hud_curtain"))
 
+
+
+# ------------------------------------------------------------------------------------ the launcher's controls
+
+def launcher_textures():
+    """The launcher's on-screen pictures: its fire button (top left) and the aim picture at the right
+    edge, arrows up, down, left and right for the drag that aims."""
+    light = (230, 240, 255, 255)
+
+    def arrows(x, y):
+        dx, dy = x - 23.5, y - 47.5
+        vertical = abs(dx) <= 3 and abs(dy) <= 30 or abs(dy) >= 22 and abs(dy) <= 34 and abs(dx) <= 34 - abs(dy)
+        horizontal = abs(dy) <= 3 and abs(dx) <= 18 or 12 <= abs(dx) <= 20 and abs(dy) <= 20 - abs(dx)
+        return light if vertical or horizontal else None
+    return {"launcher_fire": picture(80, 50, (200, 50, 40, 240), light, "FIRE"),
+            "launcher_aim": picture(48, 96, (20, 30, 60, 190), (120, 150, 210, 240), shape=arrows)}
+
+
+def launcher_controls(scene, cannon):
+    """The launcher's fire button and aim picture; naming no button skin, the button draws in the built-in
+    skin, the game's."""
+    scene.entry(cannon)["fields"].update(fireButton=scene.ref(scene.texture("launcher_fire")),
+                                         aimPicture=scene.ref(scene.texture("launcher_aim")))
 
 
 # ---------------------------------------------------------------------------------------------- set pieces

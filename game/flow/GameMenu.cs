@@ -170,7 +170,7 @@ public class GameMenu : MonoBehaviour
     void DrawPanelFrame(Rect p, Texture title)
     {
         textStyle.alignment = TextAnchor.UpperCenter;
-        GUI.Box(p, "");
+        GuiText.Box(p);
         GUI.Label(new Rect(p.x + p.width / 2 - title.width / 2, p.y + 10, p.width, p.height), title);
     }
 
@@ -181,18 +181,18 @@ public class GameMenu : MonoBehaviour
         Rect r = new Rect(p.x, p.y + 50, p.width - 20, p.height);
         if (GameManager.GetInstance().playMode == 1)
         {
-            GUI.Label(r, GameMenuTexts.timeModeHint, textStyle);
+            GuiText.Label(r, GameMenuTexts.timeModeHint, textStyle);
             r.y += 35;
         }
         else
             r.y += 10;
-        GUI.Label(r, GameMenuTexts.startPrompt, textStyle);
+        GuiText.Label(r, GameMenuTexts.startPrompt, textStyle);
     }
 
     // A switch of the pause menu: a change lets the menu music play when it may.
     static bool Switch(Rect r, bool on, string label)
     {
-        bool now = GUI.Toggle(r, on, label);
+        bool now = GuiText.Toggle(r, on, label);
         if (now != on)
             PersistentMusic.PlayIfAllowed();
         return now;
@@ -211,8 +211,8 @@ public class GameMenu : MonoBehaviour
         Rect p = panelRect;
         DrawPanelFrame(p, pauseTitle);
         GameManager settings = GameManager.GetInstance();
-        // 2. The sound switch; 3. the music switch.
-        Rect r = new Rect(p.x + 40, p.y + 50, p.width, 20);
+        // 2. The sound switch; 3. the music switch, each inside the panel and as high as its line.
+        Rect r = new Rect(p.x + 40, p.y + 50, p.width - 80, 25);
         settings.SetSoundOn(Switch(r, settings.GetSoundOn(), GameMenuTexts.soundLabel));
         r.y += 30;
         settings.SetMusicOn(Switch(r, settings.GetMusicOn(), GameMenuTexts.musicLabel));
@@ -236,7 +236,7 @@ public class GameMenu : MonoBehaviour
         Rect p = panelRect;
         DrawPanelFrame(p, title);
         Rect r = new Rect(p.x, p.y + 50, p.width, 20);
-        GUI.Label(r, text, textStyle);
+        GuiText.Label(r, text, textStyle);
         r.y += buttonsGap;
         float c = p.x + p.width / 2;
         if (CentredButton(restartButton, restartSize, c, r.y))
@@ -387,10 +387,13 @@ public class GameMenu : MonoBehaviour
         NetHighScore.SendPending(null, new int[] { n, n + 100 });
     }
 
-    // The wait before the next shot: frozen until a touch.
+    // The wait before the next shot: frozen until a touch. Only play gives way to it: the results (their
+    // end delay may run out in the same frame) and the failure panel stay.
     public IEnumerator Coroutine4()
     {
         yield return new WaitForSeconds(0.5f);
+        if (state != kPlaying)
+            yield break;
         PlimboBall.instance.SetSoundFlag(false);
         Time.timeScale = 0.0f;
         SetState(kNextShot);

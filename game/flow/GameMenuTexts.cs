@@ -23,11 +23,11 @@ public class GameMenuTexts
     static GameMenuTexts()
     {
         startPrompt = "Touch the screen to play";
-        timeModeHint = "Against the clock: knock a pin in every section";
+        timeModeHint = "Time run: a pin in every section";
         playerName = GameTexts.PlayerName;
         scoreCaption = "Score: ";
         timeCaption = "Time: ";
-        failText = "A section without a knocked pin: no time";
+        failText = "A section had no pin down: no time";
         soundLabel = "Sound";
         musicLabel = "Music";
         creditSeparator = " - ";

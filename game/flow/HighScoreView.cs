@@ -29,6 +29,11 @@ public class HighScoreView : MonoBehaviour
     public string failedText = GameTexts.HighScoreFailed;
     public string ownBestCaption = GameTexts.HighScoreOwnBest;
 
+    // The rows' layout in the menu's group (160 points wide): a row is one line of the built-in font, the
+    // own best's caption and value share the line under the tenth row.
+    public const float kRowHeight = 19, kRankX = 40, kRankWidth = 30, kValueX = 75, kValueWidth = 85;
+    public const float kFooterY = 10 * kRowHeight + 1, kCaptionWidth = 82;
+
     // One thing to draw: a label in a style, or a texture when image is set.
     public struct Item
     {
@@ -103,9 +108,9 @@ public class HighScoreView : MonoBehaviour
         Refresh();
         List<Item> items = new List<Item>();
         if (!parsed)
-            items.Add(Label(new Rect(5, 0, 130, 100), waitingText, rowStyle));
+            items.Add(Label(new Rect(5, 0, 150, 100), waitingText, rowStyle));
         else if (failed)
-            items.Add(Label(new Rect(5, 0, 130, 100), failedText, rowStyle));
+            items.Add(Label(new Rect(5, 0, 150, 100), failedText, rowStyle));
         else
         {
             float y = 0;
@@ -113,23 +118,23 @@ public class HighScoreView : MonoBehaviour
             {
                 if (keyTexts[i] == "")
                     continue;
-                items.Add(Label(new Rect(40, y, 20, 16), rankTexts[i] + GameTexts.HighScoreRankSuffix, rowStyle));
-                items.Add(Label(new Rect(80, y, 80, 16), scoreTexts[i], rowStyle));
+                items.Add(Label(new Rect(kRankX, y, kRankWidth, kRowHeight), rankTexts[i] + GameTexts.HighScoreRankSuffix, rowStyle));
+                items.Add(Label(new Rect(kValueX, y, kValueWidth, kRowHeight), scoreTexts[i], rowStyle));
                 if (online && ownMarker != null && scoreTexts[i] == ownScoreText && scoreTexts[i] != GameTexts.ZeroText
                     && scoreTexts[i] != GameTexts.HighScoreNoBestTime)
                 {
                     Item marker = new Item();
-                    marker.rect = new Rect(40 - ownMarker.width, y + 1, ownMarker.width, ownMarker.height);
+                    marker.rect = new Rect(kRankX - ownMarker.width, y + 1, ownMarker.width, ownMarker.height);
                     marker.image = ownMarker;
                     items.Add(marker);
                 }
-                y += 16;
+                y += kRowHeight;
             }
         }
         if (online)
         {
-            items.Add(Label(new Rect(10, 160, 60, 16), ownBestCaption, captionStyle));
-            items.Add(Label(new Rect(80, 160, 75, 16), ownScoreText, captionStyle));
+            items.Add(Label(new Rect(0, kFooterY, kCaptionWidth, kRowHeight), ownBestCaption, captionStyle));
+            items.Add(Label(new Rect(kCaptionWidth, kFooterY, 160 - kCaptionWidth, kRowHeight), ownScoreText, captionStyle));
         }
         return items;
     }
@@ -142,7 +147,7 @@ public class HighScoreView : MonoBehaviour
             if (item.image != null)
                 GUI.DrawTexture(item.rect, item.image);
             else
-                GUI.Label(item.rect, item.text, item.style ?? GUI.skin.label);
+                GuiText.Label(item.rect, item.text, item.style ?? GUI.skin.label);
         }
     }
 

@@ -187,7 +187,7 @@ public class MainMenu : MonoBehaviour
         Texture previous = previousStyle.normal.background;
         OnButton(GUI.Button(new Rect(w / 2 - pw / 2 - previous.width - 20, r, previous.width, previous.height), "", previousStyle),
                  kPrevious, 0);
-        GUI.Label(new Rect(w / 2, r, 0, 0), At(courseNames, courseIndex), courseNameStyle);
+        GuiText.Label(new Rect(w / 2, r, 0, 0), At(courseNames, courseIndex), courseNameStyle);
         Texture next = nextStyle.normal.background;
         OnButton(GUI.Button(new Rect(w / 2 + pw / 2 + 20, r, next.width, next.height), "", nextStyle), kNext, 0);
         // 3. The bottom row.
@@ -208,7 +208,7 @@ public class MainMenu : MonoBehaviour
         // 1. The sliding group; 2. its box.
         panelSlide.Begin();
         GUI.BeginGroup(new Rect(px, py, w, h));
-        GUI.Box(new Rect(2, 55, w - 4, 190), "");
+        GuiText.Box(new Rect(2, 55, w - 4, 190));
         // 3. The count-down to loading: the loading picture fades in as the contents fade out.
         if (chosenMode != 0)
         {
@@ -248,13 +248,14 @@ public class MainMenu : MonoBehaviour
     void DrawModePanel(int x, Texture title, HighScoreView table, Texture button, int action)
     {
         int h = Screen.height;
-        GUI.Box(new Rect(x, 10, 170, 300), "");
+        GuiText.Box(new Rect(x, 10, 170, 300));
         GUI.Label(Own(x + 85 - title.width / 2, 25, title), title);
-        GUI.BeginGroup(new Rect(x + 15, 25 + title.height + 5, 140, 270));
+        // The table's ten rows and its footer, one line of the built-in font each, above the mode button.
+        GUI.BeginGroup(new Rect(x + 5, 25 + title.height + 5, 160, 270));
         if (table)
             table.Draw();
         GUI.EndGroup();
-        OnButton(GUI.Button(Own(x + 85 - button.width / 2, h - button.height - 25, button), button), action, courseIndex);
+        OnButton(GUI.Button(Own(x + 85 - button.width / 2, h - button.height - 12, button), button), action, courseIndex);
     }
 
     public void RefreshTables()
@@ -273,7 +274,7 @@ public class MainMenu : MonoBehaviour
     void DrawDialog(Texture title, int backMargin, Contents contents)
     {
         Rect p = new Rect(dialogSlide.GetX(), dialogSlide.GetY(), dialogWidth, dialogHeight);
-        GUI.Box(p, "");
+        GuiText.Box(p);
         GUI.BeginGroup(p);
         GUI.Label(Own(380 / 2 - title.width / 2, 10, title), title);
         contents(title.height);
@@ -284,7 +285,7 @@ public class MainMenu : MonoBehaviour
 
     public void DrawInfo()
     {
-        DrawDialog(infoTitle, 12, th => GUI.Label(new Rect(10, 10 + th + 10, 360, 300), MainMenuTexts.infoText, textStyle));
+        DrawDialog(infoTitle, 12, th => GuiText.Label(new Rect(10, 10 + th + 10, 360, 300), MainMenuTexts.infoText, textStyle));
     }
 
     public void DrawScrollText()
@@ -292,7 +293,7 @@ public class MainMenu : MonoBehaviour
         DrawDialog(scrollTitle, 12, th =>
         {
             GUI.BeginGroup(new Rect(10, 10 + th + 5, 360, 211));
-            GUI.Label(new Rect(0, -scrollOffset, 360, 560), MainMenuTexts.scrollText, scrollStyle);
+            GuiText.ScrollingLabel(new Rect(0, -scrollOffset, 360, 560), MainMenuTexts.scrollText, scrollStyle);
             GUI.EndGroup();
         });
     }
@@ -304,19 +305,19 @@ public class MainMenu : MonoBehaviour
             GameManager settings = GameManager.GetInstance();
             // 1. Sound and 2. music, stored on every pass, a click only with a change.
             bool old = settings.GetSoundOn();
-            bool now = GUI.Toggle(new Rect(60, 60, 120, 25), settings.GetSoundOn(), MainMenuTexts.soundLabel);
+            bool now = GuiText.Toggle(new Rect(60, 60, 120, 25), settings.GetSoundOn(), MainMenuTexts.soundLabel);
             settings.SetSoundOn(now);
             if (now != old)
                 PersistentMusic.PlayIfAllowed();
             old = settings.GetMusicOn();
-            now = GUI.Toggle(new Rect(60, 90, 120, 25), settings.GetMusicOn(), MainMenuTexts.musicLabel);
+            now = GuiText.Toggle(new Rect(60, 90, 120, 25), settings.GetMusicOn(), MainMenuTexts.musicLabel);
             settings.SetMusicOn(now);
             if (now != old)
                 PersistentMusic.PlayIfAllowed();
             // 3. Reset, or its question.
             if (confirmReset)
                 DrawResetConfirm();
-            else if (GUI.Button(new Rect(60, 140, 80, 30), MainMenuTexts.resetLabel))
+            else if (GuiText.Button(new Rect(60, 140, 80, 30), MainMenuTexts.resetLabel))
             {
                 confirmReset = true;
                 PersistentMusic.PlayIfAllowed();
@@ -327,9 +328,9 @@ public class MainMenu : MonoBehaviour
     public void DrawResetConfirm()
     {
         GUI.BeginGroup(new Rect(15, 150, 350, 100));
-        GUI.Box(new Rect(0, 0, 350, 100), "");
-        GUI.Label(new Rect(15, 10, 320, 60), MainMenuTexts.resetQuestion, textStyle);
-        if (GUI.Button(new Rect(350 / 2 - 70, 60, 60, 25), MainMenuTexts.yesLabel))
+        GuiText.Box(new Rect(0, 0, 350, 100));
+        GuiText.Label(new Rect(15, 10, 320, 60), MainMenuTexts.resetQuestion, textStyle);
+        if (GuiText.Button(new Rect(350 / 2 - 70, 60, 60, 25), MainMenuTexts.yesLabel))
         {
             // The whole store goes, the engine's own keys with it.
             PersistentMusic.PlayIfAllowed();
@@ -337,7 +338,7 @@ public class MainMenu : MonoBehaviour
             confirmReset = false;
             Debug.Log("menu progress reset");
         }
-        if (GUI.Button(new Rect(350 / 2 + 10, 60, 60, 25), MainMenuTexts.noLabel))
+        if (GuiText.Button(new Rect(350 / 2 + 10, 60, 60, 25), MainMenuTexts.noLabel))
         {
             PersistentMusic.PlayIfAllowed();
             confirmReset = false;

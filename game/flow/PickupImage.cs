@@ -52,7 +52,7 @@ public class PickupImage : MonoBehaviour
         GUI.DrawTexture(new Rect(position.x - w + 12, position.y - h + 12, w, h), picture, ScaleMode.ScaleToFit);
         string name = GameMenuTexts.PickupName(kind);
         if (arrived && name != null)
-            GUI.Label(new Rect(position.x + 17, position.y - h / 2 - 7, 200, 50), name);
+            GuiText.Label(new Rect(position.x + 17, position.y - h / 2 - 7, 200, 50), name, GUI.skin.label);
     }
 
     void HidePicture() { StartCoroutine_Auto(Coroutine1()); }

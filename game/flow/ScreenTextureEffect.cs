@@ -140,9 +140,9 @@ public class ScreenTextureEffect : MonoBehaviour
             // 4. The running time and the time credit.
             textStyle.alignment = TextAnchor.UpperLeft;
             GUI.DrawTexture(new Rect(w - clockIcon.width - 140, 8, clockIcon.width, clockIcon.height), clockIcon);
-            GUI.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
+            GuiText.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
             GUI.DrawTexture(new Rect(w - creditIcon.width - 140, 33, creditIcon.width, creditIcon.height), creditIcon);
-            GUI.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
+            GuiText.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
         }
         else
         {
@@ -153,7 +153,7 @@ public class ScreenTextureEffect : MonoBehaviour
                 shownScoreTextValue = PlayerData.shownScore;
                 shownScoreText = shownScoreTextValue.ToString();
             }
-            GUI.Label(new Rect(w, 0, 0, 0), shownScoreText, textStyle);
+            GuiText.Label(new Rect(w, 0, 0, 0), shownScoreText, textStyle);
         }
     }
 

@@ -1,19 +1,17 @@
 // The touch test of on-screen buttons: any current touch, in any phase, inside a GUI rectangle (pixels
-// from the top left), with the landscape hold turning touches and the rectangle a quarter turn.
+// from the top left). Touches come in the screen's own orientation (the landscape hold already turned)
+// with y from the bottom: the GUI point of a touch is (x, screen height - y), in either hold.
 using KreloEngine;
 
 public static class TouchArea
 {
     public static bool IsTouched(Rect r)
     {
-        if (GameManager.landscape)
-            r = new Rect(r.x, r.y, r.height, r.width);
+        float height = Screen.height;
         foreach (iPhoneTouch touch in iPhoneInput.touches)
         {
             Vector2 p = touch.position;
-            if (GameManager.landscape)
-                p = new Vector2(Screen.height - p.y, p.x);
-            if (r.Contains(p))
+            if (r.Contains(new Vector2(p.x, height - p.y)))
                 return true;
         }
         return false;

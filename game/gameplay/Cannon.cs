@@ -1,7 +1,7 @@
 // The launcher of a shot: catches the ball in its trigger, turns its barrel into the start pose, lets
 // the player aim by dragging (the vertical drag pitches the barrel, the horizontal drag turns the base,
-// both within limits) with the trajectory preview showing, and fires the ball along the barrel when the
-// fire button's rectangle is touched. Then it fades out and removes its own script. A launcher set with a
+// both within limits) with the trajectory preview and its aim picture showing, and fires the ball along
+// the barrel when its fire button is touched. Then it fades out and removes its own script. A launcher set with a
 // raccoon cannon first holds its barrel at the raccoon's pose until the raccoon has left for the ball, and
 // hands over to the raccoon after the shot.
 using System.Collections;
@@ -22,6 +22,8 @@ public class Cannon : MonoBehaviour
     public GameObject fireSoundPrefab;
     public GameObject loadSound2Prefab;
     public GameObject fireSound2Prefab;
+    public GUISkin buttonSkin;
+    public GUISkin savedSkin;
     public TouchReader touch;
     public Texture fireButton;
     public Texture aimPicture;
@@ -99,19 +101,33 @@ public class Cannon : MonoBehaviour
 
     void Update()
     {
-        if (fired)
-        {
-            // The on-screen picture fades out after the shot.
-            fade = Mathf.Clamp01(fade + fadeDirection * Time.deltaTime * fadeSpeed);
+        if (!fired)
+            Aim();
+    }
+
+    // The on-screen controls while aiming: the aim picture at the right edge, fading in (out after the
+    // shot), and until the shot the fire button, which a touch in its rectangle presses.
+    void OnGUI()
+    {
+        if (!aiming)
             return;
-        }
-        Aim();
-        if (aiming)
-        {
-            fade = Mathf.Clamp01(fade + fadeDirection * Time.deltaTime * fadeSpeed);
-            if (TouchArea.IsTouched(kFireRect))
-                fireRequested = true;
-        }
+        // 1. The fade, 2. as the GUI's opacity.
+        fade = Mathf.Clamp01(fade + fadeDirection * Time.deltaTime * fadeSpeed);
+        Color c = GUI.color;
+        c.a = fade;
+        GUI.color = c;
+        // 3. The aim picture.
+        if (aimPicture)
+            GUI.DrawTexture(new Rect(Screen.width - aimPicture.width - 5, 160, aimPicture.width, aimPicture.height), aimPicture);
+        // 4. The fire button in its own skin.
+        if (fired)
+            return;
+        savedSkin = GUI.skin;
+        GUI.skin = buttonSkin;
+        GUI.Button(kFireRect, fireButton);
+        if (TouchArea.IsTouched(kFireRect))
+            fireRequested = true;
+        GUI.skin = savedSkin;
     }
 
     public void Aim()

@@ -62,8 +62,9 @@ public class PlayerData : MonoBehaviour
         GameManager settings = GameManager.GetInstance();
         int n = settings.GetSavedInt();
         results.Init(settings.playMode == 1 ? n + 100 : n);
-        // 3. The counters.
+        // 3. The counters, and what the previous scene left in the statics.
         ResetRun();
+        ForgetPreviousScene();
         // 4. The tables.
         pinDown = new bool[sectionCount * pinsPerSection];
         sectionResults = new int[sectionCount];
@@ -116,6 +117,20 @@ public class PlayerData : MonoBehaviour
         pickupMode = shotNumber = collectablesTaken = collectablesPlaced = raccoonHits = groupsCompleted = explosionsUsed = bonusStreak = 0;
         for (int i = 0; i < eventFlags.Length; i++)
             eventFlags[i] = false;
+    }
+
+    // Statics that outlive a level load and would reach into the previous scene or carry its state into
+    // this run: its next-shot points and waiting ball (a pause before the next shot, then a load), a
+    // shot-over it raised, its pickup picture, the reversals whose end the load cut short, and the slot
+    // cycle of the distance checks (a restart plays as the first run). The strike streak carries over.
+    public static void ForgetPreviousScene()
+    {
+        shotOver = ballWaiting = false;
+        nextBallPoint = nextCameraPoint = null;
+        pickupImage = null;
+        lastRecordedSection = -1;
+        PickupBadInvertControls.activeCount = 0;
+        ObjectBase.staggerCounter = 0;
     }
 
     public static void SetPickupMode(int mode, float[] parameters)
@@ -237,7 +252,7 @@ public class PlayerData : MonoBehaviour
             }
             shotOver = false;
         }
-        else if (ballWaiting)
+        else if (ballWaiting && nextBallPoint)
         {
             // The waiting ball rests on the ground at the next shot's point.
             Transform ball = PlimboBall.instance.transform;

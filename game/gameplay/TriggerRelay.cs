@@ -42,11 +42,18 @@ public class TriggerRelay : MonoBehaviour
         // 1. The section's tally.
         PlayerData run = RunState();
         run.StartCoroutine_Auto(run.Coroutine2(section));
-        // 2. After the last section, the end of the course.
-        if (section == PlayerData.sectionCount - 1 && GameMenu.instance)
+        // 2. After the last section, the end of the course, and no next shot: a shot that ends later
+        //    prepares none.
+        bool last = section == PlayerData.sectionCount - 1;
+        if (last && GameMenu.instance)
             GameMenu.instance.StartCoroutine_Auto(GameMenu.instance.Coroutine3());
         // 3. Where the next shot starts.
-        if (nextBallPoint)
+        if (last)
+        {
+            PlayerData.nextBallPoint = null;
+            PlayerData.nextCameraPoint = null;
+        }
+        else if (nextBallPoint)
         {
             PlayerData.nextBallPoint = nextBallPoint;
             PlayerData.nextCameraPoint = nextCameraPoint;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -154,6 +155,28 @@ TEST_F(PlayerPrefsTest, AValueOutlivesTheProcessThatWroteIt)
     Reopen();
     EXPECT_EQ(1234, PlayerPrefs::GetInt("best score"));
     EXPECT_NE(PlayerPrefs::StorePathForInstall("/other/Ball Course"), path) << "one store per install";
+}
+
+// Between the start and the end of a run, SyncIfDue brings each change to the file within a second: at
+// once after a quiet second, else when the second since the last write is over.
+TEST_F(PlayerPrefsTest, AChangeReachesTheFileWithinASecond)
+{
+    auto stored = [this] {
+        std::map<std::string, PlayerPrefsStore::Value> values;
+        PlayerPrefsStore::Parse(ReadFile(path), &values);
+        return values.count("best") ? values["best"].text : std::string("none");
+    };
+    double const t = 1.0e6; // after every earlier write of this process
+    PlayerPrefs::SyncIfDue(t);
+    EXPECT_EQ("none", stored()) << "nothing changed, nothing written";
+    PlayerPrefs::SetInt("best", 1);
+    PlayerPrefs::SyncIfDue(t + 0.1);
+    EXPECT_EQ("1", stored());
+    PlayerPrefs::SetInt("best", 2);
+    PlayerPrefs::SyncIfDue(t + 0.6);
+    EXPECT_EQ("1", stored()) << "half a second after the last write";
+    PlayerPrefs::SyncIfDue(t + 1.1);
+    EXPECT_EQ("2", stored());
 }
 
 // The process dies after the new file is written and before it replaces the old one.

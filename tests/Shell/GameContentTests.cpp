@@ -26,13 +26,7 @@ namespace
 class GameContentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PlayerRun generated = RunProgram("python3", "'" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + Content() + "'");
-        ASSERT_EQ(0, generated.status) << generated.output;
-        std::ifstream in(Content() + "/bundle.json");
-        description = Json::parse(in);
-    }
+    void SetUp() override { description = GenerateContent(Content()); }
     // Plays a raccoon course through in one run and checks what it did.
     void PlayRaccoonCourse(int number, int frames);
     // Plays a course again in time mode and checks it against its score-mode play.

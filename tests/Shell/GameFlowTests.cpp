@@ -18,13 +18,7 @@ namespace
 class GeneratedGame
 {
 public:
-    GeneratedGame()
-    {
-        PlayerRun generated = RunProgram("python3", "'" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + Content() + "'");
-        EXPECT_EQ(0, generated.status) << generated.output;
-        std::ifstream in(Content() + "/bundle.json");
-        description = Json::parse(in);
-    }
+    GeneratedGame() { description = GenerateContent(Content()); }
 
     std::string Content() const { return folder.File("content"); }
     std::string Bundle() const { return folder.File("bundle"); }
@@ -217,7 +211,7 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         // The main screen once the intro is gone: the play button's green.
         {"main screen", WrittenAfter(main, 20), 190, 180, 40, 150, 70, 30},
         // The course panel's score-mode button.
-        {"course panel", WrittenAfter(panel, 30), 160, 275, 40, 150, 70, 30},
+        {"course panel", WrittenAfter(panel, 30), 160, 290, 40, 150, 70, 30},
         // The course's sky at the top of the screen.
         {"course", WrittenAfter(results, -400), 240, 5, 102, 153, 229, 12},
         // The results panel's plain background inside its corners.
@@ -226,7 +220,7 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         // The main screen again, faded in: the play button.
         {"main screen again", WrittenAfter(mainAgain, 40), 190, 180, 40, 150, 70, 30},
         // The course panel again: its time-mode button.
-        {"course panel again", WrittenAfter(panelAgain, 30), 340, 275, 40, 150, 70, 30},
+        {"course panel again", WrittenAfter(panelAgain, 30), 340, 290, 40, 150, 70, 30},
     };
     for (Expected const& e : expected)
     {

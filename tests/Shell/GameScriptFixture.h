@@ -56,6 +56,18 @@ inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string con
     return values;
 }
 
+// The game's content made by its generator in the folder content; its bundle description (an empty
+// object, with a test failure, when the generator failed).
+inline Json GenerateContent(std::string const& content)
+{
+    PlayerRun generated = RunProgram("python3", "'" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + content + "'");
+    EXPECT_EQ(0, generated.status) << generated.output;
+    if (generated.status != 0)
+        return Json::object();
+    std::ifstream in(content + "/bundle.json");
+    return Json::parse(in);
+}
+
 // The drawing surface of the game's plays that read no pixels: small, to spare the software rasteriser.
 // The game still sees the device's screen (the cameras, the GUI and the touches keep their 480 x 320
 // points); the surface holds the whole frame at its few pixels.

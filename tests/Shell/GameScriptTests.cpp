@@ -393,16 +393,26 @@ TEST_F(GameScriptTest, ScreenWidgets)
     ExpectChecksPass("widgets", 170);
 }
 
-// The touch test of GUI rectangles, a quarter turn in landscape: a finger held at the device's (100, 300)
-// on a 480-high screen tests the GUI point (180, 100); the script's (x, y) reaches the device as
-// (x, 480 - y) on the portrait test screen.
-TEST_F(GameScriptTest, TouchAreasTurnWithTheLandscapeHold)
+// The touch test of GUI rectangles near every corner of the screen and on a button right of its middle,
+// in landscape, then upright. A GUI point (x, y) of the landscape screen is the input script's
+// (320 - y, x); on the portrait screen the script's point is the GUI point.
+TEST_F(GameScriptTest, TouchAreasHitTheirRectanglesAllOverTheScreen)
 {
-    BuildCheckBundle("TouchAreaChecks", Json{{"checkAtFrame", 8}});
-    std::string input = folder.File("hold.txt");
-    std::string script = "4 touch 1 began 100 180\n12 touch 1 ended 100 180\n";
-    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
-    ExpectChecksPass("toucharea", 14, "--input '" + input + "'");
+    BuildCheckBundle("TouchAreaChecks");
+    struct Held
+    {
+        int frame, x, y;
+        bool portrait;
+    } const held[] = {{6, 10, 10, false},   {14, 470, 10, false}, {22, 10, 310, false},
+                      {30, 470, 310, false}, {38, 410, 110, false}, {50, 300, 460, true}};
+    std::string script;
+    for (Held const& h : held)
+    {
+        std::string at = h.portrait ? " " + std::to_string(h.x) + " " + std::to_string(h.y) + "\n"
+                                    : " " + std::to_string(320 - h.y) + " " + std::to_string(h.x) + "\n";
+        script += std::to_string(h.frame) + " touch 1 began" + at + std::to_string(h.frame + 4) + " touch 1 ended" + at;
+    }
+    ExpectChecksPass("toucharea", 56, InputOption(folder, script));
 }
 
 // The frame limiter's busy wait needs the real clock (headless frames keep a virtual one): the run is

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <png.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,9 +18,15 @@ PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix)
     return RunProgram(KRELO_PLAYER_PATH, arguments, prefix);
 }
 
-PlayerRun RunProgram(std::string const& program, std::string const& arguments, std::string const& prefix)
+namespace
 {
-    std::string command = prefix + " '" + program + "' " + arguments + " 2>&1";
+// The command through the shell, with its output read until it ends or, when killAt is not empty,
+// until the output holds killAt: then the program, which replaced the shell (the prefix may only set
+// the environment then), is killed.
+PlayerRun RunCommand(std::string const& program, std::string const& arguments, std::string const& prefix,
+                     std::string killAt)
+{
+    std::string command = prefix + (killAt.empty() ? " '" : " exec '") + program + "' " + arguments + " 2>&1";
     PlayerRun run;
     // The command runs in a shell whose standard output is the pipe; its usage is taken when it ends.
     int pipeEnds[2];
@@ -44,7 +51,14 @@ PlayerRun RunProgram(std::string const& program, std::string const& arguments, s
     for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) != 0;)
     {
         if (got > 0)
+        {
             run.output.append(buffer, static_cast<size_t>(got));
+            if (!killAt.empty() && run.output.find(killAt) != std::string::npos)
+            {
+                kill(child, SIGKILL);
+                killAt.clear();
+            }
+        }
         else if (errno != EINTR)
             break;
     }
@@ -60,6 +74,17 @@ PlayerRun RunProgram(std::string const& program, std::string const& arguments, s
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKilobytes = usage.ru_maxrss;
     return run;
+}
+} // namespace
+
+PlayerRun RunProgram(std::string const& program, std::string const& arguments, std::string const& prefix)
+{
+    return RunCommand(program, arguments, prefix, std::string());
+}
+
+PlayerRun RunPlayerUntil(std::string const& text, std::string const& arguments, std::string const& prefix)
+{
+    return RunCommand(KRELO_PLAYER_PATH, arguments, prefix, text);
 }
 
 std::vector<UInt8> ReadPNG(std::string const& path, int* width, int* height)

@@ -19,6 +19,9 @@ struct PlayerRun
 
 // prefix goes before the command (environment settings, a wrapper such as xvfb-run, a cd).
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix = std::string());
+// The player run until its output holds text, then killed at once (SIGKILL, no clean-up); status is -1
+// when it was killed, else its exit status.
+PlayerRun RunPlayerUntil(std::string const& text, std::string const& arguments, std::string const& prefix = std::string());
 // Any program of the build (kdata, say) run the same way.
 PlayerRun RunProgram(std::string const& program, std::string const& arguments, std::string const& prefix = std::string());
 

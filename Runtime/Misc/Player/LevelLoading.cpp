@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player/LevelLoading.h"
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -206,6 +207,8 @@ void LevelLoading::LoadLevel(int index, std::string const& path)
     SendMessageToEveryone(kLevelWasLoaded, data);
     if (TimeManager* time = GetTimeManager())
         time->DidFinishLoadingLevel();
+    // What the last scene stored, and the new one's first values, go to disk at every load.
+    PlayerPrefs::Sync();
 }
 
 void LevelLoading::DontDestroyOnLoad(Object& object)

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -193,7 +194,11 @@ bool PlayerLoop(bool batchMode)
     }
     if (UpdateManager* updates = GetUpdateManager())
         updates->Update();
-    // 24. Cameras, GUI, end-of-frame delayed calls, one-frame renderers.
+    // 24. Stored preferences that changed go to disk within a second of real time (a kill loses no
+    //     more), before this frame shows what was stored.
+    if (time != nullptr)
+        PlayerPrefs::SyncIfDue(time->GetRealtime());
+    // 25. Cameras, GUI, end-of-frame delayed calls, one-frame renderers.
     if (!batchMode && frameBegun)
     {
         TimedStep timed(gFrameStats.renderTicks);
@@ -203,9 +208,9 @@ bool PlayerLoop(bool batchMode)
             calls->Update(kEndOfFrameCalls);
         CALL_SUBSYSTEM_HOOK(clearIntermediateRenderers);
     }
-    // 25. A requested screenshot.
+    // 26. A requested screenshot.
     CALL_SUBSYSTEM_HOOK(updateCaptureScreenshot);
-    // 26. End the device frame, 27. end the input frame.
+    // 27. End the device frame, 28. end the input frame.
     if (gDevice.endFrame != nullptr)
         gDevice.endFrame();
     if (input != nullptr)

@@ -154,7 +154,7 @@ public class HighScoreChecks : MonoBehaviour
         check.Equal("waiting items", 3, waiting.Count);
         check.Equal("waiting text", view.waitingText, waiting[0].text);
         check.Equal("waiting footer", "1200", waiting[2].text);
-        check.Equal("waiting footer place", 160.0f, waiting[2].rect.y);
+        check.Equal("waiting footer place", HighScoreView.kFooterY, waiting[2].rect.y);
 
         // Failed: the failure text and the footer.
         client.tableDone = true;
@@ -163,7 +163,7 @@ public class HighScoreChecks : MonoBehaviour
         check.Equal("failed items", 3, failed.Count);
         check.Equal("failed text", view.failedText, failed[0].text);
 
-        // Rows: the marker sits left of the row holding the own best, rows 16 apart.
+        // Rows: the marker sits left of the row holding the own best, rows a row height apart.
         view.Clear();
         client.tableFailed = false;
         client.tableText = "a|1500\nb|1200\nc|bad|line\n";
@@ -172,8 +172,8 @@ public class HighScoreChecks : MonoBehaviour
         foreach (HighScoreView.Item item in rows)
             if (item.image != null)
             {
-                check.Equal("marker right edge", 40.0f, item.rect.x + item.rect.width);
-                check.Equal("marker top", 17.0f, item.rect.y);
+                check.Equal("marker right edge", HighScoreView.kRankX, item.rect.x + item.rect.width);
+                check.Equal("marker top", HighScoreView.kRowHeight + 1, item.rect.y);
             }
         check.Equal("rank suffix", 1, CountText(rows, "2" + GameTexts.HighScoreRankSuffix));
         check.Equal("line with three fields skipped", 0, CountText(rows, "3" + GameTexts.HighScoreRankSuffix));

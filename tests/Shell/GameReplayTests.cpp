@@ -1,0 +1,199 @@
+// The game played again and again, in headless runs of the generated course 1 with a check behaviour
+// that drives it (tests/Game/managed/ReplayChecks.cs): the end of the course against a next-shot wait
+// and a late shot over, a restart in the wait before a next shot, and a run killed the moment it shows
+// its results, which must find the result in the store.
+
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "tests/Shell/GameScriptFixture.h"
+
+#include <array>
+#include <regex>
+
+namespace
+{
+class GameReplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { description = GenerateContent(Content()); }
+
+    std::string Content() const { return folder.File("content"); }
+    std::string Bundle() const { return folder.File("bundle"); }
+    std::string Environment() const { return "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0"; }
+
+    // The generated level whose scene name holds name.
+    Json Level(std::string const& name) const
+    {
+        for (Json const& level : description["levels"])
+            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
+                return level;
+        ADD_FAILURE() << "no level " << name;
+        return Json::object();
+    }
+
+    // Course 1 first, with a check behaviour of className in its scene (and the handicap the replay
+    // checks add), then the further levels.
+    void BuildCourseWithChecks(std::string const& className, Json const& fields, Json const& further = Json::array())
+    {
+        Json course = Level("Course1");
+        ASSERT_TRUE(course.contains("file"));
+        std::ifstream in(Content() + "/" + course["file"].get<std::string>());
+        Json objects = Json::parse(in)["objects"];
+        for (Json const& entry : TestBehaviourObjects(900001, "Checks", className, fields))
+            objects.push_back(entry);
+        objects.push_back(Json{{"id", 900010}, {"class", "MonoScript"},
+                               {"fields", {{"m_Name", "PickupBadInvertControls"}, {"m_ClassName", "PickupBadInvertControls"},
+                                           {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+        std::string sceneText = Json{{"objects", objects}}.dump();
+        kdata::WriteBinaryFile(Content() + "/scenes/checked.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+        Json bundled = description;
+        bundled["scripts"]["assemblies"].push_back("KreloGameTests.dll");
+        bundled["levels"] = Json::array({Json{{"name", course["name"]}, {"file", "scenes/checked.json"}}});
+        for (Json const& level : further)
+            bundled["levels"].push_back(level);
+        std::string path = Content() + "/checked-bundle.json";
+        std::string text = bundled.dump();
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                     "ASAN_OPTIONS=detect_leaks=0");
+        ASSERT_EQ(0, built.status) << built.output;
+    }
+    void BuildCourseWithChecks(int scenario) { BuildCourseWithChecks("ReplayChecks", Json{{"scenario", scenario}}); }
+
+    // Plays the scenario; its checks must pass and nothing throw.
+    std::string Play(int scenario, int frames)
+    {
+        BuildCourseWithChecks(scenario);
+        if (HasFatalFailure())
+            return std::string();
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " '" + Bundle() + "'",
+                                  Environment());
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
+        EXPECT_TRUE(std::regex_search(run.output, std::regex("checks done replay: [1-9]\\d* run, 0 failed"))) << run.output;
+        return run.output;
+    }
+
+    // The screens shown after the log's text, in order ("results", "next shot" …).
+    static std::vector<std::string> ScreensAfter(std::string const& output, std::string const& text)
+    {
+        std::vector<std::string> screens;
+        size_t at = output.find(text);
+        if (at == std::string::npos)
+            return {"(no " + text + ")"};
+        std::string rest = output.substr(at);
+        std::regex shown("screen (\\w+( \\w+)?) at frame");
+        for (std::sregex_iterator it(rest.begin(), rest.end(), shown), end; it != end; ++it)
+            screens.push_back((*it)[1]);
+        return screens;
+    }
+
+    TempFolder folder;
+    TempFolder prefs;
+    Json description;
+};
+
+// The half-second wait before a next shot runs out in the frame the end delay ends: the results stay up.
+TEST_F(GameReplayTest, TheResultsStayWhenTheNextShotWaitEndsWithTheEndDelay)
+{
+    std::string output = Play(0, 420);
+    EXPECT_EQ(std::vector<std::string>{"results"}, ScreensAfter(output, "replay last gate passed")) << output;
+}
+
+// A shot that ends after the last section prepares no next shot; the results come and stay.
+TEST_F(GameReplayTest, AShotEndingAfterTheLastSectionPreparesNoNextShot)
+{
+    std::string output = Play(1, 420);
+    std::string after = output.substr(std::min(output.size(), output.find("replay last gate passed")));
+    EXPECT_FALSE(std::regex_search(after, std::regex("shot \\d+ prepared"))) << output;
+    EXPECT_EQ(std::vector<std::string>{"results"}, ScreensAfter(output, "replay last gate passed")) << output;
+}
+
+// Paused in the half second before a next shot, with a reversal running, then restarted: the new run
+// reaches nothing of the old scene (no exception a frame) and its steering comes back after a reversal.
+TEST_F(GameReplayTest, ARestartBeforeTheNextShotStartsAFreshRun)
+{
+    std::string output = Play(2, 900);
+    EXPECT_NE(std::string::npos, output.find("replay level loaded")) << output;
+}
+
+// While the launcher aims, its fire button shows in the top left corner and its aim picture at the right
+// edge, faded in: the button's red around its letters, the picture's light arrows on its dark panel.
+TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)
+{
+    BuildCourseWithChecks(4);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string frames = folder.File("frames");
+    std::filesystem::create_directories(frames);
+    PlayerRun run = RunPlayer("--headless --frames 700 --shots '" + frames + "' --every 10 '" + Bundle() + "'", Environment());
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    std::smatch aiming;
+    ASSERT_TRUE(std::regex_search(run.output, aiming, std::regex("replay aiming at frame (\\d+)"))) << run.output;
+    int shown = (std::stoi(aiming[1]) + 150 + 9) / 10 * 10;
+    char name[32];
+    snprintf(name, sizeof(name), "/frame-%06d.png", shown);
+    int width = 0, height = 0;
+    std::vector<UInt8> rgb = ReadPNG(frames + name, &width, &height);
+    ASSERT_EQ(320 * 480 * 3, int(rgb.size())) << name;
+    // A GUI point (x, y) of the landscape screen is pixel (320 - y, x) of the portrait frame.
+    auto at = [&](int x, int y) {
+        size_t i = (size_t(x) * size_t(width) + size_t(320 - y)) * 3;
+        return std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]};
+    };
+    auto near = [](std::array<int, 3> c, int r, int g, int b) {
+        return std::abs(c[0] - r) <= 20 && std::abs(c[1] - g) <= 20 && std::abs(c[2] - b) <= 20;
+    };
+    for (std::array<int, 2> red : {std::array<int, 2>{20, 40}, std::array<int, 2>{30, 12}})
+        EXPECT_TRUE(near(at(red[0], red[1]), 200, 50, 40)) << "fire button at " << red[0] << "," << red[1] << " in " << name;
+    EXPECT_TRUE(near(at(451, 208), 230, 240, 255)) << "aim picture's arrows in " << name;
+    std::array<int, 3> panel = at(432, 165);
+    EXPECT_TRUE(panel[2] > 80 && panel[0] < 80) << "aim picture's panel in " << name;
+}
+
+// A run killed right after its results show keeps them: the best score and the table's first slot.
+TEST_F(GameReplayTest, AKillAfterTheResultsShowKeepsTheResult)
+{
+    BuildCourseWithChecks(3);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayerUntil("results shown", "--headless --frames 420 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
+                                   Environment());
+    ASSERT_NE(std::string::npos, run.output.find("results shown")) << run.output;
+    EXPECT_EQ(-1, run.status) << "the run was to be killed: " << run.output;
+    setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
+    std::string store = PlayerPrefs::StorePathForInstall(Bundle());
+    unsetenv("KRELO_PREFS_DIR");
+    bool whole = false;
+    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(store, &whole);
+    ASSERT_TRUE(whole);
+    std::map<std::string, std::string> texts = GameTexts();
+    std::smatch result;
+    ASSERT_TRUE(std::regex_search(run.output, result, std::regex("course (\\d+) result: score (\\d+)"))) << run.output;
+    EXPECT_EQ(result[2].str(), stored[texts["KeyBestScore"] + result[1].str()].text) << run.output;
+    EXPECT_EQ(result[2].str(), stored[result[1].str() + texts["KeyResultTable"] + "0"].text) << run.output;
+}
+// Every text of the course's panels and score display and of the main menu's screens, with the built-in
+// font, fits its rectangle, the screen and its panel (measured by the style's own size calculation). The
+// online tables ask a port where nothing listens, so their failure text shows.
+TEST_F(GameReplayTest, EveryTextOfEveryScreenFitsItsRectangle)
+{
+    Json menu = Level("MainMenu");
+    ASSERT_TRUE(menu.contains("file"));
+    std::ifstream in(Content() + "/" + menu["file"].get<std::string>());
+    Json scene = Json::parse(in);
+    for (Json& object : scene["objects"])
+        if (object.contains("script") && object["script"].value("class", "") == "NetHighScore")
+            object["fields"].update(Json{{"submitAddress", "http://127.0.0.1:9/submit"}, {"tableAddress", "http://127.0.0.1:9/table"}});
+    std::string sceneText = scene.dump();
+    kdata::WriteBinaryFile(Content() + "/scenes/menu-offline.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+    BuildCourseWithChecks("ScreenTextChecks", Json::object(),
+                          Json::array({Json{{"name", menu["name"]}, {"file", "scenes/menu-offline.json"}}}));
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames 900 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
+                              Environment() + " no_proxy='*' NO_PROXY='*'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("checks done screentexts: [1-9]\\d* run, 0 failed"))) << run.output;
+}
+} // namespace
