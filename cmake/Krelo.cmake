@@ -109,6 +109,8 @@ function(krelo_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # A program's sources share helper names with their support files; jumbo units gain nothing here.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   set_property(GLOBAL APPEND PROPERTY KRELO_BENCHES ${name})
   if(KRELO_TESTS)
     add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0 ${ARG_SMOKE_ARGS}
