@@ -16,8 +16,10 @@ std::vector<std::string> FilesIn(std::string const& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
+    // The campaign's minimised inputs (a folder of their own) are no seeds.
     for (auto const& entry : std::filesystem::directory_iterator(folder, error))
-        files.push_back(entry.path().string());
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
     return files;
 }
 
