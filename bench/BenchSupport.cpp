@@ -16,9 +16,18 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRELO_BENCH_SANITIZED_ALLOCATOR 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
+#ifndef KRELO_BENCH_SANITIZED_ALLOCATOR
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
+#endif
 
 namespace
 {
@@ -60,8 +69,18 @@ void CountAllocation()
         RecordSite();
     }
 }
+
+#ifdef KRELO_BENCH_SANITIZED_ALLOCATOR
+// The sanitizer's allocator serves every allocation (CI's smoke run): its hook counts them.
+void CountSanitizedAllocation(void const volatile*, size_t)
+{
+    CountAllocation();
+}
+int const gHookInstalled = __sanitizer_install_malloc_and_free_hooks(&CountSanitizedAllocation, nullptr);
+#endif
 } // namespace
 
+#ifndef KRELO_BENCH_SANITIZED_ALLOCATOR
 extern "C" void* malloc(size_t size)
 {
     CountAllocation();
@@ -79,6 +98,7 @@ extern "C" void* realloc(void* block, size_t size)
     CountAllocation();
     return __libc_realloc(block, size);
 }
+#endif
 
 long AllocationCount()
 {

@@ -271,7 +271,7 @@ Mesh& MakeTerrain()
 
 void BM_CookTriangleMesh20k(benchmark::State& state)
 {
-    StartEngine();
+    StartPhysicsEngine();
     Mesh& mesh = MakeTerrain();
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -296,7 +296,7 @@ BENCHMARK(BM_CookTriangleMesh20k)->Arg(0)->Arg(1)->ArgName("convex")->Unit(bench
 // Cooking and reading the kit mesh back (the collision structure is built there).
 void BM_CookAndCreateTriangleMesh20k(benchmark::State& state)
 {
-    StartEngine();
+    StartPhysicsEngine();
     Mesh& mesh = MakeTerrain();
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -308,14 +308,14 @@ BENCHMARK(BM_CookAndCreateTriangleMesh20k)->Unit(benchmark::kMillisecond);
 
 void BM_ControllerMovesOverLevel20k(benchmark::State& state)
 {
-    StartEngine();
+    StartPhysicsEngine();
     Mesh& mesh = MakeTerrain();
     Krelo::GameObject* level = CreateGameObject("Level", "Transform", nullptr);
-    Add<MeshCollider>(*level).SetSharedMesh(&mesh);
+    AddBenchComponent<MeshCollider>(*level).SetSharedMesh(&mesh);
     Krelo::GameObject* player = CreateGameObject("Player", "Transform", nullptr);
     Transform& transform = *player->QueryComponent<Transform>();
     transform.SetPosition(Vector3f(-20, 1.5f, -20));
-    CharacterController& controller = Add<CharacterController>(*player);
+    CharacterController& controller = AddBenchComponent<CharacterController>(*player);
     int const moves = 1000;
     for (auto _ : state)
     {

@@ -102,12 +102,22 @@ function(krelo_fuzz_target name)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
-# krelo_bench(<name> <source> DEPS <targets>...): one Google Benchmark program.
+# krelo_bench(<name> <source> DEPS <targets>... [SMOKE_ARGS <arguments>...]): one Google Benchmark program.
+# In a tree with the tests (CI's configures it with -DKRELO_BENCH=ON), ctest runs it as a smoke test
+# (label "bench"): one iteration of every benchmark, with SMOKE_ARGS for programs that take their own.
 function(krelo_bench name source)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # A program's sources share helper names with their support files; jumbo units gain nothing here.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   set_property(GLOBAL APPEND PROPERTY KRELO_BENCHES ${name})
+  if(KRELO_TESTS)
+    add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0 ${ARG_SMOKE_ARGS}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(bench_smoke.${name} PROPERTIES LABELS bench TIMEOUT 600
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
+  endif()
 endfunction()
 
 # The embedded managed runtime: the Boehm flavour (conservative, non-moving) unless KRELO_MONO_SGEN.

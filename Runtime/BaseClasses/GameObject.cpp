@@ -101,6 +101,15 @@ void GameObject::DetachLoadedComponents(bool wasActive)
     m_Component.clear();
 }
 
+bool GameObject::Lists(Component const& component) const
+{
+    SInt32 id = component.GetInstanceID();
+    for (ComponentPair const& entry : m_Component)
+        if (entry.second.IsUnresolved() ? entry.second.GetInstanceID() == id : entry.second.GetResolvedPointer() == &component)
+            return true;
+    return false;
+}
+
 void GameObject::ForgetDestroyedComponent(Component const& component)
 {
     SInt32 id = component.GetInstanceID();
@@ -129,11 +138,18 @@ bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
         entry.second = nullptr;
         return true;
     }
-    // The list comes from data: never take an object for a class it is not.
+    // The list comes from data: never take an object for a class it is not. A component dropped here that
+    // names this game object is detached, so it keeps no pointer to it.
     if (!Object::IsDerivedFromClassID(entry.first, ClassID(Component)) || !object->IsDerivedFrom(entry.first))
     {
         ErrorStringObject(FailedToLoadComponentMessage(RecordedClassName(entry.first)), this);
         m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
+        if (object->IsDerivedFrom(ClassID(Component)))
+        {
+            Component* dropped = static_cast<Component*>(object);
+            if (dropped->IsLinkedTo(this, GetInstanceID()))
+                dropped->SetGameObject(nullptr);
+        }
         return false;
     }
     Component* component = static_cast<Component*>(object);
@@ -537,7 +553,22 @@ void Component::SetGameObject(GameObject const* gameObject)
 
 GameObject* Component::GetGameObjectPtr() const
 {
-    return ResolveSceneLink(m_GameObject);
+    if (!m_GameObject.IsUnresolved())
+        return m_GameObject.GetResolvedPointer();
+    // A link read from a data file is followed only to a game object that lists this component: the game
+    // object detaches the components it lists when it goes, so any other would keep a pointer to freed memory.
+    SInt32 id = m_GameObject.GetInstanceID();
+    GameObject* gameObject = ResolveSceneLink(m_GameObject);
+    if (gameObject != nullptr && (!IsPersistent() || gameObject->Lists(*this)))
+        return gameObject;
+    if (Object* named = Object::IDToPointer(id))
+    {
+        m_GameObject = nullptr;
+        ErrorStoredReference(*this, "m_GameObject",
+                             gameObject == nullptr ? named->GetClassName() + " (" + DescribeStoredPlace(id) + "), not a GameObject"
+                                                   : "GameObject (" + DescribeStoredPlace(id) + "), which does not list it");
+    }
+    return nullptr;
 }
 
 bool Component::IsLinkedTo(GameObject const* gameObject, SInt32 instanceID) const

@@ -147,6 +147,8 @@ private:
     void DetachLoadedComponents(bool wasActive);
     // Drops every entry of a component being destroyed (resolved or by its ID).
     void ForgetDestroyedComponent(Component const& component);
+    // An entry names the component (resolved or by its ID); nothing is resolved.
+    bool Lists(Component const& component) const;
 
     // Resolves entry index and keeps it resolved (a missing object leaves a null entry). An entry whose
     // object is not of the recorded class, or whose recorded class is no component class, is dropped with

@@ -393,6 +393,21 @@ void MemoryIDToFileIDWrapper(SInt32 memoryID, SInt32& fileID, SInt32& pathID)
         gPersistentObjectStore->MemoryIDToFileID(memoryID, fileID, pathID);
 }
 
+std::string DescribeStoredPlace(SInt32 instanceID)
+{
+    std::string place;
+    if (gPersistentObjectStore != nullptr)
+        place = gPersistentObjectStore->DescribeStoredPlace(instanceID);
+    return place.empty() ? "instance ID " + std::to_string(instanceID) : place;
+}
+
+void ErrorStoredReference(Object const& owner, char const* field, std::string const& what)
+{
+    ErrorStringObject(owner.GetClassName() + " (" + DescribeStoredPlace(owner.GetInstanceID()) + "): " + field +
+                          " names " + what + "; it reads as none",
+                      &owner);
+}
+
 void FileIDToMemoryIDWrapper(SInt32 fileID, SInt32 pathID, SInt32& memoryID)
 {
     memoryID = 0;

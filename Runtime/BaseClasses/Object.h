@@ -202,6 +202,11 @@ bool IsObjectAvailable(int instanceID);
 // Instance ID to the stored reference words (m_FileID, m_PathID) and back, through the persistent manager.
 void MemoryIDToFileIDWrapper(SInt32 memoryID, SInt32& fileID, SInt32& pathID);
 void FileIDToMemoryIDWrapper(SInt32 fileID, SInt32 pathID, SInt32& memoryID);
+// "file 'PATH', object FILEID" for an object of a data file, else "instance ID N".
+std::string DescribeStoredPlace(SInt32 instanceID);
+// One error for a stored reference that cannot be followed (field names the owner's field, what says what
+// it names and why not); the caller makes it read as none.
+void ErrorStoredReference(Object const& owner, char const* field, std::string const& what);
 
 void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();

@@ -6,6 +6,8 @@
 
 #include "Runtime/Utilities/Types.h"
 
+#include <string>
+
 class Object;
 typedef struct _MonoObject MonoObject;
 
@@ -34,6 +36,8 @@ public:
     // Instance ID to the stored reference words (m_FileID: external index, m_PathID: file ID) and back.
     virtual bool MemoryIDToFileID(SInt32 instanceID, SInt32& fileID, SInt32& pathID) = 0;
     virtual bool FileIDToMemoryID(SInt32 fileID, SInt32 pathID, SInt32& instanceID) = 0;
+    // "file 'PATH', object FILEID" for an object of a data file; empty for any other.
+    virtual std::string DescribeStoredPlace(SInt32) { return std::string(); }
 };
 
 // Null uninstalls. The registry does not own the installed object.

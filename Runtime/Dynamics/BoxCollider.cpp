@@ -35,6 +35,8 @@ Vector3f BoxCollider::GetGlobalExtents() const
 
 void BoxCollider::Create()
 {
+    if (!CanMakeShape())
+        return;
     if (m_Shape != nullptr)
         Cleanup();
     kit::ShapeDesc desc;

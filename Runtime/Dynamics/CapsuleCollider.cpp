@@ -51,6 +51,8 @@ Matrix4x4f CapsuleCollider::CalculateTransform() const
 
 void CapsuleCollider::Create()
 {
+    if (!CanMakeShape())
+        return;
     if (m_Shape != nullptr)
         Cleanup();
     std::pair<float, float> const extents = GetGlobalExtents();

@@ -89,6 +89,8 @@ std::pair<float, float> CharacterController::GetGlobalExtents() const
 
 void CharacterController::Create()
 {
+    if (!CanMakeShape())
+        return;
     kit::Scene* scene = GetDynamicsScene();
     if (scene == nullptr || GetGameObjectPtr() == nullptr)
         return;

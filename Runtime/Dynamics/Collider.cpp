@@ -68,6 +68,18 @@ Transform& Collider::GetTransform() const
     return *QueryComponent<Transform>();
 }
 
+bool Collider::CanMakeShape()
+{
+    if (QueryComponent<Transform>() != nullptr)
+        return true;
+    Cleanup();
+    if (GetGameObjectPtr() != nullptr)
+        ErrorStringObject(GetClassName() + " (" + DescribeStoredPlace(GetInstanceID()) + ") is on game object '" +
+                              GetGameObject().GetName() + "', which has no Transform: it makes no shape",
+                          this);
+    return false;
+}
+
 void Collider::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);

@@ -73,7 +73,11 @@ protected:
     bool CheckRelativePose(Matrix4x4f const& pose, Matrix4x4f& matrix);
     // The shared handler of the transform-changed message for classes with a centre offset.
     void UpdateShapePose(int mask);
+    // Only after CanMakeShape: a shape is posed and sized from the Transform.
     Transform& GetTransform() const;
+    // Every concrete Create starts here: false, after releasing any shape and one error, when the game object
+    // has no Transform (data may store one without it; a component needs one only when added in code).
+    bool CanMakeShape();
 
     PPtr<PhysicMaterial> m_Material;
     kit::Shape* m_Shape;

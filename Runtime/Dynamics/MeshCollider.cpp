@@ -37,6 +37,8 @@ void MeshCollider::DidDeleteMesh()
 
 void MeshCollider::Create()
 {
+    if (!CanMakeShape())
+        return;
     // 1. Any old shape goes first.
     if (m_Shape != nullptr)
         Cleanup();

@@ -44,6 +44,8 @@ Matrix4x4f RaycastCollider::CalculateTransform() const
 
 void RaycastCollider::Create()
 {
+    if (!CanMakeShape())
+        return;
     if (m_Shape != nullptr)
         Cleanup();
     kit::ShapeDesc desc;

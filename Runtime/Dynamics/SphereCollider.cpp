@@ -35,6 +35,8 @@ float SphereCollider::GetScaledRadius() const
 
 void SphereCollider::Create()
 {
+    if (!CanMakeShape())
+        return;
     if (m_Shape != nullptr)
         Cleanup();
     kit::ShapeDesc desc;

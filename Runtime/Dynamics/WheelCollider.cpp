@@ -77,6 +77,8 @@ float WheelCollider::GetGlobalSuspensionDistance() const
 
 void WheelCollider::Create()
 {
+    if (!CanMakeShape())
+        return;
     if (m_Shape != nullptr)
         Cleanup();
     kit::ShapeDesc desc;

@@ -100,8 +100,21 @@ struct PngState
 
 bool IsDecodableImageSize(UInt64 width, UInt64 height)
 {
-    return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
+        return false;
+    // A texture of sides that are not powers of two also keeps two copies of the next power-of-two size
+    // (scaled and padded): they count too, so a few bytes declaring a large frame cannot cost a gigabyte.
+    auto powerOfTwo = [](UInt64 side) {
+        UInt64 p = 1;
+        while (p < side)
+            p <<= 1;
+        return p;
+    };
+    UInt64 pixels = width * height;
+    UInt64 const paddedWidth = powerOfTwo(width), paddedHeight = powerOfTwo(height);
+    if (paddedWidth != width || paddedHeight != height)
+        pixels += 2 * paddedWidth * paddedHeight;
+    return pixels <= kMaxImagePixels;
 }
 
 bool LoadJpegIntoTexture(Texture2D& texture, UInt8 const* bytes, size_t length)

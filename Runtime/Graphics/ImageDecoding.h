@@ -15,5 +15,6 @@ bool LoadMemoryBufferIntoTexture(Texture2D& texture, UInt8 const* bytes, size_t 
 bool LoadJpegIntoTexture(Texture2D& texture, UInt8 const* bytes, size_t length);
 bool LoadPngIntoTexture(Texture2D& texture, UInt8 const* bytes, size_t length);
 
-// Whether an image of this size may be decoded.
+// Whether an image of this size may be decoded: the sides and the pixels of the image and of the
+// texture's power-of-two copies against the limits.
 bool IsDecodableImageSize(UInt64 width, UInt64 height);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace
@@ -22,7 +23,14 @@ int const kResumeEndOfFrame = DelayedCallManager::kEndOfFrame;
 // Invoke and InvokeRepeating run at fixed steps and at the frame points.
 int const kInvokeMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
-int g_LiveRecords = 0;
+// Every live record, for the shut-down; after it, handle finalizers leave the records alone. Never
+// destroyed: a record that only a managed handle names stays the engine's (and reachable) until exit.
+std::set<Coroutine*>& LiveRecords()
+{
+    static std::set<Coroutine*>* const records = new std::set<Coroutine*>;
+    return *records;
+}
+bool g_RecordsReleased = false;
 
 CommonMonoClasses const* Common()
 {
@@ -74,20 +82,31 @@ bool ShouldCancelInvoke(void* callUserData, void* cancelUserData)
 
 Coroutine::Coroutine()
 {
-    ++g_LiveRecords;
+    LiveRecords().insert(this);
 }
 
 Coroutine::~Coroutine()
 {
     if (m_CoroutineEnumeratorGCHandle != 0)
         mono_gchandle_free(m_CoroutineEnumeratorGCHandle);
-    --g_LiveRecords;
+    LiveRecords().erase(this);
 }
 
 
 int Coroutine::GetLiveCount()
 {
-    return g_LiveRecords;
+    return static_cast<int>(LiveRecords().size());
+}
+
+void Coroutine::ReleaseRecordsAtShutdown()
+{
+    std::vector<Coroutine*> held;
+    for (Coroutine* coroutine : LiveRecords())
+        if (coroutine->m_IsReferencedByMono && coroutine->m_RefCount == 0)
+            held.push_back(coroutine);
+    for (Coroutine* coroutine : held)
+        delete coroutine;
+    g_RecordsReleased = true;
 }
 
 void Coroutine::Run(Coroutine* coroutine)
@@ -235,7 +254,7 @@ void ReleaseFromHandle(void* userData)
 
 void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
 {
-    if (coroutine != nullptr)
+    if (coroutine != nullptr && !g_RecordsReleased)
         GetMainThreadQueue().Post(&ReleaseFromHandle, coroutine);
 }
 

@@ -44,6 +44,9 @@ struct Coroutine
 
     // Records alive (for tests and leak checks).
     static int GetLiveCount();
+    // Runtime shut-down, before the runtime goes: frees the records only managed handles still name (their
+    // finalizers may never run) and makes later handle finalizers do nothing.
+    static void ReleaseRecordsAtShutdown();
 
     Coroutine();
     ~Coroutine();

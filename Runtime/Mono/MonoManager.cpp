@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRefCounted.h"
@@ -745,6 +746,10 @@ void CleanupMono()
     if (gRuntimeState != kStarted)
         return;
     DoUnloadDomain(mono_domain_get());
+    // What finalizers queued (coroutine records, download requests) is freed now, and the records that
+    // only managed handles still name, while the runtime still takes their handles back.
+    GetMainThreadQueue().RunPending();
+    Coroutine::ReleaseRecordsAtShutdown();
     MonoDomain* root = mono_get_root_domain();
     if (root != nullptr)
         mono_jit_cleanup(root);

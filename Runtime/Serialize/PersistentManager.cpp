@@ -48,6 +48,13 @@ public:
     {
         return m_Manager.FileIDToMemoryID(fileID, pathID, instanceID);
     }
+    std::string DescribeStoredPlace(SInt32 instanceID) override
+    {
+        Remapper::PathIDAndFileID place;
+        if (!m_Manager.GetRemapper().InstanceIDToSerializedObjectIdentifier(instanceID, place))
+            return std::string();
+        return "file '" + m_Manager.PathIDToPathName(place.pathID) + "', object " + std::to_string(place.fileID);
+    }
 
 private:
     PersistentManager& m_Manager;

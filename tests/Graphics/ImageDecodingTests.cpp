@@ -230,6 +230,18 @@ TEST(ImageDecoding, OversizedHeadersAreRefusedBeforeAllocation)
         }
     EXPECT_FALSE(LoadJpegIntoTexture(*texture.get(), jpeg.data(), jpeg.size()));
     EXPECT_EQ(4, texture->GetDataWidth());
+    // Frames whose power-of-two copies pass the pixel limit (8194 × 4098 is below it, its two copies of
+    // 16384 × 8192 are not), hidden behind fill and stray bytes; a power-of-two image of 2^26 pixels has none.
+    for (char const* name : {"fuzz/jpeg/stray-bytes-before-frame-8194x4098.jpg", "fuzz/jpeg/fill-bytes-12364x3081.jpg"})
+    {
+        std::vector<UInt8> const large = ReadFixture(name);
+        ASSERT_FALSE(large.empty()) << name;
+        EXPECT_FALSE(LoadJpegIntoTexture(*texture.get(), large.data(), large.size())) << name;
+        EXPECT_EQ(4, texture->GetDataWidth());
+    }
+    EXPECT_TRUE(IsDecodableImageSize(8192, 8192));
+    EXPECT_TRUE(IsDecodableImageSize(3000, 2000)); // with copies of 4096 × 2048
+    EXPECT_FALSE(IsDecodableImageSize(8194, 4098));
     // A size the texture itself refuses (above 10000) leaves it unchanged too.
     std::vector<UInt8> wide = WritePng(10001, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<UInt8>(10001, 1));
     EXPECT_FALSE(LoadPngIntoTexture(*texture.get(), wide.data(), wide.size()));

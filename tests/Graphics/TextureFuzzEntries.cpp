@@ -10,7 +10,11 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/MemoryCacherRead.h"
 
+#include <csetjmp>
+#include <cstdio>
 #include <vector>
+// libjpeg needs stdio first.
+#include <jpeglib.h>
 
 namespace
 {
@@ -44,9 +48,23 @@ void Exercise(Texture2D& texture)
     }
 }
 
-// The size a PNG (IHDR) or JPEG (first frame header) declares; false when none is found. Large
-// declared images only cost time (a rescale to powers of two of millions of pixels), so the image
-// targets leave them out.
+// libjpeg's errors end the header read here.
+struct HeaderJpegError
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void HeaderJpegFail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<HeaderJpegError*>(info->err)->jump, 1);
+}
+
+void HeaderJpegQuiet(j_common_ptr) {}
+
+// The size a PNG (IHDR) or JPEG declares; false when none is found. A JPEG's frame is found by libjpeg
+// itself, which skips fill and stray bytes before markers. Large declared images only cost time (a
+// rescale to powers of two of millions of pixels), so the image targets leave them out.
 bool DeclaredImageSize(uint8_t const* data, size_t size, UInt32* width, UInt32* height)
 {
     auto be16 = [&](size_t at) { return UInt32(data[at]) << 8 | data[at + 1]; };
@@ -56,21 +74,26 @@ bool DeclaredImageSize(uint8_t const* data, size_t size, UInt32* width, UInt32* 
         *height = be16(20) << 16 | be16(22);
         return true;
     }
-    for (size_t at = 2; at + 9 <= size; )
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    jpeg_decompress_struct info;
+    HeaderJpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = HeaderJpegFail;
+    error.manager.output_message = HeaderJpegQuiet;
+    error.manager.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&info);
+    // Set between setjmp and a possible jump back: volatile.
+    bool volatile found = false;
+    if (setjmp(error.jump) == 0)
     {
-        if (data[at] != 0xFF)
-            return false;
-        UInt8 marker = data[at + 1];
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame)
-        {
-            *height = be16(at + 5);
-            *width = be16(at + 7);
-            return true;
-        }
-        at += 2 + be16(at + 2);
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        found = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+        *width = info.image_width;
+        *height = info.image_height;
     }
-    return false;
+    jpeg_destroy_decompress(&info);
+    return found;
 }
 
 bool TooLargeToFuzz(uint8_t const* data, size_t size)

@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PlatformTime.h"
 
@@ -485,8 +486,9 @@ TEST_F(DownloadTest, ReadingBeforeTheEndLogsAndDisposedRequestsRaise)
     EXPECT_STREQ(held.request->GetError(), "WWW request was cancelled");
 }
 
-// The finaliser's release runs on the runtime's finaliser thread: it only cancels and releases.
-TEST_F(DownloadTest, ARequestReleasedOnAnotherThreadIsCancelled)
+// The finaliser's release runs on the runtime's finaliser thread: there the object only forgets its request,
+// whose cancel and release wait for the main thread's queue.
+TEST_F(DownloadTest, ARequestReleasedOnAnotherThreadIsCancelledOnTheMainThread)
 {
     TestHttpServer server([](HttpRequest const&) { return StalledAnswer(); });
     MonoBehaviour* probe = Behaviour("C", "DownloadProbe");
@@ -499,7 +501,10 @@ TEST_F(DownloadTest, ARequestReleasedOnAnotherThreadIsCancelled)
         WWW_CUSTOM_DestroyWWW(managed);
         mono_thread_detach(thread);
     }).join();
+    // Disposed for the script at once; cancelled by the main thread's queue.
     EXPECT_EQ(Call(probe, "Error"), "WWW request was cancelled");
+    EXPECT_FALSE(held.request->IsDone());
+    EXPECT_GE(GetMainThreadQueue().RunPending(), 1);
     EXPECT_TRUE(RunFramesUntil([&] { return held.request->IsDone(); }));
     EXPECT_STREQ(held.request->GetError(), "WWW request was cancelled");
 }
@@ -585,3 +590,31 @@ TEST_F(DownloadTest, AWebStreamDownloadBecomesAnAssetBundle)
         DestroyObject(Object::IDToPointer(id));
 }
 } // namespace
+
+// Downloads dropped while pending and finalized between frames: the collector's thread only queues their
+// cancel and release, which the next frame runs on the main thread.
+TEST_F(DownloadTest, FinalizedDownloadsAreReleasedOnTheMainThread)
+{
+    // A frame of the player's loop, which runs the finalizers' queued work.
+    auto RunFrame = [] {
+        RunLoopFrame();
+        GetMainThreadQueue().RunPending();
+    };
+    TestHttpServer server([](HttpRequest const&) { return Answer(200, "dropped"); }, 3 * 40);
+    MonoBehaviour* dropper = Behaviour("D", "DownloadDropper");
+    int const count = 40; // Drop's
+    // Finalizer work of earlier tests goes first.
+    CallMethodChecked(dropper->GetInstance(), "Collect", nullptr, dropper);
+    RunFrame();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        Call(dropper, "Drop", server.Url("/drop"));
+        RunFrame();
+        CallMethodChecked(dropper->GetInstance(), "Collect", nullptr, dropper);
+        // The conservative collector may keep a few alive; most were finalized and wait for the frame.
+        EXPECT_GE(GetMainThreadQueue().GetPendingCount(), size_t(count / 2));
+        RunFrame();
+        EXPECT_EQ(0u, GetMainThreadQueue().GetPendingCount());
+    }
+}

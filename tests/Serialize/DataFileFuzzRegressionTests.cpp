@@ -16,8 +16,10 @@ std::vector<std::string> FilesIn(std::string const& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
+    // The campaign's minimised inputs (a folder of their own) are no seeds.
     for (auto const& entry : std::filesystem::directory_iterator(folder, error))
-        files.push_back(entry.path().string());
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
     return files;
 }
 
@@ -68,8 +70,8 @@ TEST(DataFileFuzzRegression, SeedsAreValidDataFiles)
     }
 }
 
-// The class seeds (one object of a class, with its defaults or as the demo bundle stores it) load
-// their object, so the fuzzer starts inside the read function of every class the data tool writes.
+// The class seeds (one object of a class, with its defaults or as the demo bundle or a game level stores
+// it) load their object, so the fuzzer starts inside the read function of every class the data tool writes.
 TEST(DataFileFuzzRegression, ClassSeedsCoverTheClassesTheDataToolWrites)
 {
     kdata::EnsureEngineClasses();
@@ -96,6 +98,15 @@ TEST(DataFileFuzzRegression, ClassSeedsCoverTheClassesTheDataToolWrites)
     for (char const* name : {"AnimationClip", "Camera", "InputManager", "Material", "Scene", "LightmapSettings",
                              "MeshFilter", "MeshRenderer", "Projector", "Skybox", "TextMesh", "RenderTexture",
                              "ScriptMapper", "Shader", "QualitySettings", "PlayerSettings", "TagManager", "Mesh",
-                             "Texture2D", "Cubemap", "Font", "Light", "Transform", "GameObject"})
+                             "Texture2D", "Cubemap", "Font", "Light", "Transform", "GameObject",
+                             // from the game's levels and tests/fuzz/make_datafile_seeds.py
+                             "Animation", "AudioListener", "AudioManager", "AudioSource", "BoxCollider",
+                             "SphereCollider", "CapsuleCollider", "MeshCollider", "WheelCollider", "RaycastCollider",
+                             "Rigidbody", "LineRenderer", "TrailRenderer", "ParticleAnimator", "ParticleRenderer",
+                             "MonoScript", "MonoManager", "PhysicsManager", "CharacterController", "HingeJoint",
+                             "FixedJoint", "SpringJoint", "CharacterJoint", "ConfigurableJoint", "ConstantForce",
+                             "PhysicMaterial", "Halo", "Flare", "LensFlare", "MeshParticleEmitter",
+                             "WorldParticleCollider", "GUIText", "GUITexture", "GUILayer", "SkinnedMeshRenderer",
+                             "Texture3D", "TextureRect", "Pipeline", "MonoBehaviour", "EllipsoidParticleEmitter"})
         EXPECT_EQ(1u, classes.count(name)) << "no seed holds a " << name;
 }

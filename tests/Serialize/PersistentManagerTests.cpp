@@ -288,6 +288,89 @@ TEST_F(PersistentManagerTest, ObjectsOfAFileDestroyedInAnyOrderLeaveNoDanglingLi
     }
 }
 
+// A component's stored game object that is of another class, or that does not list the component, reads as
+// none with one error naming the file, the object and the field; destroying the file's objects in either
+// order then follows no pointer to a freed game object.
+TEST_F(PersistentManagerTest, AComponentsGameObjectOfTheWrongKindReadsAsNone)
+{
+    struct Case
+    {
+        char const* name;
+        char const* gameObjectComponents; // the game object's (file ID 1) list; the filter is file ID 2
+        int filterGameObject;             // the filter's m_GameObject
+        char const* error;
+        bool gameObjectFirst;
+    };
+    Case const cases[] = {
+        {"names a text asset", R"([])", 3, "m_GameObject names TextAsset (file 'link0', object 3), not a GameObject", true},
+        {"not listed, game object destroyed first", R"([])", 1,
+         "m_GameObject names GameObject (file 'link1', object 1), which does not list it", true},
+        {"not listed, filter destroyed first", R"([])", 1,
+         "m_GameObject names GameObject (file 'link2', object 1), which does not list it", false},
+        {"listed", R"([{"first": 33, "second": {"id": 2}}])", 1, nullptr, true},
+    };
+    int n = 0;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = "link" + std::to_string(n++);
+        Build(path, Json::parse(std::string(R"({"objects": [
+          {"id": 1, "class": "GameObject", "fields": {"m_Name": "Ball", "m_Component": )") + c.gameObjectComponents + R"(}},
+          {"id": 2, "class": "MeshFilter", "fields": {"m_GameObject": {"id": )" + std::to_string(c.filterGameObject) + R"(}}},
+          {"id": 3, "class": "TextAsset", "fields": {"m_Name": "t"}}]})"));
+        LogRecorder log;
+        ASSERT_EQ(0, m_Manager->LoadFileCompletely(path, nullptr, -1));
+        auto* gameObject = dynamic_cast<Krelo::GameObject*>(Object::IDToPointer(ID(path, 1)));
+        auto* filter = dynamic_cast<Krelo::Component*>(Object::IDToPointer(ID(path, 2)));
+        ASSERT_NE(nullptr, gameObject);
+        ASSERT_NE(nullptr, filter);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(gameObject, filter->GetGameObjectPtr());
+            EXPECT_EQ(0u, log.Count()) << (log.Count() ? log.Messages()[0] : "");
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, filter->GetGameObjectPtr());
+            EXPECT_EQ(nullptr, filter->GetGameObjectPtr()) << "stays none";
+            ASSERT_EQ(1u, log.Count()) << (log.Count() ? log.Messages()[0] : "");
+            EXPECT_EQ(1u, log.Count(std::string("MeshFilter (file '") + path + "', object 2): " + c.error + "; it reads as none"))
+                << log.Messages()[0];
+        }
+        if (c.gameObjectFirst)
+        {
+            delete gameObject;
+            delete filter;
+        }
+        else
+        {
+            delete filter;
+            delete gameObject;
+        }
+    }
+}
+
+// Colliders stored on a game object without a Transform load with one error each and make no shape.
+TEST_F(PersistentManagerTest, CollidersOnAGameObjectWithoutATransformMakeNoShape)
+{
+    Build("loose", Json::parse(R"({"objects": [
+      {"id": 1, "class": "GameObject", "fields": {"m_Name": "Loose", "m_Component": [
+         {"first": 65, "second": {"id": 2}}, {"first": 140, "second": {"id": 3}}, {"first": 135, "second": {"id": 4}},
+         {"first": 64, "second": {"id": 5}}, {"first": 143, "second": {"id": 6}}]}},
+      {"id": 2, "class": "BoxCollider", "fields": {"m_GameObject": {"id": 1}}},
+      {"id": 3, "class": "RaycastCollider", "fields": {"m_GameObject": {"id": 1}}},
+      {"id": 4, "class": "SphereCollider", "fields": {"m_GameObject": {"id": 1}}},
+      {"id": 5, "class": "MeshCollider", "fields": {"m_GameObject": {"id": 1}}},
+      {"id": 6, "class": "CharacterController", "fields": {"m_GameObject": {"id": 1}}}]})"));
+    LogRecorder log;
+    ASSERT_EQ(0, m_Manager->LoadFileCompletely("loose", nullptr, -1));
+    EXPECT_EQ(5u, log.Count("is on game object 'Loose', which has no Transform: it makes no shape"));
+    EXPECT_EQ(1u, log.Count("BoxCollider (file 'loose', object 2) is on game object"));
+    auto* gameObject = dynamic_cast<Krelo::GameObject*>(Object::IDToPointer(ID("loose", 1)));
+    ASSERT_NE(nullptr, gameObject);
+    EXPECT_EQ(5, gameObject->GetComponentCount());
+}
+
 TEST_F(PersistentManagerTest, IDConversionsAgainstTheActiveFile)
 {
     // Outside a read there is no active file: every reference is none.

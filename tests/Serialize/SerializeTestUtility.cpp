@@ -142,6 +142,8 @@ void AppendFolderFiles(std::string const& folder, std::vector<Bytes>& inputs)
     std::error_code error;
     for (auto const& entry : std::filesystem::directory_iterator(folder, error))
     {
+        if (!entry.is_regular_file())
+            continue;
         std::ifstream file(entry.path(), std::ios::binary);
         inputs.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }

@@ -2,6 +2,9 @@
 
 #include "tests/kdata/MeshFuzzEntry.h"
 
+#include "Platform/PhysicsKit/PhysicsMesh.h"
+#include "Runtime/Dynamics/MemoryStream.h"
+#include "Runtime/Dynamics/MeshCollisionData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/opengles/VBO.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -53,6 +56,27 @@ void Exercise(Mesh& mesh)
     mesh.RecalculateNormals();
     mesh.RecalculateBounds();
     mesh.Optimize();
+
+    // Collision cooking as a load does it (the threaded step, then the awake), and a scaled user's own
+    // kit meshes. Large meshes only cost time.
+    if (mesh.GetCollisionTriangles().size() <= 3 * 2048)
+    {
+        mesh.SetMeshUsageFlags(6);
+        CookMeshAtLoad(mesh, true);
+        CookMeshAtLoad(mesh, false);
+        CreateTriangleMesh(mesh, false, scale, kNonUniformScaleTransform);
+        CreateTriangleMesh(mesh, true, scale, kNonUniformScaleTransform);
+    }
+}
+
+// Cooked kit meshes from outside bytes, through both readers.
+void ReadCookedStreams(Bytes& bytes)
+{
+    std::string reason;
+    MemoryStream triangles(bytes.data(), static_cast<unsigned>(bytes.size()));
+    kit::CreateTriangleMesh(triangles, &reason);
+    MemoryStream convex(bytes.data(), static_cast<unsigned>(bytes.size()));
+    kit::CreateConvexMesh(convex, &reason);
 }
 } // namespace
 
@@ -76,6 +100,12 @@ void FuzzMeshReader(uint8_t const* data, size_t size)
         return;
     }
     Bytes bytes(data + 1, data + size);
+    // Bit 2: the bytes are a cooked mesh.
+    if ((data[0] & 4) != 0)
+    {
+        ReadCookedStreams(bytes);
+        return;
+    }
     if (mode == 2)
     {
         FuzzMeshPtr fresh = NewFuzzMesh();
@@ -138,5 +168,15 @@ std::vector<std::vector<uint8_t>> MakeMeshSeeds()
     std::string obj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nusemtl a\n"
                       "f 1/1/1 2/2/1 3/2/1 4/1/1\nusemtl b\nf -1 -2 -3\n";
     add(3, Bytes(obj.begin(), obj.end()));
+
+    // The cube cooked as triangles and as a hull.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (bool convex : {false, true})
+    {
+        MemoryStream cooked(nullptr, 0);
+        if (CreateTriangleMeshStream(*mesh, convex, identity, kNoScaleTransform, cooked))
+            add(4, Bytes(cooked.GetBuffer(), cooked.GetBuffer() + cooked.GetWritePosition()));
+    }
     return seeds;
 }

@@ -14,7 +14,7 @@ TEST(MeshFuzzRegression, ReplaysSeedsAndKeptInputs)
 {
     LogRecorder quiet;
     std::vector<std::vector<uint8_t>> inputs = MakeMeshSeeds();
-    ASSERT_EQ(5u, inputs.size());
+    ASSERT_EQ(7u, inputs.size());
     // KRELO_MESH_SEEDS=FOLDER writes the seeds there (the fuzz corpus is made this way).
     if (const char* folder = std::getenv("KRELO_MESH_SEEDS"))
         for (size_t i = 0; i < inputs.size(); ++i)

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
@@ -159,16 +160,26 @@ KRELO_BINDING void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArr
     });
 }
 
-// Also run by the finaliser, on the runtime's finaliser thread: it only cancels and releases, both of
-// which the request guards for any thread.
+namespace
+{
+// Main thread: the last reference may free the request with the engine objects it made.
+void CancelAndReleaseRequest(void* data)
+{
+    WWW* request = static_cast<WWW*>(data);
+    request->Cancel();
+    request->Release();
+}
+} // namespace
+
+// Also run by the finaliser, on the runtime's finaliser thread: there the object only forgets its request,
+// whose cancel and release wait for the main thread (at once when called on it, by Dispose).
 KRELO_BINDING void WWW_CUSTOM_DestroyWWW(MonoObject* self)
 {
     WWW* request = RequestOf(self);
     if (request == nullptr)
         return;
     SetRequest(self, nullptr);
-    request->Cancel();
-    request->Release();
+    GetMainThreadQueue().Post(&CancelAndReleaseRequest, request);
 }
 
 KRELO_BINDING MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)

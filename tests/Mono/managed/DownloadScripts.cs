@@ -69,6 +69,23 @@ public class DownloadWaiter : MonoBehaviour
     public void StopByName() { StopCoroutine("Fetch"); }
 }
 
+// Downloads dropped unfinished, for the collector to finalize on its own thread.
+public class DownloadDropper : MonoBehaviour
+{
+    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+    public void Drop(string url)
+    {
+        for (int i = 0; i < 40; i++)
+            new WWW(url + "?n=" + i);
+    }
+
+    public void Collect()
+    {
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+    }
+}
+
 // The WWW members, each probe answering as text; failures show as the exception's type and message.
 public class DownloadProbe : MonoBehaviour
 {
