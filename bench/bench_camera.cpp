@@ -105,9 +105,10 @@ Texture2D* LoadTexture(SceneObjects& scene, const char* name)
     return texture;
 }
 
+// A text file of the source tree, by its path from the root.
 std::string ReadText(const char* path)
 {
-    std::vector<UInt8> bytes = kdata::ReadBinaryFile(std::string(KRELO_SOURCE_ROOT "/game/content/") + path);
+    std::vector<UInt8> bytes = kdata::ReadBinaryFile(std::string(KRELO_SOURCE_ROOT "/") + path);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -165,7 +166,7 @@ void BM_DemoFrame(benchmark::State& state)
     settings->SetFogDensity(0.025f);
     settings->SetFogColor(ColorRGBAf(0.55f, 0.6f, 0.7f, 1));
     settings->SetAmbientLight(ColorRGBAf(0.3f, 0.3f, 0.35f, 1));
-    Krelo::Material* sky = MakeMaterial(scene, ReadText("shaders/Skybox-SixSided.shader"));
+    Krelo::Material* sky = MakeMaterial(scene, ReadText("game/content/shaders/Skybox-SixSided.shader"));
     Texture2D* side = LoadTexture(scene, "sky_side.png");
     for (const char* face : {"_FrontTex", "_BackTex", "_RightTex", "_LeftTex"})
         SetTexture(sky, face, side);
@@ -177,7 +178,7 @@ void BM_DemoFrame(benchmark::State& state)
     camera->SetFar(200);
     MakeLight(scene, kLightDirectional, Vector3f(0, 0, 0), Quaternionf(0.3535534f, 0.3535534f, -0.1464466f, 0.8535534f));
     MakeLight(scene, kLightPoint, Vector3f(-2.5f, 2.5f, -1), Quaternionf(0, 0, 0, 1));
-    const std::string diffuse = ReadText("builtin/Normal-Diffuse.shader");
+    const std::string diffuse = ReadText("tools/kdata/builtin/Normal-Diffuse.shader");
     Krelo::Material* ground = MakeMaterial(scene, diffuse);
     SetTexture(ground, "_MainTex", LoadTexture(scene, "checker.png"));
     Krelo::Material* crate = MakeMaterial(scene, diffuse);

@@ -38,9 +38,10 @@ private:
 };
 
 // Builds the description into path and returns the bytes.
-inline std::vector<UInt8> BuildFixture(kdata::Json const& description, std::string const& path)
+inline std::vector<UInt8> BuildFixture(kdata::Json const& description, std::string const& path,
+                                       kdata::BuildOptions const& options = kdata::BuildOptions())
 {
-    std::vector<UInt8> bytes = kdata::BuildDataFile(description);
+    std::vector<UInt8> bytes = kdata::BuildDataFile(description, options);
     kdata::WriteBinaryFile(path, bytes);
     return bytes;
 }

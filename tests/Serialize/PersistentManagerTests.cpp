@@ -81,9 +81,9 @@ protected:
         File::SetCurrentDirectory(m_OldDirectory);
     }
 
-    void Build(std::string const& name, Json const& description)
+    void Build(std::string const& name, Json const& description, kdata::BuildOptions const& options = kdata::BuildOptions())
     {
-        BuildFixture(description, m_Folder.File(name));
+        BuildFixture(description, m_Folder.File(name), options);
         m_Paths.push_back(name);
     }
 
@@ -309,6 +309,8 @@ TEST_F(PersistentManagerTest, AComponentsGameObjectOfTheWrongKindReadsAsNone)
          "m_GameObject names GameObject (file 'link2', object 1), which does not list it", false},
         {"listed", R"([{"first": 33, "second": {"id": 2}}])", 1, nullptr, true},
     };
+    kdata::BuildOptions damaged;
+    damaged.allowDamage = true;
     int n = 0;
     for (Case const& c : cases)
     {
@@ -317,7 +319,7 @@ TEST_F(PersistentManagerTest, AComponentsGameObjectOfTheWrongKindReadsAsNone)
         Build(path, Json::parse(std::string(R"({"objects": [
           {"id": 1, "class": "GameObject", "fields": {"m_Name": "Ball", "m_Component": )") + c.gameObjectComponents + R"(}},
           {"id": 2, "class": "MeshFilter", "fields": {"m_GameObject": {"id": )" + std::to_string(c.filterGameObject) + R"(}}},
-          {"id": 3, "class": "TextAsset", "fields": {"m_Name": "t"}}]})"));
+          {"id": 3, "class": "TextAsset", "fields": {"m_Name": "t"}}]})"), damaged);
         LogRecorder log;
         ASSERT_EQ(0, m_Manager->LoadFileCompletely(path, nullptr, -1));
         auto* gameObject = dynamic_cast<Krelo::GameObject*>(Object::IDToPointer(ID(path, 1)));

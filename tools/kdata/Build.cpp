@@ -615,7 +615,8 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         // A reference to an object of another class loads as none
         int const expected = ReferencedClassID(reference.type);
         auto const target = classOfID.find(reference.id);
-        if (expected != -1 && target != classOfID.end() && !Object::IsDerivedFromClassID(target->second, expected))
+        if (!options.allowDamage && expected != -1 && target != classOfID.end() &&
+            !Object::IsDerivedFromClassID(target->second, expected))
             throw Error(reference.where + ": " + entryOfID[reference.id] + " is a " + Object::ClassIDToString(target->second) +
                         ", and the field takes a " + Object::ClassIDToString(expected) + " (it would load as none)");
     }
@@ -644,7 +645,7 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
     for (ComponentOwner const& owner : owners)
     {
         auto const listed = listedComponents.find(owner.gameObject);
-        if (listed != listedComponents.end() && listed->second.count(owner.component) == 0)
+        if (!options.allowDamage && listed != listedComponents.end() && listed->second.count(owner.component) == 0)
             throw Error(owner.where + ".fields.m_GameObject: " + entryOfID[owner.gameObject] +
                         " does not list this component in its m_Component (the player would drop it)");
     }

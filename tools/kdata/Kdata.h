@@ -77,6 +77,9 @@ struct BuildOptions
     std::map<std::string, SInt32> builtinNames;
     // The description is the built-in resource file's: its objects may refer to the built-in scripts.
     bool builtinResourceFile = false;
+    // Keep references to entries of another class and components their game object does not list, as
+    // the stored format allows: for fixtures of damaged files that the player must survive.
+    bool allowDamage = false;
 };
 // The path under which data files refer to the built-in resource file.
 extern char const kBuiltinResourcesPath[];
