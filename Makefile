@@ -57,7 +57,7 @@ PLAY_DESCRIPTION = $(PLAY_CONTENT)/bundle.json
 # of the game's default addresses (game/flow/GameTexts.cs); its tables are kept in HIGHSCORE_DB.
 HIGHSCORE_PORT ?= 8642
 HIGHSCORE_DB ?= build/highscores.sqlite
-PLAY_HEADLESS = --frames 4990 --input game/content/play-input.txt --every 100
+PLAY_HEADLESS = --frames 5060 --input game/content/play-input.txt --every 100
 play-demo: PLAY_DESCRIPTION = game/content/demo-bundle.json
 play-demo: PLAY_BUNDLE = build/demo-bundle
 play-demo: PLAY_HEADLESS = --frames 300 --every 60
@@ -74,9 +74,10 @@ play play-demo: deps $(BENCH_BUILD)/build.ninja
 	  echo "frames written to out/" && ls out; \
 	fi
 
-# Course 1 played headless from its input script (game/content/course01-input.txt: a touch to start, a
-# drag on the first launcher, then the fire button every half second), writing every 600th frame to
-# out/; the log shows each shot, every pin down, each section's tally and the course's result.
+# Course 1 played headless from its input script (game/content/course01-input.txt, written by
+# scripts/course-inputs: a touch to start, then for each shot a drag that aims the launcher at the pins,
+# the fire button, and touches that start the next shot), writing every 600th frame to out/; the log
+# shows each shot, every pin down, each section's tally and the course's result.
 play-course: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
 	rm -rf $(PLAY_BUNDLE)-course01 $(PLAY_CONTENT)

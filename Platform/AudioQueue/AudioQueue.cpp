@@ -163,7 +163,7 @@ void Pump(AudioQueueImpl& queue)
         alGetSourcei(queue.source, AL_SOURCE_STATE, &state);
         if (queue.running && !queue.paused && state != AL_PLAYING && !queue.pending.empty())
             alSourcePlay(queue.source);
-        if (queue.stopping && queue.pending.empty())
+        if (queue.stopping && queue.running && queue.pending.empty())
         {
             queue.stopping = false;
             queue.running = false;
@@ -281,9 +281,9 @@ OSStatus AudioQueueStart(AudioQueueRef queue, void const*)
     if (!IsQueue(queue))
         return kAudioQueueErr_InvalidQueue;
     ContextScope scope(queue->context);
+    // A stop at the end asked for before the start stays: the queue plays out what it holds and stops.
     queue->running = true;
     queue->paused = false;
-    queue->stopping = false;
     alSourcef(queue->source, AL_GAIN, queue->volume);
     if (!queue->pending.empty())
         alSourcePlay(queue->source);
@@ -307,7 +307,7 @@ OSStatus AudioQueueStop(AudioQueueRef queue, bool immediate)
         return kAudioQueueErr_InvalidQueue;
     if (!immediate)
     {
-        queue->stopping = queue->running;
+        queue->stopping = true;
         return 0;
     }
     {

@@ -88,7 +88,8 @@ OSStatus AudioQueueEnqueueBuffer(AudioQueueRef queue, AudioQueueBufferRef buffer
 OSStatus AudioQueuePrime(AudioQueueRef queue, UInt32 framesToPrepare, UInt32* framesPrepared);
 OSStatus AudioQueueStart(AudioQueueRef queue, void const* startTime);
 OSStatus AudioQueuePause(AudioQueueRef queue);
-// Immediate: stops now and drops what is queued. Else: plays out what is queued, then stops.
+// Immediate: stops now and drops what is queued. Else: plays out what is queued, then stops (a queue not
+// started yet does so once it is started).
 OSStatus AudioQueueStop(AudioQueueRef queue, bool immediate);
 // Drops queued sound without returning its buffers.
 OSStatus AudioQueueFlush(AudioQueueRef queue);

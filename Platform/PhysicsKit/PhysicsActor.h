@@ -116,6 +116,9 @@ public:
     // The body's state, for a new actor made from it (another scene).
     void SaveBodyToDesc(BodyDesc& desc) const;
 
+    // For the kit's own parts: the actor's Bullet object.
+    btCollisionObject* GetCollisionObject() const { return m_Object.get(); }
+
 private:
     friend class Joint;
     friend class Scene;

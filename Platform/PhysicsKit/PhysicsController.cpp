@@ -18,44 +18,50 @@ namespace
 int const kSlides = 4;
 float const kTinyLength = 1e-6f;
 
-// The closest hit of a sweep that the controller does not pass through.
-struct SweepResult : btCollisionWorld::ClosestConvexResultCallback
+// The closest hit of a sweep that the controller does not pass through, swept against each shape on its
+// own so that the hit names its shape (a mesh child of a compound reports only its triangle).
+struct SweepResult : btCollisionWorld::ClosestConvexResultCallback, Scene::ShapeVisitor
 {
-    SweepResult(Scene const& scene, btCollisionObject const* self, int group, unsigned groups, btVector3 const& from,
-                btVector3 const& to)
-        : ClosestConvexResultCallback(from, to), scene(scene), self(self), group(group), groups(groups),
+    SweepResult(Scene const& scene, btConvexShape const& cast, Actor const& self, int group, unsigned groups,
+                btVector3 const& from, btVector3 const& to)
+        : ClosestConvexResultCallback(from, to), scene(scene), cast(cast), self(self), group(group), groups(groups),
           direction((to - from).normalized())
     {
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    bool Visit(Shape& candidate) override
     {
-        btCollisionObject const* object = static_cast<btCollisionObject const*>(proxy->m_clientObject);
-        if (object == self || object->getUserIndex() == kTriggerObject)
-            return false;
-        Actor const* actor = ActorOfObject(object);
-        return actor != nullptr && !actor->ReadActorFlag(kActorDisableCollision);
+        Actor& actor = candidate.GetActor();
+        if (&actor == &self || candidate.IsTrigger() || actor.ReadActorFlag(kActorDisableCollision) ||
+            (groups & (1u << candidate.GetGroup())) == 0 || !scene.GetGroupCollisionFlag(group, candidate.GetGroup()))
+            return true;
+        current = &candidate;
+        btCollisionWorld::objectQuerySingle(&cast, btTransform(btQuaternion::getIdentity(), m_convexFromWorld),
+                                            btTransform(btQuaternion::getIdentity(), m_convexToWorld),
+                                            actor.GetCollisionObject(), candidate.GetGeometry(),
+                                            candidate.WorldTransform(), *this, 0.0f);
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
-        int const child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        Shape* hitShape = ShapeOfObject(result.m_hitCollisionObject, child);
-        if (hitShape == nullptr || hitShape->IsTrigger() || (groups & (1u << hitShape->GetGroup())) == 0 ||
-            !scene.GetGroupCollisionFlag(group, hitShape->GetGroup()))
-            return 1;
-        btVector3 const normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                          result.m_hitNormalLocal;
+        btVector3 const normal =
+            normalInWorldSpace ? result.m_hitNormalLocal : current->WorldTransform().getBasis() * result.m_hitNormalLocal;
         // Surfaces the capsule moves away from do not stop it.
-        if (normal.dot(direction) > -1e-3f)
-            return 1;
-        shape = hitShape;
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+        if (normal.dot(direction) > -1e-3f || result.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        shape = current;
+        m_closestHitFraction = result.m_hitFraction;
+        m_hitCollisionObject = result.m_hitCollisionObject;
+        m_hitNormalWorld = normal;
+        m_hitPointWorld = result.m_hitPointLocal;
+        return result.m_hitFraction;
     }
     Scene const& scene;
-    btCollisionObject const* self;
+    btConvexShape const& cast;
+    Actor const& self;
     int group;
     unsigned groups;
     btVector3 direction;
+    Shape* current = nullptr;
     Shape* shape = nullptr;
 };
 
@@ -137,8 +143,10 @@ void Controller::Report(Shape& shape, Vector3f const& point, Vector3f const& nor
     if (m_Callback == nullptr || m_Manager->IsControllerActor(&shape.GetActor()))
         return;
     ControllerShapeHit const hit{this, &shape, point, normal, dir, length};
-    if (m_Callback->OnShapeHit(hit) == kControllerPush && shape.GetActor().IsDynamic() &&
-        !shape.GetActor().IsKinematic())
+    UInt64 const serial = shape.GetSerial();
+    // The receiver may have released the shape it was told of, or this controller.
+    if (m_Callback->OnShapeHit(hit) == kControllerPush && !m_Released && m_Scene->HasShape(&shape, serial) &&
+        shape.GetActor().IsDynamic() && !shape.GetActor().IsKinematic())
         shape.GetActor().AddForceAtPos(dir * length, point, kVelocityChange);
 }
 
@@ -158,10 +166,11 @@ float Controller::SweepAndSlide(Vector3f const& motion, Pass pass, unsigned grou
         // The sweep reaches the skin width further, so that a surface within the skin counts as touched.
         btVector3 const from = ToBt(m_Position);
         btVector3 const to = ToBt(m_Position + dir * (distance + m_SkinWidth));
-        SweepResult result(*m_Scene, m_Actor->m_Object.get(), group, groups, from, to);
-        m_Scene->GetWorld().convexSweepTest(m_Sweep.get(), btTransform(btQuaternion::getIdentity(), from),
-                                            btTransform(btQuaternion::getIdentity(), to), result);
-        if (!result.hasHit() || result.shape == nullptr)
+        SweepResult result(*m_Scene, *m_Sweep, *m_Actor, group, groups, from, to);
+        btVector3 lo, hi;
+        m_Sweep->getAabb(btTransform::getIdentity(), lo, hi);
+        m_Scene->VisitShapesAlong(FromBt(from), FromBt(to), FromBt(hi), result);
+        if (result.shape == nullptr)
         {
             m_Position = m_Position + remaining;
             break;
@@ -169,8 +178,12 @@ float Controller::SweepAndSlide(Vector3f const& motion, Pass pass, unsigned grou
         float const travel = std::max(0.0f, result.m_closestHitFraction * (distance + m_SkinWidth) - m_SkinWidth);
         m_Position = m_Position + dir * std::min(travel, distance);
         Vector3f normal = NormalizeSafe(FromBt(result.m_hitNormalWorld));
-        Report(*result.shape, FromBt(result.m_hitPointWorld), normal, moveDir, moveLength);
-        bool const walkable = normal.y >= m_SlopeLimit;
+        Vector3f const point = FromBt(result.m_hitPointWorld);
+        Vector3f stand = point;
+        bool const walkable = pass == kPassDown && Walkable(*result.shape, stand, normal);
+        Report(*result.shape, point, normal, moveDir, moveLength);
+        if (m_Released)
+            break;
         Vector3f const left = dir * std::max(distance - travel, 0.0f);
         if (pass == kPassUp)
         {
@@ -184,9 +197,10 @@ float Controller::SweepAndSlide(Vector3f const& motion, Pass pass, unsigned grou
             flags |= walkable ? kControllerCollisionDown : kControllerCollisionSides;
             if (walkable)
             {
-                m_Landing = FromBt(result.m_hitPointWorld);
+                m_Landing = stand;
                 break;
             }
+            m_SteepBelow = true;
             remaining = Project(left, normal);
             continue;
         }
@@ -201,22 +215,43 @@ float Controller::SweepAndSlide(Vector3f const& motion, Pass pass, unsigned grou
     return Dot(m_Position - start, firstDir);
 }
 
+bool Controller::Walkable(Shape const& shape, Vector3f& point, Vector3f const& normal) const
+{
+    // The face under the point, a millimetre beyond it away from the capsule's axis: at an edge the contact
+    // normal leans towards the capsule, the face beyond it is what would be stood on.
+    Vector3f surface = normal;
+    Vector3f const outward(point.x - m_Position.x, 0.0f, point.z - m_Position.z);
+    float const off = Magnitude(outward);
+    if (off > 1e-4f)
+    {
+        RaycastHit probe;
+        Vector3f const from = point + outward * (1e-3f / off) + Vector3f(0.0f, 0.02f, 0.0f);
+        if (shape.CastRay(from, Vector3f(0.0f, -1.0f, 0.0f), 0.04f, probe))
+        {
+            surface = probe.worldNormal;
+            point.y = probe.worldImpact.y;
+        }
+    }
+    return surface.y >= m_SlopeLimit;
+}
+
 unsigned Controller::Passes(Vector3f const& displacement, Vector3f const& side, float step, unsigned groups,
                             Vector3f const& dir, float length)
 {
     unsigned flags = 0;
     m_Landing = Vector3f(0.0f, -std::numeric_limits<float>::infinity(), 0.0f);
+    m_SteepBelow = false;
     // 1. Up: the step offset, and any upward motion.
     float const up = step + std::max(displacement.y, 0.0f);
     float climbed = 0.0f;
     if (up > 0.0f)
         climbed = SweepAndSlide(Vector3f(0.0f, up, 0.0f), kPassUp, groups, flags, dir, length);
     // 2. Sideways, sliding along walls.
-    if (SqrMagnitude(side) > kTinyLength * kTinyLength)
+    if (SqrMagnitude(side) > kTinyLength * kTinyLength && !m_Released)
         SweepAndSlide(side, kPassSide, groups, flags, dir, length);
     // 3. Down: the step back and any downward motion.
     float const down = std::min(climbed, step) + std::max(-displacement.y, 0.0f);
-    if (down > 0.0f)
+    if (down > 0.0f && !m_Released)
         SweepAndSlide(Vector3f(0.0f, -down, 0.0f), kPassDown, groups, flags, dir, length);
     return flags;
 }
@@ -232,18 +267,27 @@ unsigned Controller::Move(Vector3f const& displacement, unsigned activeGroups, f
     Vector3f const side(displacement.x, 0.0f, displacement.z);
     bool const sideways = SqrMagnitude(side) > kTinyLength * kTinyLength;
 
-    // A step lands on what is at most the step offset above the feet; a higher landing (a rounded bottom
-    // rolling onto an edge) undoes the move, which is then made without stepping.
+    // A step lands on walkable ground at most the step offset above the ground the feet stood on (the
+    // capsule keeps the skin width above it), and its way down meets nothing steeper than the slope limit;
+    // otherwise (a higher step, a rounded bottom rolling onto a high edge, a steep slope) the move is
+    // undone and made again without stepping, and what the capsule meets sideways is a wall.
     Vector3f const start = m_Position;
-    float const feet = start.y - 0.5f * m_Height - m_Radius;
+    float const ground = start.y - 0.5f * m_Height - m_Radius - m_SkinWidth;
     float const step = sideways ? std::max(m_StepOffset, 0.0f) : 0.0f;
+    ++m_MoveDepth;
     flags = Passes(displacement, side, step, activeGroups, dir, length);
-    if (step > 0.0f && m_Landing.y > feet + step + 1e-3f)
+    if (step > 0.0f && (m_SteepBelow || m_Landing.y > ground + step + 1e-3f) && !m_Released)
     {
         m_Position = start;
         flags = Passes(displacement, side, 0.0f, activeGroups, dir, length);
     }
-    m_Actor->SetGlobalPosition(m_Position);
+    if (--m_MoveDepth == 0 && m_Released)
+    {
+        m_Manager->Erase(*this); // this controller is gone
+        return flags;
+    }
+    if (!m_Released)
+        m_Actor->SetGlobalPosition(m_Position);
     return flags;
 }
 
@@ -256,6 +300,18 @@ Controller* ControllerManager::CreateController(Scene& scene, CapsuleControllerD
 }
 
 void ControllerManager::ReleaseController(Controller& controller)
+{
+    if (controller.m_MoveDepth > 0)
+    {
+        controller.m_Released = true;
+        controller.m_Callback = nullptr;
+        controller.userData = nullptr;
+        return;
+    }
+    Erase(controller);
+}
+
+void ControllerManager::Erase(Controller& controller)
 {
     for (auto it = m_Controllers.begin(); it != m_Controllers.end(); ++it)
         if (it->get() == &controller)

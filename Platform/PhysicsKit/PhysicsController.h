@@ -2,8 +2,10 @@
 
 // Kit character controllers: upright capsules that move by sweep and slide instead of being simulated.
 // A move runs three passes: up by the step offset (when there is sideways motion) and any upward motion,
-// sideways with sliding along what it meets (surfaces steeper than the slope limit count as walls), and
-// down by the step taken plus any downward motion, sliding off surfaces steeper than the limit. The
+// sideways with sliding along what it meets as walls, and down by the step taken plus any downward motion,
+// sliding off surfaces steeper than the limit (judged by the face touched, not the contact normal). A step
+// that lands higher than the step offset or meets a steep surface on its way down is undone and the move
+// made without it. The
 // capsule keeps the skin width from everything it touches. Each touched shape is reported once per move;
 // the report can ask for a push of the touched body. A controller has a kinematic actor with its capsule,
 // so bodies collide with it and queries see it.
@@ -72,7 +74,8 @@ public:
 
     // Moves by the displacement; returns ControllerFlags. Shapes whose group bit is not in activeGroups,
     // triggers and shapes whose group does not collide with the controller's are passed through. A move
-    // shorter than minDistance does nothing.
+    // shorter than minDistance does nothing. The hit report runs inside the move and may release this
+    // controller: the move then ends at once and the controller goes when its outermost move returns.
     unsigned Move(Vector3f const& displacement, unsigned activeGroups, float minDistance);
 
     Vector3f GetPosition() const { return m_Position; }
@@ -109,6 +112,9 @@ private:
     unsigned Passes(Vector3f const& displacement, Vector3f const& side, float step, unsigned groups,
                     Vector3f const& dir, float length);
     void Report(Shape& shape, Vector3f const& point, Vector3f const& normal, Vector3f const& dir, float length);
+    // Whether the face of the shape that the capsule touches at the point is walkable; the point's height
+    // becomes that face's there.
+    bool Walkable(Shape const& shape, Vector3f& point, Vector3f const& normal) const;
     void RebuildShape();
 
     ControllerManager* m_Manager;
@@ -124,8 +130,12 @@ private:
     float m_StepOffset;
     ControllerHitReport* m_Callback;
     std::vector<Shape*> m_Reported;
-    // Where the last down pass stood on walkable ground.
+    // Moves in progress (a hit report may move again), and whether the controller was released in one.
+    int m_MoveDepth = 0;
+    bool m_Released = false;
+    // Where the last down pass stood on walkable ground, and whether it met a steeper surface.
     Vector3f m_Landing{0.0f, 0.0f, 0.0f};
+    bool m_SteepBelow = false;
 };
 
 // Makes and releases controllers and filters their positions once per frame.
@@ -134,6 +144,7 @@ class ControllerManager
 public:
     ~ControllerManager();
     Controller* CreateController(Scene& scene, CapsuleControllerDesc const& desc);
+    // A controller released inside its own move reports nothing more and goes when that move returns.
     void ReleaseController(Controller& controller);
     // Releases every controller of the scene, before the scene goes.
     void ReleaseControllersOf(Scene& scene);
@@ -142,6 +153,8 @@ public:
     int GetNbControllers() const { return int(m_Controllers.size()); }
 
 private:
+    friend class Controller;
+    void Erase(Controller& controller);
     std::vector<std::unique_ptr<Controller>> m_Controllers;
 };
 } // namespace kit

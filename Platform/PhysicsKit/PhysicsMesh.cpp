@@ -192,6 +192,7 @@ std::shared_ptr<TriangleMesh> CreateTriangleMesh(Stream& stream, std::string* re
     if (vertices == 0 || triangles == 0)
         return SetReason(reason, "the cooked mesh is empty"), nullptr;
     std::shared_ptr<TriangleMesh> mesh(new TriangleMesh());
+    mesh->m_Flags = flags;
     mesh->m_Points.resize(size_t(vertices) * 3);
     mesh->m_Indices.resize(size_t(triangles) * 3);
     if (!ReadFloats(stream, mesh->m_Points.data(), mesh->m_Points.size()) ||

@@ -61,11 +61,14 @@ public:
     unsigned GetTriangleCount() const { return unsigned(m_Indices.size() / 3); }
     std::vector<float> const& GetPoints() const { return m_Points; }
     std::vector<int> const& GetIndices() const { return m_Indices; }
+    // The cooking flags (MeshFlags): with kMeshFlipNormals each triangle's last two corners were swapped.
+    unsigned GetFlags() const { return m_Flags; }
     btBvhTriangleMeshShape& GetBvh() const { return *m_Bvh; }
 
 private:
     friend std::shared_ptr<TriangleMesh> CreateTriangleMesh(Stream&, std::string*);
     TriangleMesh() = default;
+    unsigned m_Flags = 0;
     std::vector<float> m_Points;
     std::vector<int> m_Indices;
     std::unique_ptr<btTriangleIndexVertexArray> m_Arrays;

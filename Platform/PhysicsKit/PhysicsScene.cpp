@@ -79,10 +79,22 @@ Shape* ShapeOfWrapper(btCollisionObjectWrapper const* wrap)
     return wrap != nullptr ? static_cast<Shape*>(wrap->getCollisionShape()->getUserPointer()) : nullptr;
 }
 
-// Each new contact point gets the combination of its two shapes' materials.
+// The index of the compound child that a contact side's wrappers descend through (the wrapper just below
+// the object's own); a mesh child's triangle lies one level further down.
+int ChildOfWrapper(btCollisionObjectWrapper const* wrap)
+{
+    while (wrap != nullptr && wrap->m_parent != nullptr && wrap->m_parent->m_parent != nullptr)
+        wrap = wrap->m_parent;
+    return wrap != nullptr && wrap->m_parent != nullptr ? wrap->m_index : -1;
+}
+
+// Each new contact point names its sides' compound children (Bullet leaves a mesh child's triangle index
+// there) and gets the combination of its two shapes' materials.
 bool CombineMaterials(btManifoldPoint& point, btCollisionObjectWrapper const* wrap0, int, int,
                       btCollisionObjectWrapper const* wrap1, int, int)
 {
+    point.m_index0 = ChildOfWrapper(wrap0);
+    point.m_index1 = ChildOfWrapper(wrap1);
     Shape* shape0 = ShapeOfWrapper(wrap0);
     Shape* shape1 = ShapeOfWrapper(wrap1);
     if (shape0 == nullptr || shape1 == nullptr)
@@ -377,6 +389,15 @@ bool Scene::TouchingPair::operator<(TouchingPair const& o) const
     return SerialPairLess(first, second, o.first, o.second);
 }
 
+bool Scene::HasShape(Shape const* shape, UInt64 serial) const
+{
+    for (Actor const* actor : m_Actors)
+        for (Shape const* own : actor->GetShapes())
+            if (own == shape)
+                return own->GetSerial() == serial;
+    return false;
+}
+
 void Scene::ForgetShape(Shape const& shape)
 {
     m_Wheels.erase(std::remove(m_Wheels.begin(), m_Wheels.end(), shape.GetWheel()), m_Wheels.end());
@@ -618,8 +639,32 @@ float Scene::RayLength(Ray const& ray, float maxDistance) const
 
 namespace
 {
-// Hits filtered by the group mask, shape by shape.
-struct KitRayCallback : public btCollisionWorld::RayResultCallback
+// The shapes of the objects a segment's broadphase test meets.
+struct AlongSegment : public btBroadphaseRayCallback
+{
+    Scene::ShapeVisitor* visitor = nullptr;
+    bool stopped = false;
+
+    bool process(btBroadphaseProxy const* proxy) override
+    {
+        btCollisionObject const* object = static_cast<btCollisionObject const*>(proxy->m_clientObject);
+        if (stopped)
+            return false;
+        if (object->getUserIndex() == kTriggerObject)
+            stopped = !visitor->Visit(*static_cast<Shape*>(object->getUserPointer()));
+        else if (Actor* actor = ActorOfObject(object))
+            for (Shape* shape : actor->GetShapes())
+                if (shape->IsSolid() && !visitor->Visit(*shape))
+                {
+                    stopped = true;
+                    break;
+                }
+        return !stopped;
+    }
+};
+
+// Exact hits of a ray, filtered by the group mask, shape by shape.
+struct KitRay : public Scene::ShapeVisitor
 {
     enum Mode
     {
@@ -629,58 +674,43 @@ struct KitRayCallback : public btCollisionWorld::RayResultCallback
     };
     Mode mode;
     unsigned groups;
+    Ray ray;
     float length;
-    btVector3 from;
-    btVector3 to;
     RaycastHit* hit = nullptr;
     RaycastReport* report = nullptr;
     int count = 0;
 
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    bool Visit(Shape& shape) override
     {
-        int const child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        Shape* shape = ShapeOfObject(result.m_collisionObject, child);
-        if (shape == nullptr || ((groups >> shape->GetGroup()) & 1u) == 0)
-            return m_closestHitFraction;
+        if (((groups >> shape.GetGroup()) & 1u) == 0)
+            return true;
         RaycastHit record;
-        record.shape = shape;
-        record.worldImpact = FromBt(from.lerp(to, result.m_hitFraction));
-        btVector3 const normal = normalInWorldSpace
-                                     ? result.m_hitNormalLocal
-                                     : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        record.worldNormal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
-        record.distance = result.m_hitFraction * length;
+        if (!shape.CastRay(ray.origin, ray.direction, length, record))
+            return true;
         ++count;
-        m_collisionObject = result.m_collisionObject;
         switch (mode)
         {
         case kClosest:
-            *hit = record;
-            m_closestHitFraction = result.m_hitFraction;
-            return result.m_hitFraction;
+            if (count == 1 || record.distance < hit->distance)
+                *hit = record;
+            return true;
         case kAny:
-            m_closestHitFraction = 0.0f;
-            return 0.0f;
+            return false;
         case kAll:
         default:
-            if (!report->OnHit(record))
-                m_closestHitFraction = 0.0f;
-            return m_closestHitFraction;
+            return report->OnHit(record);
         }
     }
 };
 
-int CastRay(btDiscreteDynamicsWorld& world, KitRayCallback& callback, Ray const& ray, float length)
+int CastRay(Scene const& scene, KitRay& query, Ray const& ray, float length)
 {
     if (!(length > 0.0f))
         return 0;
-    callback.length = length;
-    callback.from = ToBt(ray.origin);
-    callback.to = callback.from + ToBt(ray.direction) * length;
-    world.rayTest(callback.from, callback.to, callback);
-    return callback.count;
+    query.ray = ray;
+    query.length = length;
+    scene.VisitShapesAlong(ray.origin, ray.origin + ray.direction * length, Vector3f(0, 0, 0), query);
+    return query.count;
 }
 
 // Shapes of the group mask whose world bounds meet a box, one object at a time.
@@ -732,14 +762,33 @@ void VisitShapesInBounds(btBroadphaseInterface& broadphase, btVector3 const& lo,
 }
 } // namespace
 
+void Scene::VisitShapesAlong(Vector3f const& from, Vector3f const& to, Vector3f const& halfExtents,
+                             ShapeVisitor& visitor) const
+{
+    btVector3 const a = ToBt(from);
+    btVector3 const b = ToBt(to);
+    btVector3 const segment = b - a;
+    float const length = segment.length();
+    btVector3 const unit = length > 0.0f ? segment / length : btVector3(0, 0, 0);
+    AlongSegment query;
+    query.visitor = &visitor;
+    for (int i = 0; i < 3; ++i)
+    {
+        query.m_rayDirectionInverse[i] = unit[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / unit[i];
+        query.m_signs[i] = query.m_rayDirectionInverse[i] < 0.0f;
+    }
+    query.m_lambda_max = unit.dot(segment);
+    m_Broadphase->rayTest(a, b, query, -ToBt(halfExtents), ToBt(halfExtents));
+}
+
 bool Scene::RaycastClosestShape(Ray const& ray, RaycastHit& hit, unsigned groups, float maxDistance) const
 {
-    KitRayCallback callback;
-    callback.mode = KitRayCallback::kClosest;
-    callback.groups = groups;
+    KitRay query;
+    query.mode = KitRay::kClosest;
+    query.groups = groups;
     RaycastHit best;
-    callback.hit = &best;
-    if (CastRay(*m_World, callback, ray, RayLength(ray, maxDistance)) == 0)
+    query.hit = &best;
+    if (CastRay(*this, query, ray, RayLength(ray, maxDistance)) == 0)
         return false;
     hit = best;
     return true;
@@ -747,19 +796,19 @@ bool Scene::RaycastClosestShape(Ray const& ray, RaycastHit& hit, unsigned groups
 
 bool Scene::RaycastAnyShape(Ray const& ray, unsigned groups, float maxDistance) const
 {
-    KitRayCallback callback;
-    callback.mode = KitRayCallback::kAny;
-    callback.groups = groups;
-    return CastRay(*m_World, callback, ray, RayLength(ray, maxDistance)) > 0;
+    KitRay query;
+    query.mode = KitRay::kAny;
+    query.groups = groups;
+    return CastRay(*this, query, ray, RayLength(ray, maxDistance)) > 0;
 }
 
 int Scene::RaycastAllShapes(Ray const& ray, RaycastReport& report, unsigned groups, float maxDistance) const
 {
-    KitRayCallback callback;
-    callback.mode = KitRayCallback::kAll;
-    callback.groups = groups;
-    callback.report = &report;
-    return CastRay(*m_World, callback, ray, RayLength(ray, maxDistance));
+    KitRay query;
+    query.mode = KitRay::kAll;
+    query.groups = groups;
+    query.report = &report;
+    return CastRay(*this, query, ray, RayLength(ray, maxDistance));
 }
 
 bool Scene::CheckOverlapSphere(Vector3f const& centre, float radius, unsigned groups) const

@@ -107,8 +107,22 @@ public:
 
     // For the kit's own parts.
     btDiscreteDynamicsWorld& GetWorld() const { return *m_World; }
+    // Visits every shape (the solid shapes of an actor, a trigger shape) whose collision object's bounds the
+    // segment from..to meets, widened by the half extents for a sweep, in the broadphase's order, until the
+    // visitor answers false.
+    class ShapeVisitor
+    {
+    public:
+        virtual ~ShapeVisitor() {}
+        virtual bool Visit(Shape& shape) = 0;
+    };
+    void VisitShapesAlong(Vector3f const& from, Vector3f const& to, Vector3f const& halfExtents,
+                          ShapeVisitor& visitor) const;
     bool ShapesCollide(Shape const& a, Shape const& b) const;
     bool ObjectsMeet(btCollisionObject const& a, btCollisionObject const& b) const;
+    // Whether the shape, made with the serial, is still one of the scene's (the pointer is not read
+    // unless it is).
+    bool HasShape(Shape const* shape, UInt64 serial) const;
     // Forgets the reported state of pairs with the shape or actor before it goes.
     void ForgetShape(Shape const& shape);
     void ForgetActor(Actor const& actor);

@@ -9,6 +9,7 @@
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace kit
 {
@@ -49,6 +51,146 @@ struct AnyContact : btCollisionWorld::ContactResultCallback
             found = true;
         return 0;
     }
+};
+
+// Entry of the ray o + t d (d of unit length) into the sphere about c; false when the ray starts inside,
+// passes by or leads away.
+bool EnterSphere(btVector3 const& o, btVector3 const& d, btVector3 const& c, float r, float& t)
+{
+    btVector3 const m = o - c;
+    float const b = m.dot(d);
+    float const outside = m.length2() - r * r;
+    if (outside < 0.0f || (outside > 0.0f && b >= 0.0f))
+        return false;
+    float const disc = b * b - outside;
+    if (disc < 0.0f)
+        return false;
+    // The near root without the cancellation of -b - sqrt(disc).
+    float const q = -b + std::sqrt(disc);
+    t = q > 0.0f ? outside / q : 0.0f;
+    return true;
+}
+
+// Entry into the box of half extents h about the origin, by slabs; n is the face's outward normal.
+bool EnterBox(btVector3 const& o, btVector3 const& d, btVector3 const& h, float& t, btVector3& n)
+{
+    float enter = -std::numeric_limits<float>::infinity();
+    float exit = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    float side = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(d[i]) < 1e-12f)
+        {
+            if (o[i] < -h[i] || o[i] > h[i])
+                return false;
+            continue;
+        }
+        float near = (-h[i] - o[i]) / d[i];
+        float far = (h[i] - o[i]) / d[i];
+        float face = -1.0f;
+        if (near > far)
+        {
+            std::swap(near, far);
+            face = 1.0f;
+        }
+        if (near > enter)
+        {
+            enter = near;
+            axis = i;
+            side = face;
+        }
+        exit = std::min(exit, far);
+    }
+    if (axis < 0 || enter > exit || enter < 0.0f)
+        return false;
+    t = enter;
+    n.setValue(0, 0, 0);
+    n[axis] = side;
+    return true;
+}
+
+// Entry into the capsule about the y axis (cap centres at y = +-halfHeight): the first entry into its
+// cylinder or either cap sphere, the ray starting outside all three.
+bool EnterCapsule(btVector3 const& o, btVector3 const& d, float r, float halfHeight, float& t, btVector3& n)
+{
+    btVector3 const axisPoint(0, std::max(-halfHeight, std::min(halfHeight, float(o.y()))), 0);
+    if ((o - axisPoint).length2() < r * r)
+        return false;
+    bool found = false;
+    float const a = d.x() * d.x() + d.z() * d.z();
+    float const b = o.x() * d.x() + o.z() * d.z();
+    float const outside = o.x() * o.x() + o.z() * o.z() - r * r;
+    if (a > 1e-12f && outside >= 0.0f && b < 0.0f)
+    {
+        float const disc = b * b - a * outside;
+        if (disc >= 0.0f)
+        {
+            float const side = outside / (-b + std::sqrt(disc));
+            btVector3 const p = o + d * side;
+            if (std::fabs(p.y()) <= halfHeight)
+            {
+                t = side;
+                n.setValue(p.x(), 0, p.z());
+                found = true;
+            }
+        }
+    }
+    for (float cap : {halfHeight, -halfHeight})
+    {
+        float entry = 0.0f;
+        btVector3 const c(0, cap, 0);
+        if (EnterSphere(o, d, c, r, entry) && (!found || entry < t))
+        {
+            t = entry;
+            n = o + d * entry - c;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// (u, v) of the point p = (1 - u - v) a + u b + v c in the triangle's plane.
+void Barycentric(btVector3 const corners[3], btVector3 const& p, float& u, float& v)
+{
+    btVector3 const e0 = corners[1] - corners[0];
+    btVector3 const e1 = corners[2] - corners[0];
+    btVector3 const e2 = p - corners[0];
+    float const d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1);
+    float const d20 = e2.dot(e0), d21 = e2.dot(e1);
+    float const denominator = d00 * d11 - d01 * d01;
+    if (!(std::fabs(denominator) > 0.0f))
+    {
+        u = v = 0.0f;
+        return;
+    }
+    u = (d11 * d20 - d01 * d21) / denominator;
+    v = (d00 * d21 - d01 * d20) / denominator;
+}
+
+// The closest triangle of a mesh on a ray, with its corners.
+struct FaceRay : btTriangleRaycastCallback
+{
+    FaceRay(btVector3 const& from, btVector3 const& to) : btTriangleRaycastCallback(from, to, 0) {}
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override
+    {
+        m_Triangle = triangle;
+        btTriangleRaycastCallback::processTriangle(triangle, partId, triangleIndex);
+    }
+    btScalar reportHit(btVector3 const& hitNormal, btScalar fraction, int, int triangleIndex) override
+    {
+        found = true;
+        normal = hitNormal;
+        face = unsigned(triangleIndex);
+        for (int i = 0; i < 3; ++i)
+            corners[i] = m_Triangle[i];
+        return fraction;
+    }
+    btVector3* m_Triangle = nullptr;
+    bool found = false;
+    btVector3 normal{0, 0, 0};
+    unsigned face = 0;
+    btVector3 corners[3];
 };
 } // namespace
 
@@ -168,24 +310,90 @@ void Shape::GetWorldBounds(Vector3f& min, Vector3f& max) const
 
 bool Shape::Raycast(Ray const& ray, float maxDistance, RaycastHit& hit) const
 {
-    float const length = std::min(maxDistance, 1e7f);
-    btVector3 const from = ToBt(ray.origin);
-    btVector3 const to = from + ToBt(ray.direction) * length;
-    btTransform const fromTransform(btQuaternion::getIdentity(), from);
-    btTransform const toTransform(btQuaternion::getIdentity(), to);
-    btCollisionObject probe;
-    probe.setCollisionShape(m_Geometry.get());
-    probe.setWorldTransform(WorldTransform());
-    btCollisionWorld::ClosestRayResultCallback result(from, to);
-    btCollisionWorld::rayTestSingle(fromTransform, toTransform, &probe, m_Geometry.get(), probe.getWorldTransform(),
-                                    result);
-    if (!result.hasHit())
+    return CastRay(ray.origin, ray.direction, std::min(maxDistance, 1e7f), hit);
+}
+
+bool Shape::CastRay(Vector3f const& from, Vector3f const& direction, float length, RaycastHit& hit) const
+{
+    if (!(length >= 0.0f))
         return false;
+    // 1. The ray in the shape's own frame, where the geometry is centred and unturned.
+    btTransform const pose = WorldTransform();
+    btTransform const inverse = pose.inverse();
+    btVector3 const o = inverse * ToBt(from);
+    btVector3 const d = inverse.getBasis() * ToBt(direction);
+    // 2. The entry by the shape's kind.
+    float t = 0.0f;
+    btVector3 normal(0, 0, 0);
+    unsigned face = 0;
+    float u = 0.0f, v = 0.0f;
+    switch (m_Type)
+    {
+    case kShapeSphere:
+    case kShapeWheel:
+    {
+        float const r = static_cast<btSphereShape const*>(m_Geometry.get())->getRadius();
+        if (!EnterSphere(o, d, btVector3(0, 0, 0), r, t))
+            return false;
+        normal = o + d * t;
+        break;
+    }
+    case kShapeCapsule:
+    {
+        btCapsuleShape const* capsule = static_cast<btCapsuleShape const*>(m_Geometry.get());
+        if (!EnterCapsule(o, d, capsule->getRadius(), capsule->getHalfHeight(), t, normal))
+            return false;
+        break;
+    }
+    case kShapeBox:
+        if (!EnterBox(o, d, static_cast<btBoxShape const*>(m_Geometry.get())->getHalfExtentsWithMargin(), t, normal))
+            return false;
+        break;
+    case kShapeMesh:
+    {
+        FaceRay ray(o, o + d * length);
+        m_TriangleMesh->GetBvh().performRaycast(&ray, ray.m_from, ray.m_to);
+        if (!ray.found)
+            return false;
+        t = ray.m_hitFraction * length;
+        normal = ray.normal;
+        face = ray.face;
+        Barycentric(ray.corners, o + d * t, u, v);
+        if ((m_TriangleMesh->GetFlags() & kMeshFlipNormals) != 0)
+            std::swap(u, v);
+        break;
+    }
+    case kShapeConvex:
+    default:
+    {
+        // The hull is a point set: the GJK cast, which stays within a fraction of a millimetre.
+        btTransform const identity = btTransform::getIdentity();
+        btVector3 const to = o + d * length;
+        btCollisionObject probe;
+        probe.setCollisionShape(m_Geometry.get());
+        btCollisionWorld::ClosestRayResultCallback result(o, to);
+        result.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), o), btTransform(btQuaternion::getIdentity(), to),
+                                        &probe, m_Geometry.get(), identity, result);
+        if (!result.hasHit())
+            return false;
+        t = result.m_closestHitFraction * length;
+        normal = result.m_hitNormalWorld;
+        break;
+    }
+    }
+    if (!(t <= length))
+        return false;
+    // 3. Back to the world.
     hit = RaycastHit();
     hit.shape = const_cast<Shape*>(this);
-    hit.worldImpact = FromBt(result.m_hitPointWorld);
-    hit.worldNormal = FromBt(result.m_hitNormalWorld.normalized());
-    hit.distance = result.m_closestHitFraction * length;
+    hit.distance = t;
+    hit.worldImpact = FromBt(pose * (o + d * t));
+    btVector3 const worldNormal = pose.getBasis() * normal;
+    hit.worldNormal = FromBt(worldNormal.length2() > 0 ? worldNormal.normalized() : worldNormal);
+    hit.faceID = face;
+    hit.u = u;
+    hit.v = v;
     return true;
 }
 

@@ -58,6 +58,11 @@ public:
     void GetWorldBounds(Vector3f& min, Vector3f& max) const;
     // The shape's own ray test, up to maxDistance.
     bool Raycast(Ray const& ray, float maxDistance, RaycastHit& hit) const;
+    // The exact first point where a ray from outside enters the shape, within length along the unit
+    // direction: distance, point, outward normal and, on a triangle mesh, the face and the barycentric pair
+    // (u weighs the face's second corner, v its third). A ray that starts inside a solid shape misses it;
+    // mesh triangles are hit from either side.
+    bool CastRay(Vector3f const& from, Vector3f const& direction, float length, RaycastHit& hit) const;
     // Exact overlap of the shape with a sphere, or a capsule around the segment a..b.
     bool CheckOverlapSphere(Vector3f const& centre, float radius) const;
     bool CheckOverlapCapsule(Vector3f const& a, Vector3f const& b, float radius) const;
@@ -82,13 +87,16 @@ public:
     // Volume of the geometry, for mass from density.
     float GetVolume() const;
 
+    // For the kit's own parts: the Bullet geometry and its world pose.
+    btCollisionShape* GetGeometry() const { return m_Geometry.get(); }
+    btTransform WorldTransform() const;
+
 private:
     friend class Actor;
     friend class Scene;
     friend class Wheel;
     Shape(Actor& actor, ShapeDesc const& desc);
     void BuildGeometry();
-    btTransform WorldTransform() const;
     bool OverlapsConvex(btConvexShape const& other, btTransform const& otherTransform) const;
 
     Actor* m_Actor;

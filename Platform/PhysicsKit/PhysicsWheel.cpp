@@ -7,8 +7,6 @@
 #include "Platform/PhysicsKit/PhysicsScene.h"
 #include "Platform/PhysicsKit/PhysicsShape.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,36 +17,34 @@ namespace
 float const kTiny = 1e-6f;
 
 // The closest shape below the wheel that the wheel's shape collides with; its own actor is never hit.
-struct WheelRay : btCollisionWorld::ClosestRayResultCallback
+// The ray is exact: an approximate one jitters by millimetres, which the damper would feel as speed.
+struct WheelRay : Scene::ShapeVisitor
 {
-    WheelRay(Scene const& scene, Shape const& wheel, btCollisionObject const* self, btVector3 const& from,
-             btVector3 const& to)
-        : ClosestRayResultCallback(from, to), scene(scene), wheel(wheel), self(self)
+    WheelRay(Scene const& scene, Shape const& wheel, btVector3 const& from, btVector3 const& to)
+        : scene(scene), wheel(wheel), from(FromBt(from)), length((to - from).length())
     {
-        // The exact ray against convex shapes: the approximate one jitters by millimetres, which the
-        // damper would feel as speed.
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        direction = length > 0.0f ? FromBt((to - from) / length) : Vector3f(0, -1, 0);
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    bool Visit(Shape& shape) override
     {
-        btCollisionObject const* object = static_cast<btCollisionObject const*>(proxy->m_clientObject);
-        if (object == self || object->getUserIndex() != kActorObject)
-            return false;
-        Actor const* actor = ActorOfObject(object);
-        return actor != nullptr && !actor->ReadActorFlag(kActorDisableCollision);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-    {
-        int const child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        Shape* hitShape = ShapeOfObject(result.m_collisionObject, child);
-        if (hitShape == nullptr || !hitShape->IsSolid() || !scene.ShapesCollide(wheel, *hitShape))
-            return m_closestHitFraction;
-        shape = hitShape;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+        Actor const& actor = shape.GetActor();
+        if (&actor == &wheel.GetActor() || !shape.IsSolid() || actor.ReadActorFlag(kActorDisableCollision) ||
+            !scene.ShapesCollide(wheel, shape))
+            return true;
+        RaycastHit candidate;
+        if (shape.CastRay(from, direction, length, candidate) && (this->shape == nullptr || candidate.distance < hit.distance))
+        {
+            hit = candidate;
+            this->shape = &shape;
+        }
+        return true;
     }
     Scene const& scene;
     Shape const& wheel;
-    btCollisionObject const* self;
+    Vector3f from;
+    Vector3f direction;
+    float length;
+    RaycastHit hit;
     Shape* shape = nullptr;
 };
 
@@ -155,11 +151,11 @@ void Wheel::Step(float dt)
     float const reach = m_SuspensionTravel + radius;
     btVector3 const from = pose.getOrigin();
     btVector3 const to = from - up * reach;
-    WheelRay ray(scene, *m_Shape, actor.m_Object.get(), from, to);
-    scene.GetWorld().rayTest(from, to, ray);
+    WheelRay ray(scene, *m_Shape, from, to);
+    scene.VisitShapesAlong(FromBt(from), FromBt(to), Vector3f(0, 0, 0), ray);
     float const previousCompression = m_Compression;
     bool const wasGrounded = m_ContactShape != nullptr;
-    if (!ray.hasHit() || ray.shape == nullptr)
+    if (ray.shape == nullptr)
     {
         m_ContactShape = nullptr;
         m_Compression = 0.0f;
@@ -167,9 +163,9 @@ void Wheel::Step(float dt)
         return;
     }
     m_ContactShape = ray.shape;
-    btVector3 const point = ray.m_hitPointWorld;
-    btVector3 const normal = Unit(ray.m_hitNormalWorld, up);
-    m_Compression = std::min(std::max(reach * (1.0f - ray.m_closestHitFraction), 0.0f), m_SuspensionTravel);
+    btVector3 const point = ToBt(ray.hit.worldImpact);
+    btVector3 const normal = Unit(ToBt(ray.hit.worldNormal), up);
+    m_Compression = std::min(std::max(reach - ray.hit.distance, 0.0f), m_SuspensionTravel);
 
     // 2. Rolling and lateral directions on the contact plane, the wheel turned by its steer angle.
     btMatrix3x3 const steered = pose.getBasis() * btMatrix3x3(btQuaternion(btVector3(0, 1, 0), m_SteerAngle));

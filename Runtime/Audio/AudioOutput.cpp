@@ -2,10 +2,13 @@
 
 #include "Runtime/Audio/AudioOutput.h"
 
+#include "Runtime/Audio/PlayingSource.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,8 @@ namespace
 AudioOutputKind gKind = AudioOutputKind::kNone;
 ALCdevice* gLoopbackDevice = nullptr;
 LPALCRENDERSAMPLESSOFT gRenderSamples = nullptr;
+// The streaming thread's interval in output frames.
+int const kStreamRefillFrames = 4096;
 
 int const kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                                    ALC_FREQUENCY, kAudioOutputRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
@@ -73,9 +78,18 @@ bool RenderAudioOutput(int frames, std::vector<SInt16>& samples)
 {
     if (!HasAudioOutputLoopback() || frames <= 0)
         return false;
-    size_t const start = samples.size();
+    // The mix follows the virtual clock, however fast it runs: streamed voices are refilled before each
+    // piece of it, at most the streaming thread's interval long, as the thread would have been in real time.
+    size_t start = samples.size();
     samples.resize(start + static_cast<size_t>(frames) * kAudioOutputChannels);
-    gRenderSamples(gLoopbackDevice, samples.data() + start, frames);
+    for (int done = 0; done < frames;)
+    {
+        int const piece = std::min(frames - done, kStreamRefillFrames);
+        PlayingSource::RefillStreams();
+        gRenderSamples(gLoopbackDevice, samples.data() + start, piece);
+        start += static_cast<size_t>(piece) * kAudioOutputChannels;
+        done += piece;
+    }
     return true;
 }
 

@@ -140,9 +140,15 @@ OSStatus BackgroundTrackMgr::Prepare(BG_FileInfo* track)
     }
     if (OSStatus status = SetupQueue(track))
         return Report("Error setting up queue", status);
-    if (OSStatus status = SetupBuffers(track))
-        return Report("Error setting up queue buffers", status);
+    // Prepared before the buffers are filled: a track whose end they reach is prepared no more, and the
+    // next start makes a new queue from its beginning.
     m_PreparedTrack = track;
+    m_TrackEnded = false;
+    if (OSStatus status = SetupBuffers(track))
+    {
+        m_PreparedTrack = nullptr;
+        return Report("Error setting up queue buffers", status);
+    }
     return 0;
 }
 
@@ -238,7 +244,9 @@ void BackgroundTrackMgr::QueueCallback(void* player, AudioQueueRef, AudioQueueBu
 
 void BackgroundTrackMgr::FillBuffer(AudioQueueBufferRef buffer)
 {
-    if (m_Tracks.empty() || m_Queue == nullptr)
+    // After the last track's end nothing more is read until the queue is prepared again (priming may
+    // reach the end of a short track before its third buffer).
+    if (m_Tracks.empty() || m_Queue == nullptr || m_TrackEnded)
         return;
     AudioStreamPacketDescription* descriptions = m_PacketDescriptions.empty() ? nullptr : m_PacketDescriptions.data();
     UInt32 packets = 0;
@@ -257,6 +265,7 @@ void BackgroundTrackMgr::FillBuffer(AudioQueueBufferRef buffer)
         UInt32 const next = m_TrackIndex + 1 < m_Tracks.size() ? m_TrackIndex + 1 : 0;
         if ((next == 0 && m_StopAtTrackEnd) || attempt > 0)
         {
+            m_TrackEnded = true;
             m_Playing = false;
             m_PreparedTrack = nullptr;
             Report("Error stopping queue", AudioQueueStop(m_Queue, false));
@@ -297,6 +306,8 @@ void BackgroundTrackMgr::QueueStoppedProc(void* player, AudioQueueRef queue, UIn
         self.m_PreparedTrack = nullptr;
         Report("Error starting queue", self.Start());
     }
+    else if (running == 0)
+        self.m_Playing = false; // played out after the last track's end (whose read may have come before the start)
 }
 
 OSStatus BackgroundTrackMgr::AudioClipReadPackets(AudioClip const& clip, UInt32* bytes,

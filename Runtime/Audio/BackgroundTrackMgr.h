@@ -71,4 +71,6 @@ private:
     bool m_StopAtTrackEnd;
     bool m_Playing;
     bool m_StopRequested;
+    // The last track's end was read without looping: the queue plays out what it holds.
+    bool m_TrackEnded = false;
 };

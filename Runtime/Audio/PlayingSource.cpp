@@ -332,14 +332,17 @@ void* PlayingSource::UpdateStreams(void*)
 {
     while (!gShouldPause)
     {
-        {
-            Mutex::AutoLock lock(gStreamingMutex);
-            for (PlayingSource* voice : gPlayingStreams)
-                voice->UpdateStream();
-        }
+        RefillStreams();
         Thread::Sleep(kStreamingInterval);
     }
     return nullptr;
+}
+
+void PlayingSource::RefillStreams()
+{
+    Mutex::AutoLock lock(gStreamingMutex);
+    for (PlayingSource* voice : gPlayingStreams)
+        voice->UpdateStream();
 }
 
 void PlayingSource::SetPauseStreaming(bool pause)

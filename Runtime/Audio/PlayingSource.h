@@ -43,6 +43,9 @@ public:
     void MarkPlayed() { m_HasPlayed = true; }
     bool IsEndOfData() const { return m_EndOfData; }
 
+    // Refills the processed buffers of every streamed voice now, under the mutex: the streaming thread's
+    // pass, which the loopback mix (on the virtual clock) also makes before each piece it mixes.
+    static void RefillStreams();
     // Stops (true) or restarts the streaming thread; the thread exists only once a streamed voice does.
     static void SetPauseStreaming(bool pause);
     static bool IsStreamingThreadRunning();

@@ -54,7 +54,7 @@ CharacterController::CharacterController(ObjectCreationMode mode)
     : Collider(mode), m_Controller(nullptr), m_MinMoveDistance(0.0f), m_SkinWidth(0.08f), m_SlopeLimit(90.0f),
       m_StepOffset(0.3f), m_Height(2.0f), m_Radius(0.3f), m_Center(0.0f, 0.0f, 0.0f), m_DetectCollisions(true),
       m_VerticalSpeed(0.0f), m_Velocity(0.0f, 0.0f, 0.0f), m_SimpleMoveVelocity(0.0f, 0.0f, 0.0f), m_CollisionFlags(0),
-      m_ControllerNode(this)
+      m_ControllerNode(this), m_MoveDepth(0), m_RebuildPending(false)
 {
 }
 
@@ -94,6 +94,12 @@ void CharacterController::Create()
     kit::Scene* scene = GetDynamicsScene();
     if (scene == nullptr || GetGameObjectPtr() == nullptr)
         return;
+    if (m_MoveDepth > 0 && m_Controller != nullptr)
+    {
+        m_RebuildPending = true;
+        return;
+    }
+    m_RebuildPending = false;
     // 1. The description.
     std::pair<float, float> const extents = GetGlobalExtents();
     kit::CapsuleControllerDesc desc;
@@ -128,6 +134,7 @@ void CharacterController::Cleanup()
         return;
     gControllerManager.ReleaseController(*m_Controller);
     m_Controller = nullptr;
+    m_RebuildPending = false;
     m_ControllerNode.RemoveFromList();
     m_Shape = nullptr;
 }
@@ -136,6 +143,11 @@ void CharacterController::ApplyExtents()
 {
     if (m_Controller == nullptr)
         return;
+    if (m_MoveDepth > 0)
+    {
+        m_RebuildPending = true;
+        return;
+    }
     std::pair<float, float> const extents = GetGlobalExtents();
     m_Controller->SetRadius(extents.first);
     m_Controller->SetHeight(extents.second);
@@ -152,10 +164,17 @@ int CharacterController::Move(Vector3f const& motion)
         return 0;
     if (m_Controller == nullptr)
         return 0;
-    // 1.-4. The kit move from the raw position.
+    // 1.-4. The kit move from the raw position. Hit receivers run inside it: they may destroy this
+    // component or release its kit controller, and their rebuilds wait.
     Vector3f const before = m_Controller->GetPosition();
+    Vector3f const centre = ScaledCenter();
+    SInt32 const self = GetInstanceID();
+    ++m_MoveDepth;
     int const flags = int(m_Controller->Move(motion, 0xFFFFFFFFu, m_MinMoveDistance));
-    if (m_Controller == nullptr) // a hit receiver deactivated the controller
+    if (Object::IDToPointer(self) != this)
+        return flags;
+    --m_MoveDepth;
+    if (m_Controller == nullptr)
         return flags;
     m_CollisionFlags = flags;
     // 5. Ground below ends a fall.
@@ -166,8 +185,10 @@ int CharacterController::Move(Vector3f const& motion)
     TimeManager* time = GetTimeManager();
     float const inverse = time != nullptr ? time->GetInvDeltaTime() : 50.0f;
     m_Velocity = (after - before) * inverse;
-    // 7. The Transform follows without telling the controller.
-    GetTransform().SetPositionWithoutNotification(after - ScaledCenter());
+    // 7. The Transform follows without telling the controller; then any rebuild a receiver asked for.
+    GetTransform().SetPositionWithoutNotification(after - centre);
+    if (m_MoveDepth == 0 && m_RebuildPending)
+        Create();
     return flags;
 }
 

@@ -6,7 +6,9 @@
 // after the scripts' update) writes the filtered positions with notification. SimpleMove adds gravity and
 // keeps the last grounded horizontal speed in the air. Each shape the capsule touches during a move is
 // reported once through the hit sender, which the script layer installs to deliver
-// "OnControllerColliderHit"; a receiver can ask for a push of the touched body.
+// "OnControllerColliderHit"; a receiver can ask for a push of the touched body. A receiver may change the
+// controller: sizes, centre and slope limit then rebuild the kit controller after the move, and a release
+// (deactivation, destruction) ends the kit move at once.
 
 #include "Platform/PhysicsKit/PhysicsController.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -97,4 +99,7 @@ private:
     Vector3f m_SimpleMoveVelocity;
     int m_CollisionFlags;
     ListNode<CharacterController*> m_ControllerNode;
+    // Moves in progress: hit receivers run inside them, so a rebuild they ask for waits for the move's end.
+    int m_MoveDepth;
+    bool m_RebuildPending;
 };

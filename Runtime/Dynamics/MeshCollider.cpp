@@ -165,5 +165,30 @@ template <class TransferFunction> void MeshCollider::Transfer(TransferFunction& 
     transfer.Transfer(m_Mesh, "m_Mesh");
 }
 
+Vector2f CalculateRaycastTexcoord(Collider const* collider, Vector2f const& barycentric, UInt32 face, int texcoordSet)
+{
+    // 1.-2. Only a mesh collider's mesh has faces.
+    Vector2f const none(0.0f, 0.0f);
+    if (collider == nullptr || !collider->IsDerivedFrom(ClassID(MeshCollider)))
+        return none;
+    Mesh const* mesh = static_cast<MeshCollider const*>(collider)->GetSharedMesh();
+    UInt32 corners[3];
+    if (mesh == nullptr || !mesh->ExtractTriangle(face, corners))
+        return none;
+    // 3. The set: the second when asked for and present, else the first.
+    std::vector<Vector2f> const* uvs = texcoordSet == 1 && !mesh->GetUV1().empty() ? &mesh->GetUV1() : &mesh->GetUV();
+    if (uvs->empty())
+        return none;
+    for (UInt32 corner : corners)
+        if (corner >= uvs->size())
+            return none;
+    // 4. Weighed by the barycentric pair.
+    float const u = barycentric.x, v = barycentric.y, w = 1.0f - (u + v);
+    Vector2f const& a = (*uvs)[corners[0]];
+    Vector2f const& b = (*uvs)[corners[1]];
+    Vector2f const& c = (*uvs)[corners[2]];
+    return Vector2f(u * b.x + v * c.x + w * a.x, u * b.y + v * c.y + w * a.y);
+}
+
 IMPLEMENT_CLASS_INIT_ONLY(MeshCollider)
 IMPLEMENT_OBJECT_SERIALIZE(MeshCollider)

@@ -49,3 +49,9 @@ private:
     ListNode<Object*> m_MeshUserNode;
     KitMesh m_KitMesh;
 };
+
+// The texture coordinate at a ray hit on a mesh collider's face: the face's corner coordinates of the set
+// (1: the second set when it has any, else the first) weighed by the hit's barycentric pair (u on the second
+// corner, v on the third). (0, 0) for no collider, another kind of collider, no mesh, a face beyond the mesh
+// or a mesh without coordinates.
+Vector2f CalculateRaycastTexcoord(Collider const* collider, Vector2f const& barycentric, UInt32 face, int texcoordSet);

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 #include <cmath>
@@ -101,6 +102,15 @@ Texture2D* FromID(int instanceID)
     return object != nullptr && object->GetClassID() == ClassID(Texture2D) ? static_cast<Texture2D*>(object) : nullptr;
 }
 
+// The falloff tables are made at class initialisation, before a device may exist (and tests install one
+// per context): each device installed later gets them, so halos and attenuated lights sample real tables.
+void UploadFalloffTextures()
+{
+    for (int instanceID : gFalloffTex)
+        if (Texture2D* texture = FromID(instanceID))
+            texture->Reload();
+}
+
 void Publish(Glazewerk::GlobalPropertySheet* sheet, char const* name, Texture2D* texture)
 {
     if (sheet != nullptr)
@@ -172,6 +182,10 @@ void GenerateBuiltinTextures()
     falloff2D->SetWrapMode(1);
     gFalloffTex[kFalloff2D] = falloff2D->GetInstanceID();
     Publish(sheet, "_2DFalloff", falloff2D);
+    // Halos fall off with it until a level's render settings name another (a level made without render
+    // settings gets new ones that are never awoken).
+    Publish(sheet, "_HaloFalloff", falloff2D);
+    AddGfxDeviceInstalledCallback(&UploadFalloffTextures);
 
     Texture2D* spot = BuildTexture(64, 8, kTexFormatAlpha8, SpotFallOff);
     spot->SetWrapMode(1);

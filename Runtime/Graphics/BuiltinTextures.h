@@ -2,7 +2,8 @@
 
 // The textures the engine generates at graphics start-up: plain colours and ramps that shaders name as
 // property defaults ("white", "bump" ...), the light and specular falloff tables, and one default texture
-// per dimension. Never saved (hide flags 13); made once and never destroyed.
+// per dimension. Never saved (hide flags 13); made once and never destroyed. The light falloff tables go
+// to every graphics device installed after they were made.
 
 #include "Runtime/Graphics/Image/TextureFormat.h"
 

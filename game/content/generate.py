@@ -2,7 +2,8 @@
 """The game's content, made here: generated meshes (lanes and walls along each course's path, pins, the
 ball, ramps and props), textures (PNG), sounds (PCM WAV), and the kdata scene descriptions of the
 splash, the main menu, the course template and every course, expanded from the compact course files in
-courses/. Writes OUT/bundle.json for `kdata bundle`.
+courses/ (each course's track laid out by track.py). Writes OUT/bundle.json for `kdata bundle` and
+OUT/tracks.json, the figures of every course's track.
 
     generate.py OUT
 """
@@ -15,6 +16,8 @@ import struct
 import sys
 import wave
 import zlib
+
+from track import BANK_DROP, Track, grid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GROUND_LAYER = 10
@@ -686,9 +689,15 @@ def course_scene(texts, course, out):
 
 # Where things stand in a section of a straight course, in metres from the section's start.
 BALL_AT, LAUNCHER_AT, PICKUPS_AT, GATE_AT, PINS_AT, SHOT_END_AT, BACKSTOP_AT = 1.0, 4.0, 15.5, 18.0, 19.0, 32.0, 32.9
-PIN_SPACING = 0.6
+HANDICAPS_AT = 25.5
+PIN_SPACING, PIN_LIFT = 0.6, 0.05
 LAUNCH_PITCH = -15.0
-BALL_MASS, PIN_MASS, PIN_HEIGHT, PIN_FOOT = 5.0, 0.05, 0.8, 0.2
+BALL_MASS, PIN_MASS, PIN_HEIGHT, PIN_FOOT, PIN_FRICTION = 5.0, 1.5, 0.8, 0.24, 0.6
+# The kill zones' top below the lowest lane point of their section, their reach beside the lane and depth.
+KILL_ZONE_BELOW, KILL_ZONE_BESIDE, KILL_ZONE_DEPTH = 1.5, 12.0, 30.0
+RAIL_WIDTH = 0.1
+# The height of decals and pools above the ground they are draped on.
+DECAL_LIFT = 0.03
 
 
 def play_templates(scene, materials, meshes):
@@ -747,8 +756,9 @@ def play_templates(scene, materials, meshes):
     return t
 
 
-def clone_set(scene, template, position, parent=None):
-    """A copy of a template's objects (entries and their references renumbered), active, at position."""
+def clone_set(scene, template, position, parent=None, rotation=None):
+    """A copy of a template's objects (entries and their references renumbered), active, at position
+    (and rotation, when given)."""
     ids = set()
 
     def collect(go):
@@ -782,6 +792,8 @@ def clone_set(scene, template, position, parent=None):
     fields = scene.entry(top)["fields"]
     fields.pop("m_Father", None)
     fields["m_LocalPosition"] = list(position)
+    if rotation is not None:
+        fields["m_LocalRotation"] = list(rotation)
     if parent is not None:
         fields["m_Father"] = scene.ref(scene.transforms[parent])
         scene.entry(scene.transforms[parent])["fields"].setdefault("m_Children", []).append(scene.ref(top))
@@ -896,10 +908,11 @@ def raccoon_launcher(scene, launcher, materials):
     scene.behaviour(launcher, "RaccoonCannon", raccoon=scene.ref(fly), aimPose=scene.ref(scene.transforms[aim]))
 
 
-def raccoon_catcher(scene, z, width, materials):
-    """A raccoon catcher across the lane at z: a trigger, a hold point tilted forward, the raccoon's arm
-    that swings up, and the point the camera watches the throw from."""
-    root = scene.game_object("Raccoon Catcher", (0, 0, z))
+def raccoon_catcher(scene, track, s, materials):
+    """A raccoon catcher across the lane at s along the track: a trigger, a hold point tilted forward, the
+    raccoon's arm that swings up, and the point the camera watches the throw from."""
+    width = track.width(s)
+    root = scene.game_object("Raccoon Catcher", track.point(s), track.rotation(s))
     scene.box_collider(root, (width, 3.0, 0.8), (0, 1.5, 0), trigger=True)
     scene.audio(root, "pickup")
     hold = scene.game_object("Hold Point", (0, 0.9, 0), quaternion_x(60), parent=root)
@@ -918,47 +931,172 @@ def raccoon_catcher(scene, z, width, materials):
     return keeper
 
 
-def raccoon_pieces(scene, course, templates, materials):
+def raccoon_pieces(scene, course, track, templates, materials):
     """The raccoon set pieces of a playable course: its launcher set carries a raccoon when the course
     says so ("raccoonLauncher"), and sections marked "raccoonCatcher" get a catcher past their pins."""
     if course.get("raccoonLauncher"):
         raccoon_launcher(scene, templates["launcher"], materials)
-    width = course.get("width", 2.4)
     for k, section in enumerate(course["sections"]):
         if section.get("raccoonCatcher"):
-            raccoon_catcher(scene, k * course["sectionLength"] + RACCOON_CATCHER_AT, width, materials)
+            raccoon_catcher(scene, track, k * course["sectionLength"] + RACCOON_CATCHER_AT, materials)
+
+
+def track_ground(scene, track, number, materials, out):
+    """The track's ground: per section its lane (a mesh collider on the ground layer), the banks down to
+    the ground and the rails where the description puts them (colliders off the ground layer), and the
+    uneven ground around the whole track (scenery only)."""
+    def write_mesh(mesh_name, mesh):
+        with open(os.path.join(out, "meshes", mesh_name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(mesh, f)
+        return scene.mesh(mesh_name)
+
+    name = "course%02d" % number
+    length, count = track.length, len(track.sections)
+    for k in range(count):
+        a = track.start if k == 0 else k * length
+        b = track.end if k == count - 1 else (k + 1) * length
+        lane = scene.game_object("Lane %d" % (k + 1), layer=GROUND_LAYER)
+        scene.renderer(lane, write_mesh("%s_lane%d" % (name, k), track.lane_mesh(a, b)), materials["lane"])
+        scene.component(lane, {"class": "MeshCollider", "fields": {"m_SmoothSphereCollisions": True}})
+        banks = scene.game_object("Banks %d" % (k + 1))
+        scene.renderer(banks, write_mesh("%s_banks%d" % (name, k), track.banks_mesh(a, b)), materials["bank"])
+        if track.rail_runs(a, b):
+            rails = scene.game_object("Rails %d" % (k + 1))
+            scene.renderer(rails, write_mesh("%s_rails%d" % (name, k), track.rails_mesh(a, b, double=True)), materials["wall"])
+            scene.component(rails, {"class": "MeshCollider", "fields": {
+                "m_Mesh": write_mesh("%s_railcollider%d" % (name, k), track.rails_mesh(a, b))}})
+    terrain = scene.game_object("Terrain")
+    scene.renderer(terrain, write_mesh("%s_terrain" % name, track.terrain_mesh()), materials["terrain"])
+
+
+def kill_zones(scene, track, templates):
+    """A kill zone under each section, reaching well beside the lane and a little before and after the
+    section: its top lies below the lowest point of the section's lane, so a ball that leaves the track
+    falls into it and ends its shot."""
+    length, count = track.length, len(track.sections)
+    for k in range(count):
+        a = track.start if k == 0 else k * length - 1.0
+        b = track.end if k == count - 1 else (k + 1) * length + 1.0
+        middle = (a + b) / 2
+        top = track.lowest(a, b) - KILL_ZONE_BELOW
+        centre = track.point(middle)
+        go = scene.game_object("Kill Zone", (centre[0], top, centre[2]), track.rotation(middle))
+        scene.box_collider(go, (track.width(middle) + 2 * KILL_ZONE_BESIDE, KILL_ZONE_DEPTH, b - a), (0, -KILL_ZONE_DEPTH / 2, 0),
+                           trigger=True)
+        scene.behaviour(go, "WaterLavaDeath", splashPrefab=scene.ref(templates["explosion"]))
+
+
+# Pin i's row and place in its row, from the right as the approaching ball sees it (the HUD's pin table:
+# the head pin nearest, then rows of 2, 3 and 4).
+PIN_TABLE = [(0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2), (3, 0), (3, 1), (3, 2), (3, 3)]
+
+
+def pin_spacing(width):
+    return min(PIN_SPACING, (width - 2 * PIN_FOOT) / 3)
+
+
+def pin_place(track, s_head, number):
+    """Where pin number stands: distance along the track and side offset."""
+    row, place = PIN_TABLE[number]
+    d = pin_spacing(track.width(s_head))
+    return s_head + row * d * 0.866, (row / 2.0 - place) * d
+
+
+def section_pins(scene, track, gate, s_gate, s_head, count, materials, meshes):
+    """A section's pins in the pin table's triangle, children of its gate, each a little above the ground
+    under it: it stands itself on the ground when it starts."""
+    for n in range(count):
+        along, side = pin_place(track, s_head, n)
+        world = track.point(along, side, PIN_LIFT)
+        # Squat enough that the ball meets a pin above its centre of mass and tips it over.
+        pin = scene.game_object("Pin", track.local(s_gate, world), scale=(1, PIN_HEIGHT, 1), parent=gate)
+        scene.renderer(pin, meshes["pin"], materials["pin"])
+        scene.component(pin, {"class": "BoxCollider", "fields": {
+            "m_Size": {"x": PIN_FOOT, "y": 1.1, "z": PIN_FOOT}, "m_Center": {"x": 0, "y": 0.55, "z": 0}, "m_IsTrigger": False,
+            "m_Material": materials["pin physics"]}})
+        scene.rigidbody(pin, PIN_MASS)
+        scene.audio(pin, "pin_hit")
+        scene.behaviour(pin, "PlimboPin", number=n)
+
+
+def track_materials(scene, materials):
+    """The materials of the track's ground and the pins' surface."""
+    materials.update(bank=scene.material("Bank", "wall", color=(0.75, 0.6, 0.45, 1), scale=(1, 2)),
+                     terrain=scene.material("Terrain", "lane", color=(0.6, 0.75, 0.5, 1)))
+    materials["pin physics"] = scene.ref(scene.add({"class": "PhysicMaterial", "fields": {
+        "m_Name": "Pin", "dynamicFriction": PIN_FRICTION, "staticFriction": PIN_FRICTION, "bouncyness": 0.1,
+        "frictionCombine": 0, "bounceCombine": 0}}))
+
+
+def group_placer(scene, track, k, s, group, points, meshes, materials):
+    """A section's collectable group spread by a spline placer along a path of nodes down the track from
+    s, 0.8 m apart: the placer clones an inactive collectable for each member under a copy of an active
+    group (its bonus, no members yet), and the group switches its members on as the camera comes near."""
+    members = group["members"]
+    member = scene.game_object("Group Member Template", scale=(0.5, 0.5, 0.5), active=False)
+    scene.renderer(member, meshes["bumper"], materials["gate"])
+    # Large enough every way that a ball passing along the lane takes it, the member standing unturned.
+    scene.box_collider(member, (6.0, 6.0, 6.0), (0, 2.0, 0), trigger=True)
+    scene.audio(member, "pickup")
+    member_script = scene.behaviour(member, "PickupB", points=points)
+    template = scene.game_object("Collectable Group Template", (0, -50, 0))
+    group_script = scene.behaviour(template, "PickupC", bonus=group["bonus"], activeDistance=200.0)
+    # One node a member and one more: the placer puts member i at node i (the path's time i of members).
+    nodes = scene.game_object("Group Path %d" % (k + 1))
+    for m in range(members + 1):
+        scene.game_object("Node%d" % m, track.point(s + 0.8 * m, 0, 0.5), parent=nodes)
+    holder = scene.game_object("Group Placer %d" % (k + 1))
+    scene.behaviour(holder, "SplineController", nodeRoot=scene.ref(nodes), closedPath=False, travelTime=float(members))
+    scene.behaviour(holder, "SplinePlacer", prefab=scene.ref(member_script), groupPrefab=scene.ref(group_script), count=members,
+                    snapToGround=True, groundOffset=0.5)
+
+
+def section_scenery(scene, track, k, meshes, materials):
+    """A section's scenery: trees and rocks on the ground beside the track, combined into one mesh per
+    material when the course starts; its section gate lets the distance activator switch it."""
+    s0 = k * track.length
+    origin = track.point(s0)
+    root = scene.game_object("Scenery %d" % (k + 1), origin)
+    scene.behaviour(root, "TriggerRelay", section=k, pinScoring=False)
+    for n, (along, side, kind) in enumerate(SCENERY):
+        s = s0 + along * track.length
+        spot = track.point(s, math.copysign(track.width(s) / 2 + abs(side), side))
+        at = (spot[0] - origin[0], spot[1] - origin[1] - BANK_DROP - 0.3, spot[2] - origin[2])
+        if kind == "tree":
+            piece = scene.game_object("Tree", at, quaternion_y(37 * n), scale=(1, 0.8 + 0.1 * (n % 4), 1), parent=root)
+            scene.renderer(piece, meshes["tree"], materials["prop"])
+        else:
+            piece = scene.game_object("Rock", at, quaternion_y(53 * n), scale=(1.2, 0.7, 0.9), parent=root)
+            scene.renderer(piece, "builtin:Cube", materials["bank"])
+    scene.behaviour(root, "ChildMeshCombiner", useStrips=False)
+    return root
+
+
+# A section's scenery pieces: along the section (a fraction of its length), beyond the lane's edge (metres,
+# negative to the left) and kind.
+SCENERY = [(0.15, -3.5, "tree"), (0.3, 4.0, "tree"), (0.45, -5.0, "rock"), (0.55, 3.0, "tree"), (0.7, -3.0, "tree"),
+           (0.8, 5.0, "rock"), (0.9, -6.0, "tree"), (0.95, 6.5, "tree")]
 
 
 def play_course_scene(texts, course, out):
-    """A straight playable course: per section a ball point, a launcher, the section's pickups, its gate
-    with its pins in a file behind it, the trigger that ends the shot and a backstop; the ball, the
-    camera follower, the run state and the screen flow."""
+    """A playable course along its track: per section a ball point, a launcher, the section's pickups, its
+    gate with its pins in their triangle past it, the trigger that ends the shot and a backstop; the
+    track's ground and kill zones; the ball, the camera follower, the run state and the screen flow."""
     scene = Scene(texts)
-    width = course.get("width", 2.4)
+    track = Track(course)
     length = course["sectionLength"]
     sections = course["sections"]
-    total = length * len(sections)
-    camera = scene.camera((0, 3, -5), quaternion_x(14), (0.4, 0.6, 0.9, 1))
+    camera = scene.camera(track.point(-5.0, 0, 3), quaternion_x(14), (0.4, 0.6, 0.9, 1))
     scene.component(camera, {"class": "AudioListener", "fields": {}})
     materials, meshes, _ = template_content(scene)
+    track_materials(scene, materials)
     t = play_templates(scene, materials, meshes)
-    raccoon_pieces(scene, course, t, materials)
-
-    # The lane and its walls, one piece for the whole course.
-    lane = scene.game_object("Lane", (0, 0, 0), layer=GROUND_LAYER)
-    lane_mesh = {"vertices": [[-width / 2, 0, 0], [width / 2, 0, 0], [-width / 2, 0, total], [width / 2, 0, total]],
-                 "uv": [[0, 0], [1, 0], [0, total / 4], [1, total / 4]], "subMeshes": [[0, 2, 1, 1, 2, 3]]}
-    with open(os.path.join(out, "meshes", "course%02d_lane.json" % course["number"]), "w", encoding="utf-8") as f:
-        json.dump(lane_mesh, f)
-    scene.renderer(lane, scene.mesh("course%02d_lane" % course["number"]), materials["lane"])
-    scene.box_collider(lane, (width + 1.0, 1.0, total + 10), (0, -0.5, total / 2))
-    for side in (-1, 1):
-        wall = scene.game_object("Wall", (side * (width / 2 + 0.15), 0.6, total / 2), scale=(0.3, 1.2, total))
-        scene.renderer(wall, "builtin:Cube", materials["wall"])
-        scene.box_collider(wall, (1, 1, 1))
+    raccoon_pieces(scene, course, track, t, materials)
+    track_ground(scene, track, course["number"], materials, out)
+    kill_zones(scene, track, t)
 
     # The ball and its sound objects.
-    ball = scene.game_object("Ball", (0, 0.5, BALL_AT))
+    ball = scene.game_object("Ball", track.point(BALL_AT, 0, 0.5))
     scene.renderer(ball, meshes["ball"], materials["ball"])
     scene.component(ball, {"class": "SphereCollider", "fields": {"m_Radius": 0.5}})
     scene.rigidbody(ball, BALL_MASS)
@@ -989,12 +1127,12 @@ def play_course_scene(texts, course, out):
                                                                            "maxEmission": 20}})
     scene.component(dust, {"class": "ParticleAnimator", "fields": {}})
     scene.component(dust, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["lane"])]}})
-    scene.behaviour(dust, "BallFollower", target=scene.ref(scene.transforms[ball]), offset=[0, 0.05, 0])
+    scene.behaviour(dust, "GroundMover", target=scene.ref(scene.transforms[ball]), offset=[0, 0.05, 0])
     scene.behaviour(dust, "EmitterToggle", ball=scene.ref(ball_script))
     shadow = scene.game_object("Ball Shadow", scale=(0.08, 1, 0.08))
     scene.renderer(shadow, "builtin:Plane", materials["wall"])
-    scene.behaviour(shadow, "BallFollower", target=scene.ref(scene.transforms[ball]), offset=[0, 0.02, 0])
-    sign = scene.game_object("Start Sign", (width, 2.0, 6.0), scale=(0.15, 1, 0.1))
+    scene.behaviour(shadow, "GroundMover", target=scene.ref(scene.transforms[ball]), offset=[0, 0.02, 0])
+    sign = scene.game_object("Start Sign", track.point(6.0, track.width(6.0), 2.0), scale=(0.15, 1, 0.1))
     scene.renderer(sign, "builtin:Plane", materials["gate"])
     scene.behaviour(sign, "LookAtCamera")
 
@@ -1003,70 +1141,59 @@ def play_course_scene(texts, course, out):
                "PickupBadInvertControls": {}, "PickupBadWavy": {}, "PickupSlowdown": {}}
 
     def pickup(kind, z, parent=None, **fields):
-        go = scene.game_object(kind, (0, 0.5, z), scale=(0.5, 0.5, 0.5), parent=parent)
+        go = scene.game_object(kind, track.point(z, 0, 0.5), track.rotation(z), scale=(0.5, 0.5, 0.5), parent=parent)
         scene.renderer(go, meshes["bumper"], materials["gate"])
         # Lane-wide and tall, so that a ball on its way through cannot miss it.
-        scene.box_collider(go, ((width + 0.5) / 0.5, 6.0, 1.0), (0, 2.0, 0), trigger=True)
+        scene.box_collider(go, ((track.width(z) + 0.5) / 0.5, 6.0, 1.0), (0, 2.0, 0), trigger=True)
         scene.audio(go, "pickup")
         return scene.behaviour(go, kind, **fields)
 
     for k, section in enumerate(sections):
         s0 = k * length
-        root = scene.game_object("Section %d" % (k + 1), (0, 0, s0))
-        # Its launcher, a copy of the template the run state clones for every shot.
-        launchers.append(clone_set(scene, t["launcher"], (0, 0.5, s0 + LAUNCHER_AT)))
+        # Its launcher, a copy of the template the run state clones for every shot, facing down the track.
+        at = s0 + LAUNCHER_AT
+        launchers.append(clone_set(scene, t["launcher"], track.point(at, 0, 0.5), rotation=track.rotation(at)))
         # Its pickups before the gate.
         z = s0 + PICKUPS_AT
         for _ in range(section.get("collectables", 0)):
             pickup("PickupB", z, points=course.get("collectablePoints", 10))
             z += 0.8
         if "group" in section:
-            group = scene.game_object("Collectable Group", (0, 0, z))
-            group_script = scene.behaviour(group, "PickupC", bonus=section["group"]["bonus"],
-                                           memberCount=section["group"]["members"], activeDistance=200.0)
-            for m in range(section["group"]["members"]):
-                pickup("PickupB", z + 0.8 * m, parent=None, points=course.get("collectablePoints", 10),
-                       group=scene.ref(group_script))
+            group_placer(scene, track, k, z, section["group"], course.get("collectablePoints", 10), meshes, materials)
         if "powerUp" in section:
             pickup(section["powerUp"], z, **pickups[section["powerUp"]])
         # The gate: the ball entering makes the section current, leaving it starts the tally.
-        gate = scene.game_object("Gate", (0, 0, s0 + GATE_AT))
-        scene.box_collider(gate, (width, 3.0, 0.6), (0, 1.5, 0), trigger=True)
+        s_gate = s0 + GATE_AT
+        gate = scene.game_object("Gate", track.point(s_gate), track.rotation(s_gate))
+        scene.box_collider(gate, (track.width(s_gate), 3.0, 0.6), (0, 1.5, 0), trigger=True)
         relay_fields = {"section": k}
         if k + 1 < len(sections):
             nxt = (k + 1) * length
-            ball_point = scene.game_object("Next Ball Point", (0, 0.5, nxt + BALL_AT))
-            camera_point = scene.game_object("Next Camera Point", (0, 3, nxt - 5))
+            ball_point = scene.game_object("Next Ball Point", track.point(nxt + BALL_AT, 0, 0.5))
+            camera_point = scene.game_object("Next Camera Point", track.point(nxt - 5, 0, 3))
             relay_fields.update(nextBallPoint=scene.ref(scene.transforms[ball_point]),
                                 nextCameraPoint=scene.ref(scene.transforms[camera_point]))
         scene.behaviour(gate, "TriggerRelay", **relay_fields)
-        for n in range(section.get("pins", 10)):
-            # Squat enough that the ball meets a pin above its centre of mass and tips it over.
-            pin = scene.game_object("Pin", (0, 0, PINS_AT - GATE_AT + n * PIN_SPACING), scale=(1, PIN_HEIGHT, 1), parent=gate)
-            scene.renderer(pin, meshes["pin"], materials["pin"])
-            scene.box_collider(pin, (PIN_FOOT, 1.1, PIN_FOOT), (0, 0.55, 0))
-            scene.rigidbody(pin, PIN_MASS)
-            scene.audio(pin, "pin_hit")
-            scene.behaviour(pin, "PlimboPin", number=n)
+        section_pins(scene, track, gate, s_gate, s0 + PINS_AT, section.get("pins", 10), materials, meshes)
         # The handicaps past the pins, where they change nothing of the section's score.
         for h, kind in enumerate(section.get("handicaps", [])):
-            pickup(kind, s0 + PINS_AT + section.get("pins", 10) * PIN_SPACING + 0.5 + h * 0.6,
+            pickup(kind, s0 + HANDICAPS_AT + h * 0.6,
                    **{"pickupEffect": scene.ref(t["explosion"])} if kind != "PickupBadInvertControls" else {})
-        end = scene.game_object("Shot End", (0, 0, s0 + SHOT_END_AT), parent=None)
+        # The shot's end and the backstop at the section's end (a longer section leaves room for set
+        # pieces after the pins).
+        stretch = length - BASE_SECTION_LENGTH
+        s_end, s_stop = s0 + SHOT_END_AT + stretch, s0 + BACKSTOP_AT + stretch
+        end = scene.game_object("Shot End", track.point(s_end), track.rotation(s_end))
         # Deep enough that the ball resting at the backstop stays inside: it enters once a shot.
-        scene.box_collider(end, (width, 3.0, 1.2), (0, 1.5, 0), trigger=True)
+        scene.box_collider(end, (track.width(s_end) + 2 * RAIL_WIDTH, 3.0, 1.2), (0, 1.5, 0), trigger=True)
         scene.behaviour(end, "MessageTrigger")
-        stop = scene.game_object("Backstop", (0, 0.6, s0 + BACKSTOP_AT), scale=(width, 1.2, 0.4))
+        stop = scene.game_object("Backstop", track.point(s_stop, 0, 0.6), track.rotation(s_stop),
+                                 scale=(track.width(s_stop) + 2 * RAIL_WIDTH, 1.2, 0.4))
         scene.renderer(stop, "builtin:Cube", materials["wall"])
         scene.box_collider(stop, (1, 1, 1))
-        # The section's scenery, switched by the camera's distance.
-        trees = scene.game_object("Scenery %d" % (k + 1), (0, 0, s0))
-        scene.behaviour(trees, "TriggerRelay", section=k, pinScoring=False)
-        for side in (-1, 1):
-            tree = scene.game_object("Tree", (side * (width + 2.5), 0, 10), parent=trees)
-            scene.renderer(tree, meshes["tree"], materials["prop"])
-        scenery.append(trees)
-        far = scene.game_object("Far Tree", (-(width + 6), 0, s0 + 20))
+        scenery.append(section_scenery(scene, track, k, meshes, materials))
+        spot = track.point(s0 + 20, -(track.width(s0 + 20) + 6))
+        far = scene.game_object("Far Tree", (spot[0], spot[1] - BANK_DROP - 1.0, spot[2]))
         scene.renderer(far, meshes["tree"], materials["prop"])
         scene.behaviour(far, "AttachObject", activeDistance=60.0)
 
@@ -1076,7 +1203,7 @@ def play_course_scene(texts, course, out):
     scene.behaviour(run, "GameMenu", musicPrefab=scene.ref(t["music"]), finishSoundPrefab=scene.ref(t["finish"]),
                     failSoundPrefab=scene.ref(t["fail"]), endDelay=course.get("endDelay", 4))
     scene.behaviour(run, "DistanceActivator", targets=[scene.ref(g) for g in scenery])
-    add_set_pieces(scene, course, materials, meshes, t, out)
+    add_set_pieces(scene, course, track, materials, meshes, t, out)
     hud_objects(scene, run, camera)
     return scene
 
@@ -1263,17 +1390,22 @@ def set_piece_content(scene, out):
     return materials
 
 
-def pool_mesh(scene, out, name, width, depth):
-    """A flat quad on the ground, width across and depth along the lane, its texture repeated along."""
-    w, d = width / 2, depth / 2
-    mesh = {"vertices": [[-w, 0, -d], [w, 0, -d], [-w, 0, d], [w, 0, d]], "uv": [[0, 0], [1, 0], [0, depth / 2], [1, depth / 2]],
-            "subMeshes": [[0, 2, 1, 1, 2, 3]]}
+def pool_mesh(scene, out, name, width, depth, across=4, along=4):
+    """A flat grid, width across and depth along the lane, its texture repeated along: draped onto the
+    ground when the course starts."""
+    vertices, uv, triangles = [], [], []
+    for r in range(along + 1):
+        for c in range(across + 1):
+            vertices.append([-width / 2 + width * c / across, 0, -depth / 2 + depth * r / along])
+            uv.append([c / across, depth / 2 * r / along])
+    grid(triangles, along + 1, across + 1)
+    mesh = {"vertices": vertices, "normals": [[0, 1, 0]] * len(vertices), "uv": uv, "subMeshes": [triangles]}
     with open(os.path.join(out, "meshes", name + ".json"), "w", encoding="utf-8") as f:
         json.dump(mesh, f)
     return scene.mesh(name)
 
 
-def add_set_pieces(scene, course, materials, meshes, templates, out):
+def add_set_pieces(scene, course, track, materials, meshes, templates, out):
     """The set pieces of a playable course: each section's pieces (its "pieces" list, each a "kind" "at"
     metres from the section's start) and the course-wide "helpers" (lanterns kept near the camera, a sky
     backdrop, the next-shot registrar); the ball carries the tag the pieces test. Kinds: "pusher" (force),
@@ -1281,29 +1413,26 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
     scroll) and "lava" (depth) that end the shot, "tunnel" (length, seconds of the ride), "bell" (a
     sound), "ribbon" (removes itself), "signal" (a red lamp swapped for a green one). Before the pins
     (6 to 14 m) a piece meets the ball in flight; after them (27 m to the section's end less 2) it meets
-    the rolling ball before the shot's end."""
+    the rolling ball before the shot's end. Every piece stands on the track, turned with it; flat pieces
+    are draped onto the ground when the course starts."""
     sections = course["sections"]
     length = course["sectionLength"]
-    width = course.get("width", 2.4)
     if not any("pieces" in s for s in sections) and "helpers" not in course:
         return
     number = course["number"]
     own = set_piece_content(scene, out)
     for ball in named(scene, "Ball"):
         scene.entry(ball)["fields"]["m_Tag"] = TAG_PLAYER
-    # The shot's end and the backstop at the end of a longer section.
-    stretch = length - BASE_SECTION_LENGTH
-    for go in named(scene, "Shot End") + named(scene, "Backstop"):
-        scene.entry(scene.transforms[go])["fields"]["m_LocalPosition"][2] += stretch
 
     def trigger(name, z, depth=1.0, height=3.0, rotation=(0, 0, 0, 1)):
-        go = scene.game_object(name, (0, 0, z), rotation)
-        scene.box_collider(go, (width, height, depth), (0, height / 2, 0), trigger=True)
+        go = scene.game_object(name, track.point(z), quaternion_multiply(track.rotation(z), rotation))
+        scene.box_collider(go, (track.width(z), height, depth), (0, height / 2, 0), trigger=True)
         return go
 
-    def arrow(parent, z_scale=0.08):
-        plate = scene.game_object("Arrow", (0, 0.02, 0), scale=(width / 10, 1, z_scale), parent=parent)
+    def arrow(parent, z, z_scale=0.08):
+        plate = scene.game_object("Arrow", (0, 0.02, 0), scale=(track.width(z) / 10, 1, z_scale), parent=parent)
         scene.renderer(plate, "builtin:Plane", own["arrow"])
+        scene.behaviour(plate, "MeshDeformer2", offset=[0, DECAL_LIFT, 0])
 
     for k, section in enumerate(sections):
         s0 = k * length
@@ -1311,16 +1440,16 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
             kind, z = piece["kind"], s0 + piece["at"]
             if kind == "pusher":
                 go = trigger("Pusher", z)
-                arrow(go)
+                arrow(go, z)
                 scene.audio(go, "launch")
                 scene.behaviour(go, "Pusher", force=piece.get("force", 15.0), direction=[0, 0, 1])
             elif kind == "ballPusher":
                 # Turned half round: it pushes along its own -z, forwards down the lane.
                 go = trigger("Ball Pusher", z, rotation=quaternion_y(180))
-                arrow(go)
+                arrow(go, z)
                 scene.behaviour(go, "BallPusher", push=piece.get("push", 3.0))
             elif kind == "bumper":
-                go = scene.game_object("Bumper", (piece.get("side", 0.0), 0, z), scale=(0.8, 1, 0.8))
+                go = scene.game_object("Bumper", track.point(z, piece.get("side", 0.0)), track.rotation(z), scale=(0.8, 1, 0.8))
                 scene.renderer(go, meshes["bumper"], materials["gate"])
                 scene.box_collider(go, (1.2, 0.5, 1.2), (0, 0.25, 0))
                 scene.rigidbody(go, piece.get("mass", 0.5))
@@ -1328,7 +1457,8 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
                 scene.behaviour(go, "Bumper", points=piece["points"])
             elif kind == "scatter":
                 # The trigger stands just before the crates, so that they wait for the ball.
-                go = scene.game_object("Crate Group", (0, 0, z))
+                width = track.width(z)
+                go = scene.game_object("Crate Group", track.point(z), track.rotation(z))
                 scene.box_collider(go, (width, 3.0, 0.6), (0, 1.5, -0.6), trigger=True)
                 scene.audio(go, "strike")
                 for c in range(piece.get("crates", 4)):
@@ -1340,9 +1470,11 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
                 scene.behaviour(go, "RandomPusher", points=piece["points"], activeDistance=200.0)
             elif kind in ("river", "lava"):
                 depth = piece.get("depth", 2.0)
-                go = scene.game_object("River" if kind == "river" else "Lava Pool", (0, 0.02, z))
+                width = track.width(z)
+                go = scene.game_object("River" if kind == "river" else "Lava Pool", track.point(z), track.rotation(z))
                 scene.renderer(go, pool_mesh(scene, out, "course%02d_%s%d_%d" % (number, kind, k, n), width, depth),
                                own["water" if kind == "river" else "lava"])
+                scene.behaviour(go, "MeshDeformer2", offset=[0, DECAL_LIFT, 0])
                 scene.box_collider(go, (width, 1.0, depth), (0, 0.5, 0), trigger=True)
                 scene.audio(go, "click")
                 if kind == "river":
@@ -1355,16 +1487,19 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
                 scene.audio(go, "roll_loop", loop=True, volume=0.5)
                 for along in range(0, int(ride) + 1, 2):
                     for side in (-1, 1):
-                        tree = scene.game_object("Tunnel Tree", (side * (width / 2 + 0.6), 0, along), scale=(0.7, 1.2, 0.7), parent=go)
+                        spot = track.local(z, track.point(z + along, side * (track.width(z + along) / 2 + 0.6)))
+                        tree = scene.game_object("Tunnel Tree", spot, track.rotation(z + along), scale=(0.7, 1.2, 0.7))
                         scene.renderer(tree, meshes["tree"], materials["prop"])
-                carrier = scene.game_object("Tunnel Carrier", (0, 0.5, z))
+                carrier = scene.game_object("Tunnel Carrier", track.point(z, 0, 0.5))
+                keys = [[0, list(track.point(z, 0, 0.5))], [seconds / 2, list(track.point(z + ride / 2, 0, 1.6))],
+                        [seconds, list(track.point(z + ride, 0, 0.5))]]
                 clip = scene.add({"class": "AnimationClip", "fields": {"m_Name": "ride", "m_PositionCurves": [
-                    {"path": "", "curve": {"keys": [[0, [0, 0.5, z]], [seconds / 2, [0, 1.6, z + ride / 2]], [seconds, [0, 0.5, z + ride]]]}}]}})
+                    {"path": "", "curve": {"keys": keys}}]}})
                 scene.component(carrier, {"class": "Animation", "fields": {"m_Animation": scene.ref(clip), "m_Animations": [scene.ref(clip)],
                                                                            "m_WrapMode": 1, "m_PlayAutomatically": False}})
                 # High above the entry, looking down the lane: the view stays along the lane, and so does
                 # the steering, which the camera orients.
-                target = scene.game_object("Tunnel View", (0, 6, z - 3))
+                target = scene.game_object("Tunnel View", track.point(z - 3, 0, 6))
                 scene.behaviour(go, "TreeTunnelEnter", carrier=scene.ref(scene.transforms[carrier]),
                                 cameraTarget=scene.ref(scene.transforms[target]))
             elif kind == "bell":
@@ -1373,13 +1508,14 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
                 scene.behaviour(go, "ImpactSound")
             elif kind == "ribbon":
                 go = trigger("Start Ribbon", z)
-                arrow(go, 0.02)
+                arrow(go, z, 0.02)
                 scene.behaviour(go, "SelfDestruct")
             elif kind == "signal":
                 go = trigger("Signal", z)
-                red = scene.game_object("Signal Red", (width / 2 + 0.5, 1.5, 0), scale=(0.4, 0.4, 0.4), parent=go)
+                lamp = (track.width(z) / 2 + 0.5, 1.5, 0)
+                red = scene.game_object("Signal Red", lamp, scale=(0.4, 0.4, 0.4), parent=go)
                 scene.renderer(red, meshes["ball"], own["lamp off"])
-                green = scene.game_object("Signal Green", (width / 2 + 0.5, 1.5, 0), scale=(0.4, 0.4, 0.4), parent=go, active=False)
+                green = scene.game_object("Signal Green", lamp, scale=(0.4, 0.4, 0.4), parent=go, active=False)
                 scene.renderer(green, meshes["ball"], own["lamp on"])
                 scene.behaviour(go, "TagActivator", hideObject=scene.ref(red), showObject=scene.ref(green))
             else:
@@ -1390,7 +1526,8 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
         # A lantern by every section's gate, only the two nearest the camera lit.
         lanterns = []
         for k in range(len(sections)):
-            lantern = scene.game_object("Lantern", (-(width / 2 + 0.8), 0, k * length + GATE_AT))
+            s = k * length + GATE_AT
+            lantern = scene.game_object("Lantern", track.point(s, -(track.width(s) / 2 + 0.8)))
             scene.renderer(lantern, "builtin:Cylinder", materials["wall"])
             light = scene.game_object("Lantern Light", (0, 1.2, 0), scale=(0.5, 0.5, 0.5), parent=lantern)
             scene.renderer(light, meshes["ball"], own["lamp on"])
@@ -1403,8 +1540,8 @@ def add_set_pieces(scene, course, materials, meshes, templates, out):
         scene.behaviour(sky, "OffsetFollower")
     if helpers.get("registrar") and len(sections) > 1:
         # The second shot's points, as the first gate also hands them over.
-        point = scene.game_object("Registered Ball Point", (0, 0.5, length + BALL_AT))
-        view = scene.game_object("Registered Camera Point", (0, 3, length - 5))
+        point = scene.game_object("Registered Ball Point", track.point(length + BALL_AT, 0, 0.5))
+        view = scene.game_object("Registered Camera Point", track.point(length - 5, 0, 3))
         scene.behaviour(point, "PositionRegistrar", cameraPoint=scene.ref(scene.transforms[view]))
 
 
@@ -1444,6 +1581,10 @@ def main():
     for course in courses:
         build = play_course_scene if "sectionLength" in course else course_scene
         level("%s%d" % (texts["SceneCoursePrefix"], course["number"]), build(texts, course, out))
+
+    # The figures of every course's track, for the content check.
+    with open(os.path.join(out, "tracks.json"), "w", encoding="utf-8") as f:
+        json.dump({str(c["number"]): Track(c).figures() for c in courses if "sectionLength" in c}, f, indent=1)
 
     bundle = {"globals": {"PlayerSettings": {"companyName": "Krelo", "productName": "Krelo Ball"},
                           "TimeManager": {"Fixed Timestep": 0.02}},

@@ -15,6 +15,7 @@ public class Bumper : MonoBehaviour
             return;
         hit = true;
         PlayerData.AddScore(points);
+        Debug.Log("bumper hit, points " + points);
         GameObjects.PlaySound(this);
     }
 

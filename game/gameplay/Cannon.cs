@@ -153,6 +153,7 @@ public class Cannon : MonoBehaviour
                 aiming = true;
                 if (trajectory)
                     trajectory.SetActive(true);
+                Debug.Log("shot " + (PlayerData.shotNumber + 1) + " aiming at frame " + Time.frameCount);
             }
             return;
         }

@@ -13,6 +13,7 @@ public class PickupB : ObjectBase
         if (!Collect(other))
             return;
         PlayerData.AddScore(points);
+        Debug.Log("collectable taken, points " + points);
         if (group)
             group.MemberCollected();
         GameObjects.PlaySound(this);

@@ -28,6 +28,7 @@ public class RandomPusher : ObjectBase
             ((Rigidbody)c).AddForce(v * 0.5f + Vector3.up * r, ForceMode.VelocityChange);
         }
         PlayerData.AddScore(points);
+        Debug.Log("crates scattered, points " + points);
         GameObjects.PlaySound(this);
         Destroy(this);
     }

@@ -93,6 +93,31 @@ public class SplineController : MonoBehaviour
         following = true;
     }
 
+    // The path's preview: 100 pieces of equal time from a throw-away interpolator, each the redder the
+    // faster the object moves there.
+    void OnDrawGizmos()
+    {
+        if (!previewPath)
+            return;
+        List<Transform> nodes = CollectNodes();
+        if (nodes.Count < 2)
+            return;
+        SplineInterpolator temp = (SplineInterpolator)gameObject.AddComponent(typeof(SplineInterpolator));
+        FillInterpolator(temp, nodes);
+        temp.Begin(null, false, endBehaviour);
+        Vector3 prev = nodes[0].position;
+        for (int k = 1; k <= kPreviewPieces; k++)
+        {
+            Vector3 p = temp.PositionAtTime(k * travelTime / kPreviewPieces);
+            Gizmos.color = new Color((p - prev).magnitude * 2.0f, 0.0f, 0.0f, 1.0f);
+            Gizmos.DrawLine(prev, p);
+            prev = p;
+        }
+        DestroyImmediate(temp);
+    }
+
+    const int kPreviewPieces = 100;
+
     public void ClearFollowing() { following = false; }
 
     public Vector3 PositionAt(float time) { return interpolator.PositionAtTime(time); }

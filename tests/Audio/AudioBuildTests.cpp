@@ -99,18 +99,27 @@ TEST(AudioBuild, Mp3FramesBecomeContiguousPacketsAndCutFilesAreRefused)
 
 class AudioMp3Test : public AudioTest
 {
+protected:
+    // The seed MP3 file as native music; its length in seconds.
+    AudioClip* MakeMp3Clip(double* length = nullptr)
+    {
+        kdata::Mp3Data const mp3 = kdata::ParseMp3(SeedFile("seed-mp3"));
+        AudioClip* clip = MakeClip(AudioClip::kFormatNone, 0, {}, 0.0f);
+        AudioClip::TransferableAudioStreamBasicDescription d;
+        d.mSampleRate = mp3.frequency;
+        d.mFormatID = kAudioFormatMPEGLayer3;
+        d.mFramesPerPacket = static_cast<UInt32>(mp3.framesPerPacket);
+        d.mChannelsPerFrame = static_cast<UInt32>(mp3.channels);
+        EXPECT_TRUE(clip->SetNativeData(d, mp3.packets, mp3.maxPacketSize, mp3.data));
+        if (length != nullptr)
+            *length = double(mp3.packets.size()) * mp3.framesPerPacket / mp3.frequency;
+        return clip;
+    }
 };
 
 TEST_F(AudioMp3Test, Mp3MusicDecodesThroughTheQueueAtItsPitch)
 {
-    kdata::Mp3Data const mp3 = kdata::ParseMp3(SeedFile("seed-mp3"));
-    AudioClip* clip = MakeClip(AudioClip::kFormatNone, 0, {}, 0.0f);
-    AudioClip::TransferableAudioStreamBasicDescription d;
-    d.mSampleRate = mp3.frequency;
-    d.mFormatID = kAudioFormatMPEGLayer3;
-    d.mFramesPerPacket = static_cast<UInt32>(mp3.framesPerPacket);
-    d.mChannelsPerFrame = static_cast<UInt32>(mp3.channels);
-    ASSERT_TRUE(clip->SetNativeData(d, mp3.packets, mp3.maxPacketSize, mp3.data));
+    AudioClip* clip = MakeMp3Clip();
     AudioSource* source = MakeSource(clip);
     source->Play();
     ASSERT_TRUE(SoundEngine_IsBackgroundMusicPlaying());
@@ -118,5 +127,24 @@ TEST_F(AudioMp3Test, Mp3MusicDecodesThroughTheQueueAtItsPitch)
     std::vector<SInt16> const left = LeftChannel(Render(0.5));
     EXPECT_GT(Rms(left), 1000.0);
     EXPECT_NEAR(ZeroCrossingFrequency(left, kAudioOutputRate), 440.0, 5.0);
+}
+
+TEST_F(AudioMp3Test, ANonLoopingMp3TrackPlaysOnceAndEndsAndPlaysAgainFromItsStart)
+{
+    // The whole clip (1.07 s) fits the queue's first buffers: the read of its end comes before the start.
+    double length = 0.0;
+    AudioClip* clip = MakeMp3Clip(&length);
+    AudioSource* source = MakeSource(clip);
+    for (int play = 0; play < 2; ++play)
+    {
+        source->Play();
+        std::vector<SInt16> const sound = LeftChannel(Render(length - 0.1));
+        EXPECT_GT(Rms(sound, kAudioOutputRate / 10, sound.size()), 1000.0) << play;
+        EXPECT_TRUE(SoundEngine_IsBackgroundMusicPlaying()) << play;
+        Render(0.3);
+        EXPECT_FALSE(SoundEngine_IsBackgroundMusicPlaying()) << play;
+        EXPECT_FALSE(source->IsPlaying()) << play;
+        EXPECT_LT(Rms(LeftChannel(Render(2.0))), 2.0) << play;
+    }
 }
 } // namespace

@@ -148,6 +148,38 @@ TEST_F(AudioPlaybackTest, AStreamedVorbisClipLongerThanItsBuffersPlaysWithoutGap
     EXPECT_NEAR(ZeroCrossingFrequency(played, kAudioOutputRate), 440.0, 3.0);
 }
 
+TEST_F(AudioPlaybackTest, AStreamedVorbisClipMixesTheSameWhetherTheRunIsPacedOrAsFastAsItCan)
+{
+    // The loopback mix follows the virtual clock: a run that mixes far faster than real time gets every
+    // sample of the stream in order, as a paced one does, and ends with the clip.
+    std::vector<UInt8> const ogg = EncodeVorbisSine(440.0, kRate, 1.5);
+    std::vector<SInt16> mixes[2];
+    for (int paced = 0; paced < 2; ++paced)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        m_Objects.insert(m_Objects.begin(), clip);
+        ASSERT_TRUE(clip->SetOggVorbis(ogg.data(), static_cast<int>(ogg.size())));
+        ASSERT_EQ(clip->GetStreamType(), AudioClip::kStreamDecoded);
+        AudioSource* source = MakeSource(clip, Vector3f(0, 0, 1));
+        source->Play();
+        mixes[paced] = LeftChannel(Render(1.4, paced == 1));
+        EXPECT_TRUE(source->IsPlaying()) << paced;
+        std::vector<SInt16> const tail = LeftChannel(Render(0.4, paced == 1));
+        mixes[paced].insert(mixes[paced].end(), tail.begin(), tail.end());
+        EXPECT_FALSE(source->IsPlaying()) << paced;
+        // The whole clip, once: 1.5 s of sound, then silence.
+        size_t const window = kAudioOutputRate / 100;
+        size_t const end = size_t(1.5 * kAudioOutputRate);
+        for (size_t begin = window; begin + window < end - window; begin += window)
+            ASSERT_GT(Rms(mixes[paced], begin, begin + window), 5000.0) << paced << ": gap at " << double(begin) / kAudioOutputRate;
+        EXPECT_LT(Rms(mixes[paced], end + window, mixes[paced].size()), 2.0) << paced;
+    }
+    ASSERT_EQ(mixes[0].size(), mixes[1].size());
+    int largest = 0;
+    for (size_t i = 0; i < mixes[0].size(); ++i)
+        largest = std::max(largest, std::abs(int(mixes[0][i]) - int(mixes[1][i])));
+    EXPECT_LE(largest, 2) << "the output's dither only";
+}
 
 // The manager's updates walk the enabled sources: one joins and leaves with its switch, stays while the
 // level loader keeps its game object, and leaves when destroyed still enabled.

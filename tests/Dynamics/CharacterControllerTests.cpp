@@ -6,6 +6,7 @@
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -13,10 +14,14 @@ namespace
 {
 std::vector<ControllerColliderHit> gHits;
 bool gPush = false;
+// Run on each hit, as a script's receiver would.
+std::function<void(CharacterController&, ControllerColliderHit const&)> gReceiver;
 
-bool RecordHit(CharacterController&, ControllerColliderHit const& hit)
+bool RecordHit(CharacterController& controller, ControllerColliderHit const& hit)
 {
     gHits.push_back(hit);
+    if (gReceiver)
+        gReceiver(controller, hit);
     return gPush;
 }
 
@@ -28,10 +33,12 @@ protected:
         PhysicsTest::SetUp();
         gHits.clear();
         gPush = false;
+        gReceiver = nullptr;
         SetControllerHitSender(&RecordHit);
     }
     void TearDown() override
     {
+        gReceiver = nullptr;
         SetControllerHitSender(nullptr);
         PhysicsTest::TearDown();
     }
@@ -221,5 +228,175 @@ TEST_F(CharacterControllerTest, TeleportsScaledCentresResetValuesAndRefusedMoves
     EXPECT_TRUE(LoggedErrorContaining(log, "CharacterController.SimpleMove"));
     EXPECT_EQ(Vector3f(3, 6, 5), controller.GetKitController()->GetPosition());
     EXPECT_EQ(Vector3f(3, 4, 5), TransformOf(controller).GetPosition());
+}
+
+TEST_F(CharacterControllerTest, AHitReceiverMayChangeReleaseOrDestroyTheControllerOrWhatItHit)
+{
+    // Each change made inside the first hit of a move into a wall: the move ends safely, rebuilds wait for
+    // its end and take the new values, and a released or destroyed controller moves no more.
+    enum Change
+    {
+        kCenter,
+        kHeight,
+        kRadius,
+        kSlopeLimit,
+        kStepOffset,
+        kDeactivate,
+        kDestroyController,
+        kDestroyItsObject,
+        kDestroyWhatItHit,
+        kDestroyWhatItHitAndPush
+    };
+    for (int change = kCenter; change <= kDestroyWhatItHitAndPush; ++change)
+    {
+        BoxCollider& ground = MakeGround(0.0f);
+        Krelo::GameObject& crate = Make("Crate", Vector3f(1.2f, 1.0f, 0));
+        MakeBody(crate).SetUseGravity(false);
+        AddBox(crate, Vector3f(1, 2, 1));
+        CharacterController& controller = MakeController(Vector3f(0, 0, 0));
+        Krelo::GameObject& player = controller.GetGameObject();
+        SInt32 const controllerID = controller.GetInstanceID();
+        SInt32 const playerID = player.GetInstanceID();
+        SInt32 const crateID = crate.GetInstanceID();
+        gPush = change == kDestroyWhatItHitAndPush;
+        bool done = false;
+        gReceiver = [&](CharacterController& c, ControllerColliderHit const& hit) {
+            if (done || (change >= kDestroyWhatItHit && hit.collider == &ground))
+                return;
+            done = true;
+            switch (change)
+            {
+            case kCenter: c.SetCenter(Vector3f(0, 0.5f, 0)); break;
+            case kHeight: c.SetHeight(3.0f); break;
+            case kRadius: c.SetRadius(0.4f); break;
+            case kSlopeLimit: c.SetSlopeLimit(30.0f); break;
+            case kStepOffset: c.SetStepOffset(0.1f); break;
+            case kDeactivate: c.GetGameObject().Deactivate(Krelo::kDeactivateNormal); break;
+            case kDestroyController: Destroy(&c); break;
+            case kDestroyItsObject: Destroy(&c.GetGameObject()); break;
+            default: Destroy(hit.collider->GetGameObjectPtr()); break;
+            }
+        };
+        int flags = controller.Move(Vector3f(0.5f, -0.1f, 0));
+        EXPECT_TRUE(done) << change;
+        gReceiver = nullptr;
+        if (change == kDestroyController || change == kDestroyItsObject)
+        {
+            EXPECT_EQ(nullptr, Object::IDToPointer(controllerID)) << change;
+            EXPECT_EQ(change == kDestroyItsObject, Object::IDToPointer(playerID) == nullptr) << change;
+            if (Object::IDToPointer(playerID) != nullptr)
+                Destroy(&player);
+            Destroy(&ground.GetGameObject());
+            Destroy(&crate);
+            continue;
+        }
+        if (change == kDeactivate)
+        {
+            EXPECT_EQ(nullptr, controller.GetKitController()) << change;
+            EXPECT_EQ(0, controller.Move(Vector3f(0.5f, 0, 0)));
+        }
+        else
+        {
+            ASSERT_NE(nullptr, controller.GetKitController()) << change;
+            kit::Controller const& kit = *controller.GetKitController();
+            // The move took place, and the rebuilt kit controller stands at the new world centre.
+            Vector3f const position = TransformOf(controller).GetPosition();
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z)) << change;
+            EXPECT_GT(position.x, 0.0f) << change;
+            EXPECT_NEAR(0.0f, Magnitude(kit.GetPosition() - controller.GetWorldCenterPosition()), 1e-4f) << change;
+            if (change == kSlopeLimit)
+                EXPECT_NEAR(std::cos(30.0f / 180.0f * 3.1415927f), kit.GetSlopeLimit(), 1e-5f);
+            if (change == kHeight || change == kRadius)
+                EXPECT_NEAR(controller.GetGlobalExtents().second, kit.GetHeight(), 1e-5f) << change;
+            if (change == kStepOffset)
+                EXPECT_EQ(0.1f, kit.GetStepOffset());
+            if (change >= kDestroyWhatItHit)
+            {
+                EXPECT_EQ(nullptr, Object::IDToPointer(crateID)) << change;
+                EXPECT_EQ(0, flags & kit::kControllerCollisionUp);
+            }
+            flags = controller.Move(Vector3f(0.5f, -1.0f, 0));
+            EXPECT_NE(0, flags & kit::kControllerCollisionDown) << change;
+        }
+        Destroy(&player);
+        Destroy(&ground.GetGameObject());
+        if (Object::IDToPointer(crateID) != nullptr)
+            Destroy(&crate);
+    }
+}
+
+TEST_F(CharacterControllerTest, ClimbsStepsUpToTheStepOffsetAndSlopesUpToTheLimitWhateverTheMotion)
+{
+    // Capsule of height 2 and radius 0.5, step offset 0.3, slope limit 45, walking at 1 unit/s in +x onto a
+    // step or a ramp that begins at x = 1: level, with a downward part, or by the simple move.
+    enum Motion
+    {
+        kLevel,
+        kDownward,
+        kSimple
+    };
+    struct Obstacle
+    {
+        bool ramp;
+        float size; // step height, or ramp angle in degrees
+        bool climbs;
+    };
+    Obstacle const obstacles[] = {{false, 0.05f, true}, {false, 0.2f, true},   {false, 0.29f, true},
+                                  {false, 0.31f, false}, {false, 0.5f, false}, {true, 30.0f, true},
+                                  {true, 44.0f, true},  {true, 46.0f, false}, {true, 60.0f, false}};
+    for (Obstacle const& o : obstacles)
+        for (Motion motion : {kLevel, kDownward, kSimple})
+        {
+            BoxCollider& ground = MakeGround(0.0f);
+            Krelo::GameObject* obstacle = nullptr;
+            float const radians = o.size / 180.0f * 3.1415927f;
+            if (o.ramp)
+            {
+                // A wide box turned about z whose top face rises from (1, 0) towards +x.
+                obstacle = &Make("Ramp", Vector3f(0, 0, 0));
+                Quaternionf const tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), radians);
+                Transform& t = *obstacle->QueryComponent<Transform>();
+                t.SetRotation(tilt);
+                t.SetPosition(Vector3f(1, 0, 0) + tilt * Vector3f(10, -0.5f, 0));
+                AddBox(*obstacle, Vector3f(20, 1, 20));
+            }
+            else
+                obstacle = &MakeBlock(1.0f, 8.0f, o.size).GetGameObject();
+            CharacterController& controller = MakeController(Vector3f(0, 0, 0));
+            controller.SetRadius(0.5f);
+            controller.SetHeight(2.0f);
+            controller.SetSlopeLimit(45.0f);
+            ASSERT_EQ(0.3f, controller.GetStepOffset());
+            for (int frame = 0; frame < 150; ++frame)
+            {
+                if (motion == kSimple)
+                    controller.SimpleMove(Vector3f(1, 0, 0));
+                else
+                    controller.Move(Vector3f(1, motion == kDownward ? -2.0f : 0.0f, 0) * kStep);
+            }
+            Vector3f const centre = controller.GetWorldCenterPosition();
+            float const feet = centre.y - 1.0f;
+            char const* const names[] = {"level", "downward", "simple"};
+            std::string const what = std::string(o.ramp ? "ramp " : "step ") + std::to_string(o.size) + ", " + names[motion];
+            if (o.climbs)
+            {
+                EXPECT_GT(centre.x, 2.0f) << what;
+                float const surface = o.ramp ? (centre.x - 1.0f) * std::tan(radians) : o.size;
+                // On the ramp the rounded bottom touches the surface off the capsule's axis.
+                float const lift = o.ramp ? 0.5f / std::cos(radians) - 0.5f : 0.0f;
+                if (motion != kLevel)
+                    EXPECT_NEAR(surface + lift, feet, 0.1f) << what;
+                else
+                    EXPECT_GT(feet, surface - 0.1f) << what;
+            }
+            else
+            {
+                EXPECT_LT(centre.x, 1.0f) << what;
+                EXPECT_LT(feet, 0.1f) << what;
+            }
+            Destroy(&controller.GetGameObject());
+            Destroy(obstacle);
+            Destroy(&ground.GetGameObject());
+        }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 MessageProbe::MessageProbe(ObjectCreationMode mode) : Behaviour(mode)
@@ -74,6 +75,8 @@ public:
     void SetUp() override
     {
         RegisterDynamicsClasses();
+        // The particle systems whose world collider asks the physics world.
+        RegisterEffectsClasses();
         MessageProbe::RegisterClassCallbacks();
         Object::InitializeAllClasses();
         Krelo::GameObject::InitializeMessageIdentifiers();

@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Math/Intersection.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
+#include "tools/kdata/Kdata.h"
 
 #include <cmath>
 #include <memory>
@@ -441,5 +442,152 @@ TEST_F(MeshColliderTest, ContactsOnTrianglesCombineTheShapesMaterials)
         Destroy(&box);
         Destroy(&ground);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshColliderTest, AMeshChildBesideABoxIsNamedByRaysTriggersAndContacts)
+{
+    // A kinematic body with a box collider and a child mesh collider: rays onto the child's top, a trigger
+    // touching only the child and a ball landing on it all name the child.
+    Krelo::GameObject& carrier = Make("Carrier", Vector3f(0, 0, 0));
+    MakeBody(carrier).SetIsKinematic(true);
+    BoxCollider& box = AddBox(carrier, Vector3f(1, 1, 1));
+    Krelo::GameObject& top = Make("Top", Vector3f(0, 2, 0));
+    top.QueryComponent<Transform>()->SetParent(carrier.QueryComponent<Transform>());
+    MeshCollider& child = AddMeshCollider(top, MakeBoxMesh(0.5f), false);
+    ASSERT_EQ(child.GetRigidbody(), box.GetRigidbody());
+    for (Vector3f const at : {Vector3f(0.2f, 5, 0.2f), Vector3f(-0.2f, 5, 0.2f), Vector3f(0.2f, 5, -0.3f), Vector3f(-0.4f, 5, -0.1f)})
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(Manager().Raycast(Ray(at, Vector3f(0, -1, 0)), 10.0f, hit, -1));
+        EXPECT_EQ(&child, hit.collider) << at.x << ", " << at.z;
+        EXPECT_NEAR(2.5f, hit.point.y, 1e-4f);
+        std::vector<RaycastHit> const& all = Manager().RaycastAll(Ray(at, Vector3f(0, -1, 0)), 10.0f, -1);
+        std::vector<Collider*> hitColliders;
+        for (RaycastHit const& h : all)
+            hitColliders.push_back(h.collider);
+        std::sort(hitColliders.begin(), hitColliders.end());
+        std::vector<Collider*> expected = {&box, &child};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, hitColliders);
+    }
+    EXPECT_EQ(std::vector<Collider*>{&child}, Manager().OverlapSphere(Vector3f(0, 2.6f, 0), 0.2f, -1));
+
+    Krelo::GameObject& sensor = Make("Sensor", Vector3f(0.3f, 2.6f, 0));
+    AddSphere(sensor, 0.2f).SetIsTrigger(true);
+    MessageProbe& sensed = AddProbe(sensor);
+    Krelo::GameObject& ball = Make("Ball", Vector3f(-0.2f, 3.2f, 0));
+    MakeBody(ball);
+    AddSphere(ball, 0.3f);
+    MessageProbe& landed = AddProbe(ball);
+    Step(30);
+    ASSERT_FALSE(sensed.received.empty());
+    for (MessageProbe::Received const& r : sensed.received)
+        EXPECT_EQ(child.GetInstanceID(), r.other) << r.message;
+    // The collision names the body's first shape (the box); its contact points name the child.
+    ASSERT_FALSE(landed.received.empty());
+    size_t points = 0;
+    for (MessageProbe::Received const& r : landed.received)
+        for (ContactPoint const& point : r.contacts)
+        {
+            EXPECT_EQ(&child, point.otherCollider) << r.message;
+            ++points;
+        }
+    EXPECT_GT(points, 0u);
+    EXPECT_NEAR(2.8f, ball.QueryComponent<Transform>()->GetPosition().y, 0.05f);
+}
+
+TEST_F(MeshColliderTest, MeshHitsNameTheirFaceAndBarycentricPairAndGiveItsTextureCoordinate)
+{
+    // A quad whose texture coordinates follow x and z, as laid out and mirrored (a negative scale turns its
+    // triangles), and the built-in cube.
+    Mesh& quad = MakeMesh({Vector3f(-1, 0, -1), Vector3f(1, 0, -1), Vector3f(-1, 0, 1), Vector3f(1, 0, 1)}, {0, 2, 1, 1, 2, 3});
+    Vector2f const layout[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    ASSERT_TRUE(quad.SetUV(layout, 4));
+    MeshCollider& plain = AddMeshCollider(Make("Plain", Vector3f(0, 0, 0)), quad, false);
+    Krelo::GameObject& mirroredHolder = Make("Mirrored", Vector3f(5, 0, 0));
+    mirroredHolder.QueryComponent<Transform>()->SetLocalScale(Vector3f(-1, 1, 1));
+    MeshCollider& mirrored = AddMeshCollider(mirroredHolder, quad, false);
+    struct Case
+    {
+        MeshCollider* collider;
+        Vector3f at;
+        UInt32 face;
+        Vector2f texcoord;
+    };
+    // Mirrored in x, the point (5.6, 0.2) lies over the quad's own (-0.6, 0.2).
+    Case const cases[] = {{&plain, Vector3f(-0.5f, 0, -0.5f), 0, Vector2f(0.25f, 0.25f)},
+                          {&plain, Vector3f(0.6f, 0, 0.2f), 1, Vector2f(0.8f, 0.6f)},
+                          {&plain, Vector3f(0.1f, 0, -0.7f), 0, Vector2f(0.55f, 0.15f)},
+                          {&mirrored, Vector3f(5.6f, 0, 0.2f), 0, Vector2f(0.2f, 0.6f)},
+                          {&mirrored, Vector3f(4.2f, 0, 0.7f), 1, Vector2f(0.9f, 0.85f)}};
+    for (Case const& c : cases)
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(Manager().Raycast(Ray(c.at + Vector3f(0, 1, 0), Vector3f(0, -1, 0)), 2.0f, hit, -1));
+        EXPECT_EQ(c.collider, hit.collider);
+        EXPECT_EQ(c.face, hit.faceID) << c.at.x << ", " << c.at.z;
+        Vector2f const texcoord = CalculateRaycastTexcoord(hit.collider, hit.uv, hit.faceID, 0);
+        EXPECT_NEAR(c.texcoord.x, texcoord.x, 1e-4f) << c.at.x << ", " << c.at.z;
+        EXPECT_NEAR(c.texcoord.y, texcoord.y, 1e-4f) << c.at.x << ", " << c.at.z;
+        RaycastHit own;
+        ASSERT_TRUE(c.collider->Raycast(Ray(c.at + Vector3f(0, 1, 0), Vector3f(0, -1, 0)), 2.0f, own));
+        EXPECT_EQ(hit.faceID, own.faceID);
+        EXPECT_EQ(hit.uv, own.uv);
+    }
+
+    // The cube: the face hit holds the point, and its barycentric pair rebuilds it.
+    Mesh* cube = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    m_Made.insert(m_Made.begin(), cube->GetInstanceID());
+    kdata::BuildPrimitiveMesh(kdata::PrimitiveMesh::kCube, *cube);
+    MeshCollider& box = AddMeshCollider(Make("Cube", Vector3f(0, 10, 0)), *cube, false);
+    struct Side
+    {
+        Vector3f from, direction;
+        int axis; // the face's axis; its corners all have that coordinate at +-0.5
+    };
+    Side const sides[] = {{Vector3f(0.1f, 12, 0.3f), Vector3f(0, -1, 0), 1}, {Vector3f(3, 10.2f, -0.1f), Vector3f(-1, 0, 0), 0},
+                          {Vector3f(-0.3f, 9.8f, -3), Vector3f(0, 0, 1), 2}};
+    std::vector<UInt32> faces;
+    for (Side const& side : sides)
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(Manager().Raycast(Ray(side.from, side.direction), 10.0f, hit, -1));
+        UInt32 corners[3];
+        ASSERT_TRUE(cube->ExtractTriangle(hit.faceID, corners)) << hit.faceID;
+        Vector3f const local = hit.point - Vector3f(0, 10, 0);
+        Vector3f const* v = cube->GetVertices().data();
+        Vector3f const rebuilt = v[corners[0]] * (1.0f - hit.uv.x - hit.uv.y) + v[corners[1]] * hit.uv.x + v[corners[2]] * hit.uv.y;
+        EXPECT_NEAR(0.0f, Magnitude(rebuilt - local), 1e-4f) << side.axis;
+        for (UInt32 corner : corners)
+            EXPECT_NEAR(0.5f, std::fabs(v[corner][side.axis]), 1e-5f) << side.axis;
+        EXPECT_GE(hit.uv.x, -1e-5f);
+        EXPECT_GE(hit.uv.y, -1e-5f);
+        EXPECT_LE(hit.uv.x + hit.uv.y, 1.0f + 1e-5f);
+        faces.push_back(hit.faceID);
+    }
+    EXPECT_NE(faces[0], faces[1]);
+    EXPECT_NE(faces[1], faces[2]);
+    // Next to a corner of the top face the coordinate is nearly that corner's.
+    RaycastHit nearCorner;
+    ASSERT_TRUE(Manager().Raycast(Ray(Vector3f(0.499f, 12, 0.499f), Vector3f(0, -1, 0)), 10.0f, nearCorner, -1));
+    UInt32 corners[3];
+    ASSERT_TRUE(cube->ExtractTriangle(nearCorner.faceID, corners));
+    Vector2f expected(0, 0);
+    for (UInt32 corner : corners)
+        if (Magnitude(cube->GetVertices()[corner] - Vector3f(0.5f, 0.5f, 0.5f)) < 1e-4f)
+            expected = cube->GetUV()[corner];
+    Vector2f const atCorner = CalculateRaycastTexcoord(&box, nearCorner.uv, nearCorner.faceID, 0);
+    EXPECT_NEAR(expected.x, atCorner.x, 0.01f);
+    EXPECT_NEAR(expected.y, atCorner.y, 0.01f);
+
+    // No mesh face: (0, 0); the second set falls back on the first.
+    BoxCollider& notMesh = AddBox(Make("Box", Vector3f(0, -20, 0)), Vector3f(1, 1, 1));
+    EXPECT_EQ(Vector2f(0, 0), CalculateRaycastTexcoord(&notMesh, Vector2f(0.2f, 0.3f), 0, 0));
+    EXPECT_EQ(Vector2f(0, 0), CalculateRaycastTexcoord(nullptr, Vector2f(0.2f, 0.3f), 0, 0));
+    EXPECT_EQ(Vector2f(0, 0), CalculateRaycastTexcoord(&plain, Vector2f(0.2f, 0.3f), 2, 0));
+    EXPECT_EQ(CalculateRaycastTexcoord(&plain, Vector2f(0.2f, 0.3f), 1, 0), CalculateRaycastTexcoord(&plain, Vector2f(0.2f, 0.3f), 1, 1));
 }
 } // namespace

@@ -3,11 +3,13 @@
 
 #include "Runtime/Filters/Effects/FlareManager.h"
 #include "Runtime/Filters/Effects/FlareOcclusionQuery.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/Misc/Player/PhysicsEffectQueries.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -38,5 +40,41 @@ TEST_F(PhysicsTest, ParticleAndFlareRaysAreAnsweredByThePhysicsWorld)
     RemovePhysicsEffectQueries();
     EXPECT_EQ(WorldParticleCollider::GetRaycastFunction(), nullptr);
     EXPECT_EQ(FlareManager::GetOcclusionQuery(), nullptr);
+}
+
+TEST_F(PhysicsTest, SlowAndFastWorldParticlesBounceOffAFloorAndNoneEndsBelowIt)
+{
+    // Particles falling onto a box floor at 0.2 to 5 units/s, moved a 60th of a second at a time as the
+    // animator moves them, then collided: each bounces, none is ever below the floor.
+    InstallPhysicsEffectQueries();
+    MakeGround(0.0f);
+    float const speeds[] = {0.2f, 0.35f, 0.6f, 1.0f, 1.8f, 2.2f, 5.0f};
+    std::string error;
+    Krelo::GameObject& system = Make("Sparks", Vector3f(0, 0, 0));
+    EllipsoidParticleEmitter* emitter =
+        static_cast<EllipsoidParticleEmitter*>(AddComponent(system, "EllipsoidParticleEmitter", &error));
+    ASSERT_NE(emitter, nullptr) << error;
+    WorldParticleCollider* collider = static_cast<WorldParticleCollider*>(AddComponent(system, "WorldParticleCollider", &error));
+    ASSERT_NE(collider, nullptr) << error;
+    emitter->m_MinEmission = emitter->m_MaxEmission = 0;
+    emitter->m_UseWorldSpace = true;
+    std::vector<SimpleParticle> particles;
+    for (size_t i = 0; i < sizeof speeds / sizeof speeds[0]; ++i)
+        particles.push_back({Vector3f(float(i) * 0.5f, 0.043f, 0), Vector3f(0, -speeds[i], 0), 0.1f, 100, ColorRGBAf(1, 1, 1, 1)});
+    emitter->WriteParticles(particles.data(), int(particles.size()));
+    emitter->GetPrivateInfo().worldSpace = true;
+    float const dt = 1 / 60.0f;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        for (int i = 0; i < emitter->GetParticleCount(); ++i)
+            emitter->GetPositions()[i] += emitter->GetParticles()[i].velocity * dt;
+        collider->UpdateParticleCollider(emitter->GetPositions(), emitter->GetParticles(), emitter->GetPrivateInfo(), dt);
+        ASSERT_EQ(int(particles.size()), emitter->GetParticleCount());
+        for (int i = 0; i < emitter->GetParticleCount(); ++i)
+            ASSERT_GE(emitter->GetPositions()[i].y, 0.0f) << "speed " << speeds[i] << ", frame " << frame;
+    }
+    for (int i = 0; i < emitter->GetParticleCount(); ++i)
+        EXPECT_NEAR(0.5f * speeds[i], emitter->GetParticles()[i].velocity.y, 1e-4f) << "speed " << speeds[i];
+    RemovePhysicsEffectQueries();
 }
 } // namespace

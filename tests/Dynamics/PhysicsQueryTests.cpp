@@ -1,6 +1,8 @@
 // Scene queries: rays, overlaps and ignored pairs, with layer masks.
 
 #include "Runtime/BaseClasses/Transform.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Intersection.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
@@ -157,5 +159,92 @@ TEST_F(PhysicsTest, ColliderRaycastSeesOnlyItsOwnShape)
     EXPECT_EQ(&sphere, hit.collider);
     EXPECT_NEAR(5.0f, hit.distance, 1e-3f);
     EXPECT_FALSE(sphere.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1)), 4.0f, hit));
+}
+
+TEST_F(PhysicsTest, RaysFromJustAboveAFaceHitItAtTheRightDistance)
+{
+    // Straight down onto the top (y = 0) of a box, a sphere, a capsule and a triangle mesh, from heights
+    // down to a tenth of a millimetre: every query hits at the height, within a tenth of a millimetre.
+    Krelo::GameObject& boxHolder = Make("Box", Vector3f(0, -0.5f, 0));
+    Collider& box = AddBox(boxHolder, Vector3f(1, 1, 1));
+    Collider& sphere = AddSphere(Make("Sphere", Vector3f(3, -0.5f, 0)), 0.5f);
+    CapsuleCollider& capsule = AddTo<CapsuleCollider>(Make("Capsule", Vector3f(6, -1, 0)));
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(2.0f);
+    Mesh* quad = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    m_Made.insert(m_Made.begin(), quad->GetInstanceID());
+    Vector3f const corners[] = {Vector3f(-1, 0, -1), Vector3f(1, 0, -1), Vector3f(-1, 0, 1), Vector3f(1, 0, 1)};
+    UInt32 const triangles[] = {0, 2, 1, 1, 2, 3};
+    quad->SetVertices(corners, 4);
+    quad->SetTriangles(triangles, 6, 0, false);
+    MeshCollider& mesh = AddTo<MeshCollider>(Make("Mesh", Vector3f(9, 0, 0)));
+    mesh.SetSharedMesh(quad);
+    // And a box far from the origin, turned about y.
+    Krelo::GameObject& farHolder = Make("Far", Vector3f(-150, -0.5f, 80));
+    farHolder.QueryComponent<Transform>()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f));
+    Collider& far = AddBox(farHolder, Vector3f(1, 1, 1));
+    struct Target
+    {
+        Collider* collider;
+        float x, z;
+    };
+    Target const targets[] = {{&box, 0.2f, 0.1f}, {&sphere, 3, 0}, {&capsule, 6, 0}, {&mesh, 9.3f, 0.2f}, {&far, -150.1f, 80.2f}};
+    float const heights[] = {0.0001f, 0.001f, 0.008f, 0.0099f, 0.0101f, 0.016f, 0.05f, 0.2f, 1.0f};
+    for (Target const& target : targets)
+        for (float height : heights)
+        {
+            Ray const down(Vector3f(target.x, height, target.z), Vector3f(0, -1, 0));
+            std::string const where = target.collider->GetGameObject().GetName() + " from " + std::to_string(height);
+            RaycastHit hit;
+            ASSERT_TRUE(Manager().Raycast(down, 2.0f, hit, -1)) << where;
+            EXPECT_EQ(target.collider, hit.collider) << where;
+            EXPECT_NEAR(height, hit.distance, 1e-4f) << where;
+            EXPECT_NEAR(0.0f, hit.point.y, 1e-4f) << where;
+            EXPECT_NEAR(1.0f, hit.normal.y, 1e-4f) << where;
+            EXPECT_TRUE(Manager().RaycastTest(down, 2.0f, -1)) << where;
+            std::vector<RaycastHit> const& all = Manager().RaycastAll(down, 2.0f, -1);
+            ASSERT_EQ(1u, all.size()) << where;
+            EXPECT_NEAR(height, all[0].distance, 1e-4f) << where;
+            RaycastHit own;
+            ASSERT_TRUE(target.collider->Raycast(down, 2.0f, own)) << where;
+            EXPECT_NEAR(height, own.distance, 1e-4f) << where;
+            // Short of the face, nothing.
+            EXPECT_FALSE(Manager().RaycastTest(down, height * 0.9f, -1)) << where;
+        }
+}
+
+TEST_F(PhysicsTest, RaysThatStartInsideASolidShapeOrPassItByMissIt)
+{
+    Collider& box = AddBox(Make("Box", Vector3f(0, 0, 0)), Vector3f(2, 2, 2));
+    Collider& sphere = AddSphere(Make("Sphere", Vector3f(5, 0, 0)), 1.0f);
+    CapsuleCollider& capsule = AddTo<CapsuleCollider>(Make("Capsule", Vector3f(10, 0, 0)));
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(3.0f);
+    struct Case
+    {
+        Collider* collider;
+        Vector3f from, direction;
+        bool hits;
+        float distance;
+    };
+    Case const cases[] = {
+        {&box, Vector3f(0, 0, 0), Vector3f(0, 1, 0), false, 0},       {&box, Vector3f(-3, 0.5f, 0), Vector3f(1, 0, 0), true, 2},
+        {&box, Vector3f(-3, 1.01f, 0), Vector3f(1, 0, 0), false, 0},  {&sphere, Vector3f(5, 0.5f, 0), Vector3f(1, 0, 0), false, 0},
+        {&sphere, Vector3f(2, 0, 0), Vector3f(1, 0, 0), true, 2},     {&sphere, Vector3f(2, 1.01f, 0), Vector3f(1, 0, 0), false, 0},
+        // The capsule's cap centres are 1 above and below its centre.
+        {&capsule, Vector3f(10, 1.2f, 0), Vector3f(0, 1, 0), false, 0}, {&capsule, Vector3f(10, 4, 0), Vector3f(0, -1, 0), true, 2.5f},
+        {&capsule, Vector3f(8, 0.5f, 0), Vector3f(1, 0, 0), true, 1.5f}, {&capsule, Vector3f(8, 1.3f, 0), Vector3f(1, 0, 0), true, 1.6f},
+        {&capsule, Vector3f(8, 1.51f, 0), Vector3f(1, 0, 0), false, 0},
+    };
+    for (Case const& c : cases)
+    {
+        RaycastHit hit;
+        bool const found = c.collider->Raycast(Ray(c.from, c.direction), 10.0f, hit);
+        EXPECT_EQ(c.hits, found) << c.collider->GetGameObject().GetName() << " from " << c.from.x << ", " << c.from.y;
+        if (found && c.hits)
+        {
+            EXPECT_NEAR(c.distance, hit.distance, 1e-4f) << c.collider->GetGameObject().GetName() << " from " << c.from.y;
+        }
+    }
 }
 } // namespace

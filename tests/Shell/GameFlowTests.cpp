@@ -95,7 +95,7 @@ bool Near(std::vector<int> const& c, int r, int g, int b, int tolerance)
 class GameFlowTest : public ::testing::Test
 {
 protected:
-    static constexpr int kFrames = 4990;
+    static constexpr int kFrames = 5060;
     static constexpr int kEvery = 50;
 
     void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames); }

@@ -17,3 +17,5 @@ set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithout
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES TIMEOUT 900)
+# Every course started once with its track checks (ten short runs under the sanitizers).
+set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 900)

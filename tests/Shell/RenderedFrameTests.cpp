@@ -124,6 +124,39 @@ protected:
 };
 } // namespace
 
+TEST_F(RenderedFrameTest, AHaloInALevelWithoutRenderSettingsFallsOffFromItsCentreToItsRim)
+{
+    // A white halo of size 1, 6 units in front of the camera, in a level whose render settings the loader
+    // makes (none stored, so no halo texture named): the built-in falloff, not a flat square.
+    const char scene[] = R"([
+      {"id": 10, "class": "GameObject", "fields": {"m_Name": "Camera", "m_Tag": 5,
+        "m_Component": [{"first": 4, "second": {"id": 11}}, {"first": 20, "second": {"id": 12}}]}},
+      {"id": 11, "class": "Transform", "fields": {"m_GameObject": {"id": 10}}},
+      {"id": 12, "class": "Camera", "fields": {"m_GameObject": {"id": 10}, "m_ClearFlags": 2,
+        "m_BackGroundColor": {"r": 0, "g": 0, "b": 0, "a": 1}, "near clip plane": 0.3, "far clip plane": 100, "field of view": 60}},
+      {"id": 20, "class": "GameObject", "fields": {"m_Name": "Glow",
+        "m_Component": [{"first": 4, "second": {"id": 21}}, {"first": "Halo", "second": {"id": 22}}]}},
+      {"id": 21, "class": "Transform", "fields": {"m_GameObject": {"id": 20}, "m_LocalPosition": {"x": 0, "y": 0, "z": 6}}},
+      {"id": 22, "class": "Halo", "fields": {"m_GameObject": {"id": 20}, "m_Enabled": true, "m_Color": {"rgba": 4294967295}, "m_Size": 1}}
+    ])";
+    Json description = {{"levels", Json::array({Json{{"name", "Halo.scene"}, {"objects", Json::parse(scene)}}})}};
+    WriteText(folder.File("halo.json"), description.dump());
+    kdata::BuildBundle(folder.File("halo.json"), Bundle(), std::string());
+    std::vector<UInt8> frame = RunAndReadFrame(1);
+    ASSERT_EQ(size_t(kWidth * kHeight * 3), frame.size());
+    // Size 1 at 6 units under a 60 degree view 480 pixels high: the rim about 69 pixels out.
+    std::vector<int> row;
+    for (int x = 160; x <= 240; x += 8)
+        row.push_back(At(frame, x, 240)[0]);
+    EXPECT_GT(row.front(), 200);
+    for (size_t i = 1; i < row.size(); ++i)
+        EXPECT_LE(row[i], row[i - 1] + 2) << "at " << 160 + 8 * i;
+    EXPECT_LT(row[5], row.front() - 60) << "40 pixels out";
+    EXPECT_LT(row[8], 80) << "near the rim";
+    EXPECT_NEAR(row.back(), 0, 2) << "beyond the rim";
+    EXPECT_NEAR(At(frame, 160 + 60, 240 + 60)[0], 0, 4) << "the square's corner";
+}
+
 // The references were written with KRELO_WRITE_REFERENCE_FRAMES=1 and checked by eye.
 TEST_F(RenderedFrameTest, SkyboxFogAndTextureInAHeadlessFrame)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -251,12 +252,13 @@ KRELO_BINDING void Physics_CUSTOM_IgnoreCollision(MonoObject* collider1, MonoObj
     });
 }
 
-KRELO_BINDING Vector2f RaycastHit_CUSTOM_CalculateRaycastTexCoord(MonoObject* collider, Vector2f const&,
-                                                                  Vector3f const&, int, int)
+KRELO_BINDING void RaycastHit_CUSTOM_CalculateRaycastTexCoord(Vector2f* result, MonoObject* collider,
+                                                              Vector2f const& barycentric, Vector3f const&,
+                                                              int faceID, int texcoordSet)
 {
-    // Only mesh colliders have faces with texture coordinates; every other collider (and none) gives zero.
-    (void)collider;
-    return Vector2f(0.0f, 0.0f);
+    // Never raises: a null or destroyed collider is none.
+    *result = CalculateRaycastTexcoord(GetOptionalReference<Collider>(collider), barycentric, UInt32(faceID),
+                                       texcoordSet);
 }
 
 // Rigidbody.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
@@ -31,6 +32,15 @@ namespace
 {
 GfxDevice* s_Device = nullptr;
 GfxDeviceCreateFunc s_CreateFunc = nullptr;
+std::vector<GfxDeviceInstalledCallback> s_InstalledCallbacks;
+
+void DeviceInstalled()
+{
+    if (s_Device == nullptr)
+        return;
+    for (GfxDeviceInstalledCallback callback : s_InstalledCallbacks)
+        callback();
+}
 GfxDeviceHooks s_Hooks;
 TextureBindingHooks s_BindingHooks;
 
@@ -1183,6 +1193,7 @@ bool InitializeGfxDevice()
 {
     GfxDevice* device = s_CreateFunc != nullptr ? s_CreateFunc() : CreateGfxDeviceOnCurrentContext();
     s_Device = device;
+    DeviceInstalled();
     return device != nullptr;
 }
 
@@ -1199,6 +1210,14 @@ bool IsGfxDeviceCreated()
 void SetGfxDevice(GfxDevice* device)
 {
     s_Device = device;
+    DeviceInstalled();
+}
+
+void AddGfxDeviceInstalledCallback(GfxDeviceInstalledCallback callback)
+{
+    if (callback != nullptr &&
+        std::find(s_InstalledCallbacks.begin(), s_InstalledCallbacks.end(), callback) == s_InstalledCallbacks.end())
+        s_InstalledCallbacks.push_back(callback);
 }
 
 void SetGfxDeviceCreateFunction(GfxDeviceCreateFunc create)

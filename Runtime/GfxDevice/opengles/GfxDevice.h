@@ -255,6 +255,11 @@ GfxDevice& GetGfxDevice();
 bool IsGfxDeviceCreated();
 // Replaces the global device (tests and the shell); the caller keeps ownership.
 void SetGfxDevice(GfxDevice* device);
+// Called each time a device becomes the global one (InitializeGfxDevice, SetGfxDevice with a device):
+// layers above put on it what they made before there was one. Installed once; the same callback twice
+// is kept once.
+typedef void (*GfxDeviceInstalledCallback)();
+void AddGfxDeviceInstalledCallback(GfxDeviceInstalledCallback callback);
 // The shell's creator; null restores the default (CreateGfxDeviceOnCurrentContext).
 typedef GfxDevice* (*GfxDeviceCreateFunc)();
 void SetGfxDeviceCreateFunction(GfxDeviceCreateFunc create);

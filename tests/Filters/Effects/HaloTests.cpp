@@ -70,6 +70,28 @@ TEST_F(HaloTest, AHaloGlowsAroundItsObjectAndFadesInWithDistance)
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+TEST_F(HaloTest, AWhiteHaloFallsOffFromItsCentreToItsRim)
+{
+    // The scene's halo texture is none, as the data tool writes it: the built-in falloff texture is used.
+    MakeBlackCamera();
+    Halo* halo = MakeHalo(Vector3f(0, 0, 20), 2.0f);
+    halo->SetColor(ColorRGBA32(255, 255, 255, 255));
+    halo->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 20));
+    RenderFrame();
+    // Size 2 at distance 20 under a 60 degree view 480 pixels high: a rim about 42 pixels out.
+    std::vector<int> row;
+    for (int x = 160; x <= 210; x += 5)
+        row.push_back(Pixel(x, 240)[0]);
+    EXPECT_GT(row.front(), 200);
+    for (size_t i = 1; i < row.size(); ++i)
+        EXPECT_LE(row[i], row[i - 1] + 2) << "at " << 160 + 5 * i;
+    EXPECT_LT(row[6], row.front() - 60) << "30 pixels out";
+    EXPECT_LT(row[8], 40) << "at the rim";
+    EXPECT_NEAR(row.back(), 0, 2) << "beyond the rim";
+    // Also across the diagonal, where the square's corner lies outside the disc.
+    EXPECT_NEAR(Pixel(160 + 38, 240 + 38)[0], 0, 4);
+}
+
 TEST_F(HaloTest, ACameraThatDoesNotSeeTheLayerDrawsNoHalo)
 {
     Camera* camera = MakeBlackCamera();

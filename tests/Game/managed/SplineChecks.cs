@@ -162,6 +162,12 @@ public class SplineChecks : MonoBehaviour
         for (int k = 0; k < open.Length; k++)
             check.Near("open key time " + k, open[k], controller.interpolator.keys[k].time, 1e-5f);
         check.Near("open path at 5", new Vector3(0, 0, 3), controller.PositionAt(5), 1e-5f);
+        // The preview samples a throw-away interpolator of its own and leaves the followed one as it was.
+        controller.previewPath = true;
+        controller.SendMessage("OnDrawGizmos");
+        check.Equal("preview leaves one interpolator", 1, controller.GetComponents(typeof(SplineInterpolator)).Length);
+        check.Near("preview leaves the path", new Vector3(0, 0, 3), controller.PositionAt(5), 1e-5f);
+        check.Equal("preview keeps following", true, controller.following);
 
         SplineController closed = (SplineController)new GameObject("closed follower").AddComponent(typeof(SplineController));
         closed.nodeRoot = root;

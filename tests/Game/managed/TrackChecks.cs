@@ -1,0 +1,88 @@
+// Added to a generated course under test: once the course has started, every pin stands upright on the
+// ground where the scene put it, every collectable rests at its height above the ground, and a ray
+// dropped over any triangle of any lane finds the ground layer: a ball falling there lands on it.
+using System.Collections.Generic;
+using KreloEngine;
+
+public class TrackChecks : MonoBehaviour
+{
+    public Vector3[] pinPlaces;
+    public int collectables;
+    GameCheck check = new GameCheck("track");
+    int m_Frame;
+
+    const int kGroundMask = 1 << 10;
+    const float kCollectableHeight = 0.5f;
+    // The cosine of one degree.
+    const float kUpright = 0.99985f;
+
+    void Update()
+    {
+        m_Frame++;
+        // The pins stand themselves on the ground in their start; the placer's members switch on a frame later.
+        if (m_Frame == 5)
+        {
+            Pins();
+            Collectables();
+            Lanes();
+            check.Done();
+        }
+    }
+
+    void Pins()
+    {
+        Object[] pins = FindObjectsOfType(typeof(PlimboPin));
+        check.Equal("pins", pinPlaces.Length, pins.Length);
+        foreach (Object o in pins)
+        {
+            PlimboPin pin = (PlimboPin)o;
+            Transform t = pin.transform;
+            int index = pin.section * 10 + pin.number;
+            Vector3 place = pinPlaces[index];
+            string name = "pin " + pin.section + "." + pin.number;
+            check.Near(name + " on the ground", RaycastUtil.CastDown(t.position), t.position.y, 0.01f);
+            check.Near(name + " in its place", new Vector3(place.x, 0, place.z), new Vector3(t.localPosition.x, 0, t.localPosition.z), 0.01f);
+            check.True(name + " upright", t.up.y > kUpright, "up " + t.up);
+        }
+    }
+
+    // The collectables on their own and the members of each group, which the group switches on only when
+    // the camera comes near.
+    void Collectables()
+    {
+        List<Transform> placed = new List<Transform>();
+        foreach (Object o in FindObjectsOfType(typeof(PickupB)))
+            if (((PickupB)o).group == null)
+                placed.Add(((PickupB)o).transform);
+        foreach (Object o in FindObjectsOfType(typeof(PickupC)))
+            foreach (GameObject member in ((PickupC)o).children)
+                placed.Add(member.transform);
+        check.Equal("collectables", collectables, placed.Count);
+        foreach (Transform t in placed)
+            check.Near(t.name + " at " + t.position + " above the ground", RaycastUtil.CastDown(t.position) + kCollectableHeight, t.position.y, 0.02f);
+    }
+
+    // A ray from above the middle of every lane triangle finds the ground.
+    void Lanes()
+    {
+        int rays = 0, missed = 0;
+        foreach (Object o in FindObjectsOfType(typeof(MeshCollider)))
+        {
+            MeshCollider lane = (MeshCollider)o;
+            if (lane.gameObject.layer != 10)
+                continue;
+            Mesh mesh = ((MeshFilter)lane.GetComponent(typeof(MeshFilter))).sharedMesh;
+            Vector3[] v = mesh.vertices;
+            int[] triangles = mesh.triangles;
+            for (int i = 0; i < triangles.Length; i += 3)
+            {
+                Vector3 middle = lane.transform.TransformPoint((v[triangles[i]] + v[triangles[i + 1]] + v[triangles[i + 2]]) / 3.0f);
+                RaycastHit hit;
+                rays++;
+                if (!Physics.Raycast(middle + Vector3.up * 3.0f, Vector3.down, out hit, 4.0f, kGroundMask))
+                    missed++;
+            }
+        }
+        check.True("lane rays", rays > 0 && missed == 0, missed + " of " + rays + " missed the ground");
+    }
+}
