@@ -124,15 +124,27 @@ void GameObject::ForgetDestroyedComponent(Component const& component)
 
 bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
 {
-    ComponentPair& entry = m_Component[index];
     out = nullptr;
+    if (!m_Component[index].second.IsUnresolved())
+    {
+        out = m_Component[index].second.GetResolvedPointer();
+        return true;
+    }
+
+    SInt32 const id = m_Component[index].second.GetInstanceID();
+    Object* object = PPtr<Object>(id);
+    // Following the reference may load the component, and its load may change this list (a nested
+    // resolve dropping or linking entries): the entry is looked at again where it now stands.
+    if (index >= m_Component.size())
+        return false;
+    ComponentPair& entry = m_Component[index];
     if (!entry.second.IsUnresolved())
     {
         out = entry.second.GetResolvedPointer();
         return true;
     }
-
-    Object* object = PPtr<Object>(entry.second.GetInstanceID());
+    if (entry.second.GetInstanceID() != id)
+        return false;
     if (object == nullptr)
     {
         entry.second = nullptr;
@@ -156,17 +168,17 @@ bool GameObject::ResolveComponentAt(size_t index, Component*& out) const
     // One that names no game object belongs to the list holding it (activation would link it): linked
     // now, destroying it first takes it out of this list. In a list read from a data file, one naming
     // another game object is foreign: kept, it would stay listed after its own destruction.
-    if (component->GetGameObjectInstanceID() == 0)
-        component->SetGameObject(const_cast<GameObject*>(this));
-    else if (IsPersistent() && !component->IsLinkedTo(this, GetInstanceID()))
+    if (component->GetGameObjectInstanceID() != 0 && IsPersistent() && !component->IsLinkedTo(this, GetInstanceID()))
     {
         ErrorStringObject(FailedToLoadComponentMessage(component->GetClassName()), this);
         component->SetHideFlags(kForeignComponentHideFlags);
         m_Component.erase(m_Component.begin() + static_cast<std::ptrdiff_t>(index));
         return false;
     }
+    entry.second = component;
+    if (component->GetGameObjectInstanceID() == 0)
+        component->SetGameObject(const_cast<GameObject*>(this));
     out = component;
-    entry.second = out;
     return true;
 }
 
