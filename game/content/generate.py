@@ -500,7 +500,7 @@ def gui_texture(scene, name):
 
 
 def gui_style(name, background=None, on_background=None, color=(1, 1, 1, 1), alignment=0, word_wrap=False,
-              clipping=1, padding=(0, 0, 0, 0), border=(0, 0, 0, 0)):
+              clipping=1, padding=(0, 0, 0, 0), border=(0, 0, 0, 0), content_offset=(0, 0)):
     """A GUI style as scene data: every state with the text colour, the normal (and on) background."""
     colour = {"r": color[0], "g": color[1], "b": color[2], "a": color[3]}
     offset = lambda o: {"m_Left": o[0], "m_Right": o[1], "m_Top": o[2], "m_Bottom": o[3]}
@@ -510,7 +510,8 @@ def gui_style(name, background=None, on_background=None, color=(1, 1, 1, 1), ali
         states[state] = {"m_Background": texture if texture is not None else {"id": 0}, "m_TextColor": colour}
     fields = {"m_Name": name, "m_Border": offset(border), "m_Padding": offset(padding), "m_Margin": offset((0, 0, 0, 0)),
               "m_Overflow": offset((0, 0, 0, 0)), "m_ImagePosition": 0, "m_Alignment": alignment, "m_WordWrap": word_wrap,
-              "m_TextClipping": clipping, "m_ContentOffset": {"x": 0, "y": 0}, "m_FixedWidth": 0, "m_FixedHeight": 0,
+              "m_TextClipping": clipping, "m_ContentOffset": {"x": content_offset[0], "y": content_offset[1]},
+              "m_FixedWidth": 0, "m_FixedHeight": 0,
               "m_StretchWidth": True, "m_StretchHeight": False}
     fields.update(states)
     return fields
@@ -573,7 +574,9 @@ def menu_scene(texts, course_count):
     scene.behaviour(menu, "MainMenu", scoreTitle=tex("score_title"), timeTitle=tex("time_title"),
                     textStyle=gui_style("text", word_wrap=True, color=(1, 1, 1, 1)),
                     scrollStyle=gui_style("scroll", word_wrap=True, color=(0.9, 0.95, 1, 1)),
-                    courseNameStyle=gui_style("course name", alignment=MIDDLE_CENTER, clipping=0, color=(1, 1, 0.8, 1)),
+                    # The name lies centred on the middle of the arrows' row (32 points high) below the play button.
+                    courseNameStyle=gui_style("course name", alignment=MIDDLE_CENTER, clipping=0, color=(1, 1, 0.8, 1),
+                                              content_offset=(0, 16)),
                     courseScenes=["%s%d" % (texts["SceneCoursePrefix"], n) for n in range(1, count + 1)],
                     courseNames=COURSE_NAMES[:count],
                     previousStyle=gui_style("previous", background=tex("previous")), nextStyle=gui_style("next", background=tex("next")),
