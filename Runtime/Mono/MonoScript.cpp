@@ -415,7 +415,8 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
             bool accepted = false;
             if (message.scriptParamClassName != nullptr)
                 accepted = engineImage != nullptr &&
-                           parameterClass == mono_class_from_name(engineImage, kEngineNameSpace, message.scriptParamClassName);
+                           AcceptsClass(parameterClass,
+                                        mono_class_from_name(engineImage, kEngineNameSpace, message.scriptParamClassName));
             else if (engineClassID >= 0)
             {
                 int const parameterClassID = GetClassIDFromMonoClass(parameterClass);

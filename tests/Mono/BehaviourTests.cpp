@@ -148,6 +148,10 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
          MonoScript::kMessageSlotBase + kOnCollisionEnter.messageID},
         {"Script error: OnApplicationPause\nThis message parameter has to be of type: bool\nThe message will be ignored.",
          MonoScript::kMessageSlotBase + kPlayerPause.messageID},
+        // A managed object's message takes its class: another would be handed an object of the wrong type
+        {"Script error: OnControllerColliderHit\nThis message parameter has to be of type: ControllerColliderHit\nThe "
+         "message will be ignored.",
+         MonoScript::kMessageSlotBase + kControllerColliderHit.messageID},
     };
     for (Case const& c : cases)
     {
@@ -176,8 +180,11 @@ TEST_F(ScriptHostTest, TheReferencesMethodFormsAreAccepted)
     MonoScript* script = Script("DocumentedShapes");
     EXPECT_TRUE(log.Find("Script error").empty());
     for (int slot = 0; slot < MonoScript::kMessageSlotBase; slot++)
-        if (*MonoScript::kMethodSignatures[slot].parameters != '\0')
-            EXPECT_NE(script->GetMethods()[slot], nullptr) << MonoScript::kMethodNames[slot];
+    {
+        if (*MonoScript::kMethodSignatures[slot].parameters == '\0')
+            continue;
+        EXPECT_NE(script->GetMethods()[slot], nullptr) << MonoScript::kMethodNames[slot];
+    }
     MessageHandler const& handler = Krelo::GetMessageHandler();
     int messages = 0;
     for (int n = 0; n < handler.GetMessageCount(); n++)

@@ -51,6 +51,7 @@ public class BadShapes : MonoBehaviour
     void OnCollisionEnter(int wrong) { }
     void OnWillRenderObject(int extra) { }
     void OnApplicationPause(int wrong) { }
+    void OnControllerColliderHit(Collider wrong) { }
 }
 
 // The forms of docs/scripting-api.md that take parameters, one per method name.
