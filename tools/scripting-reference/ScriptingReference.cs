@@ -160,7 +160,7 @@ public static class ScriptingReference
                 if (other != null && other.GetMember(parts[1], BindingFlags.Public | BindingFlags.Instance | BindingFlags.Static).Length > 0)
                     instead = " (use `" + expected.Instead + "`)";
             }
-            text.Append("- `" + expected.Text + "`" + (have.Length > 0 ? ": only " + have : type == null ? ": no type " + expected.Type : "") + instead + "\n");
+            text.Append("- `" + expected.Text + "`" + (have.Length > 0 ? ": only " + have : type == null ? ": no type " + expected.Type : ": no member of the name") + instead + "\n");
         }
         text.Append("\n");
     }
