@@ -9,7 +9,7 @@ TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 UNITY_BATCH ?= 8
 
-.PHONY: deps test fuzz build bench play play-demo play-course clean test-sgen test-release test-tsan-audio
+.PHONY: deps test fuzz build bench docs play play-demo play-course clean test-sgen test-release test-tsan-audio
 
 deps:
 	scripts/install-deps
@@ -39,6 +39,11 @@ $(BENCH_BUILD)/build.ninja: | deps
 
 build: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+# docs/scripting-api.md and docs/classes.md generated anew from the engine (a test fails while the
+# committed ones differ).
+docs: deps $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target reference-docs
 
 bench: build
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

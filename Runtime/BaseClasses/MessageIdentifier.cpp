@@ -90,9 +90,9 @@ MessageIdentifier kExitContact("OnCollisionExit", MessageIdentifier::kSendToScri
 MessageIdentifier kOnCollisionStay("OnCollisionStay", MessageIdentifier::kSendToScripts, typeid(Collision*).name());
 MessageIdentifier kStayContact("OnCollisionStay", MessageIdentifier::kSendToScripts, typeid(Collision*).name());
 MessageIdentifier kControllerColliderHit("OnControllerColliderHit", MessageIdentifier::kSendToScripts,
-                                         kMonoObjectPtrType);
+                                         kMonoObjectPtrType, "ControllerColliderHit");
 MessageIdentifier kControllerControllerHit("OnControllerControllerHit", MessageIdentifier::kSendToScripts,
-                                           kMonoObjectPtrType);
+                                           kMonoObjectPtrType, "ControllerControllerHit");
 MessageIdentifier kDidModifyMesh("OnDidModifyMesh");
 MessageIdentifier kDidModifyBounds("OnDidModifyMeshBounds");
 MessageIdentifier kDidDeleteMesh("OnDidModifyMeshDelete");

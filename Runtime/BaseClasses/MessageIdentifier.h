@@ -30,7 +30,8 @@ struct MessageIdentifier
     char const* messageName;
     // Null = no parameter; else typeid(T).name() of the native parameter type, or kMonoObjectPtrType.
     char const* parameterClassName;
-    // The managed class a script method for the message must take; null for every message of the system.
+    // The engine's managed class a script method for the message takes (it, a base of it or
+    // System.Object): the class of a message whose data is a managed object; null for the others.
     char const* scriptParamClassName;
     // -1 until numbered.
     int messageID;

@@ -17,6 +17,31 @@ char const* const MonoScript::kMethodNames[kMessageSlotBase] = {
     "Start",      "Main",          "OnRenderImage", "OnDrawGizmos", "OnSceneGUI",  "OnGUI",
     "OnValidate", "OnSerializeNetworkView", "OnNetworkInstantiate"};
 
+// Kept with FillFixedSlots: a coroutine slot takes the IEnumerator form of its name, the render-object
+// slot an optional queue index, the image filter its source and destination.
+MonoScript::SlotSignature const MonoScript::kMethodSignatures[kMessageSlotBase] = {
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", " | int queue", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"IEnumerator", "", nullptr},
+    {"IEnumerator", "", nullptr},
+    {"void", "RenderTexture source, RenderTexture destination", nullptr},
+    {"void", "", "an editor's callback"},
+    {"void", "", "an editor's callback"},
+    {"void", "", nullptr},
+    {"void", "", nullptr},
+    {"void", "BitStream stream | BitStream stream, NetworkMessageInfo info", "the player has no network views"},
+    {"void", "NetworkMessageInfo info", "the player has no network instantiation"}};
+
 void (*MonoScript::ms_RegisterMonoRPC)(char const* name) = nullptr;
 
 namespace
@@ -328,6 +353,29 @@ void MonoScript::FillFixedSlots(MonoManager& manager)
     }
 }
 
+std::string MonoScript::MessageParameterTypeName(MessageIdentifier const& message)
+{
+    char const* type = message.parameterClassName;
+    if (type == nullptr)
+        return std::string();
+    if (IsCollisionType(type))
+        return "Collision";
+    int const engineClassID = Object::TypeIDToClassID(type);
+    if (engineClassID >= 0)
+        return Object::ClassIDToString(engineClassID);
+    if (message.scriptParamClassName != nullptr)
+        return message.scriptParamClassName;
+    if (std::strcmp(type, kMonoObjectPtrType) == 0)
+        return "object";
+    if (std::strcmp(type, typeid(bool).name()) == 0)
+        return "bool";
+    if (std::strcmp(type, typeid(int).name()) == 0)
+        return "int";
+    if (std::strcmp(type, typeid(float).name()) == 0)
+        return "float";
+    return type;
+}
+
 void MonoScript::FillMessageSlots(MonoManager& manager)
 {
     MessageHandler const& handler = Krelo::GetMessageHandler();
@@ -367,7 +415,8 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
             bool accepted = false;
             if (message.scriptParamClassName != nullptr)
                 accepted = engineImage != nullptr &&
-                           parameterClass == mono_class_from_name(engineImage, kEngineNameSpace, message.scriptParamClassName);
+                           AcceptsClass(parameterClass,
+                                        mono_class_from_name(engineImage, kEngineNameSpace, message.scriptParamClassName));
             else if (engineClassID >= 0)
             {
                 int const parameterClassID = GetClassIDFromMonoClass(parameterClass);
@@ -385,14 +434,8 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
                            (parameterCode == MONO_TYPE_R4 && std::strcmp(type, typeid(float).name()) == 0);
             if (!accepted)
             {
-                std::string typeName = type;
-                if (isCollision)
-                    typeName = "Collision";
-                else if (engineClassID >= 0)
-                    typeName = Object::ClassIDToString(engineClassID);
-                else if (message.scriptParamClassName != nullptr)
-                    typeName = message.scriptParamClassName;
-                LogScriptError("Script error: " + name + "\n" + "This message parameter has to be of type: " + typeName +
+                LogScriptError("Script error: " + name + "\n" + "This message parameter has to be of type: " +
+                                   MessageParameterTypeName(message) +
                                    "\n" + "The message will be ignored.",
                                manager);
                 continue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class MonoManager;
+struct MessageIdentifier;
 
 class MonoScript : public TextAsset
 {
@@ -48,6 +49,19 @@ public:
         kMessageSlotBase
     };
     static char const* const kMethodNames[kMessageSlotBase];
+    // The forms FillFixedSlots accepts for each slot's method, for the scripting reference: the return
+    // type, the parameter lists (alternatives separated by " | ", "" for none) and, for a slot the player
+    // never calls, why (else null).
+    struct SlotSignature
+    {
+        char const* returns;
+        char const* parameters;
+        char const* notCalled;
+    };
+    static SlotSignature const kMethodSignatures[kMessageSlotBase];
+    // The managed type a script method for the message takes ("Collision", an engine class's name,
+    // "bool", "int", "float", "object" for any managed value), "" for a message without a parameter.
+    static std::string MessageParameterTypeName(MessageIdentifier const& message);
 
     struct CStringLess
     {

@@ -3,6 +3,7 @@
 #include "tests/Mono/MonoTestSupport.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Serialize/BuildSettings.h"
 
@@ -145,6 +146,12 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
         {"Script error: OnRenderObject() can not take parameters.", MonoScript::kRenderObject},
         {"Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.",
          MonoScript::kMessageSlotBase + kOnCollisionEnter.messageID},
+        {"Script error: OnApplicationPause\nThis message parameter has to be of type: bool\nThe message will be ignored.",
+         MonoScript::kMessageSlotBase + kPlayerPause.messageID},
+        // A managed object's message takes its class: another would be handed an object of the wrong type
+        {"Script error: OnControllerColliderHit\nThis message parameter has to be of type: ControllerColliderHit\nThe "
+         "message will be ignored.",
+         MonoScript::kMessageSlotBase + kControllerColliderHit.messageID},
     };
     for (Case const& c : cases)
     {
@@ -163,6 +170,33 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
     EXPECT_NE(script->GetMethods()[MonoScript::kCoroutineStart], nullptr);
     EXPECT_NE(script->GetMethods()[MonoScript::kFixedUpdate], nullptr);
     EXPECT_TRUE(log.Find("Start()").empty());
+}
+
+// The scripting reference's parameter lists are the ones the script host takes: a method of each form
+// with parameters, as the reference names their types, fills its slot without an error.
+TEST_F(ScriptHostTest, TheReferencesMethodFormsAreAccepted)
+{
+    ScriptLog log;
+    MonoScript* script = Script("DocumentedShapes");
+    EXPECT_TRUE(log.Find("Script error").empty());
+    for (int slot = 0; slot < MonoScript::kMessageSlotBase; slot++)
+    {
+        if (*MonoScript::kMethodSignatures[slot].parameters == '\0')
+            continue;
+        EXPECT_NE(script->GetMethods()[slot], nullptr) << MonoScript::kMethodNames[slot];
+    }
+    MessageHandler const& handler = Krelo::GetMessageHandler();
+    int messages = 0;
+    for (int n = 0; n < handler.GetMessageCount(); n++)
+    {
+        MessageIdentifier const& message = handler.MessageIDToMessageIdentifier(n);
+        if ((message.options & MessageIdentifier::kSendToScripts) == 0 || message.parameterClassName == nullptr)
+            continue;
+        messages++;
+        EXPECT_NE(script->GetMethods()[MonoScript::kMessageSlotBase + n], nullptr)
+            << message.messageName << "(" << MonoScript::MessageParameterTypeName(message) << ")";
+    }
+    EXPECT_EQ(12, messages);
 }
 
 TEST_F(ScriptHostTest, ScriptKindsAndClassLookups)

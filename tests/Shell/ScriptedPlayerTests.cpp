@@ -605,13 +605,16 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
     Json scene = FieldScene("TestScripts.dll");
     scene[3]["fields"]["target"] = {{"id", 7}};
     std::string const path = folder.File("wrong.json");
-    std::string const text = Json{{"objects", scene}}.dump();
+    // One entry a line: objects[i] starts at line i + 2, column 1
+    std::string text = "{\"objects\": [\n";
+    for (size_t i = 0; i < scene.size(); i++)
+        text += scene[i].dump() + (i + 1 < scene.size() ? ",\n" : "\n]}\n");
     kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
     PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + path + "' -o '" + folder.File("out") + "' --assemblies '" KRELO_MANAGED_DIR "'",
                                  kKdataEnvironment);
     EXPECT_EQ(1, built.status) << built.output;
-    EXPECT_NE(std::string::npos, built.output.find(path + ": objects[3] (id 4).fields.target: " + path +
-                                                   ": objects[6] (id 7) is a MonoBehaviour, and the field takes a Transform"))
+    EXPECT_NE(std::string::npos, built.output.find(path + ":5:1: objects[3] (id 4).fields.target: " + path +
+                                                   ":8:1: objects[6] (id 7) is a MonoBehaviour, and the field takes a Transform"))
         << built.output;
 }
 } // namespace

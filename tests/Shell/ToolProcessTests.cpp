@@ -223,11 +223,11 @@ TEST_F(ToolProcessTest, ScriptAssetsAreCheckedAgainstTheAssemblies)
     run = Kdata(build + " --assemblies '" KRELO_MANAGED_DIR "'");
     EXPECT_EQ(1, run.status) << run.output;
     EXPECT_NE(std::string::npos,
-              run.output.find(path + ": objects[0] (id 5).fields: the assembly 'KreloGame.dll' has no class 'DemoMotoin'"))
+              run.output.find(path + ":1:14: objects[0] (id 5).fields: the assembly 'KreloGame.dll' has no class 'DemoMotoin'"))
         << run.output;
     run = Kdata(build);
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("kdata build: warning: " + path + ": objects[0] (id 5): the class "))
+    EXPECT_NE(std::string::npos, run.output.find("kdata build: warning: " + path + ":1:14: objects[0] (id 5): the class "))
         << run.output;
 }
 } // namespace

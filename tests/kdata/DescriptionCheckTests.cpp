@@ -58,12 +58,12 @@ TEST(KdataDescriptions, BundleErrorsNameTheSceneFileEntryAndField)
         std::string message;
     } const cases[] = {
         {"a field", [](Json& objects) { objects[2]["fields"]["m_Intensity"] = "bright"; },
-         "scenes/lamp.json: objects[2] (id 32).fields.m_Intensity: expected a number"},
+         "scenes/lamp.json:4:1: objects[2] (id 32).fields.m_Intensity: expected a number"},
         {"an id used twice", [](Json& objects) { objects[2]["id"] = 30; },
-         "scenes/lamp.json: objects[2] (id 30): id 30 is used twice (first by " + folder.File("scenes/lamp.json") +
-             ": objects[0] (id 30))"},
+         "scenes/lamp.json:4:1: objects[2] (id 30): id 30 is used twice (first by " + folder.File("scenes/lamp.json") +
+             ":2:1: objects[0] (id 30))"},
         {"a reference", [](Json& objects) { objects[1]["fields"]["m_GameObject"]["id"] = 33; },
-         "scenes/lamp.json: objects[1] (id 31).fields.m_GameObject: no entry has id 33"},
+         "scenes/lamp.json:3:1: objects[1] (id 31).fields.m_GameObject: no entry has id 33"},
         {"a global", [](Json&) {}, "bundle.json: globals.PlayerSettings.fields.productName: expected a string"},
     };
     for (Case const& c : cases)
@@ -71,7 +71,11 @@ TEST(KdataDescriptions, BundleErrorsNameTheSceneFileEntryAndField)
         SCOPED_TRACE(c.name);
         Json objects = Lamp();
         c.change(objects);
-        WriteText(folder.File("scenes/lamp.json"), Json{{"objects", objects}}.dump());
+        // One entry a line: objects[i] starts at line i + 2, column 1
+        std::string text = "{\"objects\": [\n";
+        for (size_t i = 0; i < objects.size(); i++)
+            text += objects[i].dump() + (i + 1 < objects.size() ? ",\n" : "\n");
+        WriteText(folder.File("scenes/lamp.json"), text + "]}\n");
         Json description = bundle;
         if (std::string(c.name) == "a global")
             description["globals"]["PlayerSettings"]["productName"] = 7;
@@ -88,6 +92,56 @@ TEST(KdataDescriptions, BundleErrorsNameTheSceneFileEntryAndField)
         EXPECT_NE(std::string::npos, message.find(c.message)) << message;
         EXPECT_EQ(std::string::npos, message.find("id 4")) << "no file ID moved past the managers: " << message;
     }
+}
+
+// An entry read from a file is named with the line and column where it starts, as editors take them;
+// brackets, braces and escaped quotes inside strings do not move the count.
+TEST(KdataDescriptions, ErrorsGiveTheEntrysLineAndColumn)
+{
+    TempFolder folder;
+    std::string const scene = folder.File("lamp.json");
+    WriteText(scene, "{\"objects\": [\n"
+                     "  {\"id\": 30, \"class\": \"GameObject\", \"fields\": {\"m_Name\": \"Lamp [1] {\\\"a\\\" }]\",\n"
+                     "     \"m_Component\": [{\"first\": 4, \"second\": {\"id\": 31}}]}},\n"
+                     "  {\"id\": 31, \"class\": \"Transform\", \"fields\": {\"m_GameObject\": {\"id\": 30}}},\n"
+                     "\t  {\"id\": 32, \"class\": \"Light\",\n"
+                     "     \"fields\": {\"m_GameObject\": {\"id\": 30}, \"m_Intensity\": \"bright\"}}\n"
+                     "]}\n");
+    WriteText(folder.File("bundle.json"), "{\"levels\": [{\"name\": \"Lamp.scene\", \"file\": \"lamp.json\"},\n"
+                                          "  {\"name\": \"Next.scene\", \"objects\": [\n"
+                                          "      {\"id\": 1, \"class\": \"Transform\", \"fields\": {\"m_LocalScale\": 2}}]}]}\n");
+    struct Case
+    {
+        char const* name;
+        std::vector<std::string> command;
+        std::string message;
+    } const cases[] = {
+        {"kdata build", {"build", scene, "-o", folder.File("lamp.data")},
+         scene + ":5:4: objects[2] (id 32).fields.m_Intensity: expected a number"},
+        {"kdata bundle", {"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")},
+         scene + ":5:4: objects[2] (id 32).fields.m_Intensity: expected a number"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out, err;
+        EXPECT_EQ(1, kdata::RunKdata(c.command, out, err));
+        EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
+    }
+    // The entry a message refers to is placed too; an inline level's entries in the bundle's own file
+    WriteText(scene, "{\"objects\": [\n"
+                     "  {\"id\": 30, \"class\": \"GameObject\", \"fields\": {\"m_Name\": \"Lamp\"}},\n"
+                     "  {\"id\": 31, \"class\": \"Transform\", \"fields\": {\"m_GameObject\": {\"id\": 30}}}]}\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(1, kdata::RunKdata({"build", scene, "-o", folder.File("lamp.data")}, out, err));
+    EXPECT_NE(std::string::npos, err.str().find(scene + ":3:3: objects[1] (id 31).fields.m_GameObject: " + scene +
+                                                ":2:3: objects[0] (id 30) does not list this component"))
+        << err.str();
+    WriteText(scene, "{\"objects\": []}");
+    err.str("");
+    EXPECT_EQ(1, kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, err));
+    EXPECT_NE(std::string::npos, err.str().find(folder.File("bundle.json") + ":3:7: levels[1].objects[0] (id 1).fields.m_LocalScale"))
+        << err.str();
 }
 
 // Each mistake is an error naming the entry and the field.
@@ -206,7 +260,7 @@ TEST(KdataDescriptions, FilesAreRelativeToTheFileThatNamesThem)
     WriteText(folder.File("scenes/room.json"), R"({"objects": [{"id": 1, "class": "Texture2D", "textureFile": "textures/crate.png"}]})");
     err.str("");
     EXPECT_EQ(1, kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, err));
-    EXPECT_NE(std::string::npos, err.str().find("scenes/room.json: objects[0] (id 1).textureFile: can't read '" +
+    EXPECT_NE(std::string::npos, err.str().find("scenes/room.json:1:14: objects[0] (id 1).textureFile: can't read '" +
                                                 folder.File("scenes/textures/crate.png") + "'"))
         << err.str();
 }
@@ -319,4 +373,40 @@ TEST(KdataDescriptions, CombineModesTakeTheScriptApiNamesToo)
         EXPECT_EQ(3, fields["bounceCombine"]) << name;
         EXPECT_EQ(1, fields["frictionCombine"]) << name;
     }
+}
+
+// Fields stored as numbers whose script API has an enumeration take its names; a class's enumerated
+// fields are its bases' too (a cube map's texture settings).
+TEST(KdataDescriptions, EnumeratedFieldsTakeTheScriptApiEnumerationsNames)
+{
+    struct Case
+    {
+        char const* className;
+        Json fields;
+        std::string path[2];
+        int value;
+    } const cases[] = {
+        {"Animation", {{"m_WrapMode", "PingPong"}}, {"m_WrapMode", ""}, 4},
+        {"Animation", {{"m_WrapMode", "ClampForever"}}, {"m_WrapMode", ""}, 8},
+        {"SkinnedMeshRenderer", {{"m_Quality", "Bone4"}}, {"m_Quality", ""}, 4},
+        {"ConfigurableJoint", {{"m_RotationDriveMode", "Slerp"}}, {"m_RotationDriveMode", ""}, 1},
+        {"ConfigurableJoint", {{"m_ProjectionMode", "PositionOnly"}}, {"m_ProjectionMode", ""}, 1},
+        {"ConfigurableJoint", {{"m_SlerpDrive", {{"mode", "PositionAndVelocity"}}}}, {"m_SlerpDrive", "mode"}, 3},
+        {"Cubemap", {{"m_TextureSettings", {{"m_FilterMode", "Trilinear"}}}}, {"m_TextureSettings", "m_FilterMode"}, 2},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.className) + " " + c.fields.dump());
+        Json entry = {{"id", 1}, {"class", c.className}, {"fields", c.fields}};
+        Json const fields = kdata::DumpDataFile(kdata::BuildDataFile(Json{{"objects", {entry}}}), "m")["objects"][0]["fields"];
+        Json const& value = c.path[1].empty() ? fields[c.path[0]] : fields[c.path[0]][c.path[1]];
+        EXPECT_EQ(c.value, value);
+    }
+    // A value outside the enumeration is refused like a name it lacks
+    Json entry = {{"id", 1}, {"class", "Animation"}, {"fields", {{"m_WrapMode", 3}}}};
+    EXPECT_EQ("objects[0] (id 1).fields.m_WrapMode: 3 is not one of Default 0, Once 1, Clamp 1, Loop 2, PingPong 4, ClampForever 8",
+              BuildError(Json{{"objects", {entry}}}));
+    entry = {{"id", 1}, {"class", "Cubemap"}, {"fields", {{"m_TextureSettings", {{"m_WrapMode", "Mirror"}}}}}};
+    EXPECT_EQ("objects[0] (id 1).fields.m_TextureSettings.m_WrapMode: 'Mirror' is not one of Repeat 0, Clamp 1",
+              BuildError(Json{{"objects", {entry}}}));
 }

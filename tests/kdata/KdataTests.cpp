@@ -285,3 +285,31 @@ TEST(Kdata, WritesLinesTrailsFlaresAndHalos)
     EXPECT_EQ(4.0, element["m_Size"]);
     EXPECT_EQ(true, element["m_Rotate"]);
 }
+
+// The class reference: a row per field an entry may set, nested settings and array elements by path,
+// new objects' values, enumerations' names, and the global managers named; the message list gives each
+// method's forms, a message's parameter by its managed type.
+TEST(Kdata, ReferencesOfClassesAndMessages)
+{
+    std::string const classes = kdata::ClassesReference();
+    for (char const* row : {"\n## Light (108), a Behaviour\n",
+                            "| `m_Type` | int | `2` (Spot 0, Directional 1, Point 2) |",
+                            "| `bounceCombine` | int | `0` (Average 0, Min 1, Multiply 2, Max 3, Minimum 1, Maximum 3) |",
+                            "| `m_Component[].first` | SInt32 | `0` |",
+                            "| `m_TextureSettings.m_FilterMode` | int | `1` (Point 0, Bilinear 1, Trilinear 2) |",
+                            "| `m_Gravity` | Vector3f | `[0, -9.81, 0]` |",
+                            "| `m_Name` | string | `\"\"` |",
+                            "(the bundle's `\"globals\"`): `PlayerSettings`, `InputManager`"})
+        EXPECT_NE(std::string::npos, classes.find(row)) << row;
+    std::ostringstream messages;
+    kdata::WriteScriptMessages(messages);
+    for (char const* line : {"Update\tvoid\t\t\n", "Start\tIEnumerator\t\t\n", "OnRenderObject\tvoid\t | int queue\t\n",
+                             "OnCollisionEnter\tvoid\t | Collision collision\t\n", "OnTriggerEnter\tvoid\t | Collider collider\t\n",
+                             "OnApplicationPause\tvoid\t | bool value\t\n",
+                             "OnControllerColliderHit\tvoid\t | ControllerColliderHit controllerColliderHit\t\n",
+                             "OnDrawGizmos\tvoid\t\tan editor's callback\n"})
+        EXPECT_NE(std::string::npos, messages.str().find(line)) << line;
+    // Notifications and messages kept inside the engine are not a script's
+    EXPECT_EQ(std::string::npos, messages.str().find("OnDidAddComponent"));
+    EXPECT_EQ(std::string::npos, messages.str().find("ForceRecreateCollider"));
+}

@@ -170,7 +170,7 @@ std::string EntryLabel(BuildOptions const& options, size_t index, Json const& en
 {
     if (index < options.entries.size() && !options.entries[index].label.empty())
         return options.entries[index].label;
-    std::string label = (options.file.empty() ? "" : options.file + ": ") + "objects[" + std::to_string(index) + "]";
+    std::string label = EntryPlace(options.file, "objects[" + std::to_string(index) + "]");
     if (entry.is_object() && entry.contains("id") && entry["id"].is_number_integer())
         label += " (id " + entry["id"].dump() + ")";
     return label;
@@ -232,6 +232,14 @@ FileIdentifier ParseExternal(Json const& json, std::string const& where)
     return external;
 }
 } // namespace
+
+void ClassTreeAndDefaults(int classID, TypeTree& tree, Json& defaults)
+{
+    EnsureEngineClasses();
+    std::unique_ptr<Layout> layout = ClassLayout(classID, 6, "class " + std::to_string(classID));
+    tree = layout->tree;
+    defaults = layout->defaults;
+}
 
 Json ObjectFields(Object& object)
 {

@@ -69,7 +69,7 @@ void AddEntrySources(SceneSource const& scene, SInt32 offset, std::vector<EntryS
     {
         Json const& object = scene.objects[i];
         EntrySource source;
-        source.label = scene.file + ": " + scene.prefix + "[" + std::to_string(i) + "]";
+        source.label = EntryPlace(scene.file, scene.prefix + "[" + std::to_string(i) + "]");
         if (object.is_object() && object.contains("id") && object["id"].is_number_integer())
             source.label += " (id " + object["id"].dump() + ")";
         source.idOffset = offset;

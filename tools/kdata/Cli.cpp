@@ -63,6 +63,14 @@ std::vector<CommandEntry> const& Commands()
         {"mesh", "MESH.json|MESH.obj", 1, 1, true, "builds a mesh data file (the mesh: file ID 1)",
          {kOutput, {"--name", "NAME", "the mesh's name (default: the description's, else the file's)"}}},
         {"builtin", "", 0, 0, true, "writes the engine's built-in resource file (without the GUI skin, a behaviour)", {kOutput}},
+        {"classes", "", 0, 0, false,
+         "prints every class kdata writes with its stored fields, their types and new objects' values, as Markdown "
+         "(docs/classes.md)",
+         {{"-o", "FILE", "write it there (default: standard output)"}}},
+        {"messages", "", 0, 0, false,
+         "prints the methods the engine calls on behaviours, one a line: name, return type, parameter lists "
+         "(\" | \" between alternatives) and why the player never calls it, tab-separated",
+         {}},
     };
     return commands;
 }
@@ -182,6 +190,15 @@ void WriteOutput(std::string const& path, std::vector<UInt8> const& bytes)
     WriteBinaryFile(path, bytes);
 }
 
+// A command's text: to the file of -o when one is given, else to the standard output.
+void PrintOrWrite(std::string const& text, std::string const& output, std::ostream& out)
+{
+    if (output.empty())
+        out << text;
+    else
+        WriteOutput(output, std::vector<UInt8>(text.begin(), text.end()));
+}
+
 int RunCommand(CommandEntry const& command, std::map<std::string, std::string> const& options,
                std::vector<std::string> const& operands, std::ostream& out, std::string& usageError)
 {
@@ -203,11 +220,7 @@ int RunCommand(CommandEntry const& command, std::map<std::string, std::string> c
         std::vector<UInt8> bytes = ReadBinaryFile(operands[0]);
         Json dump = IsWebStream(bytes) ? DumpWebStream(bytes, operands[0]) : DumpDataFile(bytes, operands[0]);
         // Texts of a damaged file need not be UTF-8: such bytes show as U+FFFD.
-        std::string text = dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-        if (output.empty())
-            out << text;
-        else
-            WriteOutput(output, std::vector<UInt8>(text.begin(), text.end()));
+        PrintOrWrite(dump.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", output, out);
     }
     else if (name == "shader")
         return CheckShaderFile(operands[0], out);
@@ -233,6 +246,10 @@ int RunCommand(CommandEntry const& command, std::map<std::string, std::string> c
         InstallShaderBuild(std::string());
         WriteOutput(output, BuildDataFile(DefaultResourcesDescription(false)));
     }
+    else if (name == "classes")
+        PrintOrWrite(ClassesReference(), output, out);
+    else if (name == "messages")
+        WriteScriptMessages(out);
     else if (name == "web")
     {
         std::vector<WebMemberSource> members;

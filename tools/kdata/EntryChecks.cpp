@@ -28,6 +28,7 @@ struct EnumeratedField
 
 std::vector<EnumeratedField> const& EnumeratedFields()
 {
+    static std::vector<EnumValue> const kDriveModes = {{"None", 0}, {"Position", 1}, {"Velocity", 2}, {"PositionAndVelocity", 3}};
     static std::vector<EnumeratedField> const fields = {
         {"Light", {"m_Type", nullptr}, {{"Spot", 0}, {"Directional", 1}, {"Point", 2}}},
         {"Light", {"m_RenderMode", nullptr}, {{"Auto", 0}, {"Important", 1}, {"NotImportant", 2}}},
@@ -54,12 +55,35 @@ std::vector<EnumeratedField> const& EnumeratedFields()
          {"m_Anchor", nullptr},
          {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
           {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}}},
+        // The script API's names (WrapMode, SkinQuality, the joints' drive and projection modes)
+        {"Animation",
+         {"m_WrapMode", nullptr},
+         {{"Default", 0}, {"Once", 1}, {"Clamp", 1}, {"Loop", 2}, {"PingPong", 4}, {"ClampForever", 8}}},
+        {"SkinnedMeshRenderer", {"m_Quality", nullptr}, {{"Auto", 0}, {"Bone1", 1}, {"Bone2", 2}, {"Bone4", 4}}},
+        {"ConfigurableJoint", {"m_RotationDriveMode", nullptr}, {{"XYAndZ", 0}, {"Slerp", 1}}},
+        {"ConfigurableJoint", {"m_ProjectionMode", nullptr}, {{"None", 0}, {"PositionOnly", 1}}},
+        {"ConfigurableJoint", {"m_XDrive", "mode"}, kDriveModes},
+        {"ConfigurableJoint", {"m_YDrive", "mode"}, kDriveModes},
+        {"ConfigurableJoint", {"m_ZDrive", "mode"}, kDriveModes},
+        {"ConfigurableJoint", {"m_AngularXDrive", "mode"}, kDriveModes},
+        {"ConfigurableJoint", {"m_AngularYZDrive", "mode"}, kDriveModes},
+        {"ConfigurableJoint", {"m_SlerpDrive", "mode"}, kDriveModes},
         {"ParticleRenderer",
          {"m_StretchParticles", nullptr},
          {{"Billboard", 0}, {"Stretch", 1}, {"SortedBillboard", 2}, {"StretchBehind", 3}, {"HorizontalBillboard", 4},
           {"VerticalBillboard", 5}}},
     };
     return fields;
+}
+
+// The field belongs to the class or one of its bases (a cube map has a texture's settings).
+bool BelongsTo(EnumeratedField const& field, std::string const& className)
+{
+    if (className == field.className)
+        return true;
+    int const classID = Object::StringToClassID(className);
+    int const fieldClassID = Object::StringToClassID(field.className);
+    return classID >= 0 && fieldClassID >= 0 && Object::IsDerivedFromClassID(classID, fieldClassID);
 }
 
 std::string ValuesText(EnumeratedField const& field)
@@ -87,12 +111,24 @@ JsonType* FieldOf(JsonType& fields, EnumeratedField const& field, std::string& p
 }
 } // namespace
 
+std::string EnumeratedValuesText(std::string const& className, std::string const& path)
+{
+    for (EnumeratedField const& field : EnumeratedFields())
+    {
+        std::string const fieldPath = field.path[1] == nullptr ? std::string(field.path[0])
+                                                               : std::string(field.path[0]) + "." + field.path[1];
+        if (BelongsTo(field, className) && path == fieldPath)
+            return ValuesText(field);
+    }
+    return std::string();
+}
+
 void ExpandSymbolicFields(std::string const& className, Json& fields, std::string const& where)
 {
     for (EnumeratedField const& field : EnumeratedFields())
     {
         std::string path;
-        Json* value = className == field.className ? FieldOf(fields, field, path) : nullptr;
+        Json* value = BelongsTo(field, className) ? FieldOf(fields, field, path) : nullptr;
         if (value == nullptr || !value->is_string())
             continue;
         bool found = false;
@@ -130,7 +166,7 @@ void CheckEnumeratedFields(std::string const& className, Json const& value, std:
     for (EnumeratedField const& field : EnumeratedFields())
     {
         std::string path;
-        Json const* stored = className == field.className ? FieldOf(value, field, path) : nullptr;
+        Json const* stored = BelongsTo(field, className) ? FieldOf(value, field, path) : nullptr;
         if (stored == nullptr || !stored->is_number_integer())
             continue;
         bool found = false;

@@ -16,6 +16,9 @@ namespace kdata
 void ExpandSymbolicFields(std::string const& className, Json& fields, std::string const& where);
 // Throws Error when an enumerated field of the class holds a value outside its enumeration.
 void CheckEnumeratedFields(std::string const& className, Json const& value, std::string const& where);
+// The names an enumerated field (path: "m_Type", "m_TextureSettings.m_FilterMode") of the class takes with
+// their values ("Spot 0, Directional 1, Point 2"); "" for a field that is not enumerated.
+std::string EnumeratedValuesText(std::string const& className, std::string const& path);
 // A mesh collider entry that names no m_Mesh takes the m_Mesh of its game object's mesh filter, as a
 // collider added to such a game object does; idOffsets[i] is the id offset of objects[i].
 void TakeMeshFilterMeshes(Json& objects, std::vector<int> const& idOffsets);

@@ -45,12 +45,15 @@ void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes)
 
 Json ReadJsonFile(std::string const& path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Error("can't read '" + path + "': " + std::strerror(errno));
+    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try
     {
-        return Json::parse(in);
+        Json json = Json::parse(text);
+        RecordEntryPositions(path, text);
+        return json;
     }
     catch (nlohmann::json::exception const& error)
     {

@@ -270,13 +270,31 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path);
 // The same, a failure's message starting with where (the entry and key that name the file).
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
+// Parses a JSON file, recording where its entries start (RecordEntryPositions).
 Json ReadJsonFile(std::string const& path);
+// Records, for the file, the line and column at which each element of its "objects" arrays starts
+// ("objects[3]", "levels[1].objects[0]"); text is the file's text, already parsed.
+void RecordEntryPositions(std::string const& file, std::string const& text);
+// An entry's place in messages: "FILE:LINE:COLUMN: objects[3]" where its position was recorded, else
+// "FILE: objects[3]" (just the path without a file).
+std::string EntryPlace(std::string const& file, std::string const& entryPath);
 
 // Parses a shader file; prints its parse errors ("PATH:LINE: message") and returns 1 when it has any,
 // else prints its name and subshader count and returns 0.
 int CheckShaderFile(std::string const& path, std::ostream& out);
 
-// The command line: kdata bundle | build | dump | web | shader | font | mesh | builtin, each with its
+// The type tree of a new object of the class and its field values; throws Error when the class can't be
+// produced here.
+void ClassTreeAndDefaults(int classID, TypeTree& tree, Json& defaults);
+// The references of docs/ (Reference.cpp). The messages a behaviour receives, one a line: the method's
+// name, its return type, its parameter lists (alternatives separated by " | ", "" for none) and, for a
+// method the player never calls, why; the script host's methods first, then the engine's messages.
+void WriteScriptMessages(std::ostream& out);
+// docs/classes.md: every class the tool writes with its stored fields, their types, new objects' values
+// and enumerations' names.
+std::string ClassesReference();
+
+// The command line: kdata bundle | build | dump | web | shader | font | mesh | builtin | classes | messages, each with its
 // options, and --help (on out). Errors and warnings go to err. Returns the exit status (0 success,
 // 1 failure, 2 a bad command line, printed with the command's usage).
 int RunKdata(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err);

@@ -50,6 +50,29 @@ public class BadShapes : MonoBehaviour
     void FixedUpdate() { }
     void OnCollisionEnter(int wrong) { }
     void OnWillRenderObject(int extra) { }
+    void OnApplicationPause(int wrong) { }
+    void OnControllerColliderHit(Collider wrong) { }
+}
+
+// The forms of docs/scripting-api.md that take parameters, one per method name.
+public class DocumentedShapes : MonoBehaviour
+{
+    void OnRenderObject(int queue) { }
+    void OnRenderImage(RenderTexture source, RenderTexture destination) { }
+    void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info) { }
+    void OnNetworkInstantiate(NetworkMessageInfo info) { }
+    void OnApplicationPause(bool value) { }
+    void OnCollisionEnter(Collision collision) { }
+    void OnCollisionExit(Collision collision) { }
+    void OnCollisionStay(Collision collision) { }
+    void OnControllerColliderHit(ControllerColliderHit hit) { }
+    void OnControllerControllerHit(ControllerControllerHit hit) { }
+    void OnJointBreak(float breakForce) { }
+    void OnLevelWasLoaded(int level) { }
+    void OnParticleCollision(GameObject other) { }
+    void OnTriggerEnter(Collider other) { }
+    void OnTriggerExit(Collider other) { }
+    void OnTriggerStay(Collider other) { }
 }
 
 public class RenderQueueProbe : MonoBehaviour

@@ -1,0 +1,118 @@
+// Where the entries of the descriptions kdata read start in their files: every element of an "objects"
+// array ("objects[3]", "levels[1].objects[0]"), found by a scan of the text after it parsed, so that
+// messages give the line and column beside the entry.
+
+#include "tools/kdata/Kdata.h"
+
+#include <map>
+
+namespace kdata
+{
+namespace
+{
+struct Position
+{
+    size_t line;
+    size_t column;
+};
+// By file, then by the element's path
+std::map<std::string, std::map<std::string, Position>> gPositions;
+
+struct Container
+{
+    bool array;
+    std::string path;
+    size_t index = 0;
+    std::string key;
+    bool expectsKey = false;
+};
+
+bool EndsWithObjects(std::string const& path)
+{
+    static std::string const kObjects = "objects";
+    return path == kObjects ||
+           (path.size() > kObjects.size() && path.compare(path.size() - kObjects.size() - 1, std::string::npos, ".objects") == 0);
+}
+} // namespace
+
+void RecordEntryPositions(std::string const& file, std::string const& text)
+{
+    std::map<std::string, Position>& positions = gPositions[file];
+    positions.clear();
+    std::vector<Container> stack;
+    size_t line = 1, lineStart = 0;
+    // A value starts at offset: its path, counted in its array and, in an "objects" array, recorded
+    auto startValue = [&](size_t offset) -> std::string {
+        if (stack.empty())
+            return std::string();
+        Container& parent = stack.back();
+        if (!parent.array)
+            return parent.path.empty() ? parent.key : parent.path + "." + parent.key;
+        std::string const path = parent.path + "[" + std::to_string(parent.index++) + "]";
+        if (EndsWithObjects(parent.path))
+            positions[path] = Position{line, offset - lineStart + 1};
+        return path;
+    };
+    for (size_t i = 0; i < text.size(); i++)
+    {
+        char const c = text[i];
+        if (c == '\n')
+        {
+            line++;
+            lineStart = i + 1;
+        }
+        else if (c == '"')
+        {
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            if (!stack.empty() && stack.back().expectsKey)
+            {
+                stack.back().key = text.substr(i + 1, end - i - 1);
+                stack.back().expectsKey = false;
+            }
+            else
+                startValue(i);
+            i = end;
+        }
+        else if (c == ',')
+        {
+            if (!stack.empty() && !stack.back().array)
+                stack.back().expectsKey = true;
+        }
+        else if (c == '{' || c == '[')
+        {
+            Container container;
+            container.array = c == '[';
+            container.path = startValue(i);
+            container.expectsKey = !container.array;
+            stack.push_back(container);
+        }
+        else if (c == '}' || c == ']')
+        {
+            if (!stack.empty())
+                stack.pop_back();
+        }
+        else if (c != ':' && c != ' ' && c != '\t' && c != '\r')
+        {
+            // A number or a literal runs to the next delimiter
+            startValue(i);
+            while (i + 1 < text.size() && std::string(",}] \t\r\n").find(text[i + 1]) == std::string::npos)
+                i++;
+        }
+    }
+}
+
+std::string EntryPlace(std::string const& file, std::string const& entryPath)
+{
+    std::string place = file.empty() ? std::string() : file;
+    auto found = gPositions.find(file);
+    if (found != gPositions.end())
+    {
+        auto position = found->second.find(entryPath);
+        if (position != found->second.end())
+            place += ":" + std::to_string(position->second.line) + ":" + std::to_string(position->second.column);
+    }
+    return (place.empty() ? std::string() : place + ": ") + entryPath;
+}
+} // namespace kdata
