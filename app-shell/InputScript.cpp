@@ -182,12 +182,15 @@ bool InputScript::Load(std::string const& path, std::string* error)
     return Parse(text.str(), path, error);
 }
 
-std::vector<ScriptedEvent> InputScript::EventsOfFrame(long frame) const
+ScriptedEventRange InputScript::EventsOfFrame(long frame) const
 {
     auto begin = std::lower_bound(m_Events.begin(), m_Events.end(), frame,
                                   [](ScriptedEvent const& e, long f) { return e.frame < f; });
-    std::vector<ScriptedEvent> events;
-    for (auto i = begin; i != m_Events.end() && i->frame == frame; ++i)
-        events.push_back(*i);
+    auto end = begin;
+    while (end != m_Events.end() && end->frame == frame)
+        ++end;
+    ScriptedEventRange events;
+    events.first = m_Events.data() + (begin - m_Events.begin());
+    events.last = m_Events.data() + (end - m_Events.begin());
     return events;
 }

@@ -25,6 +25,18 @@ struct ScriptedEvent
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// A run of events held by the script: valid while the script is unchanged.
+struct ScriptedEventRange
+{
+    ScriptedEvent const* first = nullptr;
+    ScriptedEvent const* last = nullptr;
+    ScriptedEvent const* begin() const { return first; }
+    ScriptedEvent const* end() const { return last; }
+    size_t size() const { return static_cast<size_t>(last - first); }
+    bool empty() const { return first == last; }
+    ScriptedEvent const& operator[](size_t i) const { return first[i]; }
+};
+
 class InputScript
 {
 public:
@@ -32,8 +44,8 @@ public:
     bool Parse(std::string const& text, std::string const& name, std::string* error);
     bool Load(std::string const& path, std::string* error);
 
-    // The events of a frame, in file order.
-    std::vector<ScriptedEvent> EventsOfFrame(long frame) const;
+    // The events of a frame, in file order (a view: the frame loop asks every frame and copies nothing).
+    ScriptedEventRange EventsOfFrame(long frame) const;
     std::vector<ScriptedEvent> const& GetEvents() const { return m_Events; }
     // The first event listed after one of a later frame, named by its line; empty when none.
     std::string const& OrderWarning() const { return m_OrderWarning; }

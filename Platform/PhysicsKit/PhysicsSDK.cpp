@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PhysicsSDK.h"
 
+#include "Platform/PhysicsKit/BulletHeap.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 
 
@@ -9,6 +10,7 @@ namespace kit
 {
 SDK::SDK(OutputStream* output) : m_Output(output)
 {
+    InstallBulletHeap();
     for (int parameter = 0; parameter < kParameterCount; ++parameter)
         m_Parameters[parameter] = DefaultParameter(parameter);
     // A body falls asleep after 0.4 s below its sleep velocities.

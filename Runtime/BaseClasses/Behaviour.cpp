@@ -6,6 +6,11 @@
 
 Behaviour::Behaviour(ObjectCreationMode mode) : Super(mode), m_Enabled(true), m_IsAdded(false) {}
 
+Behaviour::~Behaviour()
+{
+    BaseBehaviourManager::ForgetDestroyed(*this);
+}
+
 void Behaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);

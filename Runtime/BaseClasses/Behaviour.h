@@ -14,6 +14,8 @@ public:
 
     // Enabled, in no manager.
     explicit Behaviour(ObjectCreationMode mode);
+    // Leaves every manager's walk.
+    virtual ~Behaviour() override;
 
     // Re-evaluate the enabled state with the game object's activity.
     virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;

@@ -2,10 +2,15 @@
 
 // The four per-scene update lists. Each holds its members ordered by instance ID and applies additions
 // and removals only at the start of its next update, so members may join or leave while it walks them.
+// The walk goes over a flat copy of the members' addresses, taken when the set changes: a member
+// destroyed meanwhile is taken out of the copy by its destructor, and one added again during the walk
+// (under the same instance ID) is put back, so the walk sees what resolving each member would.
 
 #include "Runtime/BaseClasses/DelayedSet.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+
+#include <vector>
 
 class Behaviour;
 
@@ -23,15 +28,34 @@ public:
     virtual void Update() = 0;
 
     // Queued until the next update; adding twice keeps one entry, removing an absent member does nothing.
-    void AddBehaviour(PPtr<Behaviour> const& behaviour) { m_Behaviours.add_delayed(behaviour); }
-    void RemoveBehaviour(PPtr<Behaviour> const& behaviour) { m_Behaviours.remove_delayed(behaviour); }
+    void AddBehaviour(PPtr<Behaviour> const& behaviour);
+    void RemoveBehaviour(PPtr<Behaviour> const& behaviour)
+    {
+        m_Behaviours.remove_delayed(behaviour);
+        m_Changed = true;
+    }
+
+    // A behaviour's destructor: no manager's walk reaches it any more.
+    static void ForgetDestroyed(Behaviour const& behaviour);
 
 protected:
     // Members that no longer resolve, or that have left since the walk began, are skipped.
     void CommonUpdate(void (Behaviour::*operation)());
 
 private:
+    struct Member
+    {
+        SInt32 instanceID;
+        Behaviour* behaviour;
+    };
+    // The walk's entry of an instance ID, or null.
+    Member* FindMember(SInt32 instanceID);
+
     Behaviours m_Behaviours;
+    // The set's members in its order with their addresses (null: no longer resolves), and whether the set
+    // may have changed since they were taken.
+    std::vector<Member> m_Members;
+    bool m_Changed = false;
 };
 
 // Every frame, after the queued GUI events: Update.

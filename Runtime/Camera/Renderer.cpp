@@ -281,6 +281,19 @@ void Renderer::FillSceneInfo(RendererNode* node, SceneSlot* slot, int flags)
 
 void Renderer::TellMaterialsVisibility(bool visible)
 {
+    // Nothing to tell (the usual case): no copy made
+    bool wanted = false;
+    for (const PPtr<Krelo::Material>& slot : m_Materials)
+    {
+        Krelo::Material* material = slot;
+        if (material != nullptr && material->WantsVisibilityEvents())
+        {
+            wanted = true;
+            break;
+        }
+    }
+    if (!wanted)
+        return;
     // Copies: a material's handler may change the slots.
     const std::vector<PPtr<Krelo::Material>> materials = m_Materials;
     for (const PPtr<Krelo::Material>& slot : materials)

@@ -7,11 +7,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace
@@ -23,14 +23,18 @@ int const kResumeEndOfFrame = DelayedCallManager::kEndOfFrame;
 // Invoke and InvokeRepeating run at fixed steps and at the frame points.
 int const kInvokeMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
-// Every live record, for the shut-down; after it, handle finalizers leave the records alone. Never
-// destroyed: a record that only a managed handle names stays the engine's (and reachable) until exit.
-std::set<Coroutine*>& LiveRecords()
-{
-    static std::set<Coroutine*>* const records = new std::set<Coroutine*>;
-    return *records;
-}
+// The first of the live records (each links the next), for the shut-down; after it, handle finalizers
+// leave the records alone. A record that only a managed handle names stays reachable through it until exit.
+Coroutine* g_FirstLiveRecord = nullptr;
+int g_LiveRecordCount = 0;
 bool g_RecordsReleased = false;
+
+// Never destroyed: records freed during exit still go back to it.
+MemoryPool& RecordPool()
+{
+    static MemoryPool* const pool = new MemoryPool(static_cast<int>(sizeof(Coroutine)), 64, "coroutines");
+    return *pool;
+}
 
 CommonMonoClasses const* Common()
 {
@@ -80,28 +84,50 @@ bool ShouldCancelInvoke(void* callUserData, void* cancelUserData)
 }
 } // namespace
 
+void* Coroutine::operator new(size_t size)
+{
+    void* p = RecordPool().Allocate(size);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void Coroutine::operator delete(void* p)
+{
+    RecordPool().Deallocate(p);
+}
+
 Coroutine::Coroutine()
 {
-    LiveRecords().insert(this);
+    m_NextLive = g_FirstLiveRecord;
+    if (m_NextLive != nullptr)
+        m_NextLive->m_PreviousLive = this;
+    g_FirstLiveRecord = this;
+    ++g_LiveRecordCount;
 }
 
 Coroutine::~Coroutine()
 {
     if (m_CoroutineEnumeratorGCHandle != 0)
         mono_gchandle_free(m_CoroutineEnumeratorGCHandle);
-    LiveRecords().erase(this);
+    if (m_PreviousLive != nullptr)
+        m_PreviousLive->m_NextLive = m_NextLive;
+    else
+        g_FirstLiveRecord = m_NextLive;
+    if (m_NextLive != nullptr)
+        m_NextLive->m_PreviousLive = m_PreviousLive;
+    --g_LiveRecordCount;
 }
-
 
 int Coroutine::GetLiveCount()
 {
-    return static_cast<int>(LiveRecords().size());
+    return g_LiveRecordCount;
 }
 
 void Coroutine::ReleaseRecordsAtShutdown()
 {
     std::vector<Coroutine*> held;
-    for (Coroutine* coroutine : LiveRecords())
+    for (Coroutine* coroutine = g_FirstLiveRecord; coroutine != nullptr; coroutine = coroutine->m_NextLive)
         if (coroutine->m_IsReferencedByMono && coroutine->m_RefCount == 0)
             held.push_back(coroutine);
     for (Coroutine* coroutine : held)
@@ -112,16 +138,30 @@ void Coroutine::ReleaseRecordsAtShutdown()
 void Coroutine::Run(Coroutine* coroutine)
 {
     // Step the enumerator; an exception ends this coroutine
-    MonoObject* exception = nullptr;
-    MonoObject* moved = mono_runtime_invoke(coroutine->m_MoveNext, coroutine->m_CoroutineEnumerator, nullptr, &exception);
-    if (exception != nullptr)
+    bool more = false;
+    if (coroutine->m_MoveNextThunk != nullptr)
     {
-        LogException(reinterpret_cast<MonoException*>(exception), coroutine->m_Behaviour);
-        return;
+        MonoException* thrown = nullptr;
+        more = coroutine->m_MoveNextThunk(coroutine->m_CoroutineEnumerator, &thrown) != 0;
+        if (thrown != nullptr)
+        {
+            LogException(thrown, coroutine->m_Behaviour);
+            return;
+        }
+    }
+    else
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* moved = mono_runtime_invoke(coroutine->m_MoveNext, coroutine->m_CoroutineEnumerator, nullptr, &exception);
+        if (exception != nullptr)
+        {
+            LogException(reinterpret_cast<MonoException*>(exception), coroutine->m_Behaviour);
+            return;
+        }
+        more = moved != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(moved)) != 0;
     }
 
     // Finished: the one coroutine waiting for this one goes on
-    bool const more = moved != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(moved)) != 0;
     if (!more)
     {
         Coroutine* waiter = coroutine->m_ContinueWhenFinished;
@@ -142,6 +182,7 @@ void Coroutine::Run(Coroutine* coroutine)
         return;
 
     // What was yielded
+    MonoObject* exception = nullptr;
     MonoObject* current = mono_runtime_invoke(coroutine->m_Current, coroutine->m_CoroutineEnumerator, nullptr, &exception);
     if (exception != nullptr)
     {

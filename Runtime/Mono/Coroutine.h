@@ -5,7 +5,8 @@
 // the enumerator for its next yield instruction and schedules the resumption as a delayed call whose
 // mode places it at a fixed point of the player loop. Records are reference counted: the creator, a
 // pending continuation and a waiting coroutine each hold one; a managed Coroutine handle keeps the
-// record (not the coroutine) alive until it is finalised.
+// record (not the coroutine) alive until it is finalised. Records come from a pool of their own and the
+// live ones form a list through them, so starting a coroutine allocates nothing once the pool has grown.
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/Types.h"
@@ -21,6 +22,10 @@ struct Coroutine
     UInt32 m_CoroutineEnumeratorGCHandle = 0;
     MonoMethod* m_CoroutineMethod = nullptr;
     MonoMethod* m_MoveNext = nullptr;
+    // MoveNext's unmanaged entry point, when it has one: its result comes back unboxed. Called as
+    // moveNext(enumerator, &exception).
+    typedef MonoBoolean (*MoveNextThunk)(MonoObject* enumerator, MonoException** exception);
+    MoveNextThunk m_MoveNextThunk = nullptr;
     MonoMethod* m_Current = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;
     SInt32 m_RefCount = 0;
@@ -52,6 +57,13 @@ struct Coroutine
     ~Coroutine();
     Coroutine(Coroutine const&) = delete;
     Coroutine& operator=(Coroutine const&) = delete;
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+private:
+    // The list of live records.
+    Coroutine* m_PreviousLive = nullptr;
+    Coroutine* m_NextLive = nullptr;
 };
 
 // The Invoke family of the script API: delayed calls of a parameterless script method by name.

@@ -249,7 +249,11 @@ MonoArray* MonoGetComponentsImplementation(Krelo::GameObject& gameObject, MonoRe
     MonoClass* klass = GetClassFromReflectionType(type);
     bool const engine = IsEngineClassType(klass);
     int const classID = engine ? EngineClassIDOfType(klass) : -1;
+    // The list is kept for the next call (a nested call finds it taken and makes its own)
+    static std::vector<MonoObject*> kept;
     std::vector<MonoObject*> found;
+    found.swap(kept);
+    found.clear();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         int const componentClass = gameObject.GetComponentClassIDAtIndex(i);
@@ -267,7 +271,11 @@ MonoArray* MonoGetComponentsImplementation(Krelo::GameObject& gameObject, MonoRe
             mono_class_is_subclass_of(mono_object_get_class(behaviour->GetInstance()), klass, true))
             found.push_back(behaviour->GetInstance());
     }
-    return WrappersArray(manager->GetCommonClasses().component, found);
+    MonoArray* array = WrappersArray(manager->GetCommonClasses().component, found);
+    found.clear();
+    if (found.capacity() > kept.capacity())
+        found.swap(kept);
+    return array;
 }
 
 bool CompareBaseObjects(MonoObject* left, MonoObject* right)

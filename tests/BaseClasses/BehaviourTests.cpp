@@ -155,6 +155,49 @@ TEST(Behaviour, WalkOrderIsAscendingInstanceIDAndDestroyedMembersAreSkipped)
     EXPECT_TRUE(log.Entries().empty());
 }
 
+// The walk goes over the members it took at its start: one destroyed by an earlier member is skipped,
+// one that leaves and comes back is still called, and an object made again under a destroyed member's
+// instance ID is called in its place, as resolving each member's ID during the walk does.
+TEST(Behaviour, MembersDestroyedOrMadeAgainDuringAWalk)
+{
+    scene::ScopedBehaviourManagers managers;
+    GameObject* gameObject = NewGameObject("Host");
+    Scoped owner(gameObject);
+    scene::AudioSource* last = AddTicker<scene::AudioSource>(*gameObject, "last");
+    scene::AudioSource* middle = AddTicker<scene::AudioSource>(*gameObject, "middle");
+    scene::AudioSource* first = AddTicker<scene::AudioSource>(*gameObject, "first");
+    scene::AudioSource* destroyed = AddTicker<scene::AudioSource>(*gameObject, "destroyed", 90001);
+    scene::AudioSource* remade = AddTicker<scene::AudioSource>(*gameObject, "remade", 90000);
+    Events().clear();
+    managers.behaviours.Update();
+    ASSERT_EQ(Events(), (std::vector<std::string>{"update first", "update middle", "update last", "update remade",
+                                                  "update destroyed"}));
+
+    first->onUpdate = [&] {
+        // Destroyed without leaving the manager, and destroyed after leaving it
+        gameObject->RemoveComponent(destroyed);
+        DestroyObject(destroyed);
+        int const remadeID = remade->GetInstanceID();
+        gameObject->RemoveComponent(remade);
+        remade->SetEnabled(false);
+        DestroyObject(remade);
+        // Leaves and comes back
+        middle->SetEnabled(false);
+        middle->SetEnabled(true);
+        // Made again under the ID of a destroyed member
+        AddTicker<scene::AudioSource>(*gameObject, "made again", remadeID);
+    };
+    Events().clear();
+    managers.behaviours.Update();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"update first", "update middle", "update last", "update made again"}));
+
+    // The next walk: the destroyed ones are gone for good.
+    first->onUpdate = nullptr;
+    Events().clear();
+    managers.behaviours.Update();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"update first", "update middle", "update last", "update made again"}));
+}
+
 TEST(Behaviour, EachManagerCallsItsOwnOperation)
 {
     scene::ScopedBehaviourManagers managers;

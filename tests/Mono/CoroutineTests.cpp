@@ -243,3 +243,23 @@ TEST_F(CoroutineTest, InvokeRatesCancellationAndDisabledBehaviours)
     EXPECT_EQ(static_cast<int>(std::count(lines.begin(), lines.end(), "Throws")), throwsRuns);
 }
 } // namespace
+
+// An exception in a step is logged once with the behaviour as its context and ends that coroutine only.
+TEST_F(CoroutineTest, AnExceptionInAStepEndsThatCoroutineAndIsLoggedWithItsBehaviour)
+{
+    ScriptLog log;
+    int const errorsBefore = GetScriptErrorCount();
+    MonoBehaviour* behaviour = Behaviour("X", "ThrowingCoroutineProbe");
+    for (int frame = 0; frame < 5; frame++)
+        RunLoopFrame();
+    EXPECT_EQ(CoroutineLines(log), (Lines{"co at once", "co later begin", "co goes on 0", "co later throws", "co goes on 1",
+                                          "co goes on 2"}));
+    EXPECT_EQ(GetScriptErrorCount(), errorsBefore + 2);
+    for (char const* text : {"InvalidOperationException: first step boom", "InvalidOperationException: later step boom"})
+    {
+        std::vector<LoggedMessage> logged = log.Find(text);
+        ASSERT_EQ(logged.size(), 1u) << text;
+        EXPECT_EQ(logged[0].context, behaviour) << text;
+    }
+    EXPECT_EQ(behaviour->GetCoroutineCount(), 0u);
+}

@@ -24,7 +24,7 @@ TEST(InputScript, ReadsEventsByFrame)
     // ... which the line listed late is warned about
     EXPECT_EQ("in.txt:4: frame 3 is listed after frame 10 (events are delivered in frame order, not in the order listed)",
               script.OrderWarning());
-    std::vector<ScriptedEvent> ten = script.EventsOfFrame(10);
+    ScriptedEventRange ten = script.EventsOfFrame(10);
     ASSERT_EQ(2u, ten.size());
     EXPECT_EQ(0, ten[0].phase);
     EXPECT_EQ(12.5f, ten[0].x);

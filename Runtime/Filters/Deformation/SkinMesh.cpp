@@ -65,6 +65,15 @@ struct PlainMath
         MinMaxAABB box;
         void Result(MinMaxAABB& out) const { out = box; }
     };
+    // The weighted sum of the vertex's bone matrices.
+    template<int Bones>
+    static void Blend(Blended& b, Matrix4x4f const* poses, int boneCount, void const* influences, int v)
+    {
+        typedef Influence<Bones> In;
+        First(b, poses[Bone(In::Index(influences, v, 0), boneCount)], In::Weight(influences, v, 0));
+        for (int k = 1; k < Bones; k++)
+            Add(b, poses[Bone(In::Index(influences, v, k), boneCount)], In::Weight(influences, v, k));
+    }
     static void First(Blended& b, Matrix4x4f const& pose, float w)
     {
         for (int c = 0; c < 4; c++)
@@ -86,6 +95,13 @@ struct PlainMath
         std::memcpy(dst, p, sizeof(p));
         if (box != nullptr)
             box->box.Encapsulate(Vector3f(p[0], p[1], p[2]));
+    }
+    // The common layout: position, normal, then 8 bytes copied, in 32 or more bytes.
+    static void PointNormalCopy(Blended const& b, unsigned char const* src, unsigned char* dst, Box* box)
+    {
+        std::memcpy(dst + 24, src + 24, 8);
+        Point(b, src, dst, box);
+        Direction(b, src + 12, dst + 12);
     }
     static void Direction(Blended const& b, unsigned char const* src, unsigned char* dst)
     {
@@ -121,6 +137,43 @@ struct SSE2Math
             out.m_Max = Vector3f(h[0], h[1], h[2]);
         }
     };
+    // The weighted sum of the vertex's bone matrices: one bone's is its matrix (a weight of 1 changes
+    // nothing), the weights of two and four come in one load.
+    template<int Bones>
+    static void Blend(Blended& b, Matrix4x4f const* poses, int boneCount, void const* influences, int v)
+    {
+        typedef Influence<Bones> In;
+        if constexpr (Bones == 1)
+        {
+            float const* pose = poses[Bone(In::Index(influences, v, 0), boneCount)].m_Data;
+            for (int c = 0; c < 4; c++)
+                b.c[c] = _mm_load_ps(pose + c * 4);
+        }
+        else
+        {
+            static_assert(sizeof(BoneInfluence) == 32 && sizeof(BoneInfluence2) == 16, "weights first, then indices");
+            float const* weights = static_cast<float const*>(influences) + (Bones == 4 ? v * 8 : v * 4);
+            __m128 const w = Bones == 4 ? _mm_loadu_ps(weights)
+                                        : _mm_castpd_ps(_mm_load_sd(reinterpret_cast<double const*>(weights)));
+            AddWeighted<0, true>(b, poses[Bone(In::Index(influences, v, 0), boneCount)], w);
+            AddWeighted<1, false>(b, poses[Bone(In::Index(influences, v, 1), boneCount)], w);
+            if constexpr (Bones == 4)
+            {
+                AddWeighted<2, false>(b, poses[Bone(In::Index(influences, v, 2), boneCount)], w);
+                AddWeighted<3, false>(b, poses[Bone(In::Index(influences, v, 3), boneCount)], w);
+            }
+        }
+    }
+    template<int K, bool First>
+    static void AddWeighted(Blended& b, Matrix4x4f const& pose, __m128 weights)
+    {
+        __m128 const weight = _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(K, K, K, K));
+        for (int c = 0; c < 4; c++)
+        {
+            __m128 const term = _mm_mul_ps(_mm_load_ps(pose.m_Data + c * 4), weight);
+            b.c[c] = First ? term : _mm_add_ps(b.c[c], term);
+        }
+    }
     // The skinning matrices are 16-byte aligned (Deform's scratch).
     static void First(Blended& b, Matrix4x4f const& pose, float w)
     {
@@ -157,15 +210,47 @@ struct SSE2Math
             box->hi = _mm_max_ps(box->hi, p);
         }
     }
-    // Normalised in registers: (x² + y²) + z², then 1 / sqrt of it, as the plain form rounds them.
+    // All of a vertex in three loads and three stores: the whole-register stores run over into the next
+    // field, which the next store writes, the copied 8 bytes last.
+    static void PointNormalCopy(Blended const& b, unsigned char const* src, unsigned char* dst, Box* box)
+    {
+        __m128 const position = _mm_loadu_ps(reinterpret_cast<float const*>(src));
+        __m128 const normal = _mm_loadu_ps(reinterpret_cast<float const*>(src + 12));
+        __m128i const copied = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(src + 24));
+        __m128 p = _mm_mul_ps(b.c[0], _mm_shuffle_ps(position, position, _MM_SHUFFLE(0, 0, 0, 0)));
+        p = _mm_add_ps(p, _mm_mul_ps(b.c[1], _mm_shuffle_ps(position, position, _MM_SHUFFLE(1, 1, 1, 1))));
+        p = _mm_add_ps(p, _mm_mul_ps(b.c[2], _mm_shuffle_ps(position, position, _MM_SHUFFLE(2, 2, 2, 2))));
+        p = _mm_add_ps(p, b.c[3]);
+        __m128 d = _mm_mul_ps(b.c[0], _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(0, 0, 0, 0)));
+        d = _mm_add_ps(d, _mm_mul_ps(b.c[1], _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(1, 1, 1, 1))));
+        d = _mm_add_ps(d, _mm_mul_ps(b.c[2], _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(2, 2, 2, 2))));
+        _mm_storeu_ps(reinterpret_cast<float*>(dst), p);
+        _mm_storeu_ps(reinterpret_cast<float*>(dst + 12), Normalised(d));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 24), copied);
+        if (box != nullptr)
+        {
+            box->lo = _mm_min_ps(box->lo, p);
+            box->hi = _mm_max_ps(box->hi, p);
+        }
+    }
+    // Normalised in registers: the squared length (x² + y²) + z², its reciprocal square root estimate
+    // refined by one Newton step (within a few units of the last place of 1 / sqrt), zero for a zero
+    // direction.
     static void Direction(Blended const& b, unsigned char const* src, unsigned char* dst)
     {
-        __m128 const d = Transform3(b, src);
+        Store3(Normalised(Transform3(b, src)), dst);
+    }
+    static __m128 Normalised(__m128 d)
+    {
         __m128 const squared = _mm_mul_ps(d, d);
         __m128 const sum = _mm_add_ss(_mm_add_ss(squared, _mm_shuffle_ps(squared, squared, _MM_SHUFFLE(1, 1, 1, 1))),
                                       _mm_movehl_ps(squared, squared));
-        __m128 const scale = _mm_and_ps(_mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(sum)), _mm_cmpneq_ss(sum, _mm_setzero_ps()));
-        Store3(_mm_mul_ps(d, _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(0, 0, 0, 0))), dst);
+        __m128 const estimate = _mm_rsqrt_ss(sum);
+        // r' = r * (1.5 - 0.5 * s * r * r)
+        __m128 const refined = _mm_mul_ss(
+            estimate, _mm_sub_ss(_mm_set_ss(1.5f), _mm_mul_ss(_mm_mul_ss(_mm_set_ss(0.5f), sum), _mm_mul_ss(estimate, estimate))));
+        __m128 const scale = _mm_and_ps(refined, _mm_cmpneq_ss(sum, _mm_setzero_ps()));
+        return _mm_mul_ps(d, _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(0, 0, 0, 0)));
     }
 };
 #endif
@@ -174,7 +259,6 @@ struct SSE2Math
 template<class Math, int Bones, bool Normals, bool Tangents, bool FixedCopy, bool Bounds>
 void SkinVertices(SkinMeshInfo const& info, Matrix4x4f const* poses, MinMaxAABB& bounds)
 {
-    typedef Influence<Bones> In;
     // Held in locals: the stores through dst could alias the record as far as the compiler knows.
     unsigned char const* src = static_cast<unsigned char const*>(info.inVertices);
     unsigned char* dst = static_cast<unsigned char*>(info.outVertices);
@@ -190,11 +274,16 @@ void SkinVertices(SkinMeshInfo const& info, Matrix4x4f const* poses, MinMaxAABB&
     {
         // The blended skinning matrix of this vertex
         typename Math::Blended blended;
-        Math::First(blended, poses[Bone(In::Index(influences, v, 0), boneCount)], In::Weight(influences, v, 0));
-        for (int k = 1; k < Bones; k++)
-            Math::Add(blended, poses[Bone(In::Index(influences, v, k), boneCount)], In::Weight(influences, v, k));
+        Math::template Blend<Bones>(blended, poses, boneCount, influences, v);
 
         // The data copied along, then the skinned position, normal and tangent
+        if (FixedCopy && Normals && !Tangents)
+        {
+            Math::PointNormalCopy(blended, src, dst, Bounds ? &box : nullptr);
+            src += inStride;
+            dst += outStride;
+            continue;
+        }
         if (copySize > 0)
             std::memcpy(dst + copyOffset, src + copyOffset, static_cast<size_t>(copySize));
         Math::Point(blended, src, dst, Bounds ? &box : nullptr);

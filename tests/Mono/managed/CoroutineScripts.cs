@@ -140,3 +140,37 @@ public class CallProbe : MonoBehaviour
         catch (Exception e) { return e.GetType().Name + (e.Message.Length > 0 && !(e is NullReferenceException) ? ": " + e.Message : ""); }
     }
 }
+
+// A coroutine that throws on its first step and one that throws after a yield, beside one that goes on.
+public class ThrowingCoroutineProbe : MonoBehaviour
+{
+    void Start()
+    {
+        StartCoroutine(AtOnce());
+        StartCoroutine(Later());
+        StartCoroutine(GoesOn());
+    }
+    IEnumerator AtOnce()
+    {
+        Debug.Log("co at once");
+        throw new InvalidOperationException("first step boom");
+#pragma warning disable 162
+        yield break;
+#pragma warning restore 162
+    }
+    IEnumerator Later()
+    {
+        Debug.Log("co later begin");
+        yield return null;
+        Debug.Log("co later throws");
+        throw new InvalidOperationException("later step boom");
+    }
+    IEnumerator GoesOn()
+    {
+        for (int i = 0; i < 3; i++)
+        {
+            Debug.Log("co goes on " + i);
+            yield return null;
+        }
+    }
+}
