@@ -214,9 +214,6 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         {"course panel", WrittenAfter(panel, 30), 160, 290, 40, 150, 70, 30},
         // The course's sky at the top of the screen.
         {"course", WrittenAfter(results, -400), 240, 5, 102, 153, 229, 12},
-        // The results panel's plain background inside its corners.
-        {"results", WrittenAfter(results, 10), 100, 80, 40, 70, 150, 24},
-        {"results", WrittenAfter(results, 10), 380, 260, 40, 70, 150, 24},
         // The main screen again, faded in: the play button.
         {"main screen again", WrittenAfter(mainAgain, 40), 190, 180, 40, 150, 70, 30},
         // The course panel again: its time-mode button.
@@ -226,6 +223,15 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
     {
         std::vector<int> c = e.frame.AtGui(e.x, e.y);
         EXPECT_TRUE(Near(c, e.r, e.g, e.b, e.tolerance)) << e.screen << " in " << e.frame.name << ": " << Describe(c);
+    }
+    // The results panel's plain background inside its corners: its box lets the course show through a
+    // little, so it reads as a middle blue over whatever lies behind (brighter than the sky's blue is not).
+    Frame const shown = WrittenAfter(results, 10);
+    for (std::array<int, 2> point : {std::array<int, 2>{100, 80}, std::array<int, 2>{380, 260}})
+    {
+        std::vector<int> c = shown.AtGui(point[0], point[1]);
+        EXPECT_TRUE(c[2] >= 90 && c[2] <= 180 && c[2] > c[1] + 30 && c[1] > c[0])
+            << "results at " << point[0] << "," << point[1] << " in " << shown.name << ": " << Describe(c);
     }
 
     // 3. The course's local table, shown when the panel opened again, holds the run's score.

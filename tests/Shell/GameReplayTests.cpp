@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Shell/GameScriptFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <regex>
 
@@ -148,7 +149,9 @@ TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)
         EXPECT_TRUE(near(at(red[0], red[1]), 200, 50, 40)) << "fire button at " << red[0] << "," << red[1] << " in " << name;
     EXPECT_TRUE(near(at(451, 208), 230, 240, 255)) << "aim picture's arrows in " << name;
     std::array<int, 3> panel = at(432, 165);
-    EXPECT_TRUE(panel[2] > 80 && panel[0] < 80) << "aim picture's panel in " << name;
+    // The panel, three quarters opaque, darkens whatever lies behind it (sky or ground) and tints it blue.
+    EXPECT_TRUE(std::max({panel[0], panel[1], panel[2]}) < 100 && panel[2] > panel[0])
+        << "aim picture's panel in " << name << ": " << panel[0] << "," << panel[1] << "," << panel[2];
 }
 
 // A run killed right after its results show keeps them: the best score and the table's first slot.
