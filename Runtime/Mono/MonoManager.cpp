@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoRefCounted.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -24,6 +25,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <string>
 #include <sys/stat.h>
 
 char const* const kEngineNameSpace = "KreloEngine";
@@ -210,11 +213,14 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
         printf_console("Failed loading assembly %s\n", path.c_str());
         return nullptr;
     }
-    // Named after its file, so that the debug symbols beside it give traces their source positions
+    // Named after its file, so that the debug symbols beside it give traces their source positions. The
+    // image reads the engine's copy of the bytes, kept for the process: an image may outlive its domain.
     std::string const absolute = PathToAbsolutePath(path);
+    static std::list<std::string>* const keptImages = new std::list<std::string>;
+    std::string& kept = keptImages->emplace_back(static_cast<char const*>(bytes), size);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* image = mono_image_open_from_data_with_name(static_cast<char*>(const_cast<void*>(bytes)),
-                                                           static_cast<uint32_t>(size), 1, &status, 0, absolute.c_str());
+    MonoImage* image = mono_image_open_from_data_with_name(kept.data(), static_cast<uint32_t>(size), 0, &status, 0,
+                                                           absolute.c_str());
     if (status != MONO_IMAGE_OK || image == nullptr)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
@@ -750,6 +756,8 @@ void CleanupMono()
     // only managed handles still name, while the runtime still takes their handles back.
     GetMainThreadQueue().RunPending();
     Coroutine::ReleaseRecordsAtShutdown();
+    // Natives whose wrappers were never finalized (curves, animation events, pings).
+    WrapperOwnedNatives::DeleteAllAtShutdown();
     MonoDomain* root = mono_get_root_domain();
     if (root != nullptr)
         mono_jit_cleanup(root);

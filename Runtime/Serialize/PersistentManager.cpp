@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -105,6 +106,11 @@ void PersistentManager::SetPathRemap(std::string const& source, std::string cons
     m_RemapTarget = target;
 }
 
+void PersistentManager::SetDiskReferenceCheck(std::function<bool(FileIdentifier const&)> allowReference)
+{
+    m_DiskReferenceCheck = std::move(allowReference);
+}
+
 std::string PersistentManager::RemapToAbsolutePath(std::string const& path) const
 {
     if (!m_RemapSource.empty() && stricmp(path.c_str(), m_RemapSource.c_str()) == 0)
@@ -143,7 +149,7 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
         return m_Streams[pathID];
     }
     m_Streams[pathID].stream = file;
-    PostLoadStreamNameSpace(m_Streams[pathID], pathID, nullptr);
+    PostLoadStreamNameSpace(m_Streams[pathID], pathID, m_DiskReferenceCheck);
     return m_Streams[pathID];
 }
 

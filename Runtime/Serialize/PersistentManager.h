@@ -62,6 +62,10 @@ public:
     virtual FileIdentifier PathIDToFileIdentifier(int pathID) = 0;
 
     void SetPathRemap(std::string const& source, std::string const& target);
+    // Whether an external reference of a file read from disk may be followed (a refused one reads as a
+    // null reference), like MemoryStreamOptions::allowReference for in-memory files. Empty (the
+    // default): every reference may. Set before the files are opened.
+    void SetDiskReferenceCheck(std::function<bool(FileIdentifier const&)> allowReference);
     std::string RemapToAbsolutePath(std::string const& path) const;
     // The path of the object's data file; empty when it has none.
     std::string GetPathName(SInt32 instanceID);
@@ -131,6 +135,7 @@ private:
     Remapper* m_Remapper;
     std::string m_RemapSource;
     std::string m_RemapTarget;
+    std::function<bool(FileIdentifier const&)> m_DiskReferenceCheck;
     int m_CacheBlockCount;
     std::deque<int> m_ActiveNameSpace;
     int m_Options;

@@ -98,11 +98,13 @@ protected:
     static constexpr int kFrames = 5060;
     static constexpr int kEvery = 50;
 
-    void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames); }
+    // The whole-game script under the leak checker: at exit nothing but the managed runtime's own
+    // allocations (scripts/lsan.supp) may be left unfreed.
+    void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames, true, true); }
 
     // The bundle built against a fresh service and played from the input script for frames frames; the
-    // frames are written when they are read.
-    void Play(std::string const& input, int frames, bool framesRead = true)
+    // frames are written when they are read; with checkLeaks the run fails on a leak report.
+    void Play(std::string const& input, int frames, bool framesRead = true, bool checkLeaks = false)
     {
         service.reset(new ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", game.folder.File("scores.sqlite")}));
         ASSERT_NE(0, service->Port()) << "the high-score service did not start";
@@ -114,8 +116,11 @@ protected:
         std::string written = framesRead ? "--shots '" + Frames() + "' --every " + std::to_string(kEvery) : std::string(kSmallSurface);
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + written + " '" +
                                       game.Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0 no_proxy='*' NO_PROXY='*'");
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=" + (checkLeaks ? "1" : "0") +
+                                      " LSAN_OPTIONS=suppressions='" KRELO_SOURCE_ROOT "/scripts/lsan.supp' no_proxy='*' NO_PROXY='*'");
         output = run.output;
+        size_t const leaks = output.find("ERROR: LeakSanitizer");
+        ASSERT_EQ(std::string::npos, leaks) << output.substr(leaks == std::string::npos ? 0 : leaks);
         ASSERT_EQ(0, run.status) << output;
         stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + game.folder.File("scores.sqlite") +
                                            "\").execute(\"SELECT course, value FROM results\").fetchall())'")

@@ -1,6 +1,7 @@
-// The text-input fuzz target's seeds, their prefixes and every input it once failed on run clean
-// through its entry.
+// The text-input and command-line fuzz targets' seeds, their prefixes and every input they once failed on
+// run clean through their entries.
 
+#include "tests/Shell/CommandLineFuzzEntry.h"
 #include "tests/Shell/TextInputFuzzEntry.h"
 #include "tests/Utilities/FuzzInputs.h"
 #include "tests/Utilities/LogCapture.h"
@@ -14,4 +15,11 @@ TEST(TextInputFuzzRegression, ReplaysSeedsAndKeptInputs)
         for (size_t length = 0; length <= input.size(); length += 1 + input.size() / 8)
             FuzzTextInput(input.data(), length);
     quiet.Finish();
+}
+
+TEST(CommandLineFuzzRegression, ReplaysSeedsAndKeptInputs)
+{
+    for (std::vector<uint8_t> const& input : FuzzReplayInputs("commandline"))
+        for (size_t length = 0; length <= input.size(); length += 1 + input.size() / 8)
+            FuzzCommandLine(input.data(), length);
 }

@@ -38,12 +38,14 @@ inline std::vector<FuzzTargetEntry> ReadFuzzTargets()
     while (std::getline(table, line))
     {
         std::istringstream fields(line);
-        std::string name, area, corpus;
+        std::string name, area, field;
         if (!(fields >> name >> area) || name[0] == '#')
             continue;
-        fields >> corpus;
-        if (corpus.empty())
-            corpus = "tests/fuzz/corpus/" + name;
+        std::string corpus = "tests/fuzz/corpus/" + name;
+        // The corpus, when the table names one; max_len=BYTES is for the fuzzer only.
+        while (fields >> field)
+            if (field.rfind("max_len=", 0) != 0)
+                corpus = field;
         targets.push_back({name, root + "/tests/fixtures/" + area + "/fuzz/" + name, root + "/" + corpus});
     }
     return targets;

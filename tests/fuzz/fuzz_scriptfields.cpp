@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The managed runtime keeps allocations of its own until exit; they are not leaks of the readers.
+// The managed runtime keeps allocations of its own until exit: scripts/lsan.supp's rules.
 extern "C" char const* __lsan_default_suppressions()
 {
-    return "leak:libmonoboehm-2.0.so\nleak:libmonosgen-2.0.so\n";
+    return KRELO_LSAN_SUPPRESSIONS;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -5,6 +5,7 @@
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptAnimationCurve.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 
 #include <cstring>
 #include <vector>
@@ -53,8 +54,8 @@ KRELO_BINDING void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys)
     InvokeBinding<int>([&] {
         if (self == nullptr)
             RaiseNullException(self);
-        delete GetScriptAnimationCurve(self);
-        AnimationCurve* curve = new AnimationCurve();
+        WrapperOwnedNatives::Delete(GetScriptAnimationCurve(self));
+        AnimationCurve* curve = WrapperOwnedNatives::Adopt(new AnimationCurve());
         SetScriptAnimationCurve(self, curve);
         if (keys != nullptr)
             SetKeys(*curve, keys);
@@ -66,7 +67,7 @@ KRELO_BINDING void AnimationCurve_CUSTOM_Cleanup(MonoObject* self)
 {
     AnimationCurve* curve = GetScriptAnimationCurve(self);
     SetScriptAnimationCurve(self, nullptr);
-    delete curve;
+    WrapperOwnedNatives::Delete(curve);
 }
 
 KRELO_BINDING float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)

@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRefCounted.h"
 #include "Runtime/Mono/ScriptAnimationEvent.h"
@@ -45,8 +46,8 @@ KRELO_BINDING void AnimationEvent_CUSTOM_AnimationEvent(MonoObject* self)
     InvokeBinding<int>([&] {
         if (self == nullptr)
             RaiseNullException(self);
-        delete GetScriptAnimationEvent(self);
-        SetScriptAnimationEvent(self, new AnimationEvent());
+        WrapperOwnedNatives::Delete(GetScriptAnimationEvent(self));
+        SetScriptAnimationEvent(self, WrapperOwnedNatives::Adopt(new AnimationEvent()));
         SetScriptOwnedAnimationEvent(self, true);
         return 0;
     });
@@ -56,7 +57,7 @@ KRELO_BINDING void AnimationEvent_CUSTOM_Destroy(MonoObject* self)
 {
     AnimationEvent* record = GetScriptAnimationEvent(self);
     SetScriptAnimationEvent(self, nullptr);
-    delete record;
+    WrapperOwnedNatives::Delete(record);
 }
 
 KRELO_BINDING float AnimationEvent_Get_Custom_PropTime(MonoObject* self)

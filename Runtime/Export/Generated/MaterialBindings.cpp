@@ -10,6 +10,7 @@
 #include "External/glazewerk/Library/ShaderKeywords.h"
 #include "External/glazewerk/Library/TexEnv.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Export/Generated/PropertyBlockBinding.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
@@ -286,7 +287,7 @@ MaterialPropertyBlock const& GetScriptPropertyBlock(MonoObject* managed)
 KRELO_BINDING void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* self)
 {
     InvokeBinding<int>([&] {
-        BlockField(self) = new ScriptPropertyBlock();
+        BlockField(self) = WrapperOwnedNatives::Adopt(new ScriptPropertyBlock());
         return 0;
     });
 }
@@ -305,7 +306,7 @@ KRELO_BINDING void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* self)
             last = --block->references <= 0;
         }
         if (last)
-            delete block;
+            WrapperOwnedNatives::Delete(block);
         return 0;
     });
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/MasterServerInterface.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -458,7 +459,7 @@ KRELO_BINDING MonoArray* MasterServer_CUSTOM_PollHostList()
 
 KRELO_BINDING void Ping_CUSTOM_Ping(MonoObject* self, MonoString* address)
 {
-    PingRecord* record = new PingRecord;
+    PingRecord* record = WrapperOwnedNatives::Adopt(new PingRecord);
     record->ip = MonoStringToCpp(address);
     SetNativePtr(self, record);
 }
@@ -501,5 +502,5 @@ KRELO_BINDING void Ping_CUSTOM_DestroyPing(MonoObject* self)
     if (record == nullptr)
         return;
     SetNativePtr(self, nullptr);
-    delete record;
+    WrapperOwnedNatives::Delete(record);
 }

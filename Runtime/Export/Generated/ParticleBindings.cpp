@@ -3,6 +3,7 @@
 // renderer's settings, texture frames and curve copies.
 
 #include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Export/Generated/ManagedArrays.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
@@ -58,7 +59,7 @@ MonoObject* CurveCopy(const AnimationCurve& curve)
     if (klass == nullptr)
         RaiseMonoException("The engine assembly has no AnimationCurve type.");
     MonoObject* managed = mono_object_new(mono_domain_get(), klass);
-    SetScriptAnimationCurve(managed, new AnimationCurve(curve));
+    SetScriptAnimationCurve(managed, WrapperOwnedNatives::Adopt(new AnimationCurve(curve)));
     return managed;
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -128,6 +129,13 @@ AssetBundle* OpenStreamBundle(KreloWebStream& stream)
     stream.SetAssetBundleInstanceID(bundle->GetInstanceID());
     return bundle;
 }
+// Main thread: the last reference may free the request with the engine objects it made.
+void CancelAndReleaseRequest(void* data)
+{
+    WWW* request = static_cast<WWW*>(data);
+    request->Cancel();
+    request->Release();
+}
 } // namespace
 
 KRELO_BINDING void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers)
@@ -148,28 +156,16 @@ KRELO_BINDING void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArr
             post = length > 0 ? mono_array_addr_with_size(postData, 1, 0) : "";
         }
         // A second construction of the same object lets the first request go
-        if (WWW* previous = RequestOf(self))
-        {
-            previous->Cancel();
-            previous->Release();
-        }
+        if (WWW* previous = RequestOf(self); previous != nullptr && WrapperOwnedNatives::Forget(previous))
+            CancelAndReleaseRequest(previous);
         WWW* request = WWW::Create(address.c_str(), post, length, map);
         request->Retain();
+        // The object's reference, let go at the runtime's shut-down if it was never finalized.
+        WrapperOwnedNatives::Own(request, &CancelAndReleaseRequest);
         SetRequest(self, request);
         return 0;
     });
 }
-
-namespace
-{
-// Main thread: the last reference may free the request with the engine objects it made.
-void CancelAndReleaseRequest(void* data)
-{
-    WWW* request = static_cast<WWW*>(data);
-    request->Cancel();
-    request->Release();
-}
-} // namespace
 
 // Also run by the finaliser, on the runtime's finaliser thread: there the object only forgets its request,
 // whose cancel and release wait for the main thread (at once when called on it, by Dispose).
@@ -179,7 +175,8 @@ KRELO_BINDING void WWW_CUSTOM_DestroyWWW(MonoObject* self)
     if (request == nullptr)
         return;
     SetRequest(self, nullptr);
-    GetMainThreadQueue().Post(&CancelAndReleaseRequest, request);
+    if (WrapperOwnedNatives::Forget(request))
+        GetMainThreadQueue().Post(&CancelAndReleaseRequest, request);
 }
 
 KRELO_BINDING MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)

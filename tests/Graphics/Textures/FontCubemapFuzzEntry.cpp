@@ -98,9 +98,24 @@ std::vector<std::vector<uint8_t>> MakeFontCubemapSeeds()
     add(2, WriteStreamed(*font));
 
     std::unique_ptr<Cubemap, FuzzObjectDeleter> cube(static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap))));
+    // Faces of every kind with patterned pixels, so the fuzzer starts inside each face decoder.
+    auto fill = [&cube] {
+        UInt8* pixels = cube->GetRawImageData();
+        SInt64 const bytes = SInt64(cube->GetImageCount()) * cube->GetCompleteImageSize();
+        for (SInt64 i = 0; pixels != nullptr && i < bytes; ++i)
+            pixels[i] = UInt8(i * 37 + (i >> 3));
+    };
     cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 6);
+    fill();
     add(1, WriteStreamed(*cube));
     cube->InitTexture(8, 8, kTexFormatDXT1, 1, 6);
+    fill();
     add(3, WriteStreamed(*cube));
+    cube->InitTexture(16, 16, kTexFormatDXT3, 1, 6);
+    fill();
+    add(3, WriteStreamed(*cube));
+    cube->InitTexture(8, 8, kTexFormatDXT5, 0, 6);
+    fill();
+    add(1, WriteStreamed(*cube));
     return seeds;
 }
