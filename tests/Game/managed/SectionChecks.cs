@@ -1,6 +1,7 @@
 // Added to a generated course under test: every frame of a play, at most one section object is on (the
 // distance activator's), the first from the start; each section comes on once, in order; and once the
-// next shot has waited three frames for its touch (time stands still), that shot's section is the one on.
+// next shot has waited five frames for its touch (time stands still; the activator chooses on every third
+// frame), that shot's section is the one on.
 using KreloEngine;
 
 public class SectionChecks : MonoBehaviour
@@ -40,11 +41,14 @@ public class SectionChecks : MonoBehaviour
             m_Switches++;
         }
         m_Waiting = PlayerData.ballWaiting ? m_Waiting + 1 : 0;
-        if (m_Waiting == 3)
+        if (m_Waiting == 5)
         {
             m_Waits++;
             if (which != PlayerData.shotNumber)
+            {
                 m_WrongWhileWaiting++;
+                Debug.Log("shot " + (PlayerData.shotNumber + 1) + " waits with section " + which + " on at frame " + m_Frame);
+            }
         }
         if (m_Frame == frames)
         {
