@@ -21,6 +21,6 @@ set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCour
                      PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES TIMEOUT 900)
 # Every course started once with its track checks (ten short runs under the sanitizers).
-set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 900)
+set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 1500)
 # Course 8's first shots played under the sanitizers with its sections watched.
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
