@@ -257,6 +257,16 @@ def quaternion_multiply(a, b):
             aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz]
 
 
+def quaternion_inverse(q):
+    return [-q[0], -q[1], -q[2], q[3]]
+
+
+def quaternion_rotate(q, v):
+    """v turned by the unit quaternion q."""
+    p = quaternion_multiply(quaternion_multiply(q, [v[0], v[1], v[2], 0.0]), quaternion_inverse(q))
+    return p[:3]
+
+
 def lane_boxes(scene, lane, path, indices, width):
     """Box colliders under a lane's ribbon, one per path segment, their tops on the ribbon."""
     for a, b in zip(indices, indices[1:]):
@@ -286,6 +296,8 @@ class Scene:
         entry["id"] = self.next_id
         self.next_id += 1
         self.objects.append(entry)
+        if hasattr(self, "_by_id"):
+            self._by_id[entry["id"]] = entry
         return entry["id"]
 
     def ref(self, entry_id):
@@ -313,7 +325,27 @@ class Scene:
         return go
 
     def entry(self, entry_id):
-        return next(o for o in self.objects if o["id"] == entry_id)
+        if not hasattr(self, "_by_id") or entry_id not in self._by_id:
+            self._by_id = {o["id"]: o for o in self.objects}
+        return self._by_id[entry_id]
+
+    def adopt(self, parent, go, position, rotation):
+        """Makes the top-level object go a child of parent, which stands at position with rotation (a
+        turn only, scale 1), keeping go where it is in the world."""
+        t = self.entry(self.transforms[go])["fields"]
+        assert "m_Father" not in t, "only a top-level object is adopted"
+        inverse = quaternion_inverse(rotation)
+        offset = [a - b for a, b in zip(t["m_LocalPosition"], position)]
+        t["m_LocalPosition"] = quaternion_rotate(inverse, offset)
+        t["m_LocalRotation"] = quaternion_multiply(inverse, t["m_LocalRotation"])
+        t["m_Father"] = self.ref(self.transforms[parent])
+        self.entry(self.transforms[parent])["fields"].setdefault("m_Children", []).append(self.ref(self.transforms[go]))
+
+    def set_active_below(self, go, active):
+        """Stores go and every object below it switched on or off."""
+        self.entry(go)["fields"]["m_IsActive"] = active
+        for child in self.entry(self.transforms[go])["fields"].get("m_Children", []):
+            self.set_active_below(self.entry(child["id"])["fields"]["m_GameObject"]["id"], active)
 
     def component(self, go, entry):
         entry["fields"]["m_GameObject"] = self.ref(go)
@@ -352,19 +384,23 @@ class Scene:
     def texture(self, name):
         return self.add({"class": "Texture2D", "textureFile": "../textures/%s.png" % name, "fields": {"m_Name": name}})
 
-    def material(self, name, texture=None, color=(1, 1, 1, 1), scale=(1, 1)):
+    def material(self, name, texture=None, color=(1, 1, 1, 1), scale=(1, 1), shader="Diffuse"):
         textures = {"_MainTex": {"scale": list(scale), "offset": [0, 0]}}
         if texture is not None:
             textures["_MainTex"]["texture"] = self.ref(self.texture(texture))
         return self.add({"class": "Material", "fields": {"m_Name": name},
-                         "material": {"shader": self.shader(),
+                         "material": {"shader": self.shader(shader),
                                       "colors": {"_Color": list(color)}, "textures": textures}})
 
-    def shader(self):
-        if not hasattr(self, "_shader"):
-            self._shader = self.add({"class": "Shader", "shaderFile": os.path.join(HERE, "shaders", "Diffuse.shader"),
-                                     "fields": {"m_Name": "Diffuse"}})
-        return self.ref(self._shader)
+    def shader(self, name="Diffuse"):
+        """The shader of shaders/NAME.shader: Diffuse, or Decal (Diffuse drawn just in front of the surface it
+        lies on, for meshes draped onto the ground)."""
+        if not hasattr(self, "_shaders"):
+            self._shaders = {}
+        if name not in self._shaders:
+            self._shaders[name] = self.add({"class": "Shader", "shaderFile": os.path.join(HERE, "shaders", name + ".shader"),
+                                            "fields": {"m_Name": name}})
+        return self.ref(self._shaders[name])
 
     def mesh(self, name):
         return self.ref(self.add({"class": "Mesh", "meshFile": "../meshes/%s.json" % name}))
@@ -701,6 +737,8 @@ KILL_ZONE_BELOW, KILL_ZONE_BESIDE, KILL_ZONE_DEPTH = 1.5, 12.0, 30.0
 RAIL_WIDTH = 0.1
 # The height of decals and pools above the ground they are draped on.
 DECAL_LIFT = 0.03
+# The ball spot's radius; the foul line's height (half of it above the ground).
+BALL_SPOT, FOUL_LINE = 0.6, 0.04
 
 
 def play_templates(scene, materials, meshes):
@@ -975,8 +1013,9 @@ def track_ground(scene, track, number, materials, out):
 def kill_zones(scene, track, templates):
     """A kill zone under each section, reaching well beside the lane and a little before and after the
     section: its top lies below the lowest point of the section's lane, so a ball that leaves the track
-    falls into it and ends its shot."""
+    falls into it and ends its shot. Returns them by section."""
     length, count = track.length, len(track.sections)
+    zones = []
     for k in range(count):
         a = track.start if k == 0 else k * length - 1.0
         b = track.end if k == count - 1 else (k + 1) * length + 1.0
@@ -987,6 +1026,8 @@ def kill_zones(scene, track, templates):
         scene.box_collider(go, (track.width(middle) + 2 * KILL_ZONE_BESIDE, KILL_ZONE_DEPTH, b - a), (0, -KILL_ZONE_DEPTH / 2, 0),
                            trigger=True)
         scene.behaviour(go, "WaterLavaDeath", splashPrefab=scene.ref(templates["explosion"]))
+        zones.append(go)
+    return zones
 
 
 # Pin i's row and place in its row, from the right as the approaching ball sees it (the HUD's pin table:
@@ -1005,14 +1046,16 @@ def pin_place(track, s_head, number):
     return s_head + row * d * 0.866, (row / 2.0 - place) * d
 
 
-def section_pins(scene, track, gate, s_gate, s_head, count, materials, meshes):
-    """A section's pins in the pin table's triangle, children of its gate, each a little above the ground
-    under it: it stands itself on the ground when it starts."""
+def section_pins(scene, track, gate, place, s_head, count, materials, meshes):
+    """A section's pins in the pin table's triangle, children of its gate (standing at place, a position
+    and a turn), each a little above the ground under it: it stands itself on the ground when it starts."""
+    position, rotation = place
     for n in range(count):
         along, side = pin_place(track, s_head, n)
         world = track.point(along, side, PIN_LIFT)
+        local = quaternion_rotate(quaternion_inverse(rotation), [a - b for a, b in zip(world, position)])
         # Squat enough that the ball meets a pin above its centre of mass and tips it over.
-        pin = scene.game_object("Pin", track.local(s_gate, world), scale=(1, PIN_HEIGHT, 1), parent=gate)
+        pin = scene.game_object("Pin", local, scale=(1, PIN_HEIGHT, 1), parent=gate)
         scene.renderer(pin, meshes["pin"], materials["pin"])
         scene.component(pin, {"class": "BoxCollider", "fields": {
             "m_Size": {"x": PIN_FOOT, "y": 1.1, "z": PIN_FOOT}, "m_Center": {"x": 0, "y": 0.55, "z": 0}, "m_IsTrigger": False,
@@ -1031,36 +1074,108 @@ def track_materials(scene, materials):
         "frictionCombine": 0, "bounceCombine": 0}}))
 
 
-def group_placer(scene, track, k, s, group, points, meshes, materials):
-    """A section's collectable group spread by a spline placer along a path of nodes down the track from
-    s, 0.8 m apart: the placer clones an inactive collectable for each member under a copy of an active
-    group (its bonus, no members yet), and the group switches its members on as the camera comes near."""
-    members = group["members"]
-    member = scene.game_object("Group Member Template", scale=(0.5, 0.5, 0.5), active=False)
+# The distance activator keeps one section object on: the one nearest the camera, or the next when that is
+# less than the square root of 2 times as far. A section object is its gate, standing on the line of the
+# gate's heading a little before it (its trigger shifted forward to the gate), so that the camera, which
+# follows the ball CAMERA_BEHIND metres behind and CAMERA_UP above the track, switches the next section on
+# as it passes SWITCH_BEFORE_END metres before its section's end: the ball is then past the pins in the
+# run-out, and the next shot's view, from the next section's start, already shows the next pins.
+SWITCH_BEFORE_END, CAMERA_BEHIND, CAMERA_UP = 8.0, 5.0, 3.0
+# Around each switch the camera may be this far off it (its height, its lag behind the ball).
+SWITCH_MARGIN = 1.5
+ACTIVATOR_FAR = 1215752192.0
+
+
+def activator_choice(camera, places):
+    """The section the distance activator keeps on for a camera at camera, section objects at places."""
+    best = [(ACTIVATOR_FAR, 0), (ACTIVATOR_FAR, 0)]
+    for i, p in enumerate(places):
+        d = sum((a - b) ** 2 for a, b in zip(camera, p))
+        if d < best[0][0]:
+            best = [(d, i), best[0]]
+        elif d < best[1][0]:
+            best[1] = (d, i)
+    if best[1][1] > best[0][1] and best[1][0] * 0.5 < best[0][0]:
+        return best[1][1]
+    return best[0][1]
+
+
+def section_places(track):
+    """Each section object's position, turn and distance before its gate. On a straight track the switch
+    from a section to the next falls SWITCH_BEFORE_END before the section's end for a distance of
+    GATE_AT - (0.586 L - SWITCH_BEFORE_END) (L the section length, 0.586 = 2 - the square root of 2); the
+    check along the camera's way, beside and above the track, makes sure the curves keep it there."""
+    length, count = track.length, len(track.sections)
+    back = GATE_AT - ((2.0 - math.sqrt(2.0)) * length - SWITCH_BEFORE_END)
+    places = []
+    for k in range(count):
+        s = k * length + GATE_AT
+        g, f = track.point(s), track.forward(s)
+        places.append((g[0] - f[0] * back, g[1], g[2] - f[2] * back))
+    c = -CAMERA_BEHIND
+    while c < track.total - CAMERA_BEHIND:
+        expected = max(0, min(count - 1, int(math.floor((c + SWITCH_BEFORE_END) / length))))
+        off = abs((c + SWITCH_BEFORE_END) - round((c + SWITCH_BEFORE_END) / length) * length)
+        if off > SWITCH_MARGIN:
+            for side in (-1.0, 0.0, 1.0):
+                for up in (CAMERA_UP - 1.0, CAMERA_UP + 1.0):
+                    got = activator_choice(track.point(c, side, up), places)
+                    if got != expected:
+                        raise ValueError("a camera %.1f m along the track keeps section %d on, not %d" % (c, got + 1, expected + 1))
+        c += STEP_CHECK
+    return [(p, track.rotation(k * length + GATE_AT), back) for k, p in enumerate(places)]
+
+
+STEP_CHECK = 0.5
+
+
+def claim(scene, mark, exempt=()):
+    """The top-level game objects made since the entry number mark, less those named in exempt."""
+    return [o["id"] for o in scene.objects[:] if o["id"] >= mark and o["class"] == "GameObject" and
+            "m_Father" not in scene.entry(scene.transforms[o["id"]])["fields"] and o["fields"]["m_Name"] not in exempt]
+
+
+def collectable_template(scene, parent, meshes, materials, points, active):
+    """A collectable the placers copy: a pickup trigger large enough every way that a ball passing along
+    the lane takes it, standing unturned."""
+    member = scene.game_object("Collectable Template", (0, -50, 0) if active else (0, 0, 0), scale=(0.5, 0.5, 0.5),
+                               parent=parent, active=active)
     scene.renderer(member, meshes["bumper"], materials["gate"])
-    # Large enough every way that a ball passing along the lane takes it, the member standing unturned.
     scene.box_collider(member, (6.0, 6.0, 6.0), (0, 2.0, 0), trigger=True)
     scene.audio(member, "pickup")
-    member_script = scene.behaviour(member, "PickupB", points=points)
-    template = scene.game_object("Collectable Group Template", (0, -50, 0))
-    group_script = scene.behaviour(template, "PickupC", bonus=group["bonus"], activeDistance=200.0)
-    # One node a member and one more: the placer puts member i at node i (the path's time i of members).
-    nodes = scene.game_object("Group Path %d" % (k + 1))
-    for m in range(members + 1):
+    return scene.behaviour(member, "PickupB", points=points)
+
+
+def collectable_placer(scene, track, k, s, count, points, meshes, materials, group=None):
+    """Collectables spread by a spline placer along a path of nodes down the track from s, 0.8 m apart,
+    each 0.5 above the ground. Loose ones are copies of an active collectable kept far below the placer,
+    which goes with it once placing is done. A group's members are copies of an inactive collectable under
+    a copy of an active group (its bonus, no members yet), and the group switches its members on as the
+    camera comes near."""
+    # One node a collectable and one more: the placer puts collectable i at node i (the path's time i of
+    # count). The nodes come first: a section switched on switches them on before the placer's object, whose
+    # controller collects the nodes that are on as it wakes.
+    nodes = scene.game_object("Group Path %d" % (k + 1) if group else "Collectable Path %d" % (k + 1))
+    for m in range(count + 1):
         scene.game_object("Node%d" % m, track.point(s + 0.8 * m, 0, 0.5), parent=nodes)
-    holder = scene.game_object("Group Placer %d" % (k + 1))
-    scene.behaviour(holder, "SplineController", nodeRoot=scene.ref(nodes), closedPath=False, travelTime=float(members))
-    scene.behaviour(holder, "SplinePlacer", prefab=scene.ref(member_script), groupPrefab=scene.ref(group_script), count=members,
-                    snapToGround=True, groundOffset=0.5)
+    holder = scene.game_object("Group Placer %d" % (k + 1) if group else "Collectable Placer %d" % (k + 1))
+    if group:
+        member = collectable_template(scene, None, meshes, materials, points, False)
+        template = scene.game_object("Collectable Group Template", (0, -50, 0))
+        extra = {"groupPrefab": scene.ref(scene.behaviour(template, "PickupC", bonus=group["bonus"], activeDistance=200.0))}
+    else:
+        member = collectable_template(scene, holder, meshes, materials, points, True)
+        extra = {}
+    scene.behaviour(holder, "SplineController", nodeRoot=scene.ref(nodes), closedPath=False, travelTime=float(count))
+    scene.behaviour(holder, "SplinePlacer", prefab=scene.ref(member), count=count, snapToGround=True, groundOffset=0.5, **extra)
 
 
 def section_scenery(scene, track, k, meshes, materials):
     """A section's scenery: trees and rocks on the ground beside the track, combined into one mesh per
-    material when the course starts; its section gate lets the distance activator switch it."""
+    material when its section is first switched on."""
     s0 = k * track.length
     origin = track.point(s0)
     root = scene.game_object("Scenery %d" % (k + 1), origin)
-    scene.behaviour(root, "TriggerRelay", section=k, pinScoring=False)
     for n, (along, side, kind) in enumerate(SCENERY):
         s = s0 + along * track.length
         spot = track.point(s, math.copysign(track.width(s) / 2 + abs(side), side))
@@ -1096,7 +1211,7 @@ def play_course_scene(texts, course, out):
     t = play_templates(scene, materials, meshes)
     raccoon_pieces(scene, course, track, t, materials)
     track_ground(scene, track, course["number"], materials, out)
-    kill_zones(scene, track, t)
+    zones = kill_zones(scene, track, t)
 
     # The ball and its sound objects.
     ball = scene.game_object("Ball", track.point(BALL_AT, 0, 0.5))
@@ -1139,7 +1254,16 @@ def play_course_scene(texts, course, out):
     scene.renderer(sign, "builtin:Plane", materials["gate"])
     scene.behaviour(sign, "LookAtCamera")
 
-    launchers, scenery = [], []
+    launchers, gates = [], []
+    # Each section's objects, which its gate (the section object) takes under it: all but the track's
+    # ground, the launchers, the next shot's points, the shot's end and the backstop, which stay on.
+    places = section_places(track)
+    parts = [[zone] for zone in zones]
+    stay = ("Next Ball Point", "Next Camera Point", "Ball Point", "Shot End", "Backstop", "Far Tree",
+            "Collectable Group Template", "Collectable Template", "Gate")
+    materials.update({"spot mesh": disc_mesh(scene, out, "ball_spot", BALL_SPOT),
+                      "spot": scene.material("Ball Spot", color=(0.95, 0.9, 0.5, 1), shader="Decal"),
+                      "foul line": scene.material("Foul Line", color=(0.95, 0.95, 0.9, 1))})
     pickups = {"PickupA": {}, "PickupD": {}, "PickupE": {}, "PickupF": {}, "PickupG": {},
                "PickupBadInvertControls": {}, "PickupBadWavy": {}, "PickupSlowdown": {}}
 
@@ -1156,28 +1280,44 @@ def play_course_scene(texts, course, out):
         # Its launcher, a copy of the template the run state clones for every shot, facing down the track.
         at = s0 + LAUNCHER_AT
         launchers.append(clone_set(scene, t["launcher"], track.point(at, 0, 0.5), rotation=track.rotation(at)))
+        mark = scene.next_id
         # Its pickups before the gate.
         z = s0 + PICKUPS_AT
-        for _ in range(section.get("collectables", 0)):
-            pickup("PickupB", z, points=course.get("collectablePoints", 10))
-            z += 0.8
+        if section.get("collectables", 0):
+            collectable_placer(scene, track, k, z, section["collectables"], course.get("collectablePoints", 10), meshes, materials)
+            z += 0.8 * section["collectables"]
         if "group" in section:
-            group_placer(scene, track, k, z, section["group"], course.get("collectablePoints", 10), meshes, materials)
+            collectable_placer(scene, track, k, z, section["group"]["members"], course.get("collectablePoints", 10), meshes,
+                               materials, section["group"])
         if "powerUp" in section:
             pickup(section["powerUp"], z, **pickups[section["powerUp"]])
         # The gate: the ball entering makes the section current, leaving it starts the tally.
         s_gate = s0 + GATE_AT
-        gate = scene.game_object("Gate", track.point(s_gate), track.rotation(s_gate))
-        scene.box_collider(gate, (track.width(s_gate), 3.0, 0.6), (0, 1.5, 0), trigger=True)
+        position, rotation, back = places[k]
+        gate = scene.game_object("Gate", position, rotation)
+        gates.append(gate)
+        scene.box_collider(gate, (track.width(s_gate), 3.0, 0.6), (0, 1.5, back), trigger=True)
         relay_fields = {"section": k}
+        next_ball_point = None
         if k + 1 < len(sections):
             nxt = (k + 1) * length
             ball_point = scene.game_object("Next Ball Point", track.point(nxt + BALL_AT, 0, 0.5))
             camera_point = scene.game_object("Next Camera Point", track.point(nxt - 5, 0, 3))
+            next_ball_point = ball_point
             relay_fields.update(nextBallPoint=scene.ref(scene.transforms[ball_point]),
                                 nextCameraPoint=scene.ref(scene.transforms[camera_point]))
         scene.behaviour(gate, "TriggerRelay", **relay_fields)
-        section_pins(scene, track, gate, s_gate, s0 + PINS_AT, section.get("pins", 10), materials, meshes)
+        section_pins(scene, track, gate, (position, rotation), s0 + PINS_AT, section.get("pins", 10), materials, meshes)
+        # The foul line across the lane at the gate, kept on the ground by its snap.
+        line = scene.game_object("Foul Line", track.point(s_gate), track.rotation(s_gate), scale=(track.width(s_gate), FOUL_LINE, 0.08))
+        scene.renderer(line, "builtin:Cube", materials["foul line"])
+        scene.behaviour(line, "GroundSnap")
+        # The spot the ball waits on: a disc placed at the shot's ball point and draped onto the ground.
+        if k == 0:
+            ball_point = scene.game_object("Ball Point", track.point(s0 + BALL_AT, 0, 0.5))
+        spot = scene.game_object("Ball Spot", track.point(s0 + BALL_AT), track.rotation(s0 + BALL_AT))
+        scene.renderer(spot, materials["spot mesh"], materials["spot"])
+        scene.behaviour(spot, "MeshDeformer", target=scene.ref(scene.transforms[ball_point]))
         # The handicaps past the pins, where they change nothing of the section's score.
         for h, kind in enumerate(section.get("handicaps", [])):
             pickup(kind, s0 + HANDICAPS_AT + h * 0.6,
@@ -1194,19 +1334,29 @@ def play_course_scene(texts, course, out):
                                  scale=(track.width(s_stop) + 2 * RAIL_WIDTH, 1.2, 0.4))
         scene.renderer(stop, "builtin:Cube", materials["wall"])
         scene.box_collider(stop, (1, 1, 1))
-        scenery.append(section_scenery(scene, track, k, meshes, materials))
+        section_scenery(scene, track, k, meshes, materials)
         spot = track.point(s0 + 20, -(track.width(s0 + 20) + 6))
         far = scene.game_object("Far Tree", (spot[0], spot[1] - BANK_DROP - 1.0, spot[2]))
         scene.renderer(far, meshes["tree"], materials["prop"])
         scene.behaviour(far, "AttachObject", activeDistance=60.0)
+        parts[k] += claim(scene, mark, stay)
+        ball_point = next_ball_point
 
     run = scene.game_object("Run State")
     scene.behaviour(run, "LevelResults")
     scene.behaviour(run, "PlayerData", launcherPrefab=scene.ref(t["launcher"]), launchers=[scene.ref(l) for l in launchers])
     scene.behaviour(run, "GameMenu", musicPrefab=scene.ref(t["music"]), finishSoundPrefab=scene.ref(t["finish"]),
                     failSoundPrefab=scene.ref(t["fail"]), endDelay=course.get("endDelay", 4))
-    scene.behaviour(run, "DistanceActivator", targets=[scene.ref(g) for g in scenery])
-    add_set_pieces(scene, course, track, materials, meshes, t, out)
+    scene.behaviour(run, "DistanceActivator", targets=[scene.ref(g) for g in gates])
+    add_set_pieces(scene, course, track, materials, meshes, t, out, parts)
+    # The sections' objects under their gates; all but the first section stored switched off, so that each
+    # starts when the distance activator first switches it on.
+    for k, gate in enumerate(gates):
+        position, rotation, _ = places[k]
+        for go in parts[k]:
+            scene.adopt(gate, go, position, rotation)
+        if k:
+            scene.set_active_below(gate, False)
     hud_objects(scene, run, camera)
     return scene
 
@@ -1393,6 +1543,21 @@ def set_piece_content(scene, out):
     return materials
 
 
+def disc_mesh(scene, out, name, radius, segments=12):
+    """A flat disc of radius about its centre, facing up."""
+    vertices, uv, triangles = [[0, 0, 0]], [[0.5, 0.5]], []
+    for n in range(segments):
+        a = 2 * math.pi * n / segments
+        vertices.append([radius * math.sin(a), 0, radius * math.cos(a)])
+        uv.append([0.5 + 0.5 * math.sin(a), 0.5 + 0.5 * math.cos(a)])
+        # Clockwise seen from above, as the grids' upward faces.
+        triangles += [0, 1 + n, 1 + (n + 1) % segments]
+    mesh = {"vertices": vertices, "normals": [[0, 1, 0]] * len(vertices), "uv": uv, "subMeshes": [triangles]}
+    with open(os.path.join(out, "meshes", name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(mesh, f)
+    return scene.mesh(name)
+
+
 def pool_mesh(scene, out, name, width, depth, across=4, along=4):
     """A flat grid, width across and depth along the lane, its texture repeated along: draped onto the
     ground when the course starts."""
@@ -1408,7 +1573,7 @@ def pool_mesh(scene, out, name, width, depth, across=4, along=4):
     return scene.mesh(name)
 
 
-def add_set_pieces(scene, course, track, materials, meshes, templates, out):
+def add_set_pieces(scene, course, track, materials, meshes, templates, out, parts=None):
     """The set pieces of a playable course: each section's pieces (its "pieces" list, each a "kind" "at"
     metres from the section's start) and the course-wide "helpers" (lanterns kept near the camera, a sky
     backdrop, the next-shot registrar); the ball carries the tag the pieces test. Kinds: "pusher" (force),
@@ -1439,6 +1604,7 @@ def add_set_pieces(scene, course, track, materials, meshes, templates, out):
 
     for k, section in enumerate(sections):
         s0 = k * length
+        mark = scene.next_id
         for n, piece in enumerate(section.get("pieces", [])):
             kind, z = piece["kind"], s0 + piece["at"]
             if kind == "pusher":
@@ -1523,6 +1689,10 @@ def add_set_pieces(scene, course, track, materials, meshes, templates, out):
                 scene.behaviour(go, "TagActivator", hideObject=scene.ref(red), showObject=scene.ref(green))
             else:
                 raise ValueError("course %d: unknown set piece %r" % (number, kind))
+        if parts is not None:
+            # The tunnel's carrier plays its ride in world positions, and the signal keeps its green lamp off
+            # until the ball passes: both stay out of the section's switching.
+            parts[k] += claim(scene, mark, ("Tunnel Carrier", "Tunnel View", "Signal"))
 
     helpers = course.get("helpers", {})
     if helpers.get("lanterns"):

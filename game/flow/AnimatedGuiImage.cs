@@ -1,6 +1,7 @@
 // A full-screen image whose opacity fades in or out, in front of every other script's GUI. The opacity
 // moves on every GUI call, so a fade takes a fraction of a second when a frame has several GUI events.
-// The course's camera messages reach it: a lost shot fades it in, a prepared next shot fades it out.
+// The course's camera messages reach it: a lost shot fades it in, a prepared next shot fades it out, and
+// the course's end takes it away at once (time then stands still, and no next shot comes to fade it out).
 using KreloEngine;
 
 public class AnimatedGuiImage : MonoBehaviour
@@ -30,4 +31,9 @@ public class AnimatedGuiImage : MonoBehaviour
 
     void OnShotEnded() { FadeIn(); }
     void OnNextShot() { FadeOut(); }
+    void OnCourseEnded()
+    {
+        direction = -1;
+        alpha = 0.0f;
+    }
 }

@@ -353,6 +353,9 @@ public class GameMenu : MonoBehaviour
             GameObjects.AudioOf(music.transform).Stop();
         PlimboBall.instance.StopAllSounds();
         PlayerData.shownScore = PlayerData.score;
+        // The shot curtain, faded in when the last shot ended, does not cover the result.
+        if (Camera.main)
+            Camera.main.SendMessage(GameTexts.MessageCourseEnded, null, SendMessageOptions.DontRequireReceiver);
         Time.timeScale = 0.0f;
         SetState(kResults);
         // 3. The result of the course, by play mode.

@@ -93,6 +93,7 @@ public static class GameTexts
     public const string PlayerName = "Player";
     public const string MessageNextShot = "OnNextShot";
     public const string MessageShotEnded = "OnShotEnded";
+    public const string MessageCourseEnded = "OnCourseEnded";
     public const string MessageShowPicture = "ShowPicture";
     public const string MessageHidePicture = "HidePicture";
 

@@ -405,6 +405,33 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
     }
 }
 
+// The distance activator switches the sections of the longest course one at a time as its script plays
+// the first shots: never two on at once, each in turn, and the waiting shot's own section on while the
+// next shot waits for its touch.
+TEST_F(GameContentTest, TheLongestCourseSwitchesItsSectionsOnOneAtATime)
+{
+    int const kFrames = 1800;
+    Json level = CourseLevel(8);
+    std::ifstream in(Content() + "/" + level["file"].get<std::string>());
+    Json objects = Json::parse(in)["objects"];
+    for (Json const& entry : TestBehaviourObjects(900001, "Section Checks", "SectionChecks", Json{{"frames", kFrames}}))
+        objects.push_back(entry);
+    std::string sceneText = Json{{"objects", objects}}.dump();
+    std::string file = "scenes/section-checks.json";
+    kdata::WriteBinaryFile(Content() + "/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+    BuildBundle(Json::array({Json{{"name", level["name"]}, {"file", file}}}));
+    ASSERT_FALSE(HasFatalFailure());
+    std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/course08-input.txt";
+    PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kFrames + 2) + " " + kSmallSurface + " --input '" + input + "' '" +
+                                  Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("checks done sections: ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" run, 0 failed")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("section 2 on at frame")) << run.output;
+}
+
 // A ball that leaves the track ends its shot: course 2's first shot fired as its script fires it, then
 // the device tilted hard to the side (its lane has no rails before the pins); the ball falls into the
 // kill zone under the track, the shot ends there, and the next shot is prepared.
@@ -795,8 +822,8 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
 
 // Frames: each course's result comes some 300 frames before its run ends.
 INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
-                         ::testing::Values(CoursePlay{2, 4260}, CoursePlay{3, 4300}, CoursePlay{4, 4220}, CoursePlay{5, 4960},
-                                           CoursePlay{6, 4730}, CoursePlay{7, 4530}, CoursePlay{8, 4780}),
+                         ::testing::Values(CoursePlay{2, 4290}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
+                                           CoursePlay{6, 4730}, CoursePlay{7, 4590}, CoursePlay{8, 6380}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace
 

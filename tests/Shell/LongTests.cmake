@@ -12,10 +12,15 @@ foreach(course 2 3 4 5 6 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES TIMEOUT 1200)
 endforeach()
+# Course 8 plays some 6,400 frames a mode.
+set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
+                     PROPERTIES TIMEOUT 1800)
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
                      test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES TIMEOUT 900)
 # Every course started once with its track checks (ten short runs under the sanitizers).
-set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 900)
+set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 1500)
+# Course 8's first shots played under the sanitizers with its sections watched.
+set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)

@@ -1,5 +1,6 @@
-// Added to a generated course under test: once the course has started, every pin stands upright on the
-// ground where the scene put it, every collectable rests at its height above the ground, and a ray
+// Added to a generated course under test: once the course has started with every section switched on
+// (the distance activator stopped), every pin stands upright on the ground where the scene put it, every
+// snapped marking stands on the ground and every draped spot lies on it, every collectable rests at its height above the ground, and a ray
 // dropped over any triangle of any lane finds the ground layer: a ball falling there lands on it.
 using System.Collections.Generic;
 using KreloEngine;
@@ -19,11 +20,24 @@ public class TrackChecks : MonoBehaviour
     void Update()
     {
         m_Frame++;
-        // The pins stand themselves on the ground in their start; the placer's members switch on a frame later.
-        if (m_Frame == 5)
+        // Every section on: each starts, its pins stand themselves on the ground and its placers place; a
+        // group's members switch on a frame later.
+        if (m_Frame == 1)
+        {
+            DistanceActivator sections = (DistanceActivator)FindObjectOfType(typeof(DistanceActivator));
+            check.True("sections", sections != null && sections.targets.Length == 10, "a distance activator over ten sections");
+            if (sections != null)
+            {
+                sections.enabled = false;
+                foreach (GameObject section in sections.targets)
+                    section.SetActiveRecursively(true);
+            }
+        }
+        if (m_Frame == 6)
         {
             Pins();
             Collectables();
+            Markings();
             Lanes();
             check.Done();
         }
@@ -60,6 +74,36 @@ public class TrackChecks : MonoBehaviour
         check.Equal("collectables", collectables, placed.Count);
         foreach (Transform t in placed)
             check.Near(t.name + " at " + t.position + " above the ground", RaycastUtil.CastDown(t.position) + kCollectableHeight, t.position.y, 0.02f);
+    }
+
+    // The foul lines keep their pivots on the ground; the ball spots, placed at their ball points, have
+    // every vertex on the ground under it.
+    void Markings()
+    {
+        Object[] lines = FindObjectsOfType(typeof(GroundSnap));
+        check.Equal("foul lines", 10, lines.Length);
+        foreach (Object o in lines)
+        {
+            Transform t = ((GroundSnap)o).transform;
+            check.Near(t.name + " at " + t.position + " on the ground", RaycastUtil.CastDown(t.position), t.position.y, 0.01f);
+        }
+        Object[] spots = FindObjectsOfType(typeof(MeshDeformer));
+        check.Equal("ball spots", 10, spots.Length);
+        foreach (Object o in spots)
+        {
+            MeshDeformer spot = (MeshDeformer)o;
+            Transform t = spot.transform;
+            Vector3 under = spot.target.position;
+            check.Near(t.name + " at its ball point", new Vector3(under.x, 0, under.z), new Vector3(t.position.x, 0, t.position.z), 0.01f);
+            int off = 0;
+            foreach (Vector3 v in ((MeshFilter)t.GetComponent(typeof(MeshFilter))).mesh.vertices)
+            {
+                Vector3 w = t.TransformPoint(v);
+                if (Mathf.Abs(RaycastUtil.CastDown(w) - w.y) > 0.01f)
+                    off++;
+            }
+            check.True(t.name + " draped", off == 0, off + " vertices off the ground");
+        }
     }
 
     // A ray from above the middle of every lane triangle finds the ground.

@@ -177,6 +177,13 @@ public class WidgetChecks : MonoBehaviour
             m_Check.Near("faded out", 0.0f, m_Fade.alpha, 0.0f);
             m_Fade.ShowFull();
             m_Check.Near("shown full", 1.0f, m_Fade.alpha, 0.0f);
+            // The course's end takes away a fade that a last lost shot brought in, at once.
+            m_Fade.SendMessage("OnShotEnded");
+            m_Fade.SendMessage("OnCourseEnded");
+            m_Check.Near("gone at the course's end", 0.0f, m_Fade.alpha, 0.0f);
+            break;
+        case 104:
+            m_Check.Near("still gone after the course's end", 0.0f, m_Fade.alpha, 0.0f);
             break;
         case 160:
             // Half a second counted from the read-out's own first frame, seen from this script's frames.
