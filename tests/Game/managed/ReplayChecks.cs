@@ -53,6 +53,18 @@ public class ReplayChecks : MonoBehaviour
         return null;
     }
 
+    // The ball stays where it is while its gates are passed: the sections the distance activator would
+    // switch on as the camera came near are all switched on, and it is stopped.
+    static void SwitchEverySectionOn()
+    {
+        DistanceActivator sections = (DistanceActivator)FindObjectOfType(typeof(DistanceActivator));
+        if (sections == null)
+            return;
+        sections.enabled = false;
+        foreach (GameObject section in sections.targets)
+            section.SetActiveRecursively(true);
+    }
+
     static void StartPlay() { GameMenu.instance.StartCoroutine_Auto(GameMenu.instance.Coroutine1()); }
 
     // A reversal handicap of its own, taken by the ball at once; the frames it reverses for.
@@ -122,6 +134,7 @@ public class ReplayChecks : MonoBehaviour
         {
             if (m_Frame < 3)
                 return false;
+            SwitchEverySectionOn();
             StartPlay();
             PlayerData.AddScore(points);
             m_Gate = 0;
