@@ -217,7 +217,7 @@ TEST_F(DocumentationTest, EveryShaderExampleDraws)
     PlayerRun run = RunPlayer("--headless --frames 3 --strict --shots '" + work.File("frames") + "' --every 2 '" +
                                   work.File("bundle") + "'",
                               environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
     int width = 0, height = 0;
     std::vector<UInt8> const pixels = ReadPNG(work.File("frames/frame-000002.png"), &width, &height);
@@ -251,7 +251,7 @@ TEST_F(DocumentationTest, EveryBundleExampleBuildsAndRuns)
         ASSERT_EQ(0, built.status) << built.output;
         EXPECT_EQ(std::string::npos, built.output.find("warning")) << built.output;
         PlayerRun run = RunPlayer("--headless --frames 60 --strict '" + bundle + "'", environment);
-        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
     }
 }

@@ -111,7 +111,7 @@ TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
 
         PlayerRun run = RunPlayer("--headless --frames 3 '" + Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
-        ASSERT_EQ(0, run.status) << name << "\n" << run.output;
+        ASSERT_EQ(0, run.status) << name << "\n" << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << name << "\n" << run.output;
         std::smatch counted;
         ASSERT_TRUE(std::regex_search(run.output, counted, std::regex("census \\S*: (\\d+) game objects"))) << name << "\n" << run.output;
@@ -398,7 +398,7 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
         ASSERT_FALSE(HasFatalFailure());
         PlayerRun run = RunPlayer("--headless --frames 8 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
-        ASSERT_EQ(0, run.status) << run.output;
+        ASSERT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << number << "\n" << run.output;
         EXPECT_NE(std::string::npos, run.output.find("checks done track: ")) << number << "\n" << run.output;
         EXPECT_NE(std::string::npos, run.output.find(" run, 0 failed")) << number << "\n" << run.output;
@@ -425,7 +425,7 @@ TEST_F(GameContentTest, TheLongestCourseSwitchesItsSectionsOnOneAtATime)
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kFrames + 2) + " " + kSmallSurface + " --input '" + input + "' '" +
                                   Bundle() + "'",
                               "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("checks done sections: ")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(" run, 0 failed")) << run.output;
@@ -463,7 +463,7 @@ TEST_F(GameContentTest, ABallThatLeavesTheTrackEndsItsShotInAKillZone)
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(fired + 600) + " " + kSmallSurface + " --input '" + input + "' '" +
                                   Bundle() + "'",
                               "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("shot 1 fired")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("shot 1 over in Kill Zone")) << run.output;
@@ -592,7 +592,7 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
     PlayerRun run = RunPlayer("--headless --frames 200 --input '" + input + "' '" + Bundle() + "'",
                               "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     // The scenes loaded and the screens shown, in order; each course scene begins at its start screen (its
     // census may log before or after it).
@@ -847,7 +847,7 @@ TEST_F(GameContentTest, FiftyLevelLoadsKeepNothing)
     ASSERT_FALSE(HasFatalFailure());
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kLoads * 5) + " " + kSmallSurface + " '" + Bundle() + "'",
                               "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(kLoads))) << run.output;
     struct Counts

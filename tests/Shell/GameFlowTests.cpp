@@ -121,7 +121,7 @@ protected:
         output = run.output;
         size_t const leaks = output.find("ERROR: LeakSanitizer");
         ASSERT_EQ(std::string::npos, leaks) << output.substr(leaks == std::string::npos ? 0 : leaks);
-        ASSERT_EQ(0, run.status) << output;
+        ASSERT_EQ(0, run.status) << RunReport(run);
         stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + game.folder.File("scores.sqlite") +
                                            "\").execute(\"SELECT course, value FROM results\").fetchall())'")
                      .output;
@@ -311,7 +311,7 @@ protected:
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' '" + game.Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
         output = run.output;
-        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         std::map<std::string, std::string> keys;
         for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))

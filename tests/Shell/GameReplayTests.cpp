@@ -68,7 +68,7 @@ protected:
             return std::string();
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " '" + Bundle() + "'",
                                   Environment());
-        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
         EXPECT_TRUE(std::regex_search(run.output, std::regex("checks done replay: [1-9]\\d* run, 0 failed"))) << run.output;
@@ -127,7 +127,7 @@ TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)
     std::string frames = folder.File("frames");
     std::filesystem::create_directories(frames);
     PlayerRun run = RunPlayer("--headless --frames 700 --shots '" + frames + "' --every 10 '" + Bundle() + "'", Environment());
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     std::smatch aiming;
     ASSERT_TRUE(std::regex_search(run.output, aiming, std::regex("replay aiming at frame (\\d+)"))) << run.output;
@@ -194,7 +194,7 @@ TEST_F(GameReplayTest, EveryTextOfEveryScreenFitsItsRectangle)
     ASSERT_FALSE(HasFatalFailure());
     PlayerRun run = RunPlayer("--headless --frames 900 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
                               Environment() + " no_proxy='*' NO_PROXY='*'");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
     EXPECT_TRUE(std::regex_search(run.output, std::regex("checks done screentexts: [1-9]\\d* run, 0 failed"))) << run.output;

@@ -223,7 +223,7 @@ TEST_F(GameScriptTest, AKeptBehaviourKeepsUpdatingAfterALevelLoad)
                                                  {"m_AssemblyIdentifier", "KreloGame.dll"}}}}});
     BuildCheckBundle("KeptAcrossLoads", Json::object(), Json::array({Json{{"name", "Second.scene"}, {"objects", sibling}}}));
     PlayerRun run = RunPlayer("--headless --frames 8 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     std::string::size_type loaded = run.output.find("kept level loaded 1");
     ASSERT_NE(std::string::npos, loaded) << run.output;
@@ -424,7 +424,7 @@ TEST_F(GameScriptTest, TheFrameLimiterHoldsEachFrameInRealTime)
                                        {"fields", {{"m_Name", "RealtimeTimer"}, {"m_ClassName", "RealtimeTimer"},
                                                    {"m_AssemblyIdentifier", "KreloGame.dll"}}}}}));
     PlayerRun run = RunPlayer("--frames 12 '" + Bundle() + "'", environment + " SDL_VIDEODRIVER=offscreen");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("checks done realtime: 2 run, 0 failed")) << run.output;
 }

@@ -50,7 +50,7 @@ protected:
         std::string const frames = shots.File("frames");
         mkdir(frames.c_str(), 0755);
         PlayerRun run = RunPlayer("--headless --frames 4 --shots '" + frames + "' --every 3 '" + Bundle() + "'", environment);
-        ASSERT_EQ(0, run.status) << run.output;
+        ASSERT_EQ(0, run.status) << RunReport(run);
         log = run.output;
         int width = 0, height = 0;
         rgb = ReadPNG(frames + "/frame-000003.png", &width, &height);

@@ -34,7 +34,7 @@ protected:
             return outcome;
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " '" + Bundle() + "'", environment + " no_proxy='*' NO_PROXY='*'");
         outcome.output = run.output;
-        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         std::smatch found;
         for (auto field : {std::make_pair("failed", &outcome.failed), std::make_pair("rows", &outcome.rows),

@@ -48,7 +48,7 @@ TEST_F(PlayerProcessTest, HeadlessRunWritesFramesAndEndsWithStatus0)
     BuildGame();
     PlayerRun run = RunPlayer("--headless --frames 130 --shots '" + Frames() + "' --every 60 '" + bundle.Path() + "'",
                         environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_NE(std::string::npos, run.output.find("-> applicationDidFinishLaunching()"));
     EXPECT_NE(std::string::npos, run.output.find("-> applicationWillTerminate()"));
     for (char const* name : {"frame-000000.png", "frame-000060.png", "frame-000120.png"})
@@ -86,7 +86,7 @@ TEST_F(PlayerProcessTest, EveryKWritesItsFramesAndTheLast)
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(c.frames) + " --shots '" + out.Path() +
                                       "' --every " + std::to_string(c.every) + " '" + bundle.Path() + "'",
                                   environment);
-        ASSERT_EQ(0, run.status) << run.output;
+        ASSERT_EQ(0, run.status) << RunReport(run);
         std::vector<int> found;
         for (int frame = 0; frame <= c.frames; ++frame)
         {
@@ -109,7 +109,7 @@ TEST_F(PlayerProcessTest, ScriptedInputAndSize)
     PlayerRun run = RunPlayer("--headless --frames 100 --size 480x320 --shots '" + Frames() + "' --input '" + script + "' '" +
                             bundle.Path() + "'",
                         environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     size_t resign = run.output.find("-> applicationDidResignActive()");
     size_t become = run.output.find("-> applicationDidBecomeActive()");
     ASSERT_NE(std::string::npos, resign) << run.output;
@@ -131,7 +131,7 @@ TEST_F(PlayerProcessTest, ARelativeBundlePathIsMadeAbsolute)
     std::string parent = bundle.Path().substr(0, bundle.Path().rfind('/'));
     std::string name = bundle.Path().substr(parent.size() + 1);
     PlayerRun run = RunPlayer("--headless --frames 3 '" + name + "'", "cd '" + parent + "' && " + environment);
-    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("intialization failed")) << run.output;
 }
 
@@ -170,7 +170,7 @@ TEST_F(PlayerProcessTest, WindowedRunUnderXvfb)
     BuildGame();
     PlayerRun run = RunPlayer("--frames 12 --shots '" + Frames() + "' --every 5 '" + bundle.Path() + "'",
                         environment + " xvfb-run -a -s '-screen 0 640x480x24'");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_NE(std::string::npos, run.output.find("-> applicationWillTerminate()")) << run.output;
     int width = 0, height = 0;
     std::vector<UInt8> pixels = ReadPNG(Frames() + "/frame-000005.png", &width, &height);

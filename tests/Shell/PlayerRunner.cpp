@@ -2,6 +2,7 @@
 
 #include "tests/Shell/PlayerRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <png.h>
@@ -100,4 +101,30 @@ std::vector<UInt8> ReadPNG(std::string const& path, int* width, int* height)
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     return pixels;
+}
+
+std::string RunReport(PlayerRun const& run)
+{
+    std::string const& out = run.output;
+    std::string report = "exit status " + std::to_string(run.status) + "\n";
+    // A sanitizer's report, else the player's first message of its own; up to 60 lines of it.
+    size_t cause = std::min(out.find("Sanitizer"), out.find("runtime error:"));
+    if (cause == std::string::npos)
+        cause = out.find("krelo-player: ");
+    if (cause != std::string::npos)
+    {
+        size_t begin = out.rfind('\n', cause);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        size_t end = begin;
+        for (int lines = 0; lines < 60 && end != std::string::npos; ++lines)
+            end = out.find('\n', end + 1);
+        report += "-- cause --\n" + out.substr(begin, end == std::string::npos ? std::string::npos : end - begin) + "\n";
+    }
+    // The last 40 lines.
+    size_t tail = out.size();
+    for (int lines = 0; lines < 40 && tail != 0 && tail != std::string::npos; ++lines)
+        tail = out.rfind('\n', tail - 1);
+    tail = tail == std::string::npos ? 0 : tail;
+    report += "-- last lines --\n" + out.substr(tail) + "\n-- whole output --\n" + out;
+    return report;
 }

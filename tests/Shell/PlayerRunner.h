@@ -25,5 +25,9 @@ PlayerRun RunPlayerUntil(std::string const& text, std::string const& arguments, 
 // Any program of the build (kdata, say) run the same way.
 PlayerRun RunProgram(std::string const& program, std::string const& arguments, std::string const& prefix = std::string());
 
+// What a failed run printed, cause first: a sanitizer's report or the player's own error lines, then the
+// last lines, then the whole output (a log's excerpt may show only its head).
+std::string RunReport(PlayerRun const& run);
+
 // RGB pixels of a PNG file, rows as the file stores them; empty when it can't be read.
 std::vector<UInt8> ReadPNG(std::string const& path, int* width, int* height);

@@ -86,7 +86,7 @@ protected:
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frame + 10) + " --shots '" + frames +
                                       "' --every " + std::to_string(frame) + " '" + Bundle() + "'",
                                   environment);
-        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("rror")) << run.output;
         char name[32];
         snprintf(name, sizeof(name), "/frame-%06d.png", frame);

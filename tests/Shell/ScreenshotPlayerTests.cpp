@@ -68,7 +68,7 @@ TEST_F(ScreenshotPlayerTest, AScriptsScreenshotHoldsTheFrameTheDriverPresents)
     std::string const frames = folder.File("frames");
     mkdir(frames.c_str(), 0755);
     PlayerRun run = RunPlayer("--headless --frames 8 --shots '" + frames + "' --every 1 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     // Asked for at frame 3, whose background is 3/8 red.
     ASSERT_NE(std::string::npos, run.output.find("screenshot asked at frame 3 red 0.375")) << run.output;
 
@@ -103,7 +103,7 @@ TEST_F(ScreenshotPlayerTest, PathsOutOfTheFolderAreRefusedAndWriteNothing)
     std::string const frames = folder.File("frames");
     mkdir(frames.c_str(), 0755);
     PlayerRun run = RunPlayer("--headless --frames 5 --shots '" + frames + "' '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     struct Refusal
     {
         char const* reason;
@@ -127,7 +127,7 @@ TEST_F(ScreenshotPlayerTest, PathsOutOfTheFolderAreRefusedAndWriteNothing)
 TEST_F(ScreenshotPlayerTest, WithoutAFramesFolderScreenshotsGoBesideThePreferences)
 {
     PlayerRun run = RunPlayer("--headless --frames 5 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     int width = 0, height = 0;
     std::vector<UInt8> const shot = ReadPNG(prefs.File("Screenshots/x.png"), &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(shot.size())) << run.output;

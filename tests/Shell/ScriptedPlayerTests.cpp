@@ -95,7 +95,7 @@ TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedW
 {
     BuildProbeBundle();
     PlayerRun run = RunPlayer("--headless --frames 5 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     std::string const& out = run.output;
     EXPECT_EQ(std::string::npos, out.find("failed")) << out;
     EXPECT_EQ(std::string::npos, out.find("No managed runtime")) << out;
@@ -197,7 +197,7 @@ TEST_F(ScriptedPlayerTest, AnInputScriptsTouchesAndTiltReachABehaviour)
         " events 2 0.5@0.017 0.75@0",
     };
     PlayerRun run = RunPlayer("--headless --frames 7 --input '" + script + "' '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     std::vector<std::string> lines = LinesStartingWith(run.output, "prefs ");
     std::vector<std::string> inputs = LinesStartingWith(run.output, "input ");
     lines.insert(lines.end(), inputs.begin(), inputs.end());
@@ -206,7 +206,7 @@ TEST_F(ScriptedPlayerTest, AnInputScriptsTouchesAndTiltReachABehaviour)
         EXPECT_EQ(expected[i], lines[i]) << i;
 
     run = RunPlayer("--headless --frames 1 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::vector<std::string>{"prefs runs 2 last 'run 2'"}, LinesStartingWith(run.output, "prefs ")) << run.output;
 }
 
@@ -223,7 +223,7 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
         EXPECT_TRUE(PathExists(Bundle() + "/Data/" + name)) << name;
     std::string const mix = folder.File("mix.wav");
     PlayerRun run = RunPlayer("--headless --frames 65 --audio-out '" + mix + "' '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     // The crate's hum and the music, mixed frame by frame: 65 frames of 735 stereo 16-bit samples, and
     // the same samples on every run.
     std::vector<UInt8> const wav = kdata::ReadBinaryFile(mix);
@@ -291,7 +291,7 @@ TEST_F(ScriptedPlayerTest, ABehaviourDrawsAQuadWithAKdataMaterial)
     mkdir(frames.c_str(), 0755);
 
     PlayerRun run = RunPlayer("--headless --frames 65 --shots '" + frames + "' --every 60 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_NE(std::string::npos, run.output.find("QuadDrawer: Test/Paint 1 True")) << run.output;
     // 320 x 480, orthographic size 1: the unit quad covers x 40..279 and y 120..359.
     struct Probe
@@ -453,7 +453,7 @@ TEST_F(ScriptedPlayerTest, KdataLaysOutScriptFieldsFromTheAssembliesFolderAndThe
     ASSERT_EQ(0, built.status) << built.output;
 
     PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_NE(std::string::npos,
               run.output.find("fields: False 5 2.5 0.25 kdata 1,2,3 0,0,0,0 0.25,1 0 A X Second Second [4,5,6] [] "
                               "[Main,Second] 9:nine null 0 3"))
@@ -501,7 +501,7 @@ TEST_F(ScriptedPlayerTest, KdataWritesCurveFieldsThePlayerEvaluates)
     ASSERT_EQ(0, built.status) << built.output;
 
     PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     // 0.5 is on the flat unit segment; 2.5 loops back to 0.5
     EXPECT_NE(std::string::npos,
               run.output.find("curves: 3:PingPong/Loop (0,0,0,0) (1,1,0,0) (2,0,-1,-1) | 1:Loop/PingPong (0,3,0,0) | 2.5 | "
@@ -562,7 +562,7 @@ TEST_F(ScriptedPlayerTest, AKdataClipIsSampledOntoAHierarchyByAScript)
     ASSERT_EQ(0, built.status) << built.output;
 
     PlayerRun run = RunPlayer("--headless --frames 2 '" + Bundle() + "'", environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     // Each sample: hand position / arm scale / arm rotation y, w / the behaviour's level. Flat slopes
     // meet halfway at 0.5; the rotation is normalised; after the end (1 s) the clip holds its last frame
     EXPECT_NE(std::string::npos,
@@ -650,7 +650,7 @@ TEST_F(ScriptedPlayerTest, ACoroutineWaitsOnDownloadsInThePlayer)
     ASSERT_EQ(0, built.status) << built.output;
 
     PlayerRun run = RunPlayer("--headless --frames 3000 '" + Bundle() + "'", "no_proxy='*' NO_PROXY='*' " + environment);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(LinesStartingWith(run.output, "player "),
               (std::vector<std::string>{
                   "player remote: <null> served", "player local: <null> True",

@@ -168,7 +168,7 @@ TEST_F(TextFrameTest, AKdataFontDrawnByATextMeshShowsInkInsideEveryGlyphQuad)
         Json font = BuildFont("Krelo ");
         std::vector<Box> boxes = GlyphBoxes(font, c);
         PlayerRun run = BuildAndRun(font, c);
-        ASSERT_EQ(0, run.status) << run.output;
+        ASSERT_EQ(0, run.status) << RunReport(run);
         int width = 0, height = 0;
         std::vector<UInt8> pixels = ReadPNG(bundle->File("frames/frame-000002.png"), &width, &height);
         ASSERT_EQ(kFrameWidth, width) << run.output;

@@ -147,7 +147,7 @@ TEST_F(TexturedFrameTest, APNGTextureShowsOnTheQuad)
                     {"image", {{"file", "texels.png"}, {"format", "RGB24"}, {"mipMaps", false}, {"filter", "point"},
                                {"wrap", "clamp"}}}};
     PlayerRun run = BuildAndRun(texture);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     ExpectTexelsInFrame(run);
 }
 
@@ -158,7 +158,7 @@ TEST_F(TexturedFrameTest, ADXT1TextureShowsOnTheQuad)
         "m_TextureSettings": {"m_FilterMode": 0, "m_Aniso": 1, "m_MipBias": 0, "m_WrapMode": 1}}})");
     texture["fields"]["image data"] = DXT1BlocksHex();
     PlayerRun run = BuildAndRun(texture);
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     ExpectTexelsInFrame(run);
 }
 } // namespace

@@ -134,13 +134,13 @@ TEST_F(ToolProcessTest, BundleMakesItsFoldersAndRemovesStaleFiles)
     std::string const description = WriteDescription();
     std::string const bundle = work.File("out/nested/bundle");
     PlayerRun run = Kdata("bundle '" + description + "' -o '" + bundle + "'");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_TRUE(Exists(bundle + "/Data/mainData"));
 
     kdata::WriteBinaryFile(bundle + "/Data/level3", {1, 2, 3});
     ASSERT_EQ(0, mkdir((bundle + "/Data/Notes").c_str(), 0755));
     run = Kdata("bundle '" + description + "' -o '" + bundle + "'");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_FALSE(Exists(bundle + "/Data/level3")) << "a file of an earlier build";
     EXPECT_TRUE(Exists(bundle + "/Data/mainData"));
     EXPECT_TRUE(Exists(bundle + "/Data/krelo default resources"));
@@ -149,7 +149,7 @@ TEST_F(ToolProcessTest, BundleMakesItsFoldersAndRemovesStaleFiles)
     run = Kdata("build '" + description + "' -o '" + work.File("deep/er/file.data") + "'");
     EXPECT_EQ(1, run.status) << "a bundle description is not a data file's";
     run = Kdata("builtin -o '" + work.File("deep/er/builtin") + "'");
-    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, run.status) << RunReport(run);
     EXPECT_TRUE(Exists(work.File("deep/er/builtin")));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ToolProcessTest, ShotsFolderIsMadeOrTheRunFails)
     ASSERT_EQ(0, Kdata("bundle '" + WriteDescription() + "' -o '" + bundle + "'").status);
     std::string const shots = work.File("frames/of/run");
     PlayerRun run = RunPlayer("--headless --frames 2 --shots '" + shots + "' '" + bundle + "'", environment);
-    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, run.status) << RunReport(run);
     EXPECT_TRUE(Exists(shots + "/frame-000000.png")) << run.output;
     EXPECT_TRUE(Exists(shots + "/frame-000001.png"));
 
@@ -217,7 +217,7 @@ TEST_F(ToolProcessTest, ScriptAssetsAreCheckedAgainstTheAssemblies)
     std::string const build = "build '" + path + "' -o '" + work.File("s.data") + "'";
     write("DemoMotion");
     PlayerRun run = Kdata(build + " --assemblies '" KRELO_MANAGED_DIR "'");
-    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("warning")) << run.output;
     write("DemoMotoin");
     run = Kdata(build + " --assemblies '" KRELO_MANAGED_DIR "'");
@@ -226,7 +226,7 @@ TEST_F(ToolProcessTest, ScriptAssetsAreCheckedAgainstTheAssemblies)
               run.output.find(path + ":1:14: objects[0] (id 5).fields: the assembly 'KreloGame.dll' has no class 'DemoMotoin'"))
         << run.output;
     run = Kdata(build);
-    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, run.status) << RunReport(run);
     EXPECT_NE(std::string::npos, run.output.find("kdata build: warning: " + path + ":1:14: objects[0] (id 5): the class "))
         << run.output;
 }
@@ -242,7 +242,7 @@ TEST_F(ToolProcessTest, TheDocumentationsExampleBuildsAndRuns)
     PlayerRun run = RunProgram(example + "/build-and-run.sh", "",
                                environment + " OUT='" + work.File("out") + "' KDATA='" KRELO_KDATA_PATH
                                              "' PLAYER='" KRELO_PLAYER_PATH "' MANAGED='" KRELO_MANAGED_DIR "'");
-    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_NE(std::string::npos, run.output.find("TouchMover: Ball at 1.00, 0.40")) << run.output;
     // The orange ball covers the centre at first and has left it once moved.
     for (auto const& frame : {std::make_pair("frame-000000.png", true), std::make_pair("frame-000010.png", false)})
