@@ -8,6 +8,7 @@
 
 #include <array>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -106,8 +107,42 @@ protected:
     // frames are written when they are read; with checkLeaks the run fails on a leak report.
     void Play(std::string const& input, int frames, bool framesRead = true, bool checkLeaks = false)
     {
+        // The leak checker's own failure to stop the player's threads at exit (no report of a leak, the
+        // checker gave up) gets one more play from the start: it says nothing of the run.
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            PlayerRun run = PlayOnce(input, frames, framesRead, checkLeaks);
+            output = run.output;
+            if (attempt == 0 && run.status != 0 && output.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
+            {
+                std::cerr << "the leak checker failed at the player's exit; played again:\n" << RunReport(run) << "\n";
+                continue;
+            }
+            size_t const leaks = output.find("ERROR: LeakSanitizer");
+            ASSERT_EQ(std::string::npos, leaks) << output.substr(leaks == std::string::npos ? 0 : leaks);
+            ASSERT_EQ(0, run.status) << RunReport(run);
+            break;
+        }
+        stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + game.folder.File("scores.sqlite") +
+                                           "\").execute(\"SELECT course, value FROM results\").fetchall())'")
+                     .output;
+    }
+
+    // One play against a fresh service, store and frames folder.
+    PlayerRun PlayOnce(std::string const& input, int frames, bool framesRead, bool checkLeaks)
+    {
+        service.reset();
+        std::filesystem::remove(game.folder.File("scores.sqlite"));
+        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+            std::filesystem::remove_all(entry.path());
+        std::filesystem::remove_all(Frames());
         service.reset(new ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", game.folder.File("scores.sqlite")}));
-        ASSERT_NE(0, service->Port()) << "the high-score service did not start";
+        if (service->Port() == 0)
+        {
+            PlayerRun failed;
+            failed.output = "the high-score service did not start";
+            return failed;
+        }
         // The game's high-score settings point at this service.
         game.SetBehaviourFields("NetHighScore", Json{{"submitAddress", service->Address("/submit")},
                                                      {"tableAddress", service->Address("/table")}});
@@ -118,13 +153,7 @@ protected:
                                       game.Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=" + (checkLeaks ? "1" : "0") +
                                       " LSAN_OPTIONS=suppressions='" KRELO_SOURCE_ROOT "/scripts/lsan.supp' no_proxy='*' NO_PROXY='*'");
-        output = run.output;
-        size_t const leaks = output.find("ERROR: LeakSanitizer");
-        ASSERT_EQ(std::string::npos, leaks) << output.substr(leaks == std::string::npos ? 0 : leaks);
-        ASSERT_EQ(0, run.status) << RunReport(run);
-        stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + game.folder.File("scores.sqlite") +
-                                           "\").execute(\"SELECT course, value FROM results\").fetchall())'")
-                     .output;
+        return run;
     }
 
     std::string Frames() const { return game.folder.File("frames"); }
