@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -80,10 +81,22 @@ bool ReadCount(Stream& stream, unsigned& count, std::string* reason)
     return true;
 }
 
-// Reads count floats into out; false when the stream ends first.
-bool ReadFloats(Stream& stream, float* out, size_t count)
+// Reads count values into out, which grows by a bounded piece per read: a stored count beyond what the
+// stream holds costs one piece, not an array of that count, before the read fails. False when the
+// stream ends first.
+template <class T> bool ReadValues(Stream& stream, std::vector<T>& out, size_t count)
 {
-    return count == 0 || stream.ReadBuffer(out, unsigned(count * sizeof(float)));
+    size_t const kPiece = size_t(1) << 16;
+    out.clear();
+    while (out.size() < count)
+    {
+        size_t const at = out.size();
+        size_t const length = std::min(kPiece, count - at);
+        out.resize(at + length);
+        if (!stream.ReadBuffer(out.data() + at, unsigned(length * sizeof(T))))
+            return false;
+    }
+    return true;
 }
 
 // Volume of the hull: tetrahedra from the centre of its points over each face's fan.
@@ -193,10 +206,8 @@ std::shared_ptr<TriangleMesh> CreateTriangleMesh(Stream& stream, std::string* re
         return SetReason(reason, "the cooked mesh is empty"), nullptr;
     std::shared_ptr<TriangleMesh> mesh(new TriangleMesh());
     mesh->m_Flags = flags;
-    mesh->m_Points.resize(size_t(vertices) * 3);
-    mesh->m_Indices.resize(size_t(triangles) * 3);
-    if (!ReadFloats(stream, mesh->m_Points.data(), mesh->m_Points.size()) ||
-        !stream.ReadBuffer(mesh->m_Indices.data(), unsigned(mesh->m_Indices.size() * sizeof(int))))
+    if (!ReadValues(stream, mesh->m_Points, size_t(vertices) * 3) ||
+        !ReadValues(stream, mesh->m_Indices, size_t(triangles) * 3))
         return SetReason(reason, "the cooked mesh ends early"), nullptr;
     for (float value : mesh->m_Points)
         if (!std::isfinite(value))
@@ -220,8 +231,8 @@ std::shared_ptr<ConvexMesh> CreateConvexMesh(Stream& stream, std::string* reason
         return nullptr;
     if (count < 4 || !stream.ReadBuffer(&volume, sizeof volume) || !std::isfinite(volume) || volume < 0.0f)
         return SetReason(reason, "the cooked convex mesh is flat, empty or ends early"), nullptr;
-    std::vector<float> values(size_t(count) * 3);
-    if (!ReadFloats(stream, values.data(), values.size()))
+    std::vector<float> values;
+    if (!ReadValues(stream, values, size_t(count) * 3))
         return SetReason(reason, "the cooked mesh ends early"), nullptr;
     std::shared_ptr<ConvexMesh> mesh(new ConvexMesh());
     mesh->m_Volume = volume;

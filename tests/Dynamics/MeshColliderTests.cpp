@@ -13,8 +13,12 @@
 #include "tests/Dynamics/DynamicsTestSupport.h"
 #include "tools/kdata/Kdata.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -169,6 +173,64 @@ TEST(MeshCooking, TruncatedOrForeignCookedBytesAreRefused)
     ASSERT_NE(nullptr, convex) << reason;
     EXPECT_EQ(4u, convex->GetPoints().size());
     EXPECT_NEAR(1.0f / 6.0f, convex->GetVolume(), 1e-5f);
+}
+
+namespace
+{
+// A stream over stored bytes that keeps the longest read asked of it.
+class MeasuredStream : public kit::Stream
+{
+public:
+    explicit MeasuredStream(std::vector<unsigned char>& bytes) : m_Bytes(bytes.data(), unsigned(bytes.size())) {}
+    bool ReadBuffer(void* destination, unsigned length) override
+    {
+        m_Longest = std::max(m_Longest, length);
+        return m_Bytes.ReadBuffer(destination, length);
+    }
+    kit::Stream& StoreBuffer(void const* source, unsigned length) override
+    {
+        m_Bytes.StoreBuffer(source, length);
+        return *this;
+    }
+    unsigned Longest() const { return m_Longest; }
+
+private:
+    MemoryStream m_Bytes;
+    unsigned m_Longest = 0;
+};
+} // namespace
+
+// Cooked headers whose counts (up to 2^24 points and triangles) lie beyond the bytes after them are
+// refused as ending early, without first making arrays of those counts (hundreds of megabytes for a
+// few bytes of input).
+TEST(MeshCooking, CountsBeyondTheCookedBytesAreRefusedWithoutArraysOfThatSize)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<unsigned> header;
+        bool convex;
+    };
+    float const one = 1.0f;
+    unsigned oneBits;
+    std::memcpy(&oneBits, &one, 4);
+    unsigned const most = 1u << 24;
+    Case const cases[] = {
+        {"triangles, most points", {0x4D54524B, 0, most, 2}, false},
+        {"triangles, most triangles", {0x4D54524B, 0, 3, most}, false},
+        {"convex, most points", {0x5643524B, most, oneBits}, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes(c.header.size() * 4 + 4096, 0);
+        std::memcpy(bytes.data(), c.header.data(), c.header.size() * 4);
+        MeasuredStream stream(bytes);
+        std::string reason;
+        EXPECT_FALSE(c.convex ? bool(kit::CreateConvexMesh(stream, &reason)) : bool(kit::CreateTriangleMesh(stream, &reason)));
+        EXPECT_NE(std::string::npos, reason.find("ends early")) << reason;
+        EXPECT_LE(stream.Longest(), 1u << 20);
+    }
 }
 
 TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshAndScaledOnesCookTheirOwn)
