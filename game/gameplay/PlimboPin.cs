@@ -35,7 +35,8 @@ public class PlimboPin : MonoBehaviour
         }
     }
 
-    void OnCollisionEnter(Collision collision)
+    // The collision itself is not needed: without a parameter the engine builds no record for the call.
+    void OnCollisionEnter()
     {
         if (down || !registered)
             return;
