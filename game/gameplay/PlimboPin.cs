@@ -35,8 +35,7 @@ public class PlimboPin : MonoBehaviour
         }
     }
 
-    // The collision itself is not needed: without a parameter the engine builds no record for the call.
-    void OnCollisionEnter()
+    void OnCollisionEnter() // without a parameter: the engine builds no collision record for the call
     {
         if (down || !registered)
             return;
