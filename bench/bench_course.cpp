@@ -26,7 +26,9 @@
 // the CPU, no longer evicts the engine's data from the caches between its calls; the frames are not drawn),
 // --allocation-sites (the managed methods compiled inside the windows as they are, then at the end the
 // stacks of the engine's heap allocations in the windows and the managed allocations by class and the
-// managed methods that made them). The windows measured: "rolling" from F for N frames, then "knocking"
+// managed methods that made them), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
+// `perf record --control=fifo:CTL,ACK -D -1`: the profiler records inside the windows only, not the
+// content's generation, the level load or the frames before). The windows measured: "rolling" from F for N frames, then "knocking"
 // for 2N frames (the pins hit and falling).
 
 #include "app-shell/CommandLine.h"
@@ -72,17 +74,19 @@ struct Options
     bool perfMap = false;
     bool heldDraws = false;
     bool allocationSites = false;
+    std::string perfControl, perfAck;
 };
 Options gOptions;
 
 _MonoProfiler gManaged;
 
 // With --allocation-sites, the managed allocations of the windows by class and the managed methods on
-// the stack (the innermost three), counted in fixed tables.
+// the stack (the innermost five), counted in fixed tables.
+constexpr int kSiteDepth = 5;
 struct ManagedSite
 {
     MonoClass* klass;
-    MonoMethod* methods[3];
+    MonoMethod* methods[kSiteDepth];
     long count;
 };
 ManagedSite gManagedSites[512];
@@ -91,7 +95,7 @@ bool gRecordingManaged = false;
 
 struct ManagedWalk
 {
-    MonoMethod* methods[3];
+    MonoMethod* methods[kSiteDepth];
     int depth;
 };
 
@@ -100,12 +104,12 @@ mono_bool NoteManagedFrame(MonoMethod* method, int32_t, int32_t, mono_bool manag
     ManagedWalk& walk = *static_cast<ManagedWalk*>(data);
     if (managed && method != nullptr)
         walk.methods[walk.depth++] = method;
-    return walk.depth == 3;
+    return walk.depth == kSiteDepth;
 }
 
 void RecordManagedSite(MonoObject* object)
 {
-    ManagedWalk walk = {{nullptr, nullptr, nullptr}, 0};
+    ManagedWalk walk = {{}, 0};
     mono_stack_walk_no_il(&NoteManagedFrame, &walk);
     MonoClass* const klass = mono_object_get_class(object);
     for (int i = 0; i < gManagedSiteCount; i++)
@@ -115,7 +119,12 @@ void RecordManagedSite(MonoObject* object)
             return;
         }
     if (gManagedSiteCount < 512)
-        gManagedSites[gManagedSiteCount++] = ManagedSite{klass, {walk.methods[0], walk.methods[1], walk.methods[2]}, 1};
+    {
+        ManagedSite& site = gManagedSites[gManagedSiteCount++];
+        site.klass = klass;
+        std::memcpy(site.methods, walk.methods, sizeof walk.methods);
+        site.count = 1;
+    }
 }
 
 // The managed methods compiled inside the windows (their first call).
@@ -170,6 +179,31 @@ void WritePerfMapEntry(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
             static_cast<unsigned>(mono_jit_info_get_code_size(info)), name != nullptr ? name : "?");
     fflush(gPerfMap);
     mono_free(name);
+}
+
+// With --perf-control, tells the profiler to start or stop recording and waits for its answer.
+void ControlProfiler(char const* command)
+{
+    if (gOptions.perfControl.empty())
+        return;
+    FILE* control = fopen(gOptions.perfControl.c_str(), "w");
+    FILE* ack = gOptions.perfAck.empty() ? nullptr : fopen(gOptions.perfAck.c_str(), "r");
+    if (control == nullptr)
+    {
+        fprintf(stderr, "bench_course: can't open the profiler's control fifo %s\n", gOptions.perfControl.c_str());
+        if (ack != nullptr)
+            fclose(ack);
+        return;
+    }
+    fprintf(control, "%s\n", command);
+    fclose(control);
+    char answer[16];
+    if (ack != nullptr)
+    {
+        if (fgets(answer, sizeof answer, ack) == nullptr)
+            fprintf(stderr, "bench_course: the profiler did not answer '%s'\n", command);
+        fclose(ack);
+    }
 }
 
 // Runs a shell command; false with its output printed when it fails.
@@ -309,6 +343,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     gl = TimedGLTotals();
     double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
     long managedObjects = 0, managedBytes = 0, engineAllocations = 0;
+    ControlProfiler("enable");
     for (auto _ : state)
     {
         const long objectsStart = gManaged.objects.load(), bytesStart = gManaged.bytes.load();
@@ -359,6 +394,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
         managedBytes += gManaged.bytes.load() - bytesStart;
         engineAllocations += EngineAllocationCount() - allocationsStart;
     }
+    ControlProfiler("disable");
     const double frames = double(state.iterations());
     state.counters["engine_cpu_us"] = engineCPU / frames / 1000.0;
     state.counters["engine_wall_us"] = engineWall / frames / 1000.0;
@@ -396,6 +432,13 @@ void ReadOptions(int& argc, char** argv)
             gOptions.heldDraws = true;
         else if (std::strcmp(argv[i], "--allocation-sites") == 0)
             gOptions.allocationSites = true;
+        else if (std::strncmp(argv[i], "--perf-control=", 15) == 0)
+        {
+            std::string const fifos = argv[i] + 15;
+            size_t const comma = fifos.find(',');
+            gOptions.perfControl = fifos.substr(0, comma);
+            gOptions.perfAck = comma == std::string::npos ? std::string() : fifos.substr(comma + 1);
+        }
         else
             argv[kept++] = argv[i];
     }

@@ -34,6 +34,9 @@ public class ParentDistBase : MonoBehaviour
 
     IEnumerator DistanceLoop()
     {
+        // One wait serves every check while the interval stays (the engine reads its seconds at the yield).
+        WaitForSeconds wait = null;
+        float waitSeconds = 0.0f;
         while (watching)
         {
             // Without a main camera there is nothing to measure from.
@@ -53,7 +56,9 @@ public class ParentDistBase : MonoBehaviour
                 state = -1;
                 SetChildrenActive(false);
             }
-            yield return new WaitForSeconds(checkInterval);
+            if (wait == null || waitSeconds != checkInterval)
+                wait = new WaitForSeconds(waitSeconds = checkInterval);
+            yield return wait;
         }
     }
 

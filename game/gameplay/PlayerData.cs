@@ -192,7 +192,7 @@ public class PlayerData : MonoBehaviour
     public void MarkCollected(int section, int pin)
     {
         pinDown[section * sectionCount + pin] = true;
-        Debug.Log("pin down: section " + section + " pin " + pin + ", score " + (score + TriggerRelay.pinPoints));
+        Debug.Log("pin down: section " + section.ToString() + " pin " + pin.ToString() + ", score " + (score + TriggerRelay.pinPoints).ToString());
     }
 
     public bool IsSectionCleared(int section)

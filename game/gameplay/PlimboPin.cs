@@ -35,7 +35,7 @@ public class PlimboPin : MonoBehaviour
         }
     }
 
-    void OnCollisionEnter(Collision collision)
+    void OnCollisionEnter() // without a parameter: the engine builds no collision record for the call
     {
         if (down || !registered)
             return;

@@ -30,11 +30,20 @@ namespace KreloEngine
 
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        // The first enabled, live camera of the objects tagged "MainCamera"; looked up on every call.
+        // The first enabled, live camera of the objects tagged "MainCamera"; looked up on every call. The
+        // first tagged object is asked alone first (both searches walk the same list in the same order), so
+        // the usual answer takes no array.
         public static Camera main
         {
             get
             {
+                GameObject first = GameObject.FindGameObjectWithTag("MainCamera");
+                if ((object)first != null)
+                {
+                    Camera firstCamera = first.camera;
+                    if (firstCamera != null && firstCamera.enabled)
+                        return firstCamera;
+                }
                 GameObject[] tagged = GameObject.FindGameObjectsWithTag("MainCamera");
                 for (int i = 0; i < tagged.Length; i++)
                 {

@@ -130,6 +130,19 @@ TEST_F(CameraApiTest, MainCameraIsTheFirstEnabledTaggedCamera)
     EXPECT_EQ(Probe("MainCamera", nullptr), "on none");
 }
 
+// The first tagged object answers alone when its camera is enabled; one without a camera is passed over
+// for the next tagged camera.
+TEST_F(CameraApiTest, MainCameraPassesOverTaggedObjectsWithoutACamera)
+{
+    Krelo::GameObject* bare = CreateGameObject("bare", "Transform", nullptr);
+    m_Objects.push_back(bare);
+    bare->SetTag(5);
+    bare->Activate();
+    Make<Camera>("on", "Camera", Vector3f(0, 0, 0))->GetGameObject().SetTag(5);
+    Make<Camera>("later", "Camera", Vector3f(0, 0, 0))->GetGameObject().SetTag(5);
+    EXPECT_EQ(Probe("MainCamera", nullptr), "on later");
+}
+
 TEST_F(CameraApiTest, ReplacementShaderAndSkyboxMaterialsFromScripts)
 {
     Camera* camera = Make<Camera>("camera", "Camera", Vector3f(0, 0, 0));
