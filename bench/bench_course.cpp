@@ -14,7 +14,8 @@
 // engine's time: headless it runs on the main thread because the driver asks for each frame's samples,
 // in a window the audio library mixes on its own thread. The audio manager's own work in the loop pass
 // stays in the engine's time.
-// Once, for the course: the level load's wall time (the player's start and its first frame) and the
+// Once, for the course: the level load's wall time (the player's start and its first frame), the main
+// thread's CPU time in it (on a loaded machine the wall time mostly measures the other processes) and the
 // process's resident memory after it.
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
@@ -274,16 +275,18 @@ public:
         m_Line.frames = -1;
         m_Driver.reset(new HeadlessDriver(m_Line, m_Script));
         // 6. The level load: the start and the first frame, timed; the process's resident memory after it.
-        const long long loadStart = BenchNanos();
+        const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();
         MarkEngineThread();
         const bool played = PlayFrame();
         m_LoadMillis = double(BenchNanos() - loadStart) / 1e6;
+        m_LoadCPUMillis = double(BenchThreadCPUNanos() - loadCPUStart) / 1e6;
         m_ResidentMiB = ResidentMiB();
         return played;
     }
 
     double LoadMillis() const { return m_LoadMillis; }
+    double LoadCPUMillis() const { return m_LoadCPUMillis; }
     double LoadedResidentMiB() const { return m_ResidentMiB; }
 
     // Plays frames until the next one is the given frame; false when the script quit first.
@@ -319,7 +322,7 @@ private:
         return 0.0;
     }
 
-    double m_LoadMillis = 0.0, m_ResidentMiB = 0.0;
+    double m_LoadMillis = 0.0, m_LoadCPUMillis = 0.0, m_ResidentMiB = 0.0;
     std::string m_Folder;
     CommandLine m_Line;
     InputScript m_Script;
@@ -411,6 +414,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["allocs_engine"] = double(engineAllocations) / frames;
     state.counters["budget_share"] = engineCPU / frames / (16.7e6 / 30.0);
     state.counters["load_ms"] = gPlay->LoadMillis();
+    state.counters["load_cpu_ms"] = gPlay->LoadCPUMillis();
     state.counters["loaded_rss_mib"] = gPlay->LoadedResidentMiB();
 }
 

@@ -543,6 +543,12 @@ void MonoBehaviour::StopAllCoroutines()
             Coroutine::CleanupCoroutine(coroutine);
         }
     }
+    // The list keeps its storage for the coroutines started next, unless the clean-ups started some.
+    if (m_ActiveCoroutines.empty())
+    {
+        remaining.clear();
+        m_ActiveCoroutines.swap(remaining);
+    }
 }
 
 void MonoBehaviour::RemoveCoroutine(Coroutine* coroutine)

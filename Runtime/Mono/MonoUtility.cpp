@@ -14,6 +14,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -343,13 +347,70 @@ namespace
 {
 std::atomic<int> gScriptErrorCount(0);
 
+// A script call site's source position: the debug files' lookup allocates, and a logging line in a
+// script runs again and again, so each site (method and native offset) is looked up once. Files are kept
+// by name for the run, so a position handed out stays valid.
+struct CallerPosition
+{
+    char const* file;
+    int line;
+    bool found;
+};
+
+struct CallSite
+{
+    MonoMethod* method;
+    int32_t offset;
+    bool operator==(CallSite const& other) const { return method == other.method && offset == other.offset; }
+};
+
+struct CallSiteHash
+{
+    size_t operator()(CallSite const& site) const
+    {
+        return std::hash<void*>()(site.method) ^ (std::hash<int32_t>()(site.offset) * 0x9e3779b97f4a7c15ull);
+    }
+};
+
+// Logging runs on any thread.
+std::mutex gCallSitesMutex;
+std::unordered_map<CallSite, CallerPosition, CallSiteHash>* gCallSites = nullptr;
+std::set<std::string>* gCallSiteFiles = nullptr;
+
+CallerPosition LookUpCallSite(MonoMethod* method, int32_t nativeOffset)
+{
+    std::lock_guard<std::mutex> lock(gCallSitesMutex);
+    if (gCallSites == nullptr)
+    {
+        gCallSites = new std::unordered_map<CallSite, CallerPosition, CallSiteHash>;
+        gCallSiteFiles = new std::set<std::string>;
+    }
+    CallSite const site = {method, nativeOffset};
+    auto const known = gCallSites->find(site);
+    if (known != gCallSites->end())
+        return known->second;
+    CallerPosition position = {"", 0, false};
+    MonoDebugSourceLocation* location =
+        mono_debug_lookup_source_location(method, static_cast<uint32_t>(nativeOffset), mono_domain_get());
+    if (location != nullptr)
+    {
+        if (location->source_file != nullptr && location->source_file[0] != '\0')
+        {
+            position.file = gCallSiteFiles->insert(location->source_file).first->c_str();
+            position.found = true;
+        }
+        position.line = static_cast<int>(location->row);
+        mono_debug_free_source_location(location);
+    }
+    gCallSites->emplace(site, position);
+    return position;
+}
+
 struct CallerSearch
 {
     MonoImage* engine;
     MonoImage* corlib;
-    std::string file;
-    int line = 0;
-    bool found = false;
+    CallerPosition position = {"", 0, false};
 };
 
 mono_bool VisitCallerFrame(MonoMethod* method, int32_t nativeOffset, int32_t, mono_bool managed, void* data)
@@ -361,15 +422,7 @@ mono_bool VisitCallerFrame(MonoMethod* method, int32_t nativeOffset, int32_t, mo
     if (image == search.engine || image == search.corlib)
         return false;
     // The first script frame decides: without a position there is none to give
-    MonoDebugSourceLocation* location =
-        mono_debug_lookup_source_location(method, static_cast<uint32_t>(nativeOffset), mono_domain_get());
-    if (location != nullptr)
-    {
-        search.file = location->source_file != nullptr ? location->source_file : "";
-        search.line = static_cast<int>(location->row);
-        search.found = !search.file.empty();
-        mono_debug_free_source_location(location);
-    }
+    search.position = LookUpCallSite(method, nativeOffset);
     return true;
 }
 } // namespace
@@ -384,7 +437,7 @@ int GetScriptErrorCount()
     return gScriptErrorCount.load();
 }
 
-bool ScriptCallerPosition(std::string& file, int& line)
+bool ScriptCallerPosition(char const*& file, int& line)
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr || !mono_debug_enabled())
@@ -392,11 +445,12 @@ bool ScriptCallerPosition(std::string& file, int& line)
     CallerSearch search;
     search.engine = manager->GetEngineImage();
     search.corlib = mono_get_corlib();
-    mono_stack_walk(&VisitCallerFrame, &search);
-    if (!search.found)
+    // The walk without IL offsets: with them it looks each frame up in the debug files.
+    mono_stack_walk_no_il(&VisitCallerFrame, &search);
+    if (!search.position.found)
         return false;
-    file = search.file;
-    line = search.line;
+    file = search.position.file;
+    line = search.position.line;
     return true;
 }
 

@@ -96,8 +96,9 @@ void NoteScriptError();
 int GetScriptErrorCount();
 // The source file and line of the innermost managed frame outside the engine's and the runtime's own
 // assemblies (the script that called into the engine), from the debug files; false when the stack has
-// no such frame with a known position.
-bool ScriptCallerPosition(std::string& file, int& line);
+// no such frame with a known position. The position of a call site is looked up once and kept: the
+// file's text stays valid for the run.
+bool ScriptCallerPosition(char const*& file, int& line);
 
 // Checked calls by the engine; exceptions are logged and give null.
 MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,

@@ -131,6 +131,31 @@ TEST_F(ScriptHostTest, ScriptExceptionIsLoggedWithFileAndLineAndTheNextBehaviour
     EXPECT_EQ(update[0].line, 11);
 }
 
+// Call sites' positions are kept once looked up: each of two lines in one method keeps its own line,
+// frame after frame.
+TEST_F(ScriptHostTest, EachLogLineKeepsItsOwnPositionAtEveryCall)
+{
+    ScriptLog log;
+    Behaviour("L", "TwoLogLines");
+    for (int frame = 0; frame < 3; frame++)
+        RunScriptFrame();
+    struct Case
+    {
+        char const* text;
+        int line;
+    } const cases[] = {{"first line", 156}, {"second line", 157}};
+    for (Case const& c : cases)
+    {
+        std::vector<LoggedMessage> logged = log.Find(c.text);
+        ASSERT_EQ(logged.size(), 3u) << c.text;
+        for (LoggedMessage const& message : logged)
+        {
+            EXPECT_NE(message.file.find("TestScripts.cs"), std::string::npos) << c.text << ": " << message.file;
+            EXPECT_EQ(message.line, c.line) << c.text;
+        }
+    }
+}
+
 TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
 {
     ScriptLog log;

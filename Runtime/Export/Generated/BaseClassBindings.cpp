@@ -95,10 +95,10 @@ KRELO_BINDING void Debug_CUSTOM_Internal_Log(int level, MonoString* message, Mon
     int const mode = level == 0 ? 0x4400 : level == 1 ? 0x4200 : 0x4100;
     Object* contextObject = GetOptionalReference<Object>(context);
     // The line's place is the script's call, where the debug files give it
-    std::string file;
+    char const* file = "";
     int line = 0;
     ScriptCallerPosition(file, line);
     if (level != 0 && level != 1)
         NoteScriptError();
-    DebugStringToFile(MonoStringToCpp(message), 0, file.c_str(), line, mode, contextObject);
+    DebugStringToFile(MonoStringToCpp(message), 0, file, line, mode, contextObject);
 }

@@ -233,8 +233,8 @@ struct SSE2Math
             box->hi = _mm_max_ps(box->hi, p);
         }
     }
-    // Normalised in registers: the squared length (x² + y²) + z², its reciprocal square root estimate
-    // refined by one Newton step (within a few units of the last place of 1 / sqrt), zero for a zero
+    // Normalised in registers: the squared length (x² + y²) + z², one over its square root (two µops,
+    // fewer than an estimate and its Newton step, and rounded as the plain form rounds), zero for a zero
     // direction.
     static void Direction(Blended const& b, unsigned char const* src, unsigned char* dst)
     {
@@ -245,11 +245,8 @@ struct SSE2Math
         __m128 const squared = _mm_mul_ps(d, d);
         __m128 const sum = _mm_add_ss(_mm_add_ss(squared, _mm_shuffle_ps(squared, squared, _MM_SHUFFLE(1, 1, 1, 1))),
                                       _mm_movehl_ps(squared, squared));
-        __m128 const estimate = _mm_rsqrt_ss(sum);
-        // r' = r * (1.5 - 0.5 * s * r * r)
-        __m128 const refined = _mm_mul_ss(
-            estimate, _mm_sub_ss(_mm_set_ss(1.5f), _mm_mul_ss(_mm_mul_ss(_mm_set_ss(0.5f), sum), _mm_mul_ss(estimate, estimate))));
-        __m128 const scale = _mm_and_ps(refined, _mm_cmpneq_ss(sum, _mm_setzero_ps()));
+        __m128 const inverse = _mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(sum));
+        __m128 const scale = _mm_and_ps(inverse, _mm_cmpneq_ss(sum, _mm_setzero_ps()));
         return _mm_mul_ps(d, _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(0, 0, 0, 0)));
     }
 };

@@ -147,3 +147,13 @@ public class SettingsAsset : ScriptableObject
     void Awake() { Debug.Log("asset awake"); }
     void Update() { Debug.Log("asset update"); }
 }
+
+// Two log lines in one method, met again every frame.
+public class TwoLogLines : MonoBehaviour
+{
+    void Update()
+    {
+        Debug.Log("first line");
+        Debug.Log("second line");
+    }
+}
