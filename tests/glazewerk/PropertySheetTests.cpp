@@ -38,6 +38,29 @@ TEST(FastPropertyName, InterningIsCaseSensitiveAndStable)
     EXPECT_STREQ(stale.GetName(), "<noninit>");
 }
 
+// A name given by length is the same name as its C-string form; the text past the length, or past
+// a NUL inside it, is not part of it.
+TEST(FastPropertyName, NamesByLengthMatchTheirCStringForm)
+{
+    const char text[] = "_ByLengthNameTail";
+    FastPropertyName byLength;
+    byLength.Init(text, 12);
+    EXPECT_EQ(byLength, FastPropertyName("_ByLengthNam"));
+    EXPECT_STREQ(byLength.GetName(), "_ByLengthNam");
+    FastPropertyName withNul;
+    withNul.Init("_Nul\0Tail", 9);
+    EXPECT_EQ(withNul, FastPropertyName("_Nul"));
+    FastPropertyName prefix;
+    prefix.Init(text, 9);
+    EXPECT_NE(prefix, byLength);
+    EXPECT_STREQ(prefix.GetName(), "_ByLength");
+    int count = GetFastPropertyNameCount();
+    FastPropertyName again;
+    again.Init("_ByLengthNam!", 12);
+    EXPECT_EQ(again, byLength);
+    EXPECT_EQ(GetFastPropertyNameCount(), count);
+}
+
 TEST(FastPropertyName, CommonNamesAreInterned)
 {
     EXPECT_STREQ(kCommonMatrixProps[kSpotlightProjectionMatrixB0].GetName(), "_SpotlightProjectionMatrixB0");

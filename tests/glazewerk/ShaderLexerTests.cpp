@@ -1,5 +1,8 @@
 // The scanner: modes, value words, numbers, comments, line counting and its error.
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,52 @@ TEST(ShaderLexer, TokensByMode)
         {". / - #x _a#1", "'.' '/' '-' IDENTIFIER:#x IDENTIFIER:_a#1"},
         {"Shader // comment\n/* block\n */ \"n\"", "SHADER STRING:n"},
         {"pass grabpass usepass \"A/B\"", "PASS GRABPASS USEPASS STRING:A/B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(c.text), c.tokens) << c.text;
+}
+
+// Numbers are converted to the nearest float, as the full conversion of their text gives it, for
+// short and long mantissas and for fractions.
+TEST(ShaderLexer, NumbersConvertToTheNearestFloat)
+{
+    const char* cases[] = {"0", "-0", "0.1", "-.5", "1.", "0.3333333", "16777215", "16777216", "16777217",
+                           "123456789", "0.0000001", "3.14159274", "1234567.5", "99999999999999999999",
+                           "0.00000000001", "1.00000005960464477539", "340282366920938463463374607431768211456",
+                           "0.7", "2.675", "-8388609.5"};
+    for (const char* text : cases)
+    {
+        std::vector<ScannedToken> tokens = ScanShaderText(text);
+        ASSERT_EQ(tokens.size(), 2u) << text;
+        ASSERT_EQ(tokens[0].kind, "NUMBER") << text;
+        float expected = 0.0f;
+        if (std::from_chars(text, text + std::strlen(text), expected).ec == std::errc::result_out_of_range)
+            expected = HUGE_VALF;
+        EXPECT_EQ(std::memcmp(&tokens[0].number, &expected, sizeof(float)), 0)
+            << text << ": " << tokens[0].number << " against " << expected;
+    }
+}
+
+// Keywords are whole words of any letter case, up to the longest; longer words, words with '_' or
+// '#' and words cut by the end of the text are identifiers.
+TEST(ShaderLexer, WordsAtTheirEdges)
+{
+    struct Case
+    {
+        const char* text;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"Blend OneMinusConstantAlpha OneMinusConstantColor", "BLEND BLENDFACTOR=14 BLENDFACTOR=12"},
+        {"oneminusconstantalphax oneminusconstantalphaoneminusconstantalpha",
+         "IDENTIFIER:oneminusconstantalphax IDENTIFIER:oneminusconstantalphaoneminusconstantalpha"},
+        {"Pa_s PASS_ Pass# PASs", "IDENTIFIER:Pa_s IDENTIFIER:PASS_ IDENTIFIER:Pass# PASS"},
+        {"Pass", "PASS"},
+        {"SetTexture [_T] { combine previous alph", "SETTEXTURE PROPREF:_T '{' COMBINE SRC IDENTIFIER:alph"},
+        {"SetTexture [_T] { combine PREVIOUS ALPHAbet", "SETTEXTURE PROPREF:_T '{' COMBINE SRC=4 IDENTIFIER:bet"},
+        {"Bind \"v\", TexCoord3 Bind \"w\", attr16", "BIND STRING:v ',' CHANNELTARGET=8 BIND STRING:w ',' IDENTIFIER:attr16"},
+        // "2D" opens the texture-stage mode, where "3d" stays a word even before a letter or digit.
+        {"2D 3dx 2d2", "TEXDIM=2 TEXDIM=3 IDENTIFIER:x TEXDIM=2 NUMBER#2."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Describe(c.text), c.tokens) << c.text;

@@ -315,6 +315,21 @@ TEST_F(ShaderParser, SyntaxErrorsCarryTheirLine)
     }
 }
 
+// A text given by length ends there: what follows in memory is not read, even where it would
+// continue the last word.
+TEST_F(ShaderParser, TextEndsAtItsLength)
+{
+    const std::string complete = "Shader \"Len\" { SubShader { Pass { } } Fallback Off }";
+    const std::string followed = complete + " extra } Pass";
+    std::unique_ptr<IntShader> shader(ParseShader(followed.data(), complete.size()));
+    ASSERT_NE(shader, nullptr) << FirstError();
+    EXPECT_EQ(shader->GetName(), "Len");
+    const std::string cut = "Shader \"Cut\" { SubShader { Pass { } } Fallback Off";
+    const std::string rest = cut + " }";
+    EXPECT_EQ(std::unique_ptr<IntShader>(ParseShader(rest.data(), cut.size() - 1)), nullptr);
+    EXPECT_EQ(FirstError(), "Syntax error in Cut: Of at line 1");
+}
+
 TEST_F(ShaderParser, DeeplyNestedTextIsRefusedWithoutOverflow)
 {
     std::string text = "Shader \"Deep\" { ";

@@ -1,10 +1,13 @@
-// The process-wide name table behind FastPropertyName: an ordered map from text to index, created
-// on the first interning and freed by CleanupFastPropertyNames.
+// The process-wide name table behind FastPropertyName: an ordered map from text to index, with a
+// hash index of the same texts for interning, created on the first interning and freed by
+// CleanupFastPropertyNames.
 
 #include "External/glazewerk/Library/FastPropertyName.h"
 
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace Glazewerk
 {
@@ -16,25 +19,39 @@ struct CStringCompare
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 typedef std::map<const char*, int, CStringCompare> NameMap;
+// The same texts (the map's copies) by hash.
+typedef std::unordered_map<std::string_view, int> NameIndex;
 
 NameMap* gFastPropertyMap = nullptr;
+NameIndex* gFastPropertyIndex = nullptr;
 } // namespace
 
 void FastPropertyName::Init(const char* name)
 {
+    Init(name, std::strlen(name));
+}
+
+void FastPropertyName::Init(const char* name, size_t length)
+{
     if (gFastPropertyMap == nullptr)
+    {
         gFastPropertyMap = new NameMap();
-    NameMap::iterator found = gFastPropertyMap->find(name);
-    if (found != gFastPropertyMap->end())
+        gFastPropertyIndex = new NameIndex();
+    }
+    // A text holding a NUL is interned as its part before the NUL, as its C-string form would be.
+    length = strnlen(name, length);
+    NameIndex::iterator found = gFastPropertyIndex->find(std::string_view(name, length));
+    if (found != gFastPropertyIndex->end())
     {
         index = found->second;
         return;
     }
-    size_t length = std::strlen(name);
     char* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
+    std::memcpy(copy, name, length);
+    copy[length] = '\0';
     int newIndex = static_cast<int>(gFastPropertyMap->size());
     gFastPropertyMap->insert(std::make_pair(copy, newIndex));
+    gFastPropertyIndex->emplace(std::string_view(copy, length), newIndex);
     index = newIndex;
 }
 
@@ -62,6 +79,8 @@ void CleanupFastPropertyNames()
         delete[] i->first;
     delete gFastPropertyMap;
     gFastPropertyMap = nullptr;
+    delete gFastPropertyIndex;
+    gFastPropertyIndex = nullptr;
 }
 
 } // namespace Glazewerk

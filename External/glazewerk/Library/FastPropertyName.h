@@ -3,6 +3,7 @@
 // Interned shader property names: a name is the index of its text in one process-wide table, so
 // sheets compare and order names as integers. Indices are dense, in order of first interning.
 
+#include <cstddef>
 #include <string>
 
 #include "Runtime/Utilities/Types.h"
@@ -18,6 +19,8 @@ public:
 
     // Interns the text (case-sensitive) and stores its index.
     void Init(const char* name);
+    // The same for a text of the given length (no terminator needed; a NUL ends it early).
+    void Init(const char* name, size_t length);
     void SetName(const char* name) { Init(name); }
     // Linear walk of the table, meant for messages; "<noninit>" for an unset or stale index.
     const char* GetName() const;

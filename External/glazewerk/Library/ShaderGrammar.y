@@ -5,9 +5,6 @@
 // fails are freed by the destructors below; objects being built are freed with the context.
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,46 +16,39 @@
 
 using namespace Glazewerk;
 
-// Reductions are reported to an installed hook (the grammar-coverage count of the tests); the rest
-// of the parser's trace is dropped.
+// Reductions are reported to an installed hook (the grammar-coverage count of the tests): every
+// action starts with REDUCED(), yyn being the number of the rule the parser reduces by.
 namespace
 {
 void (*s_RuleHook)(int rule) = nullptr;
-
-void TraceReduction(FILE*, const char* format, ...)
-{
-    static const char kReducing[] = "Reducing stack by rule ";
-    if (s_RuleHook == nullptr || std::strncmp(format, kReducing, sizeof(kReducing) - 1) != 0)
-        return;
-    va_list args;
-    va_start(args, format);
-    int rule = va_arg(args, int);
-    va_end(args);
-    s_RuleHook(rule);
 }
-}
-#define YYFPRINTF TraceReduction
+#define REDUCED()                                                                                          \
+    do                                                                                                     \
+    {                                                                                                      \
+        if (s_RuleHook != nullptr)                                                                         \
+            s_RuleHook(yyn - 1);                                                                           \
+    } while (0)
 %}
 
 %code requires {
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "External/glazewerk/Library/ChannelAssigns.h"
 #include "External/glazewerk/Library/ShaderState.h"
 #include "External/glazewerk/Library/TexEnv.h"
-namespace Glazewerk { class Pass; class ShaderParseContext; }
+#include "External/glazewerk/Library/ShaderParseContext.h"
+namespace Glazewerk { class Pass; }
 
-// Literal or float property (name -1: literal).
-struct ParsedValue { float value; int name; };
-// Four values, or a vector property (name -1: the four values).
-struct ParsedColor { ParsedValue c[4]; int name; };
+// The text of an identifier, string or property reference, in the text being parsed.
+struct ShaderTextView { const char* data; size_t size; };
 }
 
 %code provides {
 namespace Glazewerk
 {
 int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value);
-void FreeShaderTokenValue(int token, GLAZEWERK_YYSTYPE& value);
 bool ShaderTokenHasText(int token);
 bool ShaderTokenHasNumber(int token);
 }
@@ -104,6 +94,19 @@ vec4 ToVec4(const ParsedColor& c)
     return v;
 }
 
+std::string Str(const ShaderTextView& t)
+{
+    return std::string(t.data, t.size);
+}
+
+// The interned index of a property reference's name.
+int PropertyIndex(const ShaderTextView& t)
+{
+    FastPropertyName n;
+    n.Init(t.data, t.size);
+    return n.index;
+}
+
 ParsedValue Literal(float f)
 {
     ParsedValue v = {f, -1};
@@ -147,13 +150,13 @@ T& Back(std::deque<ShaderState*>& stack)
 const int kMaxTextureSize = 8192;
 
 // The parser's description of a texture property: declared and used dimension, then the options.
-TexEnvProperty* MakeTexture(int dimension, const std::string& defaultName, TexEnvProperty* options)
+TexEnvProperty* MakeTexture(int dimension, const ShaderTextView& defaultName, TexEnvProperty* options)
 {
     TexEnvProperty* t = options ? options : new TexEnvProperty();
     t->declaredDimension = dimension;
     if (options == nullptr || t->usedDimension < 0)
         t->usedDimension = dimension;
-    t->defaultTextureName.Init(defaultName.c_str());
+    t->defaultTextureName.Init(Str(defaultName).c_str());
     return t;
 }
 }
@@ -163,7 +166,6 @@ TexEnvProperty* MakeTexture(int dimension, const std::string& defaultName, TexEn
 %define api.prefix {glazewerk_yy}
 %define api.token.prefix {TOK_}
 %define parse.error simple
-%define parse.trace
 %parse-param {Glazewerk::ShaderParseContext* ctx}
 %lex-param {Glazewerk::ShaderParseContext* ctx}
 %expect 2
@@ -172,9 +174,8 @@ TexEnvProperty* MakeTexture(int dimension, const std::string& defaultName, TexEn
 %union {
     int integer;
     float number;
-    std::string* str;
-    ParsedValue value;
-    ParsedColor color;
+    ShaderTextView text;
+    Glazewerk::ParsedValue value;
     UInt32 word;
     Glazewerk::ShaderTagMap* tags;
     Glazewerk::ChannelAssigns* channels;
@@ -185,11 +186,11 @@ TexEnvProperty* MakeTexture(int dimension, const std::string& defaultName, TexEn
     std::vector<std::string>* strings;
 }
 
-%destructor { delete $$; } <str> <tags> <channels> <stages> <texprop> <strings>
+%destructor { delete $$; } <tags> <channels> <stages> <texprop> <strings>
 %destructor { if ($$) $$->Release(); } <pass>
 %destructor { if ($$) { for (Glazewerk::Pass* p : *$$) p->Release(); delete $$; } } <passes>
 
-%token <str> IDENTIFIER STRING PROPREF
+%token <text> IDENTIFIER STRING PROPREF
 %token <number> NUMBER
 %token <integer> CMPFUNC CMASKVAL ZWRITEMODE CMATMODE SRC SCALE TEXGENMODE FOGMODE CHANNELTARGET TEXDIM BLENDFACTOR
 %token BIND SETTEXTURE CONSTANTCOLOR COMBINE ONE LERP DOT3 DOT3RGBA LIGHTMAPMODE TEXGENKW COLOR MODE DENSITY RANGE
@@ -200,7 +201,6 @@ TexEnvProperty* MakeTexture(int dimension, const std::string& defaultName, TexEn
 %token TEXTURESCALE BORDERSCALE TEXTURENAME CLEARCOLOR CLEARDEPTH PROGRAM SUBPROGRAM LOCAL KEYWORDS BADCHAR
 
 %type <value> value
-%type <color> color
 %type <integer> onoff source plainsource
 %type <word> combexpr combterm
 %type <tags> tags
@@ -214,20 +214,20 @@ TexEnvProperty* MakeTexture(int dimension, const std::string& defaultName, TexEn
 %%
 
 top
-    : shader
-    | program { delete ctx->program.release(); }
+    : shader { REDUCED(); }
+    | program { REDUCED(); delete ctx->program.release(); }
     ;
 
 shader
-    : SHADER STRING { ctx->shader->SetName(*$2); ctx->shaderName = *$2; delete $2; $2 = nullptr; }
-      '{' optproperties body '}'
+    : SHADER STRING { REDUCED(); ctx->shaderName = Str($2); ctx->shader->SetName(ctx->shaderName); }
+      '{' optproperties body '}' { REDUCED(); }
     ;
 
 optproperties
-    : %empty
-    | PROPERTIES '{' { ctx->properties.reset(new PropertyInfoSheet()); ctx->staticProperties.reset(new PropertyInfoSheet()); }
+    : %empty { REDUCED(); }
+    | PROPERTIES '{' { REDUCED(); ctx->properties.reset(new PropertyInfoSheet()); ctx->staticProperties.reset(new PropertyInfoSheet()); }
       propertylist '}'
-      {
+      { REDUCED();
           ctx->shader->MergeProperties(ctx->properties.get(), ctx->staticProperties.get());
           ctx->properties.reset();
           ctx->staticProperties.reset();
@@ -235,66 +235,66 @@ optproperties
     ;
 
 propertylist
-    : %empty
-    | propertylist property
+    : %empty { REDUCED(); }
+    | propertylist property { REDUCED(); }
     ;
 
 property
-    : propertyhead COLOR ')' '=' color { ctx->properties_->AddColorProperty(ctx->propertyName, ctx->propertyDescription, Evaluate(ctx, $5)); }
-    | propertyhead FLOAT ')' '=' color { ctx->properties_->AddVectorProperty(ctx->propertyName, ctx->propertyDescription, Evaluate(ctx, $5)); }
-    | propertyhead FLOAT ')' '=' NUMBER { ctx->properties_->AddFloatProperty(ctx->propertyName, ctx->propertyDescription, $5); }
-    | propertyhead VECTOR ')' '=' color { ctx->properties_->AddVectorProperty(ctx->propertyName, ctx->propertyDescription, Evaluate(ctx, $5)); }
+    : propertyhead COLOR ')' '=' color { REDUCED(); ctx->properties_->AddColorProperty(ctx->propertyName, ctx->propertyDescription, Evaluate(ctx, ctx->color)); }
+    | propertyhead FLOAT ')' '=' color { REDUCED(); ctx->properties_->AddVectorProperty(ctx->propertyName, ctx->propertyDescription, Evaluate(ctx, ctx->color)); }
+    | propertyhead FLOAT ')' '=' NUMBER { REDUCED(); ctx->properties_->AddFloatProperty(ctx->propertyName, ctx->propertyDescription, $5); }
+    | propertyhead VECTOR ')' '=' color { REDUCED(); ctx->properties_->AddVectorProperty(ctx->propertyName, ctx->propertyDescription, Evaluate(ctx, ctx->color)); }
     | propertyhead RANGE '(' NUMBER ',' NUMBER ')' ')' '=' NUMBER
-      { ctx->properties_->AddRangeProperty(ctx->propertyName, ctx->propertyDescription, $10, $4, $6); }
+      { REDUCED(); ctx->properties_->AddRangeProperty(ctx->propertyName, ctx->propertyDescription, $10, $4, $6); }
     | propertyhead TEXDIM ')' '=' STRING
-      { ctx->properties_->AddTexEnvProperty(ctx->propertyName, ctx->propertyDescription, MakeTexture($2, *$5, nullptr)); delete $5; }
+      { REDUCED(); ctx->properties_->AddTexEnvProperty(ctx->propertyName, ctx->propertyDescription, MakeTexture($2, $5, nullptr)); }
     | propertyhead TEXDIM ')' '=' STRING '{' texopts '}'
-      { ctx->properties_->AddTexEnvProperty(ctx->propertyName, ctx->propertyDescription, MakeTexture($2, *$5, $7)); delete $5; }
+      { REDUCED(); ctx->properties_->AddTexEnvProperty(ctx->propertyName, ctx->propertyDescription, MakeTexture($2, $5, $7)); }
     ;
 
 propertyhead
     : IDENTIFIER '(' STRING ',' propertysheet
-      { ctx->propertyName.Init($1->c_str()); ctx->propertyDescription = *$3; delete $1; delete $3; }
+      { REDUCED(); ctx->propertyName.Init($1.data, $1.size); ctx->propertyDescription.assign($3.data, $3.size); }
     ;
 
 propertysheet
-    : %empty { ctx->properties_ = ctx->properties.get(); }
-    | STATIC { ctx->properties_ = ctx->staticProperties.get(); }
+    : %empty { REDUCED(); ctx->properties_ = ctx->properties.get(); }
+    | STATIC { REDUCED(); ctx->properties_ = ctx->staticProperties.get(); }
     ;
 
 texopts
-    : %empty { $$ = new TexEnvProperty(); $$->usedDimension = -1; }
-    | texopts TEXDIM { $$ = $1; $$->usedDimension = $2; }
-    | texopts TEXGENKW TEXGENMODE { $$ = $1; $$->texGen = $3; }
-    | texopts MATRIX '{' { ctx->matrix.SetIdentity(); } matrixops '}'
-      { $$ = $1; $$->matrix = ctx->matrix; $$->matrixName = FastPropertyName(); $$->hasMatrix = true; }
-    | texopts MATRIX PROPREF { $$ = $1; $$->matrixName.Init($3->c_str()); $$->hasMatrix = true; delete $3; }
-    | texopts LIGHTMAPMODE { $$ = $1; $$->lightmapMode = true; }
+    : %empty { REDUCED(); $$ = new TexEnvProperty(); $$->usedDimension = -1; }
+    | texopts TEXDIM { REDUCED(); $$ = $1; $$->usedDimension = $2; }
+    | texopts TEXGENKW TEXGENMODE { REDUCED(); $$ = $1; $$->texGen = $3; }
+    | texopts MATRIX '{' { REDUCED(); ctx->matrix.SetIdentity(); } matrixops '}'
+      { REDUCED(); $$ = $1; $$->matrix = ctx->matrix; $$->matrixName = FastPropertyName(); $$->hasMatrix = true; }
+    | texopts MATRIX PROPREF { REDUCED(); $$ = $1; $$->matrixName.Init($3.data, $3.size); $$->hasMatrix = true; }
+    | texopts LIGHTMAPMODE { REDUCED(); $$ = $1; $$->lightmapMode = true; }
     ;
 
 matrixops
-    : %empty
+    : %empty { REDUCED(); }
     | matrixops SCALEOP '(' NUMBER ',' NUMBER ',' NUMBER ')'
-      { ctx->matrix.Get(0, 0) = $4; ctx->matrix.Get(1, 1) = $6; ctx->matrix.Get(2, 2) = $8; }
+      { REDUCED(); ctx->matrix.Get(0, 0) = $4; ctx->matrix.Get(1, 1) = $6; ctx->matrix.Get(2, 2) = $8; }
     | matrixops TRANSLATE '(' NUMBER ',' NUMBER ',' NUMBER ')'
-      { ctx->matrix.Get(0, 3) = $4; ctx->matrix.Get(1, 3) = $6; ctx->matrix.Get(2, 3) = $8; }
+      { REDUCED(); ctx->matrix.Get(0, 3) = $4; ctx->matrix.Get(1, 3) = $6; ctx->matrix.Get(2, 3) = $8; }
     ;
 
 body
-    : %empty
-    | body category
-    | body subshader
-    | body fallback
+    : %empty { REDUCED(); }
+    | body category { REDUCED(); }
+    | body subshader { REDUCED(); }
+    | body fallback { REDUCED(); }
     ;
 
 category
-    : CATEGORY '{' { ctx->PushState(new ShaderState(ctx->Top())); } statecmds body '}'
-      { delete ctx->PopState(); }
+    : CATEGORY '{' { REDUCED(); ctx->PushState(new ShaderState(ctx->Top())); } statecmds body '}'
+      { REDUCED(); delete ctx->PopState(); }
     ;
 
 subshader
-    : SUBSHADER '{' { ctx->PushState(new SubShader(ctx->Top())); } statecmds passes '}'
-      {
+    : SUBSHADER '{' { REDUCED(); ctx->PushState(new SubShader(ctx->Top())); } statecmds passes '}'
+      { REDUCED();
           SubShader* sub = static_cast<SubShader*>(ctx->PopState());
           sub->SetPasses(*$5);
           delete $5;
@@ -303,43 +303,43 @@ subshader
     ;
 
 fallback
-    : FALLBACK STRING { ctx->shader->SetFallback(*$2); delete $2; }
-    | FALLBACK STRING ',' NUMBER { ctx->shader->SetFallback(*$2); delete $2; }
-    | FALLBACK OFF_FALSE { ctx->shader->SetFallbackOff(); }
+    : FALLBACK STRING { REDUCED(); ctx->shader->SetFallback(Str($2)); }
+    | FALLBACK STRING ',' NUMBER { REDUCED(); ctx->shader->SetFallback(Str($2)); }
+    | FALLBACK OFF_FALSE { REDUCED(); ctx->shader->SetFallbackOff(); }
     ;
 
 passes
-    : pass { $$ = new std::vector<Pass*>(1, $1); }
-    | passes pass { $$ = $1; $$->push_back($2); }
+    : pass { REDUCED(); $$ = new std::vector<Pass*>(1, $1); }
+    | passes pass { REDUCED(); $$ = $1; $$->push_back($2); }
     ;
 
 pass
-    : PASS '{' { ctx->PushState(new Pass(ctx->Top())); } statecmds texstages '}'
-      { $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$5); delete $5; }
-    | OFFSCREENPASS '{' { ctx->PushState(new OffScreenPass(ctx->Top())); } offscreenopts statecmds texstages '}'
-      { $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$6); delete $6; }
-    | SCRIPTPASS '{' { ctx->PushState(new ScriptPass(ctx->Top())); } scriptnames
-      { if (Back<ScriptPass>(ctx->stateStack).scriptClassName.empty()) ctx->SyntaxError("No ScriptName given in ScriptPass"); }
+    : PASS '{' { REDUCED(); ctx->PushState(new Pass(ctx->Top())); } statecmds texstages '}'
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$5); delete $5; }
+    | OFFSCREENPASS '{' { REDUCED(); ctx->PushState(new OffScreenPass(ctx->Top())); } offscreenopts statecmds texstages '}'
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$6); delete $6; }
+    | SCRIPTPASS '{' { REDUCED(); ctx->PushState(new ScriptPass(ctx->Top())); } scriptnames
+      { REDUCED(); if (Back<ScriptPass>(ctx->stateStack).scriptClassName.empty()) ctx->SyntaxError("No ScriptName given in ScriptPass"); }
       statecmds texstages '}'
-      { $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$7); delete $7; }
-    | GRABPASS '{' { ctx->PushState(new GrabPass(ctx->Top())); } captureopts '}'
-      { $$ = static_cast<Pass*>(ctx->PopState()); }
-    | USEPASS STRING { $$ = new UsePass(*$2); delete $2; }
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$7); delete $7; }
+    | GRABPASS '{' { REDUCED(); ctx->PushState(new GrabPass(ctx->Top())); } captureopts '}'
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); }
+    | USEPASS STRING { REDUCED(); $$ = new UsePass(Str($2)); }
     ;
 
 scriptnames
-    : %empty
-    | scriptnames SCRIPTNAME STRING { Back<ScriptPass>(ctx->stateStack).scriptClassName = *$3; delete $3; }
+    : %empty { REDUCED(); }
+    | scriptnames SCRIPTNAME STRING { REDUCED(); Back<ScriptPass>(ctx->stateStack).scriptClassName = Str($3); }
     ;
 
 captureopts
-    : %empty
-    | captureopts captureopt
+    : %empty { REDUCED(); }
+    | captureopts captureopt { REDUCED(); }
     ;
 
 captureopt
     : TEXTURESIZE NUMBER
-      {
+      { REDUCED();
           if (!($2 >= 0 && $2 <= float(kMaxTextureSize)))
           {
               ctx->SyntaxError(Format("TextureSize %g out of range (0 to %d)", double($2), kMaxTextureSize));
@@ -347,222 +347,221 @@ captureopt
           }
           Back<R2TPass>(ctx->stateStack).textureSize = ToInt($2, 0, kMaxTextureSize);
       }
-    | TEXTURESCALE NUMBER { R2TPass& p = Back<R2TPass>(ctx->stateStack); p.textureScale = $2; p.textureSize = 0; }
-    | BORDERSCALE value { Back<R2TPass>(ctx->stateStack).borderScale = ToFloatVal($2); }
-    | TAGS '{' tags '}' { ctx->Top().AddTags(*$3); delete $3; }
-    | NAME STRING { ctx->Top().SetName(*$2); delete $2; }
-    | TEXTURENAME STRING { Back<R2TPass>(ctx->stateStack).textureName.Init($2->c_str()); delete $2; }
+    | TEXTURESCALE NUMBER { REDUCED(); R2TPass& p = Back<R2TPass>(ctx->stateStack); p.textureScale = $2; p.textureSize = 0; }
+    | BORDERSCALE value { REDUCED(); Back<R2TPass>(ctx->stateStack).borderScale = ToFloatVal($2); }
+    | TAGS '{' tags '}' { REDUCED(); ctx->Top().AddTags(*$3); delete $3; }
+    | NAME STRING { REDUCED(); ctx->Top().SetName(Str($2)); }
+    | TEXTURENAME STRING { REDUCED(); Back<R2TPass>(ctx->stateStack).textureName.Init(Str($2).c_str()); }
     ;
 
 /* "tags" and "name" read right after the capture options are taken as capture options; both
    forms set the pass's tags and name alike. */
 offscreenopts
-    : %empty
-    | offscreenopts captureopt
-    | offscreenopts CLEARCOLOR color { Back<OffScreenPass>(ctx->stateStack).SetClearColor(ToVec4($3)); }
-    | offscreenopts CLEARDEPTH { Back<OffScreenPass>(ctx->stateStack).SetClearDepth(true); }
+    : %empty { REDUCED(); }
+    | offscreenopts captureopt { REDUCED(); }
+    | offscreenopts CLEARCOLOR color { REDUCED(); Back<OffScreenPass>(ctx->stateStack).SetClearColor(ToVec4(ctx->color)); }
+    | offscreenopts CLEARDEPTH { REDUCED(); Back<OffScreenPass>(ctx->stateStack).SetClearDepth(true); }
     ;
 
 statecmds
-    : %empty
-    | statecmds statecmd
+    : %empty { REDUCED(); }
+    | statecmds statecmd { REDUCED(); }
     ;
 
 statecmd
-    : TEXCOUNT NUMBER
-    | LOD NUMBER { ctx->Top().lod = ToInt($2, -2147483647, 2147483647); }
-    | NAME STRING { ctx->Top().SetName(*$2); delete $2; }
-    | TAGS '{' tags '}' { ctx->Top().AddTags(*$3); delete $3; }
-    | BINDCHANNELS '{' binds '}' { ctx->Top().AddChannels(*$3); delete $3; }
-    | MATERIAL '{' { ctx->blockState.reset(new ShaderState(ctx->Top())); } materialcmds '}'
-      { CopyMaterialVals(*ctx->blockState, ctx->Top()); ctx->blockState.reset(); }
-    | FOG '{' { ctx->blockState.reset(new ShaderState(ctx->Top())); } fogcmds '}'
-      { CopyFogVals(*ctx->blockState, ctx->Top()); ctx->blockState.reset(); }
-    | COLOR color { ctx->Top().color = ToVec4($2); }
-    | BLENDCOLOR color { ctx->Top().blendColor = ToVec4($2); }
-    | LIGHTING onoff { ctx->Top().lighting = $2; }
-    | ALPHATOMASK onoff { ctx->Top().alphaToMask = $2; }
-    | SEPARATESPECULAR onoff { ctx->Top().separateSpecular = $2; }
-    | ZTEST CMPFUNC { ctx->Top().depthFunc = $2; }
-    | ZWRITE ZWRITEMODE { ctx->Top().depthWrite = $2; }
-    | COLORMATERIAL CMATMODE { ctx->Top().colorMaterial = $2; }
-    | COLORMASK CMASKVAL { ctx->Top().colorMask = $2; }
-    | COLORMASK OFF_FALSE { ctx->Top().colorMask = 0; }
-    | ALPHATEST CMPFUNC value { ctx->Top().alphaFunc = $2; ctx->Top().alphaRef = ToFloatVal($3); }
-    | ALPHATEST OFF_FALSE { ctx->Top().alphaFunc = kFuncDisabled; }
-    | CULL FRONT { ctx->Top().cullMode = kCullFront; }
-    | CULL BACK { ctx->Top().cullMode = kCullBack; }
-    | CULL OFF_FALSE { ctx->Top().cullMode = kCullOff; }
-    | BLEND BLENDFACTOR BLENDFACTOR { ctx->Top().srcBlend = $2; ctx->Top().dstBlend = $3; }
-    | BLEND OFF_FALSE { ctx->Top().srcBlend = kBlendOne; ctx->Top().dstBlend = kBlendZero; }
-    | SHADEMODEL FLAT { ctx->Top().shadeModel = 1; }
-    | SHADEMODEL SMOOTH { ctx->Top().shadeModel = 0; }
-    | OFFSET value ',' value { ctx->Top().offsetFactor = ToFloatVal($2); ctx->Top().offsetUnits = ToFloatVal($4); }
+    : TEXCOUNT NUMBER { REDUCED(); }
+    | LOD NUMBER { REDUCED(); ctx->Top().lod = ToInt($2, -2147483647, 2147483647); }
+    | NAME STRING { REDUCED(); ctx->Top().SetName(Str($2)); }
+    | TAGS '{' tags '}' { REDUCED(); ctx->Top().AddTags(*$3); delete $3; }
+    | BINDCHANNELS '{' binds '}' { REDUCED(); ctx->Top().AddChannels(*$3); delete $3; }
+    | MATERIAL '{' materialcmds '}' { REDUCED(); }
+    | FOG '{' fogcmds '}' { REDUCED(); }
+    | COLOR color { REDUCED(); ctx->Top().color = ToVec4(ctx->color); }
+    | BLENDCOLOR color { REDUCED(); ctx->Top().blendColor = ToVec4(ctx->color); }
+    | LIGHTING onoff { REDUCED(); ctx->Top().lighting = $2; }
+    | ALPHATOMASK onoff { REDUCED(); ctx->Top().alphaToMask = $2; }
+    | SEPARATESPECULAR onoff { REDUCED(); ctx->Top().separateSpecular = $2; }
+    | ZTEST CMPFUNC { REDUCED(); ctx->Top().depthFunc = $2; }
+    | ZWRITE ZWRITEMODE { REDUCED(); ctx->Top().depthWrite = $2; }
+    | COLORMATERIAL CMATMODE { REDUCED(); ctx->Top().colorMaterial = $2; }
+    | COLORMASK CMASKVAL { REDUCED(); ctx->Top().colorMask = $2; }
+    | COLORMASK OFF_FALSE { REDUCED(); ctx->Top().colorMask = 0; }
+    | ALPHATEST CMPFUNC value { REDUCED(); ctx->Top().alphaFunc = $2; ctx->Top().alphaRef = ToFloatVal($3); }
+    | ALPHATEST OFF_FALSE { REDUCED(); ctx->Top().alphaFunc = kFuncDisabled; }
+    | CULL FRONT { REDUCED(); ctx->Top().cullMode = kCullFront; }
+    | CULL BACK { REDUCED(); ctx->Top().cullMode = kCullBack; }
+    | CULL OFF_FALSE { REDUCED(); ctx->Top().cullMode = kCullOff; }
+    | BLEND BLENDFACTOR BLENDFACTOR { REDUCED(); ctx->Top().srcBlend = $2; ctx->Top().dstBlend = $3; }
+    | BLEND OFF_FALSE { REDUCED(); ctx->Top().srcBlend = kBlendOne; ctx->Top().dstBlend = kBlendZero; }
+    | SHADEMODEL FLAT { REDUCED(); ctx->Top().shadeModel = 1; }
+    | SHADEMODEL SMOOTH { REDUCED(); ctx->Top().shadeModel = 0; }
+    | OFFSET value ',' value { REDUCED(); ctx->Top().offsetFactor = ToFloatVal($2); ctx->Top().offsetUnits = ToFloatVal($4); }
     | program
-      {
+      { REDUCED();
           Program* program = ctx->program.release();
           ctx->shader->AddProgram(program);
           ctx->Top().AddProgram(program);
       }
     ;
 
+/* Material and fog commands set the values of the enclosing block's state. */
 materialcmds
-    : %empty
-    | materialcmds AMBIENT color { ctx->blockState->ambient = ToVec4($3); }
-    | materialcmds DIFFUSE color { ctx->blockState->diffuse = ToVec4($3); }
-    | materialcmds SPECULAR color { ctx->blockState->specular = ToVec4($3); }
-    | materialcmds EMISSION color { ctx->blockState->emission = ToVec4($3); }
-    | materialcmds SHININESS value { ctx->blockState->shininess = ToFloatVal($3); }
+    : %empty { REDUCED(); }
+    | materialcmds AMBIENT color { REDUCED(); ctx->Top().ambient = ToVec4(ctx->color); }
+    | materialcmds DIFFUSE color { REDUCED(); ctx->Top().diffuse = ToVec4(ctx->color); }
+    | materialcmds SPECULAR color { REDUCED(); ctx->Top().specular = ToVec4(ctx->color); }
+    | materialcmds EMISSION color { REDUCED(); ctx->Top().emission = ToVec4(ctx->color); }
+    | materialcmds SHININESS value { REDUCED(); ctx->Top().shininess = ToFloatVal($3); }
     ;
 
 fogcmds
-    : %empty
-    | fogcmds COLOR color { ctx->blockState->fogColor = ToVec4($3); }
-    | fogcmds MODE FOGMODE { ctx->blockState->fogMode = $3; }
-    | fogcmds MODE value { ctx->blockState->fogMode = kFogFromProperty; ctx->blockState->fogModeValue = ToFloatVal($3); }
-    | fogcmds DENSITY value { ctx->blockState->fogDensity = ToFloatVal($3); }
+    : %empty { REDUCED(); }
+    | fogcmds COLOR color { REDUCED(); ctx->Top().fogColor = ToVec4(ctx->color); }
+    | fogcmds MODE FOGMODE { REDUCED(); ctx->Top().fogMode = $3; }
+    | fogcmds MODE value { REDUCED(); ctx->Top().fogMode = kFogFromProperty; ctx->Top().fogModeValue = ToFloatVal($3); }
+    | fogcmds DENSITY value { REDUCED(); ctx->Top().fogDensity = ToFloatVal($3); }
     | fogcmds RANGE value ',' value
-      { ctx->blockState->fogStart = ToFloatVal($3); ctx->blockState->fogEnd = ToFloatVal($5); }
+      { REDUCED(); ctx->Top().fogStart = ToFloatVal($3); ctx->Top().fogEnd = ToFloatVal($5); }
     ;
 
 tags
-    : %empty { $$ = new ShaderTagMap(); }
-    | tags IDENTIFIER '=' IDENTIFIER { $$ = $1; (*$$)[*$2] = *$4; delete $2; delete $4; }
-    | tags STRING '=' STRING { $$ = $1; (*$$)[*$2] = *$4; delete $2; delete $4; }
+    : %empty { REDUCED(); $$ = new ShaderTagMap(); }
+    | tags IDENTIFIER '=' IDENTIFIER { REDUCED(); $$ = $1; (*$$)[Str($2)] = Str($4); }
+    | tags STRING '=' STRING { REDUCED(); $$ = $1; (*$$)[Str($2)] = Str($4); }
     ;
 
 binds
     : BIND STRING ',' CHANNELTARGET
-      { $$ = new ChannelAssigns(); $$->Bind(GetShaderChannelFromName($2->c_str()), $4); delete $2; }
+      { REDUCED(); $$ = new ChannelAssigns(); $$->Bind(GetShaderChannelFromName(Str($2).c_str()), $4); }
     | binds BIND STRING ',' CHANNELTARGET
-      { $$ = $1; $$->Bind(GetShaderChannelFromName($3->c_str()), $5); delete $3; }
+      { REDUCED(); $$ = $1; $$->Bind(GetShaderChannelFromName(Str($3).c_str()), $5); }
     ;
 
 texstages
-    : %empty { $$ = new std::vector<TextureBinding>(); }
+    : %empty { REDUCED(); $$ = new std::vector<TextureBinding>(); }
     | texstages SETTEXTURE PROPREF
-      {
+      { REDUCED();
           $$ = $1;
           TextureBinding stage;
-          stage.texEnvName = FastPropertyName($3->c_str()).index;
-          delete $3;
+          stage.texEnvName = PropertyIndex($3);
           $$->push_back(stage);
       }
     | texstages SETTEXTURE PROPREF '{'
-      { ctx->stage = TextureBinding(); ctx->stage.texEnvName = FastPropertyName($3->c_str()).index; delete $3; $3 = nullptr; }
+      { REDUCED(); ctx->stage = TextureBinding(); ctx->stage.texEnvName = PropertyIndex($3); }
       stagecmds '}'
-      { $$ = $1; $$->push_back(ctx->stage); }
+      { REDUCED(); $$ = $1; $$->push_back(ctx->stage); }
     ;
 
 stagecmds
-    : %empty
-    | stagecmds CONSTANTCOLOR color { ctx->stage.constantColor = ToVec4($3); ctx->stage.hasConstantColor = true; }
-    | stagecmds COMBINE combexpr { ctx->stage.combColor = $3; ctx->stage.combAlpha = $3; }
-    | stagecmds COMBINE combexpr ',' combexpr { ctx->stage.combColor = $3; ctx->stage.combAlpha = $5 | 0x40004u; }
-    | stagecmds MATRIX PROPREF { ctx->stage.matrixName = FastPropertyName($3->c_str()).index; delete $3; }
+    : %empty { REDUCED(); }
+    | stagecmds CONSTANTCOLOR color { REDUCED(); ctx->stage.constantColor = ToVec4(ctx->color); ctx->stage.hasConstantColor = true; }
+    | stagecmds COMBINE combexpr { REDUCED(); ctx->stage.combColor = $3; ctx->stage.combAlpha = $3; }
+    | stagecmds COMBINE combexpr ',' combexpr { REDUCED(); ctx->stage.combColor = $3; ctx->stage.combAlpha = $5 | 0x40004u; }
+    | stagecmds MATRIX PROPREF { REDUCED(); ctx->stage.matrixName = PropertyIndex($3); }
     ;
 
 combexpr
-    : combterm { $$ = $1 | 0x01000000u; }
-    | combterm SCALE { $$ = $1 | (UInt32($2) << 24); }
+    : combterm { REDUCED(); $$ = $1 | 0x01000000u; }
+    | combterm SCALE { REDUCED(); $$ = $1 | (UInt32($2) << 24); }
     ;
 
 combterm
-    : source { $$ = Combiner($1, 0, 0); }
-    | source '*' source { $$ = Combiner($1, 1, $3); }
-    | source '+' source { $$ = Combiner($1, 2, $3); }
-    | source '+' '-' source { $$ = Combiner($1, 3, $4); }
-    | source '-' source { $$ = Combiner($1, 4, $3); }
-    | source DOT3 source { $$ = Combiner($1, 6, $3); }
-    | source DOT3RGBA source { $$ = Combiner($1, 7, $3); }
-    | source LERP '(' plainsource ')' source { $$ = Combiner($1, 0x80 + $4, $6); }
-    | source '*' source '+' source { $$ = Combiner($1, 0xA0 + $3, $5); }
-    | source '*' source '+' '-' source { $$ = Combiner($1, 0xC0 + $3, $6); }
-    | source '*' source '-' source { $$ = Combiner($1, 0xE0 + $3, $5); }
+    : source { REDUCED(); $$ = Combiner($1, 0, 0); }
+    | source '*' source { REDUCED(); $$ = Combiner($1, 1, $3); }
+    | source '+' source { REDUCED(); $$ = Combiner($1, 2, $3); }
+    | source '+' '-' source { REDUCED(); $$ = Combiner($1, 3, $4); }
+    | source '-' source { REDUCED(); $$ = Combiner($1, 4, $3); }
+    | source DOT3 source { REDUCED(); $$ = Combiner($1, 6, $3); }
+    | source DOT3RGBA source { REDUCED(); $$ = Combiner($1, 7, $3); }
+    | source LERP '(' plainsource ')' source { REDUCED(); $$ = Combiner($1, 0x80 + $4, $6); }
+    | source '*' source '+' source { REDUCED(); $$ = Combiner($1, 0xA0 + $3, $5); }
+    | source '*' source '+' '-' source { REDUCED(); $$ = Combiner($1, 0xC0 + $3, $6); }
+    | source '*' source '-' source { REDUCED(); $$ = Combiner($1, 0xE0 + $3, $5); }
     ;
 
 source
-    : plainsource { $$ = $1; }
-    | ONE '-' plainsource { $$ = $3 + 8; }
+    : plainsource { REDUCED(); $$ = $1; }
+    | ONE '-' plainsource { REDUCED(); $$ = $3 + 8; }
     ;
 
 plainsource
-    : SRC { $$ = $1; }
+    : SRC { REDUCED(); $$ = $1; }
     ;
 
 program
-    : PROGRAM STRING '{' { delete $2; $2 = nullptr; ctx->program.reset(new Program()); } programinner '}'
+    : PROGRAM STRING '{' { REDUCED(); ctx->program.reset(new Program()); } programinner '}' { REDUCED(); }
     ;
 
 programinner
-    : subprograms
-    | { ctx->BeginSubProgram(nullptr); } programbody { ctx->EndSubProgram(); }
+    : subprograms { REDUCED(); }
+    | { REDUCED(); ctx->BeginSubProgram(nullptr); } programbody { REDUCED(); ctx->EndSubProgram(); }
     ;
 
 subprograms
-    : subprogram
-    | subprograms subprogram
+    : subprogram { REDUCED(); }
+    | subprograms subprogram { REDUCED(); }
     ;
 
 subprogram
-    : SUBPROGRAM STRING { ctx->BeginSubProgram($2); delete $2; $2 = nullptr; } '{' programbody '}' { ctx->EndSubProgram(); }
-    | SUBPROGRAM '{' { ctx->BeginSubProgram(nullptr); } programbody '}' { ctx->EndSubProgram(); }
+    : SUBPROGRAM STRING { REDUCED(); std::string_view name($2.data, $2.size); ctx->BeginSubProgram(&name); } '{' programbody '}' { REDUCED(); ctx->EndSubProgram(); }
+    | SUBPROGRAM '{' { REDUCED(); ctx->BeginSubProgram(nullptr); } programbody '}' { REDUCED(); ctx->EndSubProgram(); }
     ;
 
 programbody
-    : %empty
-    | programbody STRING { if (ctx->subProgram) ctx->subProgram->SetString(*$2); delete $2; }
+    : %empty { REDUCED(); }
+    | programbody STRING { REDUCED(); if (ctx->subProgram) ctx->subProgram->SetString(Str($2)); }
     | programbody BIND STRING ',' CHANNELTARGET
-      { if (ctx->subProgram) ctx->subProgram->AddBinding(GetShaderChannelFromName($3->c_str()), $5); delete $3; }
+      { REDUCED(); if (ctx->subProgram) ctx->subProgram->AddBinding(GetShaderChannelFromName(Str($3).c_str()), $5); }
     | programbody LOCAL NUMBER ',' color
-      {
+      { REDUCED();
           if (ctx->subProgram)
           {
               FastPropertyName name;
-              name.index = $5.name;
-              ctx->subProgram->GetParams().AddVectorParam(ToInt($3, -1, 65535), 4, $5.name >= 0 ? name.GetName() : "",
-                                                           ToVec4($5));
+              name.index = ctx->color.name;
+              ctx->subProgram->GetParams().AddVectorParam(ToInt($3, -1, 65535), 4, ctx->color.name >= 0 ? name.GetName() : "",
+                                                           ToVec4(ctx->color));
           }
       }
     | programbody MATRIX NUMBER ',' PROPREF
-      { if (ctx->subProgram) ctx->subProgram->GetParams().AddMatrixParam(ToInt($3, -1, 65535), $5->c_str()); delete $5; }
+      { REDUCED(); if (ctx->subProgram) ctx->subProgram->GetParams().AddMatrixParam(ToInt($3, -1, 65535), Str($5).c_str()); }
     | programbody SETTEXTURE PROPREF '{' TEXDIM '}'
-      {
+      { REDUCED();
           if (ctx->subProgram)
           {
               GpuProgramParameters& params = ctx->subProgram->GetParams();
-              params.AddTextureParam($3->c_str(), $5, -1);
+              params.AddTextureParam(Str($3).c_str(), $5, -1);
           }
-          delete $3;
       }
-    | programbody KEYWORDS '{' strings '}' { if (ctx->subProgram) ctx->subProgram->SetKeywords(*$4); delete $4; }
+    | programbody KEYWORDS '{' strings '}' { REDUCED(); if (ctx->subProgram) ctx->subProgram->SetKeywords(*$4); delete $4; }
     ;
 
 strings
-    : %empty { $$ = new std::vector<std::string>(); }
-    | strings STRING { $$ = $1; $$->push_back(*$2); delete $2; }
+    : %empty { REDUCED(); $$ = new std::vector<std::string>(); }
+    | strings STRING { REDUCED(); $$ = $1; $$->push_back(Str($2)); }
     ;
 
+/* A colour is read into the context: the rule it ends takes it before another colour starts. */
 color
-    : '(' value ',' value ',' value ',' value ')' { $$.c[0] = $2; $$.c[1] = $4; $$.c[2] = $6; $$.c[3] = $8; $$.name = -1; }
-    | '(' value ',' value ',' value ')' { $$.c[0] = $2; $$.c[1] = $4; $$.c[2] = $6; $$.c[3] = Literal(1); $$.name = -1; }
+    : '(' value ',' value ',' value ',' value ')'
+      { REDUCED(); ParsedColor& c = ctx->color; c.c[0] = $2; c.c[1] = $4; c.c[2] = $6; c.c[3] = $8; c.name = -1; }
+    | '(' value ',' value ',' value ')'
+      { REDUCED(); ParsedColor& c = ctx->color; c.c[0] = $2; c.c[1] = $4; c.c[2] = $6; c.c[3] = Literal(1); c.name = -1; }
     | PROPREF
-      {
+      { REDUCED();
           for (int i = 0; i < 4; ++i)
-              $$.c[i] = Literal(0);
-          $$.name = FastPropertyName($1->c_str()).index;
-          delete $1;
+              ctx->color.c[i] = Literal(0);
+          ctx->color.name = PropertyIndex($1);
       }
     ;
 
 value
-    : NUMBER { $$ = Literal($1); }
-    | PROPREF { $$.value = 0; $$.name = FastPropertyName($1->c_str()).index; delete $1; }
+    : NUMBER { REDUCED(); $$ = Literal($1); }
+    | PROPREF { REDUCED(); $$.value = 0; $$.name = PropertyIndex($1); }
     ;
 
 onoff
-    : ON_TRUE { $$ = 1; }
-    | OFF_FALSE { $$ = 0; }
+    : ON_TRUE { REDUCED(); $$ = 1; }
+    | OFF_FALSE { REDUCED(); $$ = 0; }
     ;
 
 %%
@@ -578,7 +577,6 @@ int RunShaderParser(ShaderParseContext& context)
 void SetShaderGrammarRuleHook(void (*hook)(int rule))
 {
     s_RuleHook = hook;
-    glazewerk_yydebug = hook != nullptr;
 }
 
 int GetShaderGrammarRuleCount()
@@ -597,15 +595,6 @@ const char* GetShaderTokenName(int token)
         return s_Single;
     }
     return yytname[YYTRANSLATE(token)];
-}
-
-void FreeShaderTokenValue(int token, GLAZEWERK_YYSTYPE& value)
-{
-    if (token == TOK_IDENTIFIER || token == TOK_STRING || token == TOK_PROPREF)
-    {
-        delete value.str;
-        value.str = nullptr;
-    }
 }
 
 bool ShaderTokenHasText(int token)

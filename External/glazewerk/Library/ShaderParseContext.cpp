@@ -14,12 +14,12 @@ namespace Glazewerk
 namespace
 {
 bool s_Parsing = false;
-// Longer texts are refused before scanning (the scanner's buffers are sized by int).
+// Longer texts are refused before scanning.
 const size_t kMaxShaderTextSize = 64u * 1024u * 1024u;
 } // namespace
 
 ShaderParseContext::ShaderParseContext()
-    : shader(nullptr), rendererType(3), ignoreSubProgram(false), properties_(nullptr), scanner(nullptr),
+    : shader(nullptr), rendererType(3), ignoreSubProgram(false), properties_(nullptr), hasScanText(false),
       commentReturn(0), line(1), lastState(0)
 {
     matrix.SetIdentity();
@@ -45,13 +45,13 @@ ShaderState* ShaderParseContext::PopState()
     return top;
 }
 
-void ShaderParseContext::BeginSubProgram(const std::string* name)
+void ShaderParseContext::BeginSubProgram(const std::string_view* name)
 {
     ignoreSubProgram = false;
     if (name != nullptr)
     {
-        bool d3d9 = name->find("d3d9") != std::string::npos;
-        bool opengl = name->find("opengl") != std::string::npos;
+        bool d3d9 = name->find("d3d9") != std::string_view::npos;
+        bool opengl = name->find("opengl") != std::string_view::npos;
         ignoreSubProgram = (rendererType == 0 && d3d9) || (rendererType == 1 && opengl) ||
                            (rendererType == 2 && (d3d9 || opengl));
     }
@@ -83,9 +83,8 @@ std::vector<ScannedToken> ScanShaderText(const std::string& text)
         t.number = ShaderTokenHasNumber(token) ? value.number : 0.0f;
         t.value = ShaderTokenHasNumber(token) || ShaderTokenHasText(token) ? 0 : value.integer;
         if (ShaderTokenHasText(token))
-            t.text = *value.str;
+            t.text.assign(value.text.data, value.text.size);
         t.line = context.line;
-        FreeShaderTokenValue(token, value);
         tokens.push_back(t);
         if (token == 0)
             break;

@@ -16,6 +16,19 @@
 namespace Glazewerk
 {
 
+// A literal or float property value as read (name -1: the literal).
+struct ParsedValue
+{
+    float value;
+    int name;
+};
+// Four values, or a vector property (name -1: the four values).
+struct ParsedColor
+{
+    ParsedValue c[4];
+    int name;
+};
+
 class ShaderParseContext
 {
 public:
@@ -32,7 +45,7 @@ public:
     ShaderState* PopState();
     // Starts a subprogram, or an ignored one (its items are read and dropped) when its name is for
     // another renderer.
-    void BeginSubProgram(const std::string* name);
+    void BeginSubProgram(const std::string_view* name);
     void EndSubProgram();
 
     IntShader* shader;
@@ -43,28 +56,31 @@ public:
     // Objects being built, owned until handed on.
     std::unique_ptr<Program> program;
     std::unique_ptr<SubProgram> subProgram;
-    std::unique_ptr<ShaderState> blockState; // material or fog block
     std::unique_ptr<PropertyInfoSheet> properties;
     std::unique_ptr<PropertyInfoSheet> staticProperties;
     TextureBinding stage;
+    ParsedColor color{}; // the colour just read
     Matrix4x4f matrix;
     PropertyInfoSheet* properties_; // the sheet the property being read goes to
     FastPropertyName propertyName;
     std::string propertyDescription;
 
-    // Scanner.
-    struct SuspendedBuffer
+    // Scanner: the text being scanned (a copy) and the suspended ones.
+    struct ScanText
     {
-        void* buffer;
-        int mode;
-        int line;
+        std::unique_ptr<char[]> buffer; // the text, then zero padding
+        const char* cursor = nullptr;
+        const char* end = nullptr;
+        int mode = 0;
+        int line = 1; // of a suspended text
     };
-    void* scanner;
-    std::vector<SuspendedBuffer> buffers;
+    ScanText scanText;
+    bool hasScanText;
+    std::vector<ScanText> suspendedTexts;
     int commentReturn;
     int line;
     int lastState;
-    // The last token's text, in the scanner's buffer (valid while the parse runs), for syntax errors.
+    // The last token's text, in the scanner's copy (valid while the parse runs), for syntax errors.
     std::string_view tokenText;
 };
 

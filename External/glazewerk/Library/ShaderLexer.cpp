@@ -1,0 +1,857 @@
+// Scanner of shader text, written by hand for speed: one pass over a zero-padded copy of the text,
+// tokens pointing into it.
+// Lexical modes decide which words are keywords: value words exist only in the mode the preceding
+// keyword opens. Matching ignores letter case; the longest match wins and, at equal length, the
+// rule listed first (so keywords beat identifiers of the same length, and a mode's own words beat
+// the common ones).
+
+#include "External/glazewerk/Library/ShaderLexer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "External/glazewerk/Library/ShaderParseContext.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "ShaderGrammar.hpp"
+
+namespace Glazewerk
+{
+
+namespace
+{
+// The lexical modes; the depth-write and colour-material modes match their words as prefixes and
+// echo anything else to the console. The modes scanned apart come last.
+enum Mode
+{
+    kInitial, kAlphaTest, kZTest, kColorMask, kTexStage, kFog, kMatrixRef, kTexGen, kBindMode, kMatrixOps,
+    kZWrite, kColorMaterial, kComment, kModeCount
+};
+
+constexpr unsigned Bit(int mode)
+{
+    return 1u << mode;
+}
+// The modes that know the common keywords.
+const unsigned kCommonModes = Bit(kInitial) | Bit(kTexGen) | Bit(kBindMode) | Bit(kMatrixOps);
+
+// Where a word sends the scanner: a mode, or one of these.
+enum
+{
+    kStay = -1,
+    kBackToLastState = -2,  // the mode before the matrix reference
+    kMatrixReference = -3   // to the matrix-reference mode, remembering the current one
+};
+
+// One keyword rule: the word (lower case), the modes it is matched in, its token and value.
+struct WordRule
+{
+    const char* word;
+    unsigned modes;
+    int token;
+    int value; // -1: none
+    int next;
+};
+
+const WordRule kWordRules[] = {
+    // Alpha test comparisons ("allways" with two l's).
+    {"never", Bit(kAlphaTest), TOK_CMPFUNC, 1, kInitial},
+    {"less", Bit(kAlphaTest), TOK_CMPFUNC, 2, kInitial},
+    {"equal", Bit(kAlphaTest), TOK_CMPFUNC, 3, kInitial},
+    {"lequal", Bit(kAlphaTest), TOK_CMPFUNC, 4, kInitial},
+    {"greater", Bit(kAlphaTest), TOK_CMPFUNC, 5, kInitial},
+    {"notequal", Bit(kAlphaTest), TOK_CMPFUNC, 6, kInitial},
+    {"gequal", Bit(kAlphaTest), TOK_CMPFUNC, 7, kInitial},
+    {"allways", Bit(kAlphaTest), TOK_CMPFUNC, 8, kInitial},
+    {"off", Bit(kAlphaTest), TOK_OFF_FALSE, -1, kInitial},
+    // Depth test comparisons.
+    {"never", Bit(kZTest), TOK_CMPFUNC, 1, kInitial},
+    {"less", Bit(kZTest), TOK_CMPFUNC, 2, kInitial},
+    {"equal", Bit(kZTest), TOK_CMPFUNC, 3, kInitial},
+    {"lequal", Bit(kZTest), TOK_CMPFUNC, 4, kInitial},
+    {"greater", Bit(kZTest), TOK_CMPFUNC, 5, kInitial},
+    {"notequal", Bit(kZTest), TOK_CMPFUNC, 6, kInitial},
+    {"gequal", Bit(kZTest), TOK_CMPFUNC, 7, kInitial},
+    {"always", Bit(kZTest), TOK_CMPFUNC, 8, kInitial},
+    {"false", Bit(kZTest), TOK_CMPFUNC, 0, kInitial},
+    {"true", Bit(kZTest), TOK_CMPFUNC, 4, kInitial},
+    // Colour mask (the letters are matched apart).
+    {"off", Bit(kColorMask), TOK_OFF_FALSE, -1, kInitial},
+    // Depth write and colour material.
+    {"off", Bit(kZWrite), TOK_ZWRITEMODE, 0, kInitial},
+    {"on", Bit(kZWrite), TOK_ZWRITEMODE, 1, kInitial},
+    {"app", Bit(kZWrite), TOK_ZWRITEMODE, 2, kInitial},
+    {"ambient", Bit(kColorMaterial), TOK_CMATMODE, 1, kInitial},
+    {"diffuse", Bit(kColorMaterial), TOK_CMATMODE, 2, kInitial},
+    {"specular", Bit(kColorMaterial), TOK_CMATMODE, 3, kInitial},
+    {"emission", Bit(kColorMaterial), TOK_CMATMODE, 4, kInitial},
+    {"ambientanddiffuse", Bit(kColorMaterial), TOK_CMATMODE, 5, kInitial},
+    // Texture stages and texture property options.
+    {"bind", Bit(kTexStage), TOK_BIND, -1, kStay},
+    {"settexture", Bit(kTexStage), TOK_SETTEXTURE, -1, kStay},
+    {"constantcolor", Bit(kTexStage), TOK_CONSTANTCOLOR, -1, kStay},
+    {"combine", Bit(kTexStage), TOK_COMBINE, -1, kStay},
+    {"previous", Bit(kTexStage), TOK_SRC, 0, kStay},
+    {"texture", Bit(kTexStage), TOK_SRC, 1, kStay},
+    {"constant", Bit(kTexStage), TOK_SRC, 2, kStay},
+    {"primary", Bit(kTexStage), TOK_SRC, 3, kStay},
+    {"one", Bit(kTexStage), TOK_ONE, -1, kStay},
+    {"quad", Bit(kTexStage), TOK_SCALE, 4, kStay},
+    {"double", Bit(kTexStage), TOK_SCALE, 2, kStay},
+    {"lerp", Bit(kTexStage), TOK_LERP, -1, kStay},
+    {"dot3", Bit(kTexStage), TOK_DOT3, -1, kStay},
+    {"dot3rgba", Bit(kTexStage), TOK_DOT3RGBA, -1, kStay},
+    {"lightmapmode", Bit(kTexStage), TOK_LIGHTMAPMODE, -1, kStay},
+    {"texgen", Bit(kTexStage), TOK_TEXGENKW, -1, kTexGen},
+    {"spheremap", Bit(kTexGen), TOK_TEXGENMODE, 1, kTexStage},
+    {"objectlinear", Bit(kTexGen), TOK_TEXGENMODE, 2, kTexStage},
+    {"eyelinear", Bit(kTexGen), TOK_TEXGENMODE, 3, kTexStage},
+    {"cubereflect", Bit(kTexGen), TOK_TEXGENMODE, 4, kTexStage},
+    {"cubenormal", Bit(kTexGen), TOK_TEXGENMODE, 5, kTexStage},
+    // Fog blocks.
+    {"color", Bit(kFog), TOK_COLOR, -1, kStay},
+    {"mode", Bit(kFog), TOK_MODE, -1, kStay},
+    {"density", Bit(kFog), TOK_DENSITY, -1, kStay},
+    {"range", Bit(kFog), TOK_RANGE, -1, kStay},
+    {"off", Bit(kFog), TOK_FOGMODE, 0, kStay},
+    {"linear", Bit(kFog), TOK_FOGMODE, 1, kStay},
+    {"exp", Bit(kFog), TOK_FOGMODE, 2, kStay},
+    {"exp2", Bit(kFog), TOK_FOGMODE, 3, kStay},
+    // Literal matrix operations.
+    {"scale", Bit(kMatrixOps), TOK_SCALEOP, -1, kStay},
+    {"translate", Bit(kMatrixOps), TOK_TRANSLATE, -1, kStay},
+    // Channel targets after "bind".
+    {"vertex", Bit(kBindMode), TOK_CHANNELTARGET, 1, kInitial},
+    {"color", Bit(kBindMode), TOK_CHANNELTARGET, 2, kInitial},
+    {"color0", Bit(kBindMode), TOK_CHANNELTARGET, 2, kInitial},
+    {"normal", Bit(kBindMode), TOK_CHANNELTARGET, 3, kInitial},
+    {"texcoord", Bit(kBindMode), TOK_CHANNELTARGET, 4, kInitial},
+    // (texcoord0-7 and attr0-15 are added by the table.)
+    // Texture dimension words: also in texture stages, where they stay.
+    {"2d", Bit(kTexStage), TOK_TEXDIM, 2, kStay},
+    {"3d", Bit(kTexStage), TOK_TEXDIM, 3, kStay},
+    {"cube", Bit(kTexStage), TOK_TEXDIM, 4, kStay},
+    {"rect", Bit(kTexStage), TOK_TEXDIM, 5, kStay},
+    {"any", Bit(kTexStage), TOK_TEXDIM, 6, kStay},
+    {"matrix", Bit(kTexStage), TOK_MATRIX, -1, kMatrixReference},
+    // The common keywords.
+    {"2d", kCommonModes, TOK_TEXDIM, 2, kTexStage},
+    {"3d", kCommonModes, TOK_TEXDIM, 3, kTexStage},
+    {"cube", kCommonModes, TOK_TEXDIM, 4, kTexStage},
+    {"rect", kCommonModes, TOK_TEXDIM, 5, kTexStage},
+    {"any", kCommonModes, TOK_TEXDIM, 6, kTexStage},
+    {"properties", kCommonModes, TOK_PROPERTIES, -1, kStay},
+    {"float", kCommonModes, TOK_FLOAT, -1, kStay},
+    {"range", kCommonModes, TOK_RANGE, -1, kStay},
+    {"vector", kCommonModes, TOK_VECTOR, -1, kStay},
+    {"static", kCommonModes, TOK_STATIC, -1, kStay},
+    {"color", kCommonModes, TOK_COLOR, -1, kStay},
+    {"bindchannels", kCommonModes, TOK_BINDCHANNELS, -1, kStay},
+    {"tags", kCommonModes, TOK_TAGS, -1, kStay},
+    {"lod", kCommonModes, TOK_LOD, -1, kStay},
+    {"shader", kCommonModes, TOK_SHADER, -1, kStay},
+    {"subshader", kCommonModes, TOK_SUBSHADER, -1, kStay},
+    {"category", kCommonModes, TOK_CATEGORY, -1, kStay},
+    {"fallback", kCommonModes, TOK_FALLBACK, -1, kStay},
+    {"on", kCommonModes, TOK_ON_TRUE, -1, kStay},
+    {"true", kCommonModes, TOK_ON_TRUE, -1, kStay},
+    {"off", kCommonModes, TOK_OFF_FALSE, -1, kStay},
+    {"false", kCommonModes, TOK_OFF_FALSE, -1, kStay},
+    {"shademodel", kCommonModes, TOK_SHADEMODEL, -1, kStay},
+    {"flat", kCommonModes, TOK_FLAT, -1, kStay},
+    {"smooth", kCommonModes, TOK_SMOOTH, -1, kStay},
+    {"separatespecular", kCommonModes, TOK_SEPARATESPECULAR, -1, kStay},
+    {"seperatespecular", kCommonModes, TOK_SEPARATESPECULAR, -1, kStay},
+    {"offset", kCommonModes, TOK_OFFSET, -1, kStay},
+    {"name", kCommonModes, TOK_NAME, -1, kStay},
+    {"zwrite", kCommonModes, TOK_ZWRITE, -1, kZWrite},
+    {"ztest", kCommonModes, TOK_ZTEST, -1, kZTest},
+    {"fog", kCommonModes, TOK_FOG, -1, kFog},
+    {"colormask", kCommonModes, TOK_COLORMASK, -1, kColorMask},
+    {"alphatest", kCommonModes, TOK_ALPHATEST, -1, kAlphaTest},
+    {"alphatomask", kCommonModes, TOK_ALPHATOMASK, -1, kStay},
+    {"cull", kCommonModes, TOK_CULL, -1, kStay},
+    {"front", kCommonModes, TOK_FRONT, -1, kStay},
+    {"back", kCommonModes, TOK_BACK, -1, kStay},
+    {"texcount", kCommonModes, TOK_TEXCOUNT, -1, kStay},
+    {"material", kCommonModes, TOK_MATERIAL, -1, kStay},
+    {"ambient", kCommonModes, TOK_AMBIENT, -1, kStay},
+    {"diffuse", kCommonModes, TOK_DIFFUSE, -1, kStay},
+    {"specular", kCommonModes, TOK_SPECULAR, -1, kStay},
+    {"emission", kCommonModes, TOK_EMISSION, -1, kStay},
+    {"shininess", kCommonModes, TOK_SHININESS, -1, kStay},
+    {"blend", kCommonModes, TOK_BLEND, -1, kStay},
+    {"zero", kCommonModes, TOK_BLENDFACTOR, 0, kStay},
+    {"one", kCommonModes, TOK_BLENDFACTOR, 1, kStay},
+    {"dstcolor", kCommonModes, TOK_BLENDFACTOR, 2, kStay},
+    {"srccolor", kCommonModes, TOK_BLENDFACTOR, 3, kStay},
+    {"oneminusdstcolor", kCommonModes, TOK_BLENDFACTOR, 4, kStay},
+    {"srcalpha", kCommonModes, TOK_BLENDFACTOR, 5, kStay},
+    {"oneminussrccolor", kCommonModes, TOK_BLENDFACTOR, 6, kStay},
+    {"dstalpha", kCommonModes, TOK_BLENDFACTOR, 7, kStay},
+    {"oneminusdstalpha", kCommonModes, TOK_BLENDFACTOR, 8, kStay},
+    {"srcalphasaturate", kCommonModes, TOK_BLENDFACTOR, 9, kStay},
+    {"oneminussrcalpha", kCommonModes, TOK_BLENDFACTOR, 10, kStay},
+    {"constantcolor", kCommonModes, TOK_BLENDFACTOR, 11, kStay},
+    {"oneminusconstantcolor", kCommonModes, TOK_BLENDFACTOR, 12, kStay},
+    {"constantalpha", kCommonModes, TOK_BLENDFACTOR, 13, kStay},
+    {"oneminusconstantalpha", kCommonModes, TOK_BLENDFACTOR, 14, kStay},
+    {"appsrcadd", kCommonModes, TOK_BLENDFACTOR, 15, kStay},
+    {"appdstadd", kCommonModes, TOK_BLENDFACTOR, 16, kStay},
+    {"colormaterial", kCommonModes, TOK_COLORMATERIAL, -1, kColorMaterial},
+    {"blendcolor", kCommonModes, TOK_BLENDCOLOR, -1, kStay},
+    {"lighting", kCommonModes, TOK_LIGHTING, -1, kStay},
+    {"pass", kCommonModes, TOK_PASS, -1, kStay},
+    {"grabpass", kCommonModes, TOK_GRABPASS, -1, kStay},
+    {"offscreenpass", kCommonModes, TOK_OFFSCREENPASS, -1, kStay},
+    {"scriptpass", kCommonModes, TOK_SCRIPTPASS, -1, kStay},
+    {"scriptname", kCommonModes, TOK_SCRIPTNAME, -1, kStay},
+    {"usepass", kCommonModes, TOK_USEPASS, -1, kStay},
+    {"texturesize", kCommonModes, TOK_TEXTURESIZE, -1, kStay},
+    {"texturescale", kCommonModes, TOK_TEXTURESCALE, -1, kStay},
+    {"borderscale", kCommonModes, TOK_BORDERSCALE, -1, kStay},
+    {"texturename", kCommonModes, TOK_TEXTURENAME, -1, kStay},
+    {"clearcolor", kCommonModes, TOK_CLEARCOLOR, -1, kStay},
+    {"cleardepth", kCommonModes, TOK_CLEARDEPTH, -1, kStay},
+    {"settexture", kCommonModes, TOK_SETTEXTURE, -1, kTexStage},
+    {"program", kCommonModes, TOK_PROGRAM, -1, kStay},
+    {"subprogram", kCommonModes, TOK_SUBPROGRAM, -1, kStay},
+    {"local", kCommonModes, TOK_LOCAL, -1, kStay},
+    {"keywords", kCommonModes, TOK_KEYWORDS, -1, kStay},
+    {"bind", Bit(kInitial), TOK_BIND, -1, kBindMode},
+    {"bind", Bit(kTexGen) | Bit(kBindMode) | Bit(kMatrixOps), TOK_BIND, -1, kStay},
+    {"matrix", Bit(kInitial), TOK_MATRIX, -1, kMatrixReference},
+    {"matrix", Bit(kTexGen) | Bit(kBindMode) | Bit(kMatrixOps), TOK_MATRIX, -1, kStay},
+};
+
+// A word's rule in one mode.
+struct WordAction
+{
+    int16_t token; // 0: not a keyword in this mode
+    int8_t value;
+    int8_t next;
+};
+
+// Keywords are at most this long; a word is compared as three 8-byte blocks.
+const size_t kMaxWordLength = 24;
+// Zero bytes after a scanned text: the end marker, and room for reading a word's blocks.
+const size_t kTextPadding = 32;
+
+// Character classes.
+enum : uint8_t
+{
+    kIdChar = 1,     // [a-zA-Z0-9_#]
+    kMaskLetter = 2  // [rgba0], either case
+};
+// What a character starts.
+enum : uint8_t
+{
+    kStartOther, kStartBlank, kStartBreak, kStartWord, kStartDigit, kStartNul
+};
+
+// A word's blocks: lower case (ID characters or'ed with 0x20, so '_' can match no keyword), the
+// bytes past the word's end zero.
+struct WordBlocks
+{
+    uint64_t w[3];
+    bool operator==(const WordBlocks& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
+};
+
+// Byte masks of the three blocks, by word length.
+struct BlockMasks
+{
+    BlockMasks()
+    {
+        for (size_t length = 0; length <= kMaxWordLength; ++length)
+            for (size_t i = 0; i < 3; ++i)
+            {
+                size_t from = i * 8;
+                m[length][i] = length >= from + 8 ? ~uint64_t(0)
+                               : length <= from   ? 0
+                                                  : (uint64_t(1) << ((length - from) * 8)) - 1;
+            }
+    }
+    uint64_t m[kMaxWordLength + 1][3];
+};
+
+inline WordBlocks LoadWord(const char* p, size_t length, const BlockMasks& masks)
+{
+    WordBlocks b;
+    std::memcpy(b.w, p, sizeof(b.w));
+    for (int i = 0; i < 3; ++i)
+        b.w[i] = (b.w[i] | 0x2020202020202020ull) & masks.m[length][i];
+    return b;
+}
+
+inline uint32_t HashWord(const WordBlocks& b, size_t length)
+{
+    uint64_t h = (b.w[0] ^ (b.w[1] * 0xff51afd7ed558ccdull) ^ (b.w[2] * 0xc4ceb9fe1a85ec53ull) ^ length) *
+                 0x9e3779b97f4a7c15ull;
+    return uint32_t(h >> 40);
+}
+
+// The keyword words in an open-addressed hash table, with every mode's rule for each word.
+class KeywordTable
+{
+public:
+    KeywordTable()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            bool digit = c >= '0' && c <= '9';
+            m_Class[c] = uint8_t(letter || digit || c == '_' || c == '#' ? kIdChar : 0);
+            m_Start[c] = letter || c == '_' || c == '#' ? kStartWord
+                         : digit                        ? kStartDigit
+                         : c == ' ' || c == '\t'        ? kStartBlank
+                         : c == '\n' || c == '\r'       ? kStartBreak
+                         : c == 0                       ? kStartNul
+                                                        : kStartOther;
+            m_Lower[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        for (const char* c = "rgbaRGBA0"; *c; ++c)
+            m_Class[uint8_t(*c)] |= kMaskLetter;
+        // Earlier rules win: a mode's slot is filled once.
+        for (const WordRule& rule : kWordRules)
+            Add(rule.word, rule);
+        char word[16];
+        for (int i = 0; i < 8; ++i)
+        {
+            std::snprintf(word, sizeof(word), "texcoord%d", i);
+            Add(word, WordRule{nullptr, Bit(kBindMode), TOK_CHANNELTARGET, 5 + i, kInitial});
+        }
+        for (int i = 0; i < 16; ++i)
+        {
+            std::snprintf(word, sizeof(word), "attr%d", i);
+            Add(word, WordRule{nullptr, Bit(kBindMode), TOK_CHANNELTARGET, 13 + i, kInitial});
+        }
+        // The echoing modes' words, for prefix matching.
+        for (const WordRule& rule : kWordRules)
+            for (int mode : {int(kZWrite), int(kColorMaterial)})
+                if (rule.modes & Bit(mode))
+                    m_PrefixWords[mode == kZWrite ? 0 : 1].push_back(&rule);
+    }
+
+    uint8_t Class(char c) const { return m_Class[uint8_t(c)]; }
+    uint8_t Start(char c) const { return m_Start[uint8_t(c)]; }
+    char Lower(char c) const { return m_Lower[uint8_t(c)]; }
+    const std::vector<const WordRule*>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
+
+    // The rule of the word at p (ID characters, read with the padding after the text) in the
+    // mode, or null.
+    const WordAction* Find(const char* p, size_t length, int mode) const
+    {
+        if (length > kMaxWordLength)
+            return nullptr;
+        WordBlocks b = LoadWord(p, length, m_Masks);
+        for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
+        {
+            int word = m_Slots[slot];
+            if (word == 0)
+                return nullptr;
+            if (m_Lengths[word] == length && m_Words[word] == b)
+                return m_Actions[word][mode].token != 0 ? &m_Actions[word][mode] : nullptr;
+        }
+    }
+
+private:
+    static const uint32_t kSize = 1024, kMask = kSize - 1;
+    static const int kMaxWords = 256;
+
+    void Add(const char* word, const WordRule& rule)
+    {
+        char padded[kMaxWordLength] = {};
+        size_t length = std::strlen(word);
+        std::memcpy(padded, word, length);
+        WordBlocks b = LoadWord(padded, length, m_Masks);
+        uint32_t slot = HashWord(b, length) & kMask;
+        while (m_Slots[slot] != 0 && !(m_Lengths[m_Slots[slot]] == length && m_Words[m_Slots[slot]] == b))
+            slot = (slot + 1) & kMask;
+        if (m_Slots[slot] == 0)
+        {
+            // Word 0 marks an empty slot.
+            m_Slots[slot] = uint16_t(++m_WordCount);
+            m_Words[m_WordCount] = b;
+            m_Lengths[m_WordCount] = uint8_t(length);
+        }
+        WordAction* actions = m_Actions[m_Slots[slot]];
+        for (int mode = 0; mode < kModeCount; ++mode)
+            if ((rule.modes & Bit(mode)) != 0 && actions[mode].token == 0)
+                actions[mode] = WordAction{int16_t(rule.token), int8_t(rule.value), int8_t(rule.next)};
+    }
+
+    uint8_t m_Class[256];
+    uint8_t m_Start[256];
+    char m_Lower[256];
+    BlockMasks m_Masks;
+    std::vector<const WordRule*> m_PrefixWords[2];
+    uint16_t m_Slots[kSize] = {};
+    int m_WordCount = 0;
+    WordBlocks m_Words[kMaxWords] = {};
+    uint8_t m_Lengths[kMaxWords] = {};
+    WordAction m_Actions[kMaxWords][kModeCount] = {};
+};
+
+const KeywordTable& Keywords()
+{
+    static const KeywordTable table;
+    return table;
+}
+
+float ParseNumber(const char* text, size_t length)
+{
+    float value = 0.0f;
+    std::from_chars_result r = std::from_chars(text, text + length, value);
+    if (r.ec == std::errc::result_out_of_range)
+        value = text[0] == '-' ? -HUGE_VALF : HUGE_VALF;
+    return value;
+}
+
+// The number at p, -?([0-9]+"."?[0-9]*|"."[0-9]+), into *value; its length, 0 when there is none.
+// Short numbers are converted directly: an integer below 2^24 over a power of ten up to 10^10 is
+// one correctly rounded division of two exact floats, the same value the full conversion gives.
+size_t ScanNumber(const char* p, float* value)
+{
+    static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* q = p;
+    bool negative = *q == '-';
+    if (negative)
+        ++q;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    if (*q >= '0' && *q <= '9')
+    {
+        for (; *q >= '0' && *q <= '9'; ++q, ++digits)
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+        if (*q == '.')
+            for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
+                mantissa = mantissa * 10 + uint64_t(*q - '0');
+    }
+    else if (*q == '.' && q[1] >= '0' && q[1] <= '9')
+    {
+        for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
+            mantissa = mantissa * 10 + uint64_t(*q - '0');
+    }
+    else
+        return 0;
+    size_t length = size_t(q - p);
+    if (digits <= 18 && mantissa < (uint64_t(1) << 24) && fraction <= 10)
+    {
+        float f = float(mantissa) / kPowers[fraction];
+        *value = negative ? -f : f;
+    }
+    else
+        *value = ParseNumber(p, length);
+    return length;
+}
+
+int ColorMask(const char* text, size_t length)
+{
+    int mask = 0;
+    for (size_t i = 0; i < length; ++i)
+        switch (text[i] | 0x20)
+        {
+        case 'r': mask |= 8; break;
+        case 'g': mask |= 4; break;
+        case 'b': mask |= 2; break;
+        case 'a': mask |= 1; break;
+        default: break;
+        }
+    return mask;
+}
+
+// Length of "#line"[ \t]+[0-9]{1,255}(.|\n)? at p (p at '#'), 0 when it does not match; the number
+// is stored (growing no further past 100000000).
+size_t LineDirectiveLength(const char* p, const char* end, int* line)
+{
+    const KeywordTable& k = Keywords();
+    if (end - p < 7 || k.Lower(p[1]) != 'l' || k.Lower(p[2]) != 'i' || k.Lower(p[3]) != 'n' || k.Lower(p[4]) != 'e')
+        return 0;
+    const char* q = p + 5;
+    if (*q != ' ' && *q != '\t')
+        return 0;
+    while (q < end && (*q == ' ' || *q == '\t'))
+        ++q;
+    const char* digits = q;
+    long n = 0;
+    while (q < end && q - digits < 255 && *q >= '0' && *q <= '9')
+    {
+        n = n < 100000000 ? n * 10 + (*q - '0') : n;
+        ++q;
+    }
+    if (q == digits)
+        return 0;
+    // The one character after the digits is part of the match (and a digit there counts).
+    if (q < end)
+    {
+        if (*q >= '0' && *q <= '9')
+            n = n < 100000000 ? n * 10 + (*q - '0') : n;
+        ++q;
+    }
+    *line = int(n);
+    return size_t(q - p);
+}
+
+// Echoing modes: the longest of the mode's words that the text starts with (letter case ignored).
+const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* length)
+{
+    const KeywordTable& k = Keywords();
+    const WordRule* best = nullptr;
+    size_t bestLength = 0;
+    for (const WordRule* rule : k.PrefixWords(mode))
+    {
+        size_t n = std::strlen(rule->word);
+        if (n <= bestLength || size_t(end - p) < n)
+            continue;
+        size_t i = 0;
+        while (i < n && k.Lower(p[i]) == rule->word[i])
+            ++i;
+        if (i == n)
+        {
+            best = rule;
+            bestLength = n;
+        }
+    }
+    *length = bestLength;
+    return best;
+}
+
+bool IsMaskRun(const char* p, const char* end)
+{
+    const KeywordTable& k = Keywords();
+    for (; p < end; ++p)
+        if ((k.Class(*p) & kMaskLetter) == 0)
+            return false;
+    return true;
+}
+
+// " alpha" after a texture-stage source word (the padding makes the reads safe).
+bool FollowedByAlpha(const char* p)
+{
+    const KeywordTable& k = Keywords();
+    return p[0] == ' ' && k.Lower(p[1]) == 'a' && k.Lower(p[2]) == 'l' && k.Lower(p[3]) == 'p' &&
+           k.Lower(p[4]) == 'h' && k.Lower(p[5]) == 'a';
+}
+} // namespace
+
+bool CreateShaderScanner(ShaderParseContext& context)
+{
+    Keywords();
+    context.scanText = ShaderParseContext::ScanText();
+    context.hasScanText = false;
+    context.suspendedTexts.clear();
+    return true;
+}
+
+void DestroyShaderScanner(ShaderParseContext& context)
+{
+    context.suspendedTexts.clear();
+    context.scanText = ShaderParseContext::ScanText();
+    context.hasScanText = false;
+}
+
+bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bool keepMode)
+{
+    if (context.suspendedTexts.size() >= size_t(kMaxIncludeDepth))
+    {
+        printf_console("Unable to open new include file... Maximum include depth level is %d\n", kMaxIncludeDepth);
+        return false;
+    }
+    int mode = context.scanText.mode;
+    if (context.hasScanText)
+    {
+        context.scanText.line = context.line;
+        context.suspendedTexts.push_back(std::move(context.scanText));
+    }
+    // A copy of the text with zero padding: the scanner stops at a zero byte and then checks
+    // for the end.
+    ShaderParseContext::ScanText& s = context.scanText;
+    s.buffer.reset(new char[length + kTextPadding]);
+    if (length > 0)
+        std::memcpy(s.buffer.get(), text, length);
+    std::memset(s.buffer.get() + length, 0, kTextPadding);
+    s.cursor = s.buffer.get();
+    s.end = s.cursor + length;
+    s.mode = keepMode ? mode : kInitial;
+    context.hasScanText = true;
+    context.line = 1;
+    return true;
+}
+
+void TearDownLexer(ShaderParseContext& context)
+{
+    if (context.suspendedTexts.empty())
+        return;
+    context.scanText = std::move(context.suspendedTexts.back());
+    context.suspendedTexts.pop_back();
+    context.line = context.scanText.line;
+}
+
+int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
+{
+    const KeywordTable& k = Keywords();
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char* p = s.cursor;
+    const char* const end = s.end;
+    if (p == nullptr)
+    {
+        context.tokenText = std::string_view();
+        return 0;
+    }
+    int token = 0;
+    size_t length = 1;
+    for (;;)
+    {
+        const char c = *p;
+
+        // The modes scanned apart: block comments, depth write and colour material.
+        if (s.mode >= kZWrite)
+        {
+            // Block comments: up to "*/", counting line breaks.
+            if (s.mode == kComment)
+            {
+                if (c == '*' && p[1] == '/')
+                {
+                    p += 2;
+                    s.mode = context.commentReturn;
+                }
+                else if (c == '\r' || c == '\n')
+                {
+                    p += (p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1;
+                    ++context.line;
+                }
+                else if (p >= end)
+                {
+                    context.SyntaxError("Block comment not closed (EOF in comment)");
+                    s.mode = kInitial;
+                    break;
+                }
+                else
+                    ++p;
+                continue;
+            }
+
+            // Depth write and colour material: the mode's words, anything else echoed.
+            if (s.mode == kZWrite || s.mode == kColorMaterial)
+            {
+                if (p >= end)
+                    break;
+                const WordRule* rule = PrefixWord(s.mode, p, end, &length);
+                if (rule == nullptr)
+                {
+                    printf_console("%.*s", 1, p);
+                    ++p;
+                    continue;
+                }
+                s.mode = rule->next;
+                value->integer = rule->value;
+                token = rule->token;
+                break;
+            }
+        }
+
+        switch (k.Start(c))
+        {
+        case kStartBlank:
+            ++p;
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            continue;
+        case kStartBreak:
+            // \r\n and \n\r are one break.
+            p += (p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1;
+            ++context.line;
+            continue;
+        case kStartNul:
+            if (p >= end)
+                break;
+            token = TOK_BADCHAR;
+            break;
+        case kStartWord:
+        {
+            // "#line N" sets the line counter.
+            if (c == '#')
+            {
+                int line = 0;
+                if (size_t n = LineDirectiveLength(p, end, &line))
+                {
+                    context.line = line;
+                    p += n;
+                    continue;
+                }
+            }
+            const char* q = p + 1;
+            while (k.Class(*q) & kIdChar)
+                ++q;
+            length = size_t(q - p);
+            // Colour mask letters, when they are the whole run.
+            if (s.mode == kColorMask && IsMaskRun(p, q))
+            {
+                value->integer = ColorMask(p, length);
+                s.mode = kInitial;
+                token = TOK_CMASKVAL;
+                break;
+            }
+            const WordAction* action = k.Find(p, length, s.mode);
+            if (action == nullptr)
+            {
+                value->text = ShaderTextView{p, length};
+                token = TOK_IDENTIFIER;
+                break;
+            }
+            token = action->token;
+            if (action->value >= 0)
+                value->integer = action->value;
+            // Texture-stage sources followed by " alpha" are their alpha forms.
+            if (token == TOK_SRC && FollowedByAlpha(q))
+            {
+                value->integer = action->value + 4;
+                length += 6;
+            }
+            if (action->next == kMatrixReference)
+            {
+                context.lastState = s.mode;
+                s.mode = kMatrixRef;
+            }
+            else if (action->next >= 0)
+                s.mode = action->next;
+            break;
+        }
+        case kStartDigit:
+        {
+            // "2d" and "3d", where they are words.
+            if ((c == '2' || c == '3') && (p[1] | 0x20) == 'd')
+            {
+                if (const WordAction* action = k.Find(p, 2, s.mode))
+                {
+                    value->integer = action->value;
+                    if (action->next >= 0)
+                        s.mode = action->next;
+                    token = action->token;
+                    length = 2;
+                    break;
+                }
+            }
+            length = ScanNumber(p, &value->number);
+            token = TOK_NUMBER;
+            // Colour mask letters from a '0' on, when they run at least as far as the number.
+            if (s.mode == kColorMask && c == '0')
+            {
+                const char* q = p;
+                while (k.Class(*q) & kMaskLetter)
+                    ++q;
+                if (size_t(q - p) >= length)
+                {
+                    length = size_t(q - p);
+                    value->integer = ColorMask(p, length);
+                    s.mode = kInitial;
+                    token = TOK_CMASKVAL;
+                }
+            }
+            break;
+        }
+        default:
+            switch (c)
+            {
+            case '-':
+            case '.':
+                length = ScanNumber(p, &value->number);
+                if (length > 0)
+                    token = TOK_NUMBER;
+                else
+                {
+                    length = 1;
+                    token = c;
+                }
+                break;
+            case '/':
+                if (p[1] == '/')
+                {
+                    // Line comment (a zero byte inside it is part of it).
+                    p += 2;
+                    while ((*p != '\n' && *p != '\r' && *p != 0) || (*p == 0 && p < end))
+                        ++p;
+                    continue;
+                }
+                if (p[1] == '*')
+                {
+                    context.commentReturn = s.mode;
+                    s.mode = kComment;
+                    p += 2;
+                    continue;
+                }
+                token = '/';
+                break;
+            case '"':
+            {
+                const char* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(end - p - 1)));
+                if (close == nullptr)
+                {
+                    token = '"';
+                    break;
+                }
+                length = size_t(close - p) + 1;
+                value->text = ShaderTextView{p + 1, length - 2};
+                token = TOK_STRING;
+                break;
+            }
+            case '[':
+            {
+                // A property reference: "[" identifier "]".
+                const char* q = p + 1;
+                if (k.Start(*q) == kStartWord)
+                {
+                    ++q;
+                    while (k.Class(*q) & kIdChar)
+                        ++q;
+                    if (*q == ']')
+                    {
+                        length = size_t(q - p) + 1;
+                        value->text = ShaderTextView{p + 1, length - 2};
+                        token = TOK_PROPREF;
+                        if (s.mode == kMatrixRef)
+                            s.mode = context.lastState;
+                        break;
+                    }
+                }
+                token = '[';
+                break;
+            }
+            case '{':
+                if (s.mode == kMatrixRef)
+                    s.mode = kMatrixOps;
+                token = '{';
+                break;
+            case '}':
+                if (s.mode == kTexStage || s.mode == kFog)
+                    s.mode = kInitial;
+                else if (s.mode == kMatrixOps)
+                    s.mode = context.lastState;
+                token = '}';
+                break;
+            default:
+                token = (unsigned char)c;
+                break;
+            }
+            break;
+        }
+        break;
+    }
+    if (token == 0)
+    {
+        // End of text.
+        s.cursor = p;
+        context.tokenText = std::string_view();
+        return 0;
+    }
+    context.tokenText = std::string_view(p, length);
+    s.cursor = p + length;
+    return token;
+}
+
+} // namespace Glazewerk
