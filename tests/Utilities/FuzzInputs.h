@@ -42,9 +42,9 @@ inline std::vector<FuzzTargetEntry> ReadFuzzTargets()
         if (!(fields >> name >> area) || name[0] == '#')
             continue;
         std::string corpus = "tests/fuzz/corpus/" + name;
-        // The corpus, when the table names one; max_len=BYTES is for the fuzzer only.
+        // The corpus, when the table names one; the NAME=VALUE fields (max_len, share) are for the fuzzer only.
         while (fields >> field)
-            if (field.rfind("max_len=", 0) != 0)
+            if (field.find('=') == std::string::npos)
                 corpus = field;
         targets.push_back({name, root + "/tests/fixtures/" + area + "/fuzz/" + name, root + "/" + corpus});
     }
