@@ -752,10 +752,9 @@ void CleanupMono()
     if (gRuntimeState != kStarted)
         return;
     DoUnloadDomain(mono_domain_get());
-    // What finalizers queued (coroutine records, download requests) is freed now, and the records that
-    // only managed handles still name, while the runtime still takes their handles back.
+    // What finalizers queued (download requests) is freed now, while the runtime still takes their
+    // handles back.
     GetMainThreadQueue().RunPending();
-    Coroutine::ReleaseRecordsAtShutdown();
     // Natives whose wrappers were never finalized (curves, animation events, pings).
     WrapperOwnedNatives::DeleteAllAtShutdown();
     MonoDomain* root = mono_get_root_domain();
