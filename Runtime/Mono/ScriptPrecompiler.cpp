@@ -4,9 +4,9 @@
 
 #include <mono/metadata/opcodes.h>
 #include <mono/metadata/profiler.h>
+#include <mono/metadata/row-indexes.h>
 
 #include <algorithm>
-
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +25,8 @@ UInt32 const kInlineCandidateSize = 64;
 int const kInlineCheckDepth = 4;
 // Metadata tables of the method tokens followed (generic instantiations are left to their first call).
 UInt32 const kMethodDefTable = 0x06, kMemberRefTable = 0x0a, kMethodSpecTable = 0x2b;
+// Signature flags: generic parameters, the variable-argument convention.
+UInt8 const kGenericSignature = 0x10, kVarargSignature = 0x05;
 
 // The thread and what it shares with the main thread (never destroyed: exit may stop it late).
 struct Worker
@@ -33,13 +35,14 @@ struct Worker
     std::condition_variable wake, idle;
     std::deque<MonoClass*> queue;
     std::thread thread;
-    bool stopping = false, busy = false, closed = false, exitHookInstalled = false;
+    bool enabled = false, stopping = false, busy = false, closed = false, exitHookInstalled = false;
     long compiled = 0;
     // Bumped as each static constructor finishes: methods waiting on one are tried again.
     long constructedGeneration = 0;
-    // The compiling thread's own: what it has visited, and what waits for a class to be set up (the
-    // depth it is to be followed to).
+    // The compiling thread's own: what it has compiled or passed over, whose calls it has followed, and
+    // what waits for a class to be set up (with the depth it was reached at).
     std::unordered_set<void*> visited;
+    std::unordered_set<MonoMethod*> followed;
     std::unordered_map<MonoMethod*, int> deferred;
     long deferredGeneration = 0;
     // Under their own lock (the main thread adds to them, tests ask): the classes whose static
@@ -89,6 +92,24 @@ bool IsGeneric(MonoClass* klass)
         if (std::strchr(mono_class_get_name(walk), '`') != nullptr)
             return true;
     return false;
+}
+
+// A method of its own type parameters, or of a variable argument list: compiled per instantiation or
+// call, at its first call. Read from the first byte of its signature.
+bool IsGenericOrVarargDefinition(MonoMethod* method)
+{
+    UInt32 const token = mono_method_get_token(method);
+    if ((token >> 24) != kMethodDefTable || (token & 0xffffff) == 0)
+        return true;
+    MonoImage* image = mono_class_get_image(mono_method_get_class(method));
+    MonoTableInfo const* methods = mono_image_get_table_info(image, MONO_TABLE_METHOD);
+    UInt32 const row = (token & 0xffffff) - 1;
+    if (methods == nullptr || row >= UInt32(mono_table_info_get_rows(methods)))
+        return true;
+    char const* blob = mono_metadata_blob_heap(image, mono_metadata_decode_row_col(methods, int(row), MONO_METHOD_SIGNATURE));
+    mono_metadata_decode_blob_size(blob, &blob);
+    UInt8 const callingConvention = UInt8(*blob);
+    return (callingConvention & kGenericSignature) != 0 || (callingConvention & 0x0f) == kVarargSignature;
 }
 
 // The step of a coroutine's iterator of the usual form, which coroutines call through its entry point.
@@ -233,7 +254,7 @@ Refusal RefusalOf(MonoMethod* method)
     UInt32 const flags = mono_method_get_flags(method, &implementation);
     if ((flags & (MONO_METHOD_ATTR_ABSTRACT | MONO_METHOD_ATTR_PINVOKE_IMPL)) != 0 ||
         (implementation & MONO_METHOD_IMPL_ATTR_RUNTIME) != 0 || IsGeneric(klass) ||
-        std::strcmp(mono_method_get_name(method), ".cctor") == 0)
+        std::strcmp(mono_method_get_name(method), ".cctor") == 0 || IsGenericOrVarargDefinition(method))
         return Refusal::kNoCode;
     std::lock_guard<std::recursive_mutex> lock(TheWorker().scanMutex);
     return MayRunStaticConstructorLocked(method, kInlineCheckDepth) ? Refusal::kStaticConstructor : Refusal::kNone;
@@ -248,42 +269,49 @@ bool Stopping()
 
 void PrecompileClassMethods(MonoClass* klass, int depth);
 
-// One method and, while depth allows, what its code calls.
+// One method and, while depth allows, what its code calls (also when the method itself must wait).
 void PrecompileMethod(MonoMethod* method, int depth)
 {
     Worker& worker = TheWorker();
-    if (Stopping() || worker.visited.count(method) != 0)
+    if (Stopping())
         return;
-    // One that would set a class up now waits for the class to be set up by the scripts' first use
-    Refusal const refusal = RefusalOf(method);
-    if (refusal == Refusal::kStaticConstructor)
+    if (worker.visited.count(method) == 0)
     {
-        int& waiting = worker.deferred[method];
-        waiting = std::max(waiting, depth);
-        return;
+        // One that would set a class up now waits for the class to be set up by the scripts' first use
+        Refusal const refusal = RefusalOf(method);
+        if (refusal == Refusal::kStaticConstructor)
+        {
+            int& waiting = worker.deferred[method];
+            waiting = std::max(waiting, depth);
+        }
+        else
+        {
+            worker.visited.insert(method);
+            worker.deferred.erase(method);
+            if (refusal == Refusal::kNone)
+            {
+                if (mono_compile_method(method) != nullptr)
+                {
+                    std::lock_guard<std::mutex> lock(worker.mutex);
+                    ++worker.compiled;
+                }
+                if (IsCoroutineStep(method))
+                    mono_method_get_unmanaged_thunk(method);
+            }
+        }
     }
-    worker.visited.insert(method);
-    worker.deferred.erase(method);
-    if (refusal != Refusal::kNone)
-        return;
+    // What it calls, once
     MonoClass* klass = mono_method_get_class(method);
-    if (mono_compile_method(method) != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(worker.mutex);
-        ++worker.compiled;
-    }
-    if (IsCoroutineStep(method))
-        mono_method_get_unmanaged_thunk(method);
-    if (IsCorlib(klass))
+    if (IsCorlib(klass) || !worker.followed.insert(method).second)
         return;
     // An object the code builds: its class's methods too (an iterator's steps, a closure's body)
     if (std::strcmp(mono_method_get_name(method), ".ctor") == 0)
         PrecompileClassMethods(klass, std::max(depth, 1));
-    if (depth <= 0)
-        return;
+    // Its callees while depth allows; the objects it builds at any depth (an iterator's method only
+    // builds the iterator)
     MonoImage* image = mono_class_get_image(klass);
-    ForEachToken(method, nullptr, [&](int, int kind, UInt32 token) {
-        if (kind == MonoInlineMethod)
+    ForEachToken(method, nullptr, [&](int opcode, int kind, UInt32 token) {
+        if (kind == MonoInlineMethod && (depth > 0 || opcode == MONO_CEE_NEWOBJ))
             if (MonoMethod* callee = MethodOfToken(image, token, false))
                 PrecompileMethod(callee, depth - 1);
         return !Stopping();
@@ -298,9 +326,7 @@ void PrecompileClassMethods(MonoClass* klass, int depth)
         return;
     void* iterator = nullptr;
     while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
-    {
         PrecompileMethod(method, depth);
-    }
     iterator = nullptr;
     while (MonoClass* nested = mono_class_get_nested_types(klass, &iterator))
         PrecompileClassMethods(nested, depth);
@@ -360,7 +386,7 @@ void ScriptPrecompiler::Request(MonoClass* klass)
         return;
     Worker& worker = TheWorker();
     std::lock_guard<std::mutex> lock(worker.mutex);
-    if (worker.closed)
+    if (!worker.enabled || worker.closed)
         return;
     worker.queue.push_back(klass);
     if (!worker.thread.joinable())
@@ -371,6 +397,13 @@ void ScriptPrecompiler::Request(MonoClass* klass)
             worker.exitHookInstalled = std::atexit(&StopAtExit) == 0;
     }
     worker.wake.notify_one();
+}
+
+void ScriptPrecompiler::Enable()
+{
+    Worker& worker = TheWorker();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.enabled = true;
 }
 
 void ScriptPrecompiler::WaitUntilIdle()

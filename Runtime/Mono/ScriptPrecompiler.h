@@ -20,7 +20,9 @@ class ScriptPrecompiler
 public:
     // Starts noting the static constructors that run; before the runtime starts.
     static void WatchStaticConstructors();
-    // Queues the class (main thread); the compiling thread starts with the first one.
+    // Makes requests count: the player compiles ahead, tools that only read the assemblies do not.
+    static void Enable();
+    // Queues the class when enabled (main thread); the compiling thread starts with the first one.
     static void Request(MonoClass* klass);
     // Waits until every queued class is compiled (for tests and benchmarks of the compiler itself).
     static void WaitUntilIdle();

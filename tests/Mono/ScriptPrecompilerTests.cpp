@@ -17,6 +17,7 @@ using ScriptPrecompilerTest = ScriptHostTest;
 
 TEST_F(ScriptPrecompilerTest, ALoadedScriptIsCompiledWithoutRunningStaticConstructorsEarly)
 {
+    ScriptPrecompiler::Enable();
     long const before = ScriptPrecompiler::GetCompiledCount();
     MonoBehaviour* behaviour = Behaviour("P", "PrecompileProbe");
     ASSERT_NE(behaviour, nullptr);
@@ -40,8 +41,9 @@ TEST_F(ScriptPrecompilerTest, ALoadedScriptIsCompiledWithoutRunningStaticConstru
         {"PrecompileProbe", "ReadsFieldStatics", 0, false, true},
         {"PrecompileProbe", "CallsOwnStatics", 0, false, true},
         {"PrecompileOwnStatics", "Twice", 1, false, true},
-        // A static constructor is never compiled ahead
+        // A static constructor, or a method of its own type parameters, is never compiled ahead
         {"PrecompileOwnStatics", ".cctor", 0, false, false},
+        {"PrecompileProbe", "Echo", 1, false, false},
     };
     for (Case const& c : cases)
     {

@@ -28,6 +28,7 @@ public class PrecompileProbe : MonoBehaviour
     public int ReadsFieldStatics() { return PrecompileFieldStatics.value; }
     public int CallsOwnStatics() { return PrecompileOwnStatics.Twice(3); }
     public int Plain(int x) { return x + 1; }
+    public T Echo<T>(T x) { return x; }
     public IEnumerator Steps() { yield return null; }
     public static string Ran() { return PrecompileNotes.ran ?? ""; }
 }
