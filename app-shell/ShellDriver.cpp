@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Misc/Player/Player.h"
+#include "Runtime/Mono/ScriptPrecompiler.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -102,8 +103,10 @@ void PreparePlayerProcess()
     RegisterEngineClasses();
     RegisterGUIClasses();
     puts("-> registered krelo classes");
-    // The script host and its bindings, before the start-up stages run.
+    // The script host and its bindings, before the start-up stages run; script classes compile ahead of
+    // their first calls.
     InstallScriptRuntime();
+    ScriptPrecompiler::Enable();
     // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
     InstallGUIHooks();
     // Touches and tilt, and the collection of unreferenced assets after level loads.

@@ -45,6 +45,9 @@ Shape* ShapeOfObject(btCollisionObject const* object, int childIndex)
 
 namespace
 {
+// Pairs the per-step lists hold without growing.
+size_t const kReservedPairs = 256;
+
 struct PairFilter : public btOverlapFilterCallback
 {
     Scene* scene;
@@ -146,6 +149,13 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
     defaults.dynamicFriction = 0.5f;
     defaults.staticFriction = 0.5f;
     m_Materials.emplace_back(new Material(0, defaults));
+    // The per-step pair lists keep their storage; room for a busy scene from the start, so a step that
+    // touches more pairs than any before allocates nothing
+    for (auto* pairs : {&m_Triggers, &m_PreviousTriggers})
+        pairs->reserve(kReservedPairs);
+    for (auto* pairs : {&m_Touching, &m_PreviousTouching})
+        pairs->reserve(kReservedPairs);
+    m_Entries.reserve(kReservedPairs);
 }
 
 Scene::~Scene()

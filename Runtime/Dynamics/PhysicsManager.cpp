@@ -46,6 +46,8 @@ public:
 ErrorStream gErrorStream;
 // The skin width a new manager gives the kit.
 constexpr float kManagerSkinWidth = 0.01f;
+// Records one step holds without growing.
+constexpr size_t kReservedRecords = 64;
 std::unique_ptr<kit::SDK> gPhysicsSDK;
 kit::Scene* gPhysicsScene = nullptr;
 kit::Scene* gInactivePhysicsScene = nullptr;
@@ -293,6 +295,11 @@ PhysicsManager::PhysicsManager(ObjectCreationMode mode)
     CreateReports();
     Object::FindAllDerivedClasses(ClassID(Collider), &m_QuietClasses, false);
     m_QuietClasses.push_back(ClassID(Rigidbody));
+    // The step's records keep their storage; room for a busy step from the start
+    m_Triggers.reserve(kReservedRecords);
+    m_Collisions.reserve(kReservedRecords);
+    m_Contacts.reserve(kReservedRecords);
+    m_ResolvedContacts.reserve(kReservedRecords);
 }
 
 PhysicsManager::~PhysicsManager()

@@ -66,9 +66,18 @@ bool HostBeginWindows(InputEvent& event, int skinMode)
 // GUIUtility.ForgetScript(int) of the engine's assembly.
 void HostForgetScript(int instanceID)
 {
+    // The method, looked up once for the engine's assembly (a lookup by name allocates)
+    static MonoImage* s_Image = nullptr;
+    static MonoMethod* s_Forget = nullptr;
     MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* klass = manager != nullptr ? manager->GetMonoClass("GUIUtility", kEngineNameSpace) : nullptr;
-    MonoMethod* forget = klass != nullptr ? mono_class_get_method_from_name(klass, "ForgetScript", 1) : nullptr;
+    MonoImage* const image = manager != nullptr ? manager->GetEngineImage() : nullptr;
+    if (image != s_Image)
+    {
+        MonoClass* klass = image != nullptr ? manager->GetMonoClass("GUIUtility", kEngineNameSpace) : nullptr;
+        s_Forget = klass != nullptr ? mono_class_get_method_from_name(klass, "ForgetScript", 1) : nullptr;
+        s_Image = image;
+    }
+    MonoMethod* forget = s_Forget;
     if (forget == nullptr)
         return;
     void* arguments[] = {&instanceID};

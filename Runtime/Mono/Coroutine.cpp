@@ -23,11 +23,9 @@ int const kResumeEndOfFrame = DelayedCallManager::kEndOfFrame;
 // Invoke and InvokeRepeating run at fixed steps and at the frame points.
 int const kInvokeMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
-// The first of the live records (each links the next), for the shut-down; after it, handle finalizers
-// leave the records alone. A record that only a managed handle names stays reachable through it until exit.
+// The first of the live records (each links the next).
 Coroutine* g_FirstLiveRecord = nullptr;
 int g_LiveRecordCount = 0;
-bool g_RecordsReleased = false;
 
 // Never destroyed: records freed during exit still go back to it.
 MemoryPool& RecordPool()
@@ -56,14 +54,6 @@ template <class T> T* NativeOfHandle(MonoObject* handle)
     T* native = nullptr;
     mono_field_get_value(handle, field, &native);
     return native;
-}
-
-void ReleaseRecord(Coroutine* coroutine)
-{
-    if (coroutine->m_RefCount > 0)
-        coroutine->m_IsReferencedByMono = false;
-    else
-        delete coroutine;
 }
 
 void ForwardInvokeDelayed(Object* object, void* userData)
@@ -110,6 +100,17 @@ Coroutine::~Coroutine()
 {
     if (m_CoroutineEnumeratorGCHandle != 0)
         mono_gchandle_free(m_CoroutineEnumeratorGCHandle);
+    // The managed handle, if still alive, names no record from now on
+    if (m_ManagedHandleWeakRef != 0)
+    {
+        if (MonoObject* handle = mono_gchandle_get_target(m_ManagedHandleWeakRef))
+            if (MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr"))
+            {
+                Coroutine* none = nullptr;
+                mono_field_set_value(handle, field, &none);
+            }
+        mono_gchandle_free(m_ManagedHandleWeakRef);
+    }
     if (m_PreviousLive != nullptr)
         m_PreviousLive->m_NextLive = m_NextLive;
     else
@@ -124,15 +125,13 @@ int Coroutine::GetLiveCount()
     return g_LiveRecordCount;
 }
 
-void Coroutine::ReleaseRecordsAtShutdown()
+void Coroutine::SetManagedHandle(MonoObject* handle, MonoClassField* pointerField)
 {
-    std::vector<Coroutine*> held;
-    for (Coroutine* coroutine = g_FirstLiveRecord; coroutine != nullptr; coroutine = coroutine->m_NextLive)
-        if (coroutine->m_IsReferencedByMono && coroutine->m_RefCount == 0)
-            held.push_back(coroutine);
-    for (Coroutine* coroutine : held)
-        delete coroutine;
-    g_RecordsReleased = true;
+    if (m_ManagedHandleWeakRef != 0)
+        mono_gchandle_free(m_ManagedHandleWeakRef);
+    m_ManagedHandleWeakRef = mono_gchandle_new_weakref(handle, false);
+    Coroutine* self = this;
+    mono_field_set_value(handle, pointerField, &self);
 }
 
 void Coroutine::Run(Coroutine* coroutine)
@@ -278,25 +277,7 @@ void Coroutine::CleanupCoroutine(void* userData)
     if (coroutine->m_Behaviour != nullptr)
         coroutine->m_Behaviour->RemoveCoroutine(coroutine);
     coroutine->m_Behaviour = nullptr;
-    if (!coroutine->m_IsReferencedByMono)
-        delete coroutine;
-}
-
-namespace
-{
-// Main thread: the managed handle no longer refers to the record.
-void ReleaseFromHandle(void* userData)
-{
-    Coroutine* coroutine = static_cast<Coroutine*>(userData);
-    if (coroutine->m_IsReferencedByMono)
-        ReleaseRecord(coroutine);
-}
-} // namespace
-
-void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
-{
-    if (coroutine != nullptr && !g_RecordsReleased)
-        GetMainThreadQueue().Post(&ReleaseFromHandle, coroutine);
+    delete coroutine;
 }
 
 bool Coroutine::CompareCoroutineMethodName(void* callUserData, void* cancelUserData)

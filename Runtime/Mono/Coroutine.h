@@ -4,9 +4,11 @@
 // alive by a pinned handle), its MoveNext and Current accessors and the owning behaviour. Stepping asks
 // the enumerator for its next yield instruction and schedules the resumption as a delayed call whose
 // mode places it at a fixed point of the player loop. Records are reference counted: the creator, a
-// pending continuation and a waiting coroutine each hold one; a managed Coroutine handle keeps the
-// record (not the coroutine) alive until it is finalised. Records come from a pool of their own and the
-// live ones form a list through them, so starting a coroutine allocates nothing once the pool has grown.
+// pending continuation and a waiting coroutine each hold one. A managed Coroutine handle names its record
+// without owning it: the record keeps a weak handle to it and clears its pointer when it goes, so an
+// ended coroutine's handle names none and handles need no finaliser. Records come from a pool of their own; the
+// live ones form a list through them, and so do each behaviour's, so starting a coroutine allocates
+// nothing once the pool has grown.
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/Types.h"
@@ -29,7 +31,8 @@ struct Coroutine
     MonoMethod* m_Current = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;
     SInt32 m_RefCount = 0;
-    bool m_IsReferencedByMono = false;
+    // The weak handle of the managed Coroutine naming this record, if one was made.
+    UInt32 m_ManagedHandleWeakRef = 0;
     Coroutine* m_WaitingFor = nullptr;
     Coroutine* m_ContinueWhenFinished = nullptr;
 
@@ -37,21 +40,16 @@ struct Coroutine
     static void Run(Coroutine* coroutine);
     // The delayed call of a continuation: runs the record when the object is still its behaviour.
     static void ContinueCoroutine(Object* object, void* userData);
-    // Drops one reference; at zero the record leaves its behaviour and, unless a managed handle refers
-    // to it, is freed.
+    // Drops one reference; at zero the record leaves its behaviour and is freed.
     static void CleanupCoroutine(void* userData);
-    // The managed handle went away. Off the main thread (the finaliser) the request goes to the main
-    // thread's queue, drained each frame and before coroutines start or continue.
-    static void CleanupCoroutineGC(Coroutine* coroutine);
+    // Makes the managed handle that names the record (clearing it when the record goes).
+    void SetManagedHandle(MonoObject* handle, MonoClassField* pointerField);
     static bool CompareCoroutineMethodName(void* callUserData, void* cancelUserData);
     // The same test for a coroutine's wait on a download (a WWWDelayCall record).
     static bool CompareDownloadWaitMethodName(void* callUserData, void* cancelUserData);
 
     // Records alive (for tests and leak checks).
     static int GetLiveCount();
-    // Runtime shut-down, before the runtime goes: frees the records only managed handles still name (their
-    // finalizers may never run) and makes later handle finalizers do nothing.
-    static void ReleaseRecordsAtShutdown();
 
     Coroutine();
     ~Coroutine();
@@ -59,6 +57,12 @@ struct Coroutine
     Coroutine& operator=(Coroutine const&) = delete;
     static void* operator new(size_t size);
     static void operator delete(void* p);
+
+    // The behaviour's list of its coroutines (MonoBehaviour keeps its ends): linked through the records,
+    // so starting one allocates nothing. m_ActiveIn is the behaviour whose list holds the record.
+    MonoBehaviour* m_ActiveIn = nullptr;
+    Coroutine* m_PreviousActive = nullptr;
+    Coroutine* m_NextActive = nullptr;
 
 private:
     // The list of live records.

@@ -445,7 +445,15 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, MonoMethod* me
     coroutine->m_Current = current;
     coroutine->m_Behaviour = this;
     coroutine->m_RefCount = 1;
-    m_ActiveCoroutines.push_back(coroutine);
+    coroutine->m_ActiveIn = this;
+    coroutine->m_PreviousActive = m_LastActiveCoroutine;
+    coroutine->m_NextActive = nullptr;
+    if (m_LastActiveCoroutine != nullptr)
+        m_LastActiveCoroutine->m_NextActive = coroutine;
+    else
+        m_FirstActiveCoroutine = coroutine;
+    m_LastActiveCoroutine = coroutine;
+    ++m_ActiveCoroutineCount;
     Coroutine::Run(coroutine);
 
     // Still pending: hand it back; else it is freed here
@@ -464,8 +472,7 @@ MonoObject* MonoBehaviour::CreateManagedCoroutine(Coroutine* coroutine)
     MonoObject* handle = mono_object_new(mono_domain_get(), klass);
     if (handle == nullptr)
         return nullptr;
-    coroutine->m_IsReferencedByMono = true;
-    mono_field_set_value(handle, field, &coroutine);
+    coroutine->SetManagedHandle(handle, field);
     return handle;
 }
 
@@ -522,40 +529,52 @@ void MonoBehaviour::StopCoroutine(char const* name)
 
 void MonoBehaviour::StopAllCoroutines()
 {
-    if (m_ActiveCoroutines.empty())
+    if (m_FirstActiveCoroutine == nullptr)
         return;
 
     // Cancel the pending continuations (their clean-ups release the records)
     if (DelayedCallManager* manager = GetDelayedCallManager())
         manager->CancelCallDelayed2(this, &Coroutine::ContinueCoroutine, &WWWDelayCall::Callback);
 
-    // The rest leave this behaviour; a wait on another coroutine is given up
-    std::vector<Coroutine*> remaining;
-    remaining.swap(m_ActiveCoroutines);
-    for (Coroutine* coroutine : remaining)
-        coroutine->m_Behaviour = nullptr;
-    for (Coroutine* coroutine : remaining)
+    // The rest leave this behaviour (the chain stays linked while it is walked); a wait on another
+    // coroutine is given up
+    Coroutine* const remaining = m_FirstActiveCoroutine;
+    m_FirstActiveCoroutine = m_LastActiveCoroutine = nullptr;
+    m_ActiveCoroutineCount = 0;
+    for (Coroutine* coroutine = remaining; coroutine != nullptr; coroutine = coroutine->m_NextActive)
     {
+        coroutine->m_Behaviour = nullptr;
+        coroutine->m_ActiveIn = nullptr;
+    }
+    for (Coroutine* coroutine = remaining; coroutine != nullptr;)
+    {
+        Coroutine* const next = coroutine->m_NextActive;
+        coroutine->m_PreviousActive = coroutine->m_NextActive = nullptr;
         if (Coroutine* other = coroutine->m_WaitingFor)
         {
             other->m_ContinueWhenFinished = nullptr;
             coroutine->m_WaitingFor = nullptr;
             Coroutine::CleanupCoroutine(coroutine);
         }
-    }
-    // The list keeps its storage for the coroutines started next, unless the clean-ups started some.
-    if (m_ActiveCoroutines.empty())
-    {
-        remaining.clear();
-        m_ActiveCoroutines.swap(remaining);
+        coroutine = next;
     }
 }
 
 void MonoBehaviour::RemoveCoroutine(Coroutine* coroutine)
 {
-    std::vector<Coroutine*>::iterator found = std::find(m_ActiveCoroutines.begin(), m_ActiveCoroutines.end(), coroutine);
-    if (found != m_ActiveCoroutines.end())
-        m_ActiveCoroutines.erase(found);
+    if (coroutine->m_ActiveIn != this)
+        return;
+    if (coroutine->m_PreviousActive != nullptr)
+        coroutine->m_PreviousActive->m_NextActive = coroutine->m_NextActive;
+    else
+        m_FirstActiveCoroutine = coroutine->m_NextActive;
+    if (coroutine->m_NextActive != nullptr)
+        coroutine->m_NextActive->m_PreviousActive = coroutine->m_PreviousActive;
+    else
+        m_LastActiveCoroutine = coroutine->m_PreviousActive;
+    coroutine->m_ActiveIn = nullptr;
+    coroutine->m_PreviousActive = coroutine->m_NextActive = nullptr;
+    --m_ActiveCoroutineCount;
 }
 
 void MonoBehaviour::Start()

@@ -117,7 +117,7 @@ public:
     void StopCoroutine(char const* name);
     void StopAllCoroutines();
     void RemoveCoroutine(Coroutine* coroutine);
-    size_t GetCoroutineCount() const { return m_ActiveCoroutines.size(); }
+    size_t GetCoroutineCount() const { return m_ActiveCoroutineCount; }
     MonoMethod* GetMethod(int slot) const
     {
         return m_Methods != nullptr && static_cast<size_t>(slot) < m_Methods->size() ? (*m_Methods)[slot] : nullptr;
@@ -152,7 +152,10 @@ private:
     bool m_DidAwake;
     bool m_DidStart;
     bool m_UseGUILayout;
-    std::vector<Coroutine*> m_ActiveCoroutines;
+    // The coroutines started here, in start order, linked through their records.
+    Coroutine* m_FirstActiveCoroutine = nullptr;
+    Coroutine* m_LastActiveCoroutine = nullptr;
+    size_t m_ActiveCoroutineCount = 0;
 };
 
 // Invokes a parameterless method by name up the class chain (no activity test); exceptions are logged.

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoRefCounted.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptPrecompiler.h"
 #include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/File.h"
@@ -716,6 +717,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
 
     // Source positions in traces (the runtime's default optimisations stay), then the root domain
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    ScriptPrecompiler::WatchStaticConstructors();
     MonoDomain* domain = mono_jit_init_version(gMonoDomainLoadDLL.c_str(), "v4.0.30319");
     if (domain == nullptr)
         return false;
@@ -751,11 +753,11 @@ void CleanupMono()
     RegisterLogPreprocessor(nullptr);
     if (gRuntimeState != kStarted)
         return;
+    ScriptPrecompiler::Stop();
     DoUnloadDomain(mono_domain_get());
-    // What finalizers queued (coroutine records, download requests) is freed now, and the records that
-    // only managed handles still name, while the runtime still takes their handles back.
+    // What finalizers queued (download requests) is freed now, while the runtime still takes their
+    // handles back.
     GetMainThreadQueue().RunPending();
-    Coroutine::ReleaseRecordsAtShutdown();
     // Natives whose wrappers were never finalized (curves, animation events, pings).
     WrapperOwnedNatives::DeleteAllAtShutdown();
     MonoDomain* root = mono_get_root_domain();

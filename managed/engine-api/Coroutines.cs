@@ -9,6 +9,8 @@ namespace KreloEngine
 {
     public class YieldInstruction { }
 
+    // Names a running coroutine's native record; the record clears the pointer when it goes, so the
+    // handle needs no finaliser. Releasing only lets go of the record.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Coroutine : YieldInstruction
     {
@@ -19,9 +21,6 @@ namespace KreloEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_CALL_ReleaseCoroutine();
         private void ReleaseCoroutine() { INTERNAL_CALL_ReleaseCoroutine(); }
-
-        // The native record is released on the main thread; the base finaliser runs in any case.
-        ~Coroutine() { ReleaseCoroutine(); }
     }
 
     [StructLayout(LayoutKind.Sequential)]

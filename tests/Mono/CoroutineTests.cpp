@@ -8,21 +8,16 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 
-#include <thread>
-
 namespace
 {
 using Lines = std::vector<std::string>;
 
-// The record of a managed handle, taken out of it: its finaliser then finds nothing to release and the
-// test releases in its place.
-Coroutine* TakeRecord(MonoObject* handle)
+// The record a managed handle names (null once the coroutine ended).
+Coroutine* RecordOf(MonoObject* handle)
 {
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(handle), "m_Ptr");
     Coroutine* record = nullptr;
     mono_field_get_value(handle, field, &record);
-    Coroutine* none = nullptr;
-    mono_field_set_value(handle, field, &none);
     return record;
 }
 
@@ -158,38 +153,37 @@ TEST_F(CoroutineTest, DestroyingTheBehaviourFreesItsRecords)
     RunLoopFrame();
 }
 
-TEST_F(CoroutineTest, HandleReleasedOffTheMainThreadIsFreedOnTheMainThread)
+TEST_F(CoroutineTest, AHandleNamesItsRecordOnlyWhileTheCoroutineRuns)
 {
     ScriptLog log;
     MonoBehaviour* behaviour = Behaviour("G", "NestedProbe");
     MonoObject* handle = behaviour->StartCoroutineManaged("Ticker", reinterpret_cast<MonoObject*>(MonoStringNew("t")));
     ASSERT_NE(handle, nullptr);
-    Coroutine* record = TakeRecord(handle);
-    ASSERT_NE(record, nullptr);
+    UInt32 const held = mono_gchandle_new(handle, false);
+    EXPECT_NE(RecordOf(handle), nullptr);
     int const live = Coroutine::GetLiveCount();
-
-    // Released by the handle while it runs: it keeps running
-    std::thread([record] { Coroutine::CleanupCoroutineGC(record); }).join();
-    EXPECT_EQ(Coroutine::GetLiveCount(), live);
     RunLoopFrame();
     EXPECT_EQ(log.ScriptLines(), (Lines{"t", "t"}));
+    EXPECT_NE(RecordOf(handle), nullptr);
 
-    // Stopped: freed at once, the handle's mark having been cleared on the main thread
+    // Stopped: the record goes at once, though its handle lives on and names none
     behaviour->StopAllCoroutines();
     EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
+    EXPECT_EQ(RecordOf(handle), nullptr);
+    mono_gchandle_free(held);
 }
 
-TEST_F(CoroutineTest, HandleReleasedAfterTheCoroutineEndedWaitsForTheMainThread)
+TEST_F(CoroutineTest, ACoroutineRunsOnWhetherOrNotItsHandleIsCollected)
 {
+    ScriptLog log;
     MonoBehaviour* behaviour = Behaviour("H", "NestedProbe");
-    MonoObject* handle = behaviour->StartCoroutineManaged("Ticker", reinterpret_cast<MonoObject*>(MonoStringNew("t")));
-    ASSERT_NE(handle, nullptr);
-    Coroutine* record = TakeRecord(handle);
-    behaviour->StopAllCoroutines();
+    ASSERT_NE(behaviour->StartCoroutineManaged("Ticker", reinterpret_cast<MonoObject*>(MonoStringNew("t"))), nullptr);
     int const live = Coroutine::GetLiveCount();
-    std::thread([record] { Coroutine::CleanupCoroutineGC(record); }).join();
+    mono_gc_collect(mono_gc_max_generation());
+    RunLoopFrame();
+    EXPECT_EQ(log.ScriptLines(), (Lines{"t", "t"}));
     EXPECT_EQ(Coroutine::GetLiveCount(), live);
-    GetMainThreadQueue().RunPending();
+    behaviour->StopAllCoroutines();
     EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
 }
 

@@ -110,7 +110,8 @@ KRELO_BINDING void MonoBehaviour_Set_Custom_PropUseGUILayout(MonoObject* self, M
     });
 }
 
-// Called by the handle's finaliser, on the finaliser thread: the record is released on the main thread.
+// The handle lets go of its record (the record lives as long as its coroutine and clears the handle's
+// pointer when it goes, if the handle is still there).
 KRELO_BINDING void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
 {
     if (self == nullptr)
@@ -118,9 +119,6 @@ KRELO_BINDING void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
     if (field == nullptr)
         return;
-    Coroutine* record = nullptr;
-    mono_field_get_value(self, field, &record);
     Coroutine* cleared = nullptr;
     mono_field_set_value(self, field, &cleared);
-    Coroutine::CleanupCoroutineGC(record);
 }

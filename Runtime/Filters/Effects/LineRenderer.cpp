@@ -2,6 +2,7 @@
 
 #include "Runtime/Filters/Effects/LineRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/Transform.h"
@@ -164,6 +165,8 @@ void LineRenderer::Render(int)
 
     // The world-space points.
     Transform* transform = QueryComponent<Transform>();
+    if (s_InVerts.capacity() < size_t(count))
+        s_InVerts.reserve(std::max(size_t(count), 2 * s_InVerts.capacity()));
     s_InVerts.resize(size_t(count));
     for (int i = 0; i < count; ++i)
         s_InVerts[i] = m_UseWorldSpace || transform == nullptr ? m_Positions[i] : transform->TransformPoint(m_Positions[i]);

@@ -122,6 +122,9 @@ void TrailRenderer::Render(int)
     Transform* transform = QueryComponent<Transform>();
     if (count < 2 || camera == nullptr || transform == nullptr)
         return;
+    // Doubling room: a trail grows a point at a time
+    if (s_TrailVerts.capacity() < size_t(count))
+        s_TrailVerts.reserve(std::max(size_t(count), 2 * s_TrailVerts.capacity()));
     s_TrailVerts.assign(m_Points.begin(), m_Points.begin() + count);
     s_TrailVerts[0] = transform->GetPosition();
     if (!IsDrawableLine(s_TrailVerts.data(), count, m_LineParameters.startWidth, m_LineParameters.endWidth))

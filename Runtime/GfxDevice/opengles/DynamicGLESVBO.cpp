@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,8 @@
 
 namespace
 {
+size_t const kSmallestBlock = 256;
+
 unsigned StrideOfMask(unsigned mask)
 {
     unsigned stride = 0;
@@ -62,8 +65,15 @@ void* DynamicGLESVBO::TakeBlock(size_t size, size_t* outSize)
         *outSize = block.size;
         return block.data;
     }
-    void* data = std::malloc(size);
-    *outSize = data != nullptr ? size : 0;
+    // New blocks come in powers of two, so a chunk that grows a little each frame (a trail) reuses the
+    // block the frame before last gave back
+    size_t rounded = kSmallestBlock;
+    while (rounded < size && rounded <= (SIZE_MAX >> 1))
+        rounded <<= 1;
+    if (rounded < size)
+        rounded = size;
+    void* data = std::malloc(rounded);
+    *outSize = data != nullptr ? rounded : 0;
     return data;
 }
 
