@@ -245,7 +245,10 @@ TEST(SkinMesh, SSE2WritesThePlainFormsBytes)
             SkinMeshInfo sse2Info = sse2.Info(row.bones, row.normals, row.tangents, &sse2Bounds, row.fixedCopy);
             DeformSkinnedMeshPlain(plainInfo);
             DeformSkinnedMeshSSE2(sse2Info);
-            EXPECT_EQ(std::memcmp(plain.out.data(), sse2.out.data(), plain.out.size() * sizeof(Vertex)), 0);
+            if (vertices > 0)
+            {
+                EXPECT_EQ(std::memcmp(plain.out.data(), sse2.out.data(), plain.out.size() * sizeof(Vertex)), 0);
+            }
             EXPECT_EQ(std::memcmp(&plainBounds, &sse2Bounds, sizeof(AABB)), 0);
         }
     }

@@ -59,6 +59,7 @@ public:
     std::unique_ptr<PropertyInfoSheet> properties;
     std::unique_ptr<PropertyInfoSheet> staticProperties;
     TextureBinding stage;
+    std::vector<TextureBinding> stages; // of the pass being read
     ParsedColor color{}; // the colour just read
     Matrix4x4f matrix;
     PropertyInfoSheet* properties_; // the sheet the property being read goes to
