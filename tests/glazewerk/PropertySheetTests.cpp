@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,19 @@ TEST(FastPropertyName, InterningIsCaseSensitiveAndStable)
 
 // A name given by length is the same name as its C-string form; the text past the length, or past
 // a NUL inside it, is not part of it.
+// Texts by index: every interned name gives back its own text, an index past the table none.
+TEST(FastPropertyName, EveryIndexGivesItsText)
+{
+    std::vector<FastPropertyName> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back(N(("_Indexed" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(names[size_t(i)].GetName(), "_Indexed" + std::to_string(i));
+    FastPropertyName past;
+    past.index = GetFastPropertyNameCount();
+    EXPECT_STREQ(past.GetName(), "<noninit>");
+}
+
 TEST(FastPropertyName, NamesByLengthMatchTheirCStringForm)
 {
     const char text[] = "_ByLengthNameTail";
