@@ -16,7 +16,9 @@
 // stays in the engine's time.
 // Once, for the course: the level load's wall time (the player's start and its first frame), the main
 // thread's CPU time in it (on a loaded machine the wall time mostly measures the other processes) and the
-// process's resident memory after it.
+// process's resident memory after it; beside them the load's two parts, the start and the first frame,
+// and the wall time inside the first frame's GL calls (with the software driver, mostly the compiling of
+// the draw states the frame is the first to use).
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
@@ -274,12 +276,23 @@ public:
         m_Line.bundle = bundle;
         m_Line.frames = -1;
         m_Driver.reset(new HeadlessDriver(m_Line, m_Script));
-        // 6. The level load: the start and the first frame, timed; the process's resident memory after it.
+        // 6. The level load: the start and the first frame (its GL calls timed), timed; the process's
+        //    resident memory after it.
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();
+        const long long frameStart = BenchNanos();
         MarkEngineThread();
+        const GLESFunctions& timed = TimedGLTable();
+        TimedGLTotals& gl = GetTimedGLTotals();
+        gl = TimedGLTotals();
+        g_GL = &timed;
         const bool played = PlayFrame();
-        m_LoadMillis = double(BenchNanos() - loadStart) / 1e6;
+        g_GL = RealGLTable();
+        const long long loadEnd = BenchNanos();
+        m_StartMillis = double(frameStart - loadStart) / 1e6;
+        m_FirstFrameMillis = double(loadEnd - frameStart) / 1e6;
+        m_FirstFrameGLMillis = double(gl.nanos) / 1e6;
+        m_LoadMillis = double(loadEnd - loadStart) / 1e6;
         m_LoadCPUMillis = double(BenchThreadCPUNanos() - loadCPUStart) / 1e6;
         m_ResidentMiB = ResidentMiB();
         return played;
@@ -288,6 +301,9 @@ public:
     double LoadMillis() const { return m_LoadMillis; }
     double LoadCPUMillis() const { return m_LoadCPUMillis; }
     double LoadedResidentMiB() const { return m_ResidentMiB; }
+    double StartMillis() const { return m_StartMillis; }
+    double FirstFrameMillis() const { return m_FirstFrameMillis; }
+    double FirstFrameGLMillis() const { return m_FirstFrameGLMillis; }
 
     // Plays frames until the next one is the given frame; false when the script quit first.
     bool AdvanceTo(long frame)
@@ -323,6 +339,7 @@ private:
     }
 
     double m_LoadMillis = 0.0, m_LoadCPUMillis = 0.0, m_ResidentMiB = 0.0;
+    double m_StartMillis = 0.0, m_FirstFrameMillis = 0.0, m_FirstFrameGLMillis = 0.0;
     std::string m_Folder;
     CommandLine m_Line;
     InputScript m_Script;
@@ -416,6 +433,9 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["load_ms"] = gPlay->LoadMillis();
     state.counters["load_cpu_ms"] = gPlay->LoadCPUMillis();
     state.counters["loaded_rss_mib"] = gPlay->LoadedResidentMiB();
+    state.counters["load_start_ms"] = gPlay->StartMillis();
+    state.counters["load_frame_ms"] = gPlay->FirstFrameMillis();
+    state.counters["load_frame_gl_ms"] = gPlay->FirstFrameGLMillis();
 }
 
 // Takes the options above out of the command line.
