@@ -438,10 +438,15 @@ void Scene::Simulate(float dt)
     //    contacts of this step happen at.
     float const bounce = m_SDK->GetParameter(kBounceThreshold);
     m_World->getSolverInfo().m_restitutionVelocityThreshold = bounce < 0.0f ? -bounce : bounce;
+    // The SDK's sleep velocities, for bodies without their own (as GetSleep…Velocity answers), once a step.
+    float const sleepLinear = std::sqrt(std::max(0.0f, m_SDK->GetParameter(kDefaultSleepLinVelSquared)));
+    float const sleepAngular = std::sqrt(std::max(0.0f, m_SDK->GetParameter(kDefaultSleepAngVelSquared)));
     for (Actor* actor : m_Actors)
         if (actor->m_Body != nullptr)
         {
-            actor->m_Body->setSleepingThresholds(actor->GetSleepLinearVelocity(), actor->GetSleepAngularVelocity());
+            actor->m_Body->setSleepingThresholds(
+                actor->m_SleepLinearVelocity >= 0.0f ? actor->m_SleepLinearVelocity : sleepLinear,
+                actor->m_SleepAngularVelocity >= 0.0f ? actor->m_SleepAngularVelocity : sleepAngular);
             actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
         }
     // 2. The wheels' and the joints' own forces, then one step of exactly dt.

@@ -79,6 +79,25 @@ int LookUpClassID(StringToClassIDMap const& map, char const* key)
 } // namespace
 
 Object::IDToPointerMap* Object::ms_IDToPointer = nullptr;
+
+namespace
+{
+// Recent lookups in front of the registry's map, one slot per hash of the ID: a frame resolves the same
+// objects as the last one, and a slot costs one read where the map costs a division and a node walk.
+// A slot holds only what the map held when it was filled; an object's destruction clears its slot.
+struct InstanceIDCacheSlot
+{
+    SInt32 instanceID;
+    Object* object;
+};
+constexpr UInt32 kInstanceIDCacheSize = 4096;
+InstanceIDCacheSlot gInstanceIDCache[kInstanceIDCacheSize];
+
+InstanceIDCacheSlot& InstanceIDCacheSlotOf(SInt32 instanceID)
+{
+    return gInstanceIDCache[Object::InstanceIDHash()(instanceID) & (kInstanceIDCacheSize - 1)];
+}
+} // namespace
 UInt32 const* Object::ms_IsDerivedFromBitMap = nullptr;
 int Object::ms_ClassIDCount = 0;
 
@@ -106,6 +125,9 @@ Object::~Object()
     IDToPointerMap::iterator it = map.find(m_InstanceID);
     if (it != map.end() && it->second == this)
         map.erase(it);
+    InstanceIDCacheSlot& slot = InstanceIDCacheSlotOf(m_InstanceID);
+    if (slot.object == this)
+        slot = InstanceIDCacheSlot{0, nullptr};
     if (m_MonoObjectHandle != 0)
         SetCachedMonoObject(nullptr);
     m_InstanceID = 0;
@@ -149,10 +171,18 @@ void Object::SetCachedMonoObject(MonoObject* wrapper)
 
 Object* Object::IDToPointer(int instanceID)
 {
+    InstanceIDCacheSlot& slot = InstanceIDCacheSlotOf(instanceID);
+    // The object itself confirms the slot (a slot written by two threads at once may pair one's ID with the
+    // other's object).
+    if (slot.instanceID == instanceID && slot.object != nullptr && slot.object->m_InstanceID == instanceID)
+        return slot.object;
     if (ms_IDToPointer == nullptr)
         return nullptr;
     IDToPointerMap::const_iterator it = ms_IDToPointer->find(instanceID);
-    return it != ms_IDToPointer->end() ? it->second : nullptr;
+    if (it == ms_IDToPointer->end())
+        return nullptr;
+    slot = InstanceIDCacheSlot{instanceID, it->second};
+    return it->second;
 }
 
 Object* Object::Produce(int classID, int instanceID, ObjectCreationMode mode)

@@ -363,6 +363,15 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
     return matrix;
 }
 
+void Transform::GetLocalToWorldAndWorldToLocalMatrixNoScale(Matrix4x4f& localToWorld, Matrix4x4f& worldToLocal) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    localToWorld.SetTR(position, rotation);
+    worldToLocal.SetTRInverse(position, rotation);
+}
+
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
     Matrix3x3f rotation;

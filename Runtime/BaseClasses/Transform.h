@@ -63,6 +63,8 @@ public:
     Matrix4x4f GetWorldToLocalMatrix() const;
     Matrix4x4f GetLocalToWorldMatrixNoScale() const;
     Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    // Both of the above from one walk up the hierarchy.
+    void GetLocalToWorldAndWorldToLocalMatrixNoScale(Matrix4x4f& localToWorld, Matrix4x4f& worldToLocal) const;
     // Fills the local-to-world matrix; returns the chain's combined type (bit 8 only for an odd number of
     // negative world scale factors).
     TransformType CalculateTransformMatrix(Matrix4x4f& matrix) const;

@@ -224,8 +224,7 @@ void Renderer::GetRenderData(Matrix4x4f& objectToWorld, Matrix4x4f& worldToObjec
         worldToObject.SetIdentity();
         return;
     }
-    objectToWorld = transform->GetLocalToWorldMatrixNoScale();
-    worldToObject = transform->GetWorldToLocalMatrixNoScale();
+    transform->GetLocalToWorldAndWorldToLocalMatrixNoScale(objectToWorld, worldToObject);
 }
 
 void Renderer::GetObjectToWorldMatrix(Matrix4x4f& out)

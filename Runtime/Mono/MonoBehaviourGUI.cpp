@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -21,34 +22,58 @@ namespace
 int const kNoOwnerIdentifier = -16789;
 int const kEventUsed = 12;
 
-template<class T>
-void SetField(MonoObject* object, MonoClassField* field, T value)
+// A value field of a managed event: the runtime's field and its offset in the object. The plain values
+// are copied at the offset; the runtime's own calls cost a GC state change each, several per GUI pass.
+struct ValueField
 {
-    if (field != nullptr)
-        mono_field_set_value(object, field, &value);
+    MonoClassField* field = nullptr;
+    size_t offset = 0;
+};
+
+// A field whose managed size is not the native value's is left out, as a missing one is.
+ValueField FindValueField(MonoClass* klass, char const* name, size_t size)
+{
+    ValueField found;
+    MonoClassField* field = mono_class_get_field_from_name(klass, name);
+    int alignment = 0;
+    if (field == nullptr || static_cast<size_t>(mono_type_size(mono_field_get_type(field), &alignment)) != size)
+        return found;
+    found.field = field;
+    found.offset = mono_field_get_offset(field);
+    return found;
 }
 
 template<class T>
-T GetField(MonoObject* object, MonoClassField* field)
+void SetField(MonoObject* object, ValueField const& field, T value)
 {
+    static_assert(std::is_trivially_copyable<T>::value, "plain values only");
+    if (field.field != nullptr)
+        std::memcpy(reinterpret_cast<char*>(object) + field.offset, &value, sizeof value);
+}
+
+template<class T>
+T GetField(MonoObject* object, ValueField const& field)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "plain values only");
     T value{};
-    if (field != nullptr)
-        mono_field_get_value(object, field, &value);
+    if (field.field != nullptr)
+        std::memcpy(&value, reinterpret_cast<char const*>(object) + field.offset, sizeof value);
     return value;
 }
 
 // The fields of a managed event class that the copies use, looked up by name.
 struct ManagedEventFields
 {
-    MonoClassField* type;
-    MonoClassField* mousePosition;
-    MonoClassField* delta;
-    MonoClassField* button;
-    MonoClassField* modifiers;
-    MonoClassField* pressure;
-    MonoClassField* clickCount;
-    MonoClassField* character;
-    MonoClassField* keyCode;
+    ValueField type;
+    ValueField mousePosition;
+    ValueField delta;
+    ValueField button;
+    ValueField modifiers;
+    ValueField pressure;
+    ValueField clickCount;
+    ValueField character;
+    ValueField keyCode;
+    // A reference: set and read through the runtime.
     MonoClassField* commandName;
 };
 
@@ -57,15 +82,15 @@ ManagedEventFields FindManagedEventFields(MonoClass* klass)
     ManagedEventFields fields{};
     if (klass == nullptr)
         return fields;
-    fields.type = mono_class_get_field_from_name(klass, "m_Type");
-    fields.mousePosition = mono_class_get_field_from_name(klass, "m_MousePosition");
-    fields.delta = mono_class_get_field_from_name(klass, "m_Delta");
-    fields.button = mono_class_get_field_from_name(klass, "m_Button");
-    fields.modifiers = mono_class_get_field_from_name(klass, "m_Modifiers");
-    fields.pressure = mono_class_get_field_from_name(klass, "m_Pressure");
-    fields.clickCount = mono_class_get_field_from_name(klass, "m_ClickCount");
-    fields.character = mono_class_get_field_from_name(klass, "m_Character");
-    fields.keyCode = mono_class_get_field_from_name(klass, "m_KeyCode");
+    fields.type = FindValueField(klass, "m_Type", sizeof(SInt32));
+    fields.mousePosition = FindValueField(klass, "m_MousePosition", sizeof(Vector2f));
+    fields.delta = FindValueField(klass, "m_Delta", sizeof(Vector2f));
+    fields.button = FindValueField(klass, "m_Button", sizeof(SInt32));
+    fields.modifiers = FindValueField(klass, "m_Modifiers", sizeof(SInt32));
+    fields.pressure = FindValueField(klass, "m_Pressure", sizeof(float));
+    fields.clickCount = FindValueField(klass, "m_ClickCount", sizeof(SInt32));
+    fields.character = FindValueField(klass, "m_Character", sizeof(UInt16));
+    fields.keyCode = FindValueField(klass, "m_KeyCode", sizeof(SInt32));
     fields.commandName = mono_class_get_field_from_name(klass, "m_CommandName");
     return fields;
 }
@@ -137,7 +162,9 @@ void ReadManagedInputEvent(MonoObject* object, InputEvent& event)
     event.clickCount = GetField<SInt32>(object, fields.clickCount);
     event.character = GetField<UInt16>(object, fields.character);
     event.keycode = UInt16(GetField<SInt32>(object, fields.keyCode));
-    MonoString* command = GetField<MonoString*>(object, fields.commandName);
+    MonoString* command = nullptr;
+    if (fields.commandName != nullptr)
+        mono_field_get_value(object, fields.commandName, &command);
     event.SetCommandName(command != nullptr ? MonoStringToCpp(command).c_str() : nullptr);
 }
 

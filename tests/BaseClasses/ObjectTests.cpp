@@ -128,6 +128,34 @@ TEST(ObjectRegistry, ProduceRefusesAnInstanceIDThatIsInUse)
     EXPECT_EQ(Object::IDToPointer(20), first.get());
 }
 
+// Lookups go through a cache of recent answers: IDs 8192 apart share its slot, and whatever order objects
+// come and go in, an ID resolves to the live object under it or to nothing.
+TEST(ObjectRegistry, LookupsFollowObjectsThatShareACacheSlot)
+{
+    int const a = 40, b = 40 + 8192;
+    ObjectPtr first = Make(ClassID(EditorExtension), a);
+    EXPECT_EQ(Object::IDToPointer(a), first.get());
+    ObjectPtr second = Make(ClassID(EditorExtension), b);
+    EXPECT_EQ(Object::IDToPointer(b), second.get());
+    EXPECT_EQ(Object::IDToPointer(a), first.get());
+    EXPECT_EQ(Object::IDToPointer(a), first.get());
+
+    first.reset();
+    EXPECT_EQ(Object::IDToPointer(a), nullptr);
+    EXPECT_EQ(Object::IDToPointer(b), second.get());
+    second.reset();
+    EXPECT_EQ(Object::IDToPointer(b), nullptr);
+
+    // A new object under a freed ID is the one found.
+    ObjectPtr again = Make(ClassID(Texture2D), a);
+    EXPECT_EQ(Object::IDToPointer(a), again.get());
+    // An object refused for an ID in use never shadows the one that holds it.
+    LogCapture log;
+    EXPECT_EQ(Object::Produce(ClassID(Texture2D), a), nullptr);
+    EXPECT_EQ(log.Count("instance ID 40 is already in use"), 1);
+    EXPECT_EQ(Object::IDToPointer(a), again.get());
+}
+
 TEST(ObjectRegistry, LoadingThreadModeStaysOutOfTheRegistry)
 {
     ObjectPtr loaded(Object::Produce(ClassID(Texture2D), 30, kObjectCreationFromLoadingThread));

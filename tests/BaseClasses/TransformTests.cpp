@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -123,6 +125,13 @@ TEST(Transform, WorldQueriesAgreeWithTheMatrices)
     ExpectNear(c->GetWorldToLocalMatrix().MultiplyPoint3(matrix.MultiplyPoint3(point)), point);
     ExpectSameRotation(c->GetRotation(), a->GetLocalRotation() * b->GetLocalRotation());
     ExpectNear(c->InverseTransformDirection(c->TransformDirection(Vector3f(1, 2, 3))), Vector3f(1, 2, 3));
+    // Both unscaled matrices from one walk are exactly the two of their own walks (renderers take them so).
+    Matrix4x4f localToWorld, worldToLocal;
+    c->GetLocalToWorldAndWorldToLocalMatrixNoScale(localToWorld, worldToLocal);
+    Matrix4x4f const separateToWorld = c->GetLocalToWorldMatrixNoScale(), separateToLocal = c->GetWorldToLocalMatrixNoScale();
+    EXPECT_EQ(std::memcmp(localToWorld.GetPtr(), separateToWorld.GetPtr(), sizeof(float) * 16), 0);
+    EXPECT_EQ(std::memcmp(worldToLocal.GetPtr(), separateToLocal.GetPtr(), sizeof(float) * 16), 0);
+    ExpectNear(worldToLocal.MultiplyPoint3(localToWorld.MultiplyPoint3(point)), point);
     EXPECT_EQ(GetTransformDepth(*c), 2);
     EXPECT_EQ(&c->GetRoot(), a);
     EXPECT_TRUE(IsChildOrSameTransform(*c, *a));

@@ -128,7 +128,8 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
     // Without a device nothing is cached and no unit generates coordinates.
     GfxDevice* device = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
     VIS uncached;
-    uncached.Invalidate();
+    if (device == nullptr)
+        uncached.Invalidate();
     VIS& state = device != nullptr ? device->GetVertexInputState() : uncached;
     const int units = device != nullptr ? std::max(2, std::min<int>(gGraphicsCaps.maxTextureUnits,
                                                                   kMaxSupportedTextureUnitsGLES))
