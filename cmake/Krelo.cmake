@@ -86,6 +86,10 @@ function(krelo_test name folder)
   # Test code is built unoptimised: with the sanitizers, -O2 makes it compile about four times slower,
   # and the libraries under test keep their own optimisation.
   target_compile_options(${name} PRIVATE -O0)
+  # Under the sanitizers a run is repeated once when the leak checker itself crashed at exit.
+  if(KRELO_SANITIZE)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KRELO_ROOT}/scripts/retry-leak-checker-failure)
+  endif()
   # The managed runtime's own allocations are not leaks of ours (scripts/lsan.supp).
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
