@@ -22,10 +22,12 @@ $(TEST_BUILD)/build.ninja: | deps
 
 # The software GL driver rasterises on the calling thread and keeps no shader-cache thread: the leak
 # checker's stop-the-world at exit then has no driver threads to suspend (it crashed, rarely, on them),
-# and parallel tests don't oversubscribe the cores.
+# and parallel tests don't oversubscribe the cores. With the address checker's hook on __tls_get_addr
+# (its record of dynamic TLS blocks) the leak checker's exit scan crashed, depending on the binary's
+# layout, in programs that had passed: the hook stays off.
 test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets, built in the test tree and each run for FUZZ_SECONDS, FUZZ_JOBS at a time.

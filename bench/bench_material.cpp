@@ -1,10 +1,14 @@
 // Making a material's pass current on Mesa (llvmpipe, headless): one material 10,000 times with
-// unchanged state, and two materials alternating; GL calls per SetPass and time per call.
+// unchanged state, and two materials alternating; GL calls per SetPass and time per call. And a shader
+// asset's load of bench_shader's text on the engine's device: the parse with the device's texture
+// sets and support checks, then the level-of-detail choice and the default properties.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "External/glazewerk/Library/IntShader.h"
 #include "Platform/EGLHeadless/HeadlessGLContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -14,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PassDeviceGLES.h"
 #include "Runtime/Shaders/ShaderClassRegistration.h"
+#include "bench/ShaderBenchText.h"
 
 namespace
 {
@@ -106,4 +111,24 @@ void BM_SetPassAlternating(benchmark::State& state)
                                                                                 benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SetPassAlternating)->Unit(benchmark::kMillisecond);
+
+// What loading a shader asset does with its text (SetScript is AwakeFromLoad's parse and post-load).
+void BM_LoadShaderAsset(benchmark::State& state)
+{
+    GetSetup();
+    int lines = 0;
+    std::string const text = MakeBenchShaderText(&lines);
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+    for (auto _ : state)
+    {
+        if (!shader->SetScript(text))
+            state.SkipWithError("the benchmark shader did not load");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    // Subshaders this device keeps (the text has four)
+    Glazewerk::IntShader const* parsed = shader->GetGlazewerkShader();
+    state.counters["subshaders"] = parsed != nullptr ? parsed->GetSubShaderCount() : 0;
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_LoadShaderAsset)->Unit(benchmark::kMicrosecond);
 } // namespace

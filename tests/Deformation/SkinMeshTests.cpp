@@ -215,6 +215,45 @@ TEST(SkinMesh, MatchesTheMatrixPaletteReference)
     }
 }
 
+// The SSE2 form does the plain form's arithmetic in the same order, so both write the same bytes, the
+// bounds included: for every routine and for vertex counts that leave each remainder of its batches.
+TEST(SkinMesh, SSE2WritesThePlainFormsBytes)
+{
+    struct Row
+    {
+        int bones;
+        bool normals, tangents, fixedCopy;
+    };
+    Row const rows[] = {{1, true, false, true}, {2, true, false, true}, {4, true, false, true}, {1, true, false, false},
+                        {4, true, false, false}, {2, true, true, false}, {4, false, false, false}};
+    for (Row const& row : rows)
+    {
+        for (int vertices : {0, 1, 3, 4, 5, 8, 11, 57})
+        {
+            SCOPED_TRACE(::testing::Message() << row.bones << " bones, normals " << row.normals << ", tangents " << row.tangents
+                                              << ", fixed copy " << row.fixedCopy << ", " << vertices << " vertices");
+            Fixture plain(vertices, 6, 21u + static_cast<unsigned>(vertices));
+            // A zero normal and a long one among them
+            if (vertices > 2)
+            {
+                std::memset(plain.in[1].normal, 0, sizeof(plain.in[1].normal));
+                plain.in[2].normal[0] = 40.0f;
+            }
+            Fixture sse2 = plain;
+            AABB plainBounds, sse2Bounds;
+            SkinMeshInfo plainInfo = plain.Info(row.bones, row.normals, row.tangents, &plainBounds, row.fixedCopy);
+            SkinMeshInfo sse2Info = sse2.Info(row.bones, row.normals, row.tangents, &sse2Bounds, row.fixedCopy);
+            DeformSkinnedMeshPlain(plainInfo);
+            DeformSkinnedMeshSSE2(sse2Info);
+            if (vertices > 0)
+            {
+                EXPECT_EQ(std::memcmp(plain.out.data(), sse2.out.data(), plain.out.size() * sizeof(Vertex)), 0);
+            }
+            EXPECT_EQ(std::memcmp(&plainBounds, &sse2Bounds, sizeof(AABB)), 0);
+        }
+    }
+}
+
 TEST(SkinMesh, StackAndHeapMatricesGiveOneResult)
 {
     // 31 bones fit the stack scratch, 32 take the heap; with the same first 31 bones the results agree

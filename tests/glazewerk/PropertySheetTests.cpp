@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,19 @@ TEST(FastPropertyName, InterningIsCaseSensitiveAndStable)
 
 // A name given by length is the same name as its C-string form; the text past the length, or past
 // a NUL inside it, is not part of it.
+// Texts by index: every interned name gives back its own text, an index past the table none.
+TEST(FastPropertyName, EveryIndexGivesItsText)
+{
+    std::vector<FastPropertyName> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back(N(("_Indexed" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(names[size_t(i)].GetName(), "_Indexed" + std::to_string(i));
+    FastPropertyName past;
+    past.index = GetFastPropertyNameCount();
+    EXPECT_STREQ(past.GetName(), "<noninit>");
+}
+
 TEST(FastPropertyName, NamesByLengthMatchTheirCStringForm)
 {
     const char text[] = "_ByLengthNameTail";
@@ -268,6 +282,8 @@ TEST(GlobalPropertySheet, CommonSlots)
     EXPECT_FALSE(sheet.HasProperty(kCommonMatrixProps[kObject2Light0]));
 }
 
+// Copying and taking merges alike: new records appended in order, a differing type reported and
+// the first declaration kept; taking leaves the other sheet empty and moves its texture records.
 TEST(PropertyInfoSheet, MergeReportsTypeMismatchesAndKeepsTheFirst)
 {
     struct Case
@@ -276,27 +292,44 @@ TEST(PropertyInfoSheet, MergeReportsTypeMismatchesAndKeepsTheFirst)
         bool mismatch;
     };
     const Case cases[] = {{kPropFloat, true}, {kPropVector, false}, {kPropColor, false}};
-    for (const Case& c : cases)
+    for (bool take : {false, true})
     {
-        PropertyInfoSheet mine, other;
-        mine.AddColorProperty(N("_X"), "X", Vector4f(1, 1, 1, 1));
-        if (c.otherType == kPropFloat)
-            other.AddFloatProperty(N("_X"), "other", 3);
-        else if (c.otherType == kPropVector)
-            other.AddVectorProperty(N("_X"), "other", Vector4f(2, 2, 2, 2));
-        else
-            other.AddColorProperty(N("_X"), "other", Vector4f(3, 3, 3, 3));
-        other.AddRangeProperty(N("_Y"), "Y", 0.5f, 0, 1);
-        StdoutCapture console;
-        mine.MergeProperties(&other);
-        EXPECT_EQ(console.Finish().find("Global type mismatch on _X\n") != std::string::npos, c.mismatch)
-            << c.otherType;
-        ASSERT_EQ(mine.size(), 2u);
-        EXPECT_EQ(mine[0].description, "X");
-        EXPECT_EQ(mine[1].type, kPropRange);
+        for (const Case& c : cases)
+        {
+            PropertyInfoSheet mine, other;
+            mine.AddColorProperty(N("_X"), "X", Vector4f(1, 1, 1, 1));
+            if (c.otherType == kPropFloat)
+                other.AddFloatProperty(N("_X"), "other", 3);
+            else if (c.otherType == kPropVector)
+                other.AddVectorProperty(N("_X"), "other", Vector4f(2, 2, 2, 2));
+            else
+                other.AddColorProperty(N("_X"), "other", Vector4f(3, 3, 3, 3));
+            other.AddRangeProperty(N("_Y"), "Y", 0.5f, 0, 1);
+            TexEnvProperty* texture = new TexEnvProperty();
+            texture->defaultTextureName = N("white");
+            other.AddTexEnvProperty(N("_T"), "T", texture);
+            other.AddFloatProperty(N("_Y"), "again", 2);
+            StdoutCapture console;
+            if (take)
+                mine.TakeProperties(other);
+            else
+                mine.MergeProperties(&other);
+            std::string out = console.Finish();
+            EXPECT_EQ(out.find("Global type mismatch on _X\n") != std::string::npos, c.mismatch) << c.otherType << take;
+            // The second _Y differs from the first merged one, which now counts as declared
+            EXPECT_NE(out.find("Global type mismatch on _Y\n"), std::string::npos) << take;
+            ASSERT_EQ(mine.size(), 3u);
+            EXPECT_EQ(mine[0].description, "X");
+            EXPECT_EQ(mine[1].type, kPropRange);
+            ASSERT_NE(mine[2].texture, nullptr);
+            EXPECT_EQ(mine[2].texture->defaultTextureName, N("white"));
+            EXPECT_EQ(mine[2].texture == texture, take);
+            EXPECT_EQ(other.size(), take ? 0u : 4u);
+        }
     }
     PropertyInfoSheet sheet;
     sheet.MergeProperties(nullptr);
+    sheet.TakeProperties(sheet);
     EXPECT_EQ(sheet.size(), 0u);
 }
 

@@ -3,12 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
+#include "External/glazewerk/Library/IntShader.h"
 #include "External/glazewerk/Library/ShaderLexer.h"
 #include "External/glazewerk/Library/ShaderParseContext.h"
 #include "GlazewerkTestUtility.h"
@@ -175,6 +177,41 @@ TEST(ShaderLexer, DepthWriteModeEchoesWhatItSkips)
     std::string tokens = Describe("ZWrite\n  On");
     EXPECT_EQ(console.Finish(), "\n  ");
     EXPECT_EQ(tokens, "ZWRITE ZWRITEMODE=1");
+}
+
+// Echoed runs come out whole, without the zero bytes among them, before the console messages of
+// the parse that follows them, and by the time the parse returns.
+TEST(ShaderLexer, EchoKeepsItsPlaceAmongConsoleMessages)
+{
+    struct Case
+    {
+        std::string text;
+        std::string echo;
+    };
+    const Case cases[] = {
+        {std::string("ZWrite \0 \0On", 12), "  "},
+        {"ColorMaterial\t\r\nx Diffuse", "\t\r\nx "},
+        {"ZWrite   ", "   "},
+    };
+    for (const Case& c : cases)
+    {
+        StdoutCapture console;
+        ScanShaderText(c.text);
+        EXPECT_EQ(console.Finish(), c.echo) << c.text;
+    }
+
+    InitGlazewerk();
+    ClearParseErrors();
+    LogCapture log;
+    StdoutCapture console;
+    std::unique_ptr<IntShader> shader(ParseShader("Shader \"E\" { SubShader { Pass { ZWrite <x> Off Bogus } } }"));
+    std::string out = console.Finish();
+    EXPECT_EQ(shader, nullptr);
+    size_t echo = out.find(" <x> ");
+    size_t error = out.find("Syntax error in E: Bogus at line 1");
+    ASSERT_NE(echo, std::string::npos) << out;
+    ASSERT_NE(error, std::string::npos) << out;
+    EXPECT_LT(echo, error) << out;
 }
 
 TEST(ShaderLexer, UnclosedBlockCommentIsAnErrorWithItsLine)

@@ -1,6 +1,6 @@
 // The process-wide name table behind FastPropertyName: an ordered map from text to index, with a
-// hash index of the same texts for interning, created on the first interning and freed by
-// CleanupFastPropertyNames.
+// hash index of the same texts for interning and the texts by index for GetName, created on the
+// first interning and freed by CleanupFastPropertyNames.
 
 #include "External/glazewerk/Library/FastPropertyName.h"
 
@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace Glazewerk
 {
@@ -21,9 +22,12 @@ struct CStringCompare
 typedef std::map<const char*, int, CStringCompare> NameMap;
 // The same texts (the map's copies) by hash.
 typedef std::unordered_map<std::string_view, int> NameIndex;
+// The same texts in index order (indices are dense).
+typedef std::vector<const char*> NameTexts;
 
 NameMap* gFastPropertyMap = nullptr;
 NameIndex* gFastPropertyIndex = nullptr;
+NameTexts* gFastPropertyTexts = nullptr;
 } // namespace
 
 void FastPropertyName::Init(const char* name)
@@ -37,6 +41,7 @@ void FastPropertyName::Init(const char* name, size_t length)
     {
         gFastPropertyMap = new NameMap();
         gFastPropertyIndex = new NameIndex();
+        gFastPropertyTexts = new NameTexts();
     }
     // A text holding a NUL is interned as its part before the NUL, as its C-string form would be.
     length = strnlen(name, length);
@@ -52,17 +57,14 @@ void FastPropertyName::Init(const char* name, size_t length)
     int newIndex = static_cast<int>(gFastPropertyMap->size());
     gFastPropertyMap->insert(std::make_pair(copy, newIndex));
     gFastPropertyIndex->emplace(std::string_view(copy, length), newIndex);
+    gFastPropertyTexts->push_back(copy);
     index = newIndex;
 }
 
 const char* FastPropertyName::GetName() const
 {
-    if (gFastPropertyMap != nullptr && index >= 0)
-    {
-        for (NameMap::const_iterator i = gFastPropertyMap->begin(); i != gFastPropertyMap->end(); ++i)
-            if (i->second == index)
-                return i->first;
-    }
+    if (gFastPropertyTexts != nullptr && index >= 0 && size_t(index) < gFastPropertyTexts->size())
+        return (*gFastPropertyTexts)[size_t(index)];
     return "<noninit>";
 }
 
@@ -81,6 +83,8 @@ void CleanupFastPropertyNames()
     gFastPropertyMap = nullptr;
     delete gFastPropertyIndex;
     gFastPropertyIndex = nullptr;
+    delete gFastPropertyTexts;
+    gFastPropertyTexts = nullptr;
 }
 
 } // namespace Glazewerk

@@ -22,7 +22,7 @@ public:
     // The same for a text of the given length (no terminator needed; a NUL ends it early).
     void Init(const char* name, size_t length);
     void SetName(const char* name) { Init(name); }
-    // Linear walk of the table, meant for messages; "<noninit>" for an unset or stale index.
+    // The interned text; "<noninit>" for an unset or stale index.
     const char* GetName() const;
     bool IsValid() const { return index >= 0; }
 

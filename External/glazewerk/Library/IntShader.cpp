@@ -347,4 +347,15 @@ bool ParseQueueAndOffset(const std::string& text, int& queue)
     return false;
 }
 
+void IntShader::TakeProperties(PropertyInfoSheet& normal, PropertyInfoSheet& statics)
+{
+    if (!m_PropertyInfo)
+        m_PropertyInfo.reset(new PropertyInfoSheet());
+    if (!m_StaticPropertyInfo)
+        m_StaticPropertyInfo.reset(new PropertyInfoSheet());
+    m_PropertyInfo->TakeProperties(normal);
+    m_StaticPropertyInfo->TakeProperties(statics);
+    RebuildSheets();
+}
+
 } // namespace Glazewerk

@@ -32,6 +32,8 @@ public:
     void SetMaximumShaderLOD(int lod);
     int GetMaximumShaderLOD() const { return m_MaximumLOD; }
     void MergeProperties(const PropertyInfoSheet* normal, const PropertyInfoSheet* statics);
+    // The same, moving the declarations out of the given sheets (the parser's).
+    void TakeProperties(PropertyInfoSheet& normal, PropertyInfoSheet& statics);
     void AddSubShader(SubShader* subShader) { m_SubShaders.emplace_back(subShader); }
     void AddProgram(Program* program);
     PropertySheet* MakeProperties() const;

@@ -3,6 +3,8 @@
 
 #include "External/glazewerk/Library/PropertyInfoSheet.h"
 
+#include <utility>
+
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Glazewerk
@@ -73,13 +75,30 @@ void PropertyInfoSheet::MergeProperties(const PropertyInfoSheet* other)
 {
     if (other == nullptr || other == this)
         return;
-    for (size_t i = 0; i < other->m_Properties.size(); ++i)
+    Merge(*other, nullptr);
+}
+
+void PropertyInfoSheet::TakeProperties(PropertyInfoSheet& other)
+{
+    if (&other == this)
+        return;
+    Merge(other, &other);
+    other.m_Properties.clear();
+}
+
+void PropertyInfoSheet::Merge(const PropertyInfoSheet& other, PropertyInfoSheet* owner)
+{
+    m_Properties.reserve(m_Properties.size() + other.m_Properties.size());
+    for (size_t i = 0; i < other.m_Properties.size(); ++i)
     {
-        const PropertyInfo& theirs = *other->m_Properties[i];
+        const PropertyInfo& theirs = *other.m_Properties[i];
         const PropertyInfo* mine = Find(theirs.name);
         if (mine == nullptr)
         {
-            m_Properties.emplace_back(new PropertyInfo(theirs));
+            if (owner != nullptr)
+                m_Properties.push_back(std::move(owner->m_Properties[i]));
+            else
+                m_Properties.emplace_back(new PropertyInfo(theirs));
             continue;
         }
         if (mine->type != theirs.type && mine->type != kPropVector && theirs.type != kPropVector)

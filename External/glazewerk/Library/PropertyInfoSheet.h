@@ -52,6 +52,8 @@ public:
     // Appends copies of other's records whose names are not declared here; a differing type
     // (neither a vector) is reported on the console and the first declaration wins.
     void MergeProperties(const PropertyInfoSheet* other);
+    // The same merge, moving other's records instead of copying them; other is left empty.
+    void TakeProperties(PropertyInfoSheet& other);
     PropertySheet* MakeSheet() const;
 
     size_t size() const { return m_Properties.size(); }
@@ -60,6 +62,8 @@ public:
 
 private:
     PropertyInfo& Append(FastPropertyName name, const std::string& description, int type);
+    // Appends other's new records: moved out of owner (other itself) when given, else copies.
+    void Merge(const PropertyInfoSheet& other, PropertyInfoSheet* owner);
 
     std::vector<std::unique_ptr<PropertyInfo>> m_Properties;
 };

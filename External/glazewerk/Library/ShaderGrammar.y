@@ -179,14 +179,13 @@ TexEnvProperty* MakeTexture(int dimension, const ShaderTextView& defaultName, Te
     UInt32 word;
     Glazewerk::ShaderTagMap* tags;
     Glazewerk::ChannelAssigns* channels;
-    std::vector<Glazewerk::TextureBinding>* stages;
     std::vector<Glazewerk::Pass*>* passes;
     Glazewerk::Pass* pass;
     Glazewerk::TexEnvProperty* texprop;
     std::vector<std::string>* strings;
 }
 
-%destructor { delete $$; } <tags> <channels> <stages> <texprop> <strings>
+%destructor { delete $$; } <tags> <channels> <texprop> <strings>
 %destructor { if ($$) $$->Release(); } <pass>
 %destructor { if ($$) { for (Glazewerk::Pass* p : *$$) p->Release(); delete $$; } } <passes>
 
@@ -205,7 +204,6 @@ TexEnvProperty* MakeTexture(int dimension, const ShaderTextView& defaultName, Te
 %type <word> combexpr combterm
 %type <tags> tags
 %type <channels> binds
-%type <stages> texstages
 %type <passes> passes
 %type <pass> pass
 %type <texprop> texopts
@@ -228,7 +226,7 @@ optproperties
     | PROPERTIES '{' { REDUCED(); ctx->properties.reset(new PropertyInfoSheet()); ctx->staticProperties.reset(new PropertyInfoSheet()); }
       propertylist '}'
       { REDUCED();
-          ctx->shader->MergeProperties(ctx->properties.get(), ctx->staticProperties.get());
+          ctx->shader->TakeProperties(*ctx->properties, *ctx->staticProperties);
           ctx->properties.reset();
           ctx->staticProperties.reset();
       }
@@ -315,13 +313,13 @@ passes
 
 pass
     : PASS '{' { REDUCED(); ctx->PushState(new Pass(ctx->Top())); } statecmds texstages '}'
-      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$5); delete $5; }
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(ctx->stages); }
     | OFFSCREENPASS '{' { REDUCED(); ctx->PushState(new OffScreenPass(ctx->Top())); } offscreenopts statecmds texstages '}'
-      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$6); delete $6; }
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(ctx->stages); }
     | SCRIPTPASS '{' { REDUCED(); ctx->PushState(new ScriptPass(ctx->Top())); } scriptnames
       { REDUCED(); if (Back<ScriptPass>(ctx->stateStack).scriptClassName.empty()) ctx->SyntaxError("No ScriptName given in ScriptPass"); }
       statecmds texstages '}'
-      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(*$7); delete $7; }
+      { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); $$->SetTexEnvs(ctx->stages); }
     | GRABPASS '{' { REDUCED(); ctx->PushState(new GrabPass(ctx->Top())); } captureopts '}'
       { REDUCED(); $$ = static_cast<Pass*>(ctx->PopState()); }
     | USEPASS STRING { REDUCED(); $$ = new UsePass(Str($2)); }
@@ -437,19 +435,20 @@ binds
       { REDUCED(); $$ = $1; $$->Bind(GetShaderChannelFromName(Str($3).c_str()), $5); }
     ;
 
+/* The stages are collected in the context (passes do not nest), so a pass's list needs no block of
+   its own while it grows. */
 texstages
-    : %empty { REDUCED(); $$ = new std::vector<TextureBinding>(); }
+    : %empty { REDUCED(); ctx->stages.clear(); }
     | texstages SETTEXTURE PROPREF
       { REDUCED();
-          $$ = $1;
           TextureBinding stage;
           stage.texEnvName = PropertyIndex($3);
-          $$->push_back(stage);
+          ctx->stages.push_back(stage);
       }
     | texstages SETTEXTURE PROPREF '{'
       { REDUCED(); ctx->stage = TextureBinding(); ctx->stage.texEnvName = PropertyIndex($3); }
       stagecmds '}'
-      { REDUCED(); $$ = $1; $$->push_back(ctx->stage); }
+      { REDUCED(); ctx->stages.push_back(ctx->stage); }
     ;
 
 stagecmds

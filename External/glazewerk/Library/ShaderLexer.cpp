@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -521,6 +522,31 @@ const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* len
     return best;
 }
 
+// Skipped text of the echoing modes goes to the standard output, the stream the console writes to,
+// so it keeps its place among console messages; it is flushed once the scan ends (FlushEcho), not
+// with every run: a write to the terminal per run was a large part of a parse.
+// A zero byte ends what is echoed of its character (as printing it as a string would), so it
+// is left out.
+void Echo(ShaderParseContext& context, const char* text, size_t length)
+{
+    for (const char* const end = text + length; text < end;)
+    {
+        const char* zero = static_cast<const char*>(std::memchr(text, 0, size_t(end - text)));
+        const char* stop = zero != nullptr ? zero : end;
+        std::fwrite(text, 1, size_t(stop - text), stdout);
+        text = stop + (zero != nullptr ? 1 : 0);
+    }
+    context.echoed = true;
+}
+
+void FlushEcho(ShaderParseContext& context)
+{
+    if (!context.echoed)
+        return;
+    std::fflush(stdout);
+    context.echoed = false;
+}
+
 bool IsMaskRun(const char* p, const char* end)
 {
     const KeywordTable& k = Keywords();
@@ -550,6 +576,7 @@ bool CreateShaderScanner(ShaderParseContext& context)
 
 void DestroyShaderScanner(ShaderParseContext& context)
 {
+    FlushEcho(context);
     context.suspendedTexts.clear();
     context.scanText = ShaderParseContext::ScanText();
     context.hasScanText = false;
@@ -585,6 +612,7 @@ bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bo
 
 void TearDownLexer(ShaderParseContext& context)
 {
+    FlushEcho(context);
     if (context.suspendedTexts.empty())
         return;
     context.scanText = std::move(context.suspendedTexts.back());
@@ -644,8 +672,12 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
                 const WordRule* rule = PrefixWord(s.mode, p, end, &length);
                 if (rule == nullptr)
                 {
-                    printf_console("%.*s", 1, p);
-                    ++p;
+                    // The run of characters up to the next word (or the end) is echoed at once.
+                    const char* run = p;
+                    do
+                        ++p;
+                    while (p < end && PrefixWord(s.mode, p, end, &length) == nullptr);
+                    Echo(context, run, size_t(p - run));
                     continue;
                 }
                 s.mode = rule->next;

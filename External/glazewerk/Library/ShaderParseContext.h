@@ -59,6 +59,7 @@ public:
     std::unique_ptr<PropertyInfoSheet> properties;
     std::unique_ptr<PropertyInfoSheet> staticProperties;
     TextureBinding stage;
+    std::vector<TextureBinding> stages; // of the pass being read
     ParsedColor color{}; // the colour just read
     Matrix4x4f matrix;
     PropertyInfoSheet* properties_; // the sheet the property being read goes to
@@ -78,6 +79,7 @@ public:
     bool hasScanText;
     std::vector<ScanText> suspendedTexts;
     int commentReturn;
+    bool echoed; // echo written since the last flush
     int line;
     int lastState;
     // The last token's text, in the scanner's copy (valid while the parse runs), for syntax errors.

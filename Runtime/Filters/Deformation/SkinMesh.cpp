@@ -56,6 +56,8 @@ inline float InvLength(float x, float y, float z)
 // The plain form: the blended matrix as three columns and a translation.
 struct PlainMath
 {
+    // Normalises each vertex's normal on its own.
+    static bool const kBatchedNormals = false;
     struct Blended
     {
         float m[12];
@@ -117,9 +119,11 @@ struct PlainMath
 };
 
 #if KRELO_SKIN_SSE2
-// The SSE2 form: four columns in registers, bounds in two registers.
+// The SSE2 form: four columns in registers, bounds in two registers; the normals of four vertices
+// are normalised together (BatchedVertices).
 struct SSE2Math
 {
+    static bool const kBatchedNormals = true;
     struct Blended
     {
         __m128 c[4];
@@ -210,28 +214,11 @@ struct SSE2Math
             box->hi = _mm_max_ps(box->hi, p);
         }
     }
-    // All of a vertex in three loads and three stores: the whole-register stores run over into the next
-    // field, which the next store writes, the copied 8 bytes last.
+    // All of a vertex with whole-register stores that run over into the next field, which the next store
+    // writes, the copied 8 bytes last.
     static void PointNormalCopy(Blended const& b, unsigned char const* src, unsigned char* dst, Box* box)
     {
-        __m128 const position = _mm_loadu_ps(reinterpret_cast<float const*>(src));
-        __m128 const normal = _mm_loadu_ps(reinterpret_cast<float const*>(src + 12));
-        __m128i const copied = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(src + 24));
-        __m128 p = _mm_mul_ps(b.c[0], _mm_shuffle_ps(position, position, _MM_SHUFFLE(0, 0, 0, 0)));
-        p = _mm_add_ps(p, _mm_mul_ps(b.c[1], _mm_shuffle_ps(position, position, _MM_SHUFFLE(1, 1, 1, 1))));
-        p = _mm_add_ps(p, _mm_mul_ps(b.c[2], _mm_shuffle_ps(position, position, _MM_SHUFFLE(2, 2, 2, 2))));
-        p = _mm_add_ps(p, b.c[3]);
-        __m128 d = _mm_mul_ps(b.c[0], _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(0, 0, 0, 0)));
-        d = _mm_add_ps(d, _mm_mul_ps(b.c[1], _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(1, 1, 1, 1))));
-        d = _mm_add_ps(d, _mm_mul_ps(b.c[2], _mm_shuffle_ps(normal, normal, _MM_SHUFFLE(2, 2, 2, 2))));
-        _mm_storeu_ps(reinterpret_cast<float*>(dst), p);
-        _mm_storeu_ps(reinterpret_cast<float*>(dst + 12), Normalised(d));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 24), copied);
-        if (box != nullptr)
-        {
-            box->lo = _mm_min_ps(box->lo, p);
-            box->hi = _mm_max_ps(box->hi, p);
-        }
+        StoreDirection<true>(Normalised(PointAndDirection<true>(b, src, dst, 12, box)), src, dst, 12);
     }
     // Normalised in registers: the squared length (x² + y²) + z², one over its square root (two µops,
     // fewer than an estimate and its Newton step, and rounded as the plain form rounds), zero for a zero
@@ -239,6 +226,57 @@ struct SSE2Math
     static void Direction(Blended const& b, unsigned char const* src, unsigned char* dst)
     {
         Store3(Normalised(Transform3(b, src)), dst);
+    }
+    // The position (stored; with FixedCopy as a whole register, which runs over into the normal) and
+    // the normal moved by the matrix, not yet normalised.
+    template<bool FixedCopy>
+    static __m128 PointAndDirection(Blended const& b, unsigned char const* src, unsigned char* dst, int normalOffset, Box* box)
+    {
+        __m128 const position = _mm_loadu_ps(reinterpret_cast<float const*>(src));
+        __m128 p = _mm_mul_ps(b.c[0], _mm_shuffle_ps(position, position, _MM_SHUFFLE(0, 0, 0, 0)));
+        p = _mm_add_ps(p, _mm_mul_ps(b.c[1], _mm_shuffle_ps(position, position, _MM_SHUFFLE(1, 1, 1, 1))));
+        p = _mm_add_ps(p, _mm_mul_ps(b.c[2], _mm_shuffle_ps(position, position, _MM_SHUFFLE(2, 2, 2, 2))));
+        p = _mm_add_ps(p, b.c[3]);
+        __m128 const d = Transform3(b, src + normalOffset);
+        if (FixedCopy)
+            _mm_storeu_ps(reinterpret_cast<float*>(dst), p);
+        else
+            Store3(p, dst);
+        if (box != nullptr)
+        {
+            box->lo = _mm_min_ps(box->lo, p);
+            box->hi = _mm_max_ps(box->hi, p);
+        }
+        return d;
+    }
+    // Four directions normalised at once, each exactly as Normalised does it: the squares transposed to
+    // one register per axis, (x² + y²) + z², one square root and one division for all four.
+    static void Normalised4(__m128 d[4])
+    {
+        __m128 x = _mm_mul_ps(d[0], d[0]), y = _mm_mul_ps(d[1], d[1]), z = _mm_mul_ps(d[2], d[2]),
+               w = _mm_mul_ps(d[3], d[3]);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        __m128 const sum = _mm_add_ps(_mm_add_ps(x, y), z);
+        __m128 const inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(sum));
+        __m128 const scale = _mm_and_ps(inverse, _mm_cmpneq_ps(sum, _mm_setzero_ps()));
+        d[0] = _mm_mul_ps(d[0], _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(0, 0, 0, 0)));
+        d[1] = _mm_mul_ps(d[1], _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(1, 1, 1, 1)));
+        d[2] = _mm_mul_ps(d[2], _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(2, 2, 2, 2)));
+        d[3] = _mm_mul_ps(d[3], _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    // The normal, then (FixedCopy) the copied 8 bytes over the normal's run-over: read before the normal
+    // is stored, so that skinning in place reads them unchanged.
+    template<bool FixedCopy>
+    static void StoreDirection(__m128 n, unsigned char const* src, unsigned char* dst, int normalOffset)
+    {
+        if (FixedCopy)
+        {
+            __m128i const copied = _mm_loadl_epi64(reinterpret_cast<__m128i const*>(src + 24));
+            _mm_storeu_ps(reinterpret_cast<float*>(dst + 12), n);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 24), copied);
+        }
+        else
+            Store3(n, dst + normalOffset);
     }
     static __m128 Normalised(__m128 d)
     {
@@ -250,6 +288,61 @@ struct SSE2Math
         return _mm_mul_ps(d, _mm_shuffle_ps(scale, scale, _MM_SHUFFLE(0, 0, 0, 0)));
     }
 };
+#endif
+
+#if KRELO_SKIN_SSE2
+// Vertices with normals and no tangents, four at a time, while four remain: positions and copied data
+// first, then the four normals normalised together and stored. A batch's normals are finished after
+// the next batch's positions, so that their square roots and divisions overlap that work instead of
+// holding up the loop. Returns the vertices done.
+template<class Math, int Bones, bool FixedCopy, bool Bounds>
+int BatchedVertices(SkinMeshInfo const& info, Matrix4x4f const* poses, unsigned char const*& src, unsigned char*& dst,
+                    typename Math::Box& box)
+{
+    void const* const influences = info.influences;
+    int const boneCount = info.boneCount, vertexCount = info.vertexCount;
+    int const inStride = info.inStride, outStride = info.outStride;
+    int const normalOffset = FixedCopy ? 12 : info.normalOffset;
+    int const copyOffset = info.copyDataOffset;
+    int const copySize = info.copyDataSize / 4 * 4;
+    __m128 pending[4];
+    unsigned char const* pendingSrc = nullptr;
+    unsigned char* pendingDst = nullptr;
+    auto finish = [&]() {
+        Math::Normalised4(pending);
+        for (int k = 0; k < 4; k++)
+            Math::template StoreDirection<FixedCopy>(pending[k], pendingSrc + k * inStride, pendingDst + k * outStride,
+                                                     normalOffset);
+    };
+    int v = 0;
+    for (; v + 4 <= vertexCount; v += 4)
+    {
+        // Blended matrices, positions, copies and the normals moved
+        __m128 normals[4];
+        for (int k = 0; k < 4; k++)
+        {
+            typename Math::Blended blended;
+            Math::template Blend<Bones>(blended, poses, boneCount, influences, v + k);
+            unsigned char const* const s = src + k * inStride;
+            unsigned char* const d = dst + k * outStride;
+            if (!FixedCopy && copySize > 0)
+                std::memcpy(d + copyOffset, s + copyOffset, static_cast<size_t>(copySize));
+            normals[k] = Math::template PointAndDirection<FixedCopy>(blended, s, d, normalOffset, Bounds ? &box : nullptr);
+        }
+        // The previous batch's normals normalised and stored; this batch's wait for the next
+        if (pendingSrc != nullptr)
+            finish();
+        for (int k = 0; k < 4; k++)
+            pending[k] = normals[k];
+        pendingSrc = src;
+        pendingDst = dst;
+        src += 4 * inStride;
+        dst += 4 * outStride;
+    }
+    if (pendingSrc != nullptr)
+        finish();
+    return v;
+}
 #endif
 
 // The vertex loop. FixedCopy: the normal at byte 12 and bytes 24 to 31 copied (position, normal, uv).
@@ -267,7 +360,13 @@ void SkinVertices(SkinMeshInfo const& info, Matrix4x4f const* poses, MinMaxAABB&
     int const copyOffset = FixedCopy ? 24 : info.copyDataOffset;
     int const copySize = FixedCopy ? 8 : info.copyDataSize / 4 * 4;
     typename Math::Box box;
-    for (int v = 0; v < vertexCount; v++)
+    int first = 0;
+#if KRELO_SKIN_SSE2
+    if constexpr (Math::kBatchedNormals && Normals && !Tangents)
+        first = BatchedVertices<Math, Bones, FixedCopy, Bounds>(info, poses, src, dst, box);
+#endif
+    // Every vertex, or those the batches left
+    for (int v = first; v < vertexCount; v++)
     {
         // The blended skinning matrix of this vertex
         typename Math::Blended blended;
