@@ -103,10 +103,9 @@ void PreparePlayerProcess()
     RegisterEngineClasses();
     RegisterGUIClasses();
     puts("-> registered krelo classes");
-    // The script host and its bindings, before the start-up stages run; script classes compile ahead of
-    // their first calls.
+    // The script host and its bindings, before the start-up stages run. Compiling script classes ahead
+    // of their first calls (ScriptPrecompiler::Enable) stays off: two player runs hung with it on.
     InstallScriptRuntime();
-    ScriptPrecompiler::Enable();
     // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
     InstallGUIHooks();
     // Touches and tilt, and the collection of unreferenced assets after level loads.
