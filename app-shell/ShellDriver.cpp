@@ -10,7 +10,6 @@
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Misc/GarbageCollectorOld.h"
 #include "Runtime/Misc/Player/Player.h"
-#include "Runtime/Mono/ScriptPrecompiler.h"
 
 #include <cstdio>
 #include <unistd.h>
