@@ -470,6 +470,76 @@ TEST_F(GameContentTest, ABallThatLeavesTheTrackEndsItsShotInAKillZone)
     EXPECT_NE(std::string::npos, run.output.find("shot 2 prepared")) << run.output;
 }
 
+// A careless player's input script: the device tilted hard to the right as the course starts (the ball
+// rolls off the lane before its launcher catches it), then held flat and waggled by turns; a touch on the
+// fire button (which also starts the course and releases power-ups) and one beside the panels every 20
+// frames from the first, so every launcher fires as soon as it aims.
+std::string CarelessPlay(int frames)
+{
+    std::string script = "1 tilt 0 -0.6 -1\n";
+    for (int frame = 10; frame < frames; frame += 20)
+    {
+        std::string const at = std::to_string(frame), after = std::to_string(frame + 2);
+        script += at + " touch 1 began 290 40\n" + after + " touch 1 ended 290 40\n";
+        script += std::to_string(frame + 10) + " touch 2 began 260 400\n" + std::to_string(frame + 12) + " touch 2 ended 260 400\n";
+    }
+    // After the first shot's loss: flat for 120 frames, waggled for 120 (a tenth of a g either way every 15
+    // frames), and so on.
+    for (int frame = 240; frame < frames; frame += 15)
+    {
+        int const phase = (frame - 240) / 120 % 2, turn = (frame - 240) / 15 % 2;
+        script += std::to_string(frame) + (phase == 0 ? " tilt 0 0 -1\n" : turn ? " tilt 0 0.1 -1\n" : " tilt 0 -0.1 -1\n");
+    }
+    return script;
+}
+
+// A careless player never stalls a course: on every course the first shot, lost before the first gate, is
+// followed by a next shot of the first section, and the play goes on to a third shot that its launcher
+// aims (each run stops there). Two courses play at a time.
+TEST_F(GameContentTest, ACarelessPlayerPlaysEveryCourseOnWithoutAStall)
+{
+    int const kFrames = 2400;
+    std::string input = folder.File("careless.txt");
+    std::string const script = CarelessPlay(kFrames);
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    for (int first = 1; first <= 10; first += 2)
+    {
+        TempFolder stores[2];
+        std::future<PlayerRun> plays[2];
+        for (int k = 0; k < 2; k++)
+        {
+            std::string const name = CourseName(first + k), bundle = folder.File("bundle-" + name);
+            PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + bundle +
+                                                               "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                         "ASAN_OPTIONS=detect_leaks=0");
+            ASSERT_EQ(0, built.status) << built.output;
+            std::string const arguments = "--headless --frames " + std::to_string(kFrames) + " " + kSmallSurface + " --input '" + input +
+                                          "' '" + bundle + "'";
+            std::string const environment = "KRELO_PREFS_DIR='" + stores[k].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+            plays[k] = std::async(std::launch::async, [arguments, environment] { return RunPlayerUntil("shot 3 aiming", arguments, environment); });
+        }
+        for (int k = 0; k < 2; k++)
+        {
+            int const number = first + k;
+            PlayerRun played = plays[k].get();
+            EXPECT_EQ(std::string::npos, played.output.find("Exception")) << number << "\n" << played.output;
+            size_t const lost = played.output.find("shot 1 over");
+            ASSERT_NE(std::string::npos, lost) << number << "\n" << played.output;
+            std::regex const tally("section (\\d+) (not )?cleared");
+            std::smatch found;
+            EXPECT_FALSE(std::regex_search(played.output.cbegin(), played.output.cbegin() + std::ptrdiff_t(lost), found, tally))
+                << number << ": the first shot passed a gate\n" << played.output;
+            // The second shot plays the first section again: the first section's tally is the first.
+            size_t const second = played.output.find("shot 2 prepared", lost);
+            ASSERT_NE(std::string::npos, second) << number << "\n" << played.output;
+            ASSERT_TRUE(std::regex_search(played.output.cbegin() + std::ptrdiff_t(second), played.output.cend(), found, tally))
+                << number << "\n" << played.output;
+            EXPECT_EQ("0", found[1].str()) << number << "\n" << played.output;
+            EXPECT_NE(std::string::npos, played.output.find("shot 3 aiming", second)) << number << ": stalled\n" << played.output;
+        }
+    }
+}
+
 // The frame of the first "TEXT at frame N" of the run's log; -1 when there is none.
 int FrameOf(std::string const& output, std::string const& text)
 {
