@@ -4,7 +4,9 @@ table text, the shared text setting, what it logs, and submissions under load an
 import json
 import os
 import re
+import resource
 import shutil
+import signal
 import socket
 import sqlite3
 import sys
@@ -329,15 +331,7 @@ class ServiceTest(unittest.TestCase):
         time.sleep(deadline)
         ended = []
         for connection in slow:
-            received = b""
-            try:
-                while True:
-                    chunk = connection.recv(4096)
-                    if not chunk:
-                        break
-                    received += chunk
-            except (ConnectionResetError, socket.timeout):
-                pass
+            received = sp.read_to_end(connection)
             ended.append(sp.statuses(received) == [408])
         self.assertEqual([True] * len(slow), ended)
         self.assertEqual(200, sp.get(port, "/table?course=1", timeout=5)[0])
@@ -411,6 +405,147 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(200, status)
         self.assertEqual(10, len(body.splitlines()))
         self.assertEqual(sorted(stored, reverse=True)[0], int(body.splitlines()[0].split("|")[1]))
+
+
+    def test_pipelined_requests_are_answered_in_order(self):
+        # Thousands of requests sent at once on one connection, submissions among them, to a client that
+        # reads slowly: every one is answered, in order, and nothing goes wrong in the service.
+        port = self.start()
+        count, every = 3000, 500
+        requests, expected = [], []
+        for k in range(count):
+            if k % every == every - 1:
+                query = sp.submission_query(device("piper"), k, 9, DEFAULT_SHARED)
+                expected.append("accepted\n")
+            else:
+                query = "/table?course=9"
+                expected.append(None)
+            last = "Connection: close\r\n" if k == count - 1 else ""
+            requests.append(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (query, last)).encode("ascii"))
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.settimeout(60)
+        connection.connect(("127.0.0.1", port))
+        sender = threading.Thread(target=connection.sendall, args=(b"".join(requests),))
+        sender.start()
+        try:
+            received = sp.read_to_end(connection)
+        finally:
+            sender.join(60)
+            connection.close()
+        got = sp.answers(received)
+        self.assertEqual([200] * count, [answer[0] for answer in got])
+        submissions = [k for k, body in enumerate(expected) if body]
+        self.assertEqual(["accepted\n"] * len(submissions), [got[k][2] for k in submissions])
+        # Each table answer shows the submissions answered before it.
+        for k in (0, every, count - 2):
+            stored = sorted((j for j in submissions if j < k), reverse=True)[:10]
+            self.assertEqual("".join("%d|%d\n" % (r + 1, v) for r, v in enumerate(stored)), got[k][2])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("Traceback", log)
+        self.assertNotIn("ERROR", log)
+
+    def test_connections_persist_as_each_version_asks(self):
+        port = self.start()
+        table = "GET /table?course=9 %s\r\n%s\r\n"
+        cases = [
+            # (request version, its fields, the answer's Connection field, the connection stays open)
+            ("HTTP/1.1", "Host: x\r\n", None, True),
+            ("HTTP/1.1", "Host: x\r\nConnection: keep-alive\r\n", None, True),
+            ("HTTP/1.1", "Host: x\r\nConnection: close\r\n", "close", False),
+            ("HTTP/1.0", "", "close", False),
+            ("HTTP/1.0", "Connection: keep-alive\r\n", "keep-alive", True),
+            ("HTTP/1.0", "Host: x\r\nConnection: Keep-Alive\r\n", "keep-alive", True),
+            ("HTTP/1.0", "Connection: keep-alive, close\r\n", "close", False),
+        ]
+        for version, fields, said, stays in cases:
+            with self.subTest(version + " " + fields.replace("\r\n", "; ")):
+                with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
+                    connection.sendall((table % (version, fields)).encode("ascii"))
+                    status, answer_fields, _ = sp.read_answer(connection)
+                    self.assertEqual(200, status)
+                    self.assertEqual(said, answer_fields.get("connection"))
+                    if stays:
+                        # The second request is answered at once on the same connection.
+                        connection.sendall((table % (version, fields + "Connection: close\r\n")).encode("ascii"))
+                        self.assertEqual(200, sp.read_answer(connection)[0])
+                    self.assertIsNone(sp.read_answer(connection))
+
+    def test_host_rules_and_absolute_targets(self):
+        port = self.start()
+        accepted = sp.submission_query(device("proxied"), 321, 8, DEFAULT_SHARED)
+        table = "/table?course=9"
+        cases = [
+            # (target, version, fields, status, body of a 200)
+            (table, "1.1", "Host: 127.0.0.1:8642", 200, ""),
+            (table, "1.1", "Host: example.org", 200, ""),
+            (table, "1.1", "Host: [::1]:80", 200, ""),
+            (table, "1.1", "Host:", 200, ""),
+            (table, "1.0", "", 200, ""),
+            (table, "1.0", "Host: a,b", 200, ""),
+            (table, "1.1", "", 400, None),
+            (table, "1.1", "Host: x|Host: x", 400, None),
+            (table, "1.1", "Host: x|host: y", 400, None),
+            (table, "1.0", "Host: x|Host: y", 400, None),
+            (table, "1.1", "Host: a b", 400, None),
+            (table, "1.1", "Host: user@x", 400, None),
+            (table, "1.1", "Host: x:y", 400, None),
+            (table, "1.1", "Host: x/table", 400, None),
+            (table, "1.1", "Host: [::1", 400, None),
+            (table, "1.1", "Host: [not:an:address]", 400, None),
+            (table, "1.0", "Host: %zz", 400, None),
+            # Absolute-form, as a proxy sends it: its authority stands, the Host line must still be valid.
+            ("http://127.0.0.1" + table, "1.1", "Host: 127.0.0.1", 200, ""),
+            ("HTTP://127.0.0.1:8642" + table, "1.1", "Host: other", 200, ""),
+            ("http://[::1]" + accepted, "1.1", "Host: [::1]", 200, "accepted\n"),
+            ("http://127.0.0.1" + table, "1.0", "", 200, ""),
+            ("http://127.0.0.1?course=9", "1.1", "Host: x", 404, None),
+            ("http://127.0.0.1" + table, "1.1", "", 400, None),
+            ("ftp://127.0.0.1" + table, "1.1", "Host: x", 400, None),
+            ("http://" + table, "1.1", "Host: x", 400, None),
+            ("http://user@127.0.0.1" + table, "1.1", "Host: x", 400, None),
+            (table[1:], "1.1", "Host: x", 400, None),
+        ]
+        for target, version, fields, status, body in cases:
+            with self.subTest(target=target, version=version, fields=fields):
+                lines = ["GET %s HTTP/%s" % (target, version)] + [f for f in fields.split("|") if f] + ["Connection: close", "", ""]
+                got = sp.answers(sp.exchange(port, "\r\n".join(lines).encode("ascii")))
+                self.assertEqual([status], [answer[0] for answer in got])
+                if body is not None:
+                    self.assertEqual(body, got[0][2])
+        self.assertEqual([(device("proxied"), 321)], self.stored_rows(8))
+
+    def test_a_captured_submission_cannot_be_replayed_as_another_score(self):
+        # The digest joins device, score and course without separators: moving the device's last digit
+        # to the front of the score keeps the digest. The device's fixed form refuses the moved one.
+        port = self.start()
+        captured = device("captured")[:-3] + "a57"
+        query = sp.submission_query(captured, 300, 4, DEFAULT_SHARED)
+        self.assertEqual((200, "accepted\n"), sp.get(port, query))
+        digest = query.rsplit("=", 1)[1]
+        replayed = sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED, digest)
+        self.assertEqual(digest, sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED).rsplit("=", 1)[1])
+        self.assertEqual(400, sp.get(port, replayed)[0])
+        self.assertEqual((200, "1|300\n"), sp.get(port, "/table?course=4"))
+
+    def test_a_failed_write_is_logged_with_its_cause(self):
+        # A file size limit stands for a full disk: a commit's write to the log fails and SQLite rolls the
+        # transaction back itself. The submission is answered 500 and logged with the write's own error.
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+        self.service = sp.start_service(self.db, preexec_fn=limit_file_size)
+        statuses = []
+        for k in range(1000):
+            statuses.append(self.submit(self.service.port, device("small"), k + 1, 1)[0])
+            if statuses[-1] != 200:
+                break
+        self.assertEqual(500, statuses[-1])
+        log = self.service.stop()
+        self.service = None
+        self.assertRegex(log, r"storage failed: (disk I/O error|database or disk is full)\n")
+        self.assertNotIn("cannot rollback", log)
 
 
 if __name__ == "__main__":
