@@ -108,13 +108,17 @@ def digest_hex(text):
 
 def parse_query(query, names):
     """The named parameters of a query, each present exactly once; anything else is a bad request."""
-    try:
-        pairs = urllib.parse.parse_qsl(query, keep_blank_values=True, strict_parsing=bool(query),
-                                       encoding="utf-8", errors="strict")
-    except (ValueError, UnicodeDecodeError):
-        raise RequestError(400, "malformed query")
     values = {}
-    for name, value in pairs:
+    for field in query.split("&") if query else ():
+        name, equals, value = field.partition("=")
+        if not equals:
+            raise RequestError(400, "malformed query")
+        if "%" in field or "+" in field:
+            try:
+                name = urllib.parse.unquote_plus(name, errors="strict")
+                value = urllib.parse.unquote_plus(value, errors="strict")
+            except UnicodeDecodeError:
+                raise RequestError(400, "malformed query")
         if name not in names or name in values:
             raise RequestError(400, "unexpected or repeated parameter")
         values[name] = value
@@ -308,6 +312,42 @@ class HighScoreService:
         if course not in COURSES:
             raise RequestError(404, "unknown course")
         return table_text(self.store.top(course))
+
+
+class TurnLogHandler(logging.StreamHandler):
+    """Writes the lines that the event loop logs in one turn with one write: a request's line costs no
+    write of its own. Warnings and errors, and lines of other threads, are written at once."""
+
+    def __init__(self, stream):
+        super().__init__(stream)
+        self.loop = None
+        self._loop_thread = None
+        self._lines = []
+
+    def attach(self, loop):
+        self.loop, self._loop_thread = loop, threading.get_ident()
+
+    def emit(self, record):
+        in_loop = self.loop is not None and threading.get_ident() == self._loop_thread
+        if not in_loop or record.levelno >= logging.WARNING:
+            if in_loop:
+                self.flush_lines()
+            super().emit(record)
+            return
+        try:
+            self._lines.append(self.format(record))
+        except Exception:
+            self.handleError(record)
+            return
+        if len(self._lines) == 1:
+            self.loop.call_soon(self.flush_lines)
+
+    def flush_lines(self):
+        if self._lines:
+            text, self._lines = "\n".join(self._lines) + "\n", []
+            with self.lock:
+                self.stream.write(text)
+                self.stream.flush()
 
 
 class Head:
@@ -694,7 +734,8 @@ def main(argv=None):
     parser.add_argument("--request-seconds", type=float, default=DEFAULT_REQUEST_SECONDS,
                         help="time a request has to arrive whole (default %g)" % DEFAULT_REQUEST_SECONDS)
     args = parser.parse_args(argv)
-    logging.basicConfig(level=logging.INFO, stream=sys.stderr, format="highscores: %(levelname)s %(message)s")
+    handler = TurnLogHandler(sys.stderr)
+    logging.basicConfig(level=logging.INFO, handlers=[handler], format="highscores: %(levelname)s %(message)s")
     if args.keep < TABLE_ROWS or args.max_score < 1 or args.max_connections < 1 or args.request_seconds <= 0:
         parser.error("--keep must be at least %d; the limits must be positive" % TABLE_ROWS)
 
@@ -712,6 +753,7 @@ def main(argv=None):
     service = HighScoreService(store, writer, shared_text, ValueRanges(args.max_score))
     server = HighScoreServer(service, raise_open_file_limit(args.max_connections), args.request_seconds)
     server.loop = loop
+    handler.attach(loop)
 
     # 2. The listening socket on the event loop; SIGTERM and Ctrl-C stop it, SIGUSR1 writes every
     # thread's stack to the log.
@@ -732,6 +774,8 @@ def main(argv=None):
         listener.close()
         writer.stop()
         loop.run_until_complete(asyncio.sleep(0))
+        handler.flush_lines()
+        handler.attach(None)
         loop.close()
         store.close()
     return 0
