@@ -2,13 +2,15 @@
 """The game's online high-score service: an HTTP server on loopback that keeps each course's table of
 results in one SQLite file.
 
-  GET /submit?device=D&score=S&course=C&digest=H   stores one result; H is the lowercase hex MD5 of the
+  GET /submit?device=D&score=S&course=C&digest=H   stores one result; D is the game's device identifier
+                                                   (a lowercase UUID), H the lowercase hex MD5 of the
                                                    texts D, S, C and the shared text joined together
   GET /table?course=C                              the course's ten best results as text, best first:
                                                    one "rank|value" line per result
 
 One event loop reads and parses every connection, so a slow client costs a socket and a small buffer, not
-a thread; each request has a whole-request deadline and the connections open at once are capped. The
+a thread; each request has a whole-request deadline and the connections open at once are capped.
+Pipelined requests are answered in order, with back-pressure on the unsent answers. The
 submissions of concurrent clients are stored by one writer thread in one transaction each round (a group
 commit), synced before any of them is answered. An identical submission is stored once; each course keeps
 its best rows only, pruned in the same transaction. Bad requests get 400, a wrong digest 403, an unknown
@@ -513,8 +515,9 @@ class Connection(asyncio.Protocol):
     def eof_received(self):
         # A client that has sent all it will send still gets the answers to the requests it sent.
         self._eof = True
-        if not self._closed and not self._draining:
-            self._serve()
+        if self._closed or self._draining:
+            return False
+        self._serve()
         return True
 
     def pause_writing(self):
