@@ -181,6 +181,9 @@ class ScoreStore:
                          " value INTEGER NOT NULL)")
         self._db.execute("CREATE INDEX IF NOT EXISTS results_by_course ON results (course, value DESC, id)")
         self._db.execute("CREATE INDEX IF NOT EXISTS results_by_device ON results (course, device, value)")
+        # Rows per course, as committed: a course is pruned only when it holds more than it keeps. Writer
+        # thread.
+        self._counts = dict(self._db.execute("SELECT course, COUNT(*) FROM results GROUP BY course").fetchall())
         # A file of an earlier service may hold more rows than kept now.
         self.add_many([], courses=COURSES)
         self._reader = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
@@ -189,16 +192,23 @@ class ScoreStore:
     def add_many(self, results, courses=()):
         """Stores (course, device, value) results in one synced transaction, each once, and prunes every
         course they touch (and the given ones) to its kept rows. Writer thread."""
+        counts = dict(self._counts)
         self._db.execute("BEGIN IMMEDIATE")
         try:
             for course, device, value in results:
-                self._db.execute("INSERT INTO results (course, device, value) SELECT ?, ?, ? WHERE NOT EXISTS"
-                                 " (SELECT 1 FROM results WHERE course = ? AND device = ? AND value = ?)",
-                                 (course, device, value, course, device, value))
+                added = self._db.execute("INSERT INTO results (course, device, value) SELECT ?, ?, ? WHERE NOT"
+                                         " EXISTS (SELECT 1 FROM results WHERE course = ? AND device = ? AND"
+                                         " value = ?)", (course, device, value, course, device, value)).rowcount
+                counts[course] = counts.get(course, 0) + added
             for course in set(courses) | set(result[0] for result in results):
-                self._db.execute("DELETE FROM results WHERE id IN (SELECT id FROM results WHERE course = ?"
-                                 " ORDER BY value DESC, id ASC LIMIT -1 OFFSET ?)", (course, self.keep_rows))
+                # The rows beyond the kept ones, taken from the worst end: the best rows are never walked.
+                excess = counts.get(course, 0) - self.keep_rows
+                if excess > 0:
+                    counts[course] -= self._db.execute(
+                        "DELETE FROM results WHERE id IN (SELECT id FROM results WHERE course = ?"
+                        " ORDER BY value ASC, id DESC LIMIT ?)", (course, excess)).rowcount
             self._db.execute("COMMIT")
+            self._counts = counts
         except BaseException:
             # SQLite has already rolled back after some failures (a full disk among them): then there is
             # nothing to undo. Either way the error raised is the first one.
