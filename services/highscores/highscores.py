@@ -28,7 +28,6 @@ import ipaddress
 import logging
 import math
 import os
-import queue
 import re
 import resource
 import signal
@@ -520,6 +519,10 @@ class Connection(asyncio.Protocol):
         if self._closed or self._draining:
             return
         self._buffer += data
+        # Without a line end nothing new is complete, and below the request line's limit nothing is
+        # refused yet: a client that sends a byte at a time costs no parsing for each.
+        if b"\n" not in data and len(self._buffer) <= MAX_REQUEST_LINE_BYTES:
+            return
         self._serve()
 
     def eof_received(self):
