@@ -446,6 +446,32 @@ class ServiceTest(unittest.TestCase):
         self.assertNotIn("Traceback", log)
         self.assertNotIn("ERROR", log)
 
+    def test_a_client_that_never_reads_its_answers_is_dropped(self):
+        # The answers pile up unsent: the service stops parsing, then reading, and drops the connection
+        # at the request deadline; the client's blocked send ends with it.
+        port = self.start(options=["--request-seconds", "2"])
+        for k in range(10):
+            self.assertEqual(200, self.submit(port, device("reader-%d" % k), k + 1, 9)[0])
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.connect(("127.0.0.1", port))
+        ended = threading.Event()
+
+        def send():
+            try:
+                connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 200000)
+            except OSError:
+                ended.set()
+
+        sender = threading.Thread(target=send, daemon=True)
+        sender.start()
+        self.assertTrue(ended.wait(120))
+        connection.close()
+        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("Traceback", log)
+
     def test_connections_persist_as_each_version_asks(self):
         port = self.start()
         table = "GET /table?course=9 %s\r\n%s\r\n"
