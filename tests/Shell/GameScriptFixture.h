@@ -116,7 +116,7 @@ protected:
                                                       "RandomPusher", "Bumper", "ImpactSound", "SelfDestruct", "TagActivator",
                                                       "OffsetFollower", "PositionRegistrar", "ChildDistanceActivator", "River",
                                                       "WaterLavaDeath", "TreeTunnelEnter", "Carousel", "PickupBadWavy",
-                                                      "CourseBounds"};
+                                                      "CourseBounds", "BallHoverParticle"};
         Json scene = TestBehaviourObjects(1, "Checks", className, fields);
         int id = 100;
         for (char const* added : kAddedAtRunTime)

@@ -175,6 +175,12 @@ TEST_F(GameScriptTest, AStrayBallSpinsNoFasterThanItsBoundAndEndsItsShotOffTheCo
     ExpectChecksPass("strayball", 700, InputOption(folder, "1 tilt 0 0 -1\n40 tilt 0 -0.35 -1\n160 tilt 0 -1e10 -1\n220 tilt 0 3.4e38 -1\n"));
 }
 
+TEST_F(GameScriptTest, TheHoverPadCarriesTheBallForItsDuration)
+{
+    BuildCheckBundle("HoverChecks");
+    ExpectChecksPass("hover", 240, InputOption(folder, "1 tilt 0 0 -1\n"));
+}
+
 TEST_F(GameScriptTest, TheLauncherAimsByDragAndFiresByTouch)
 {
     BuildCheckBundle("LauncherChecks");

@@ -2,7 +2,7 @@
 // (the distance activator stopped), every pin stands upright on the ground where the scene put it, every
 // snapped marking stands on the ground and every draped spot lies on it, every collectable rests at its height above the ground, and a ray
 // dropped over any triangle of any lane finds the ground layer: a ball falling there lands on it, within
-// the course's bounds.
+// the course's bounds; the hover power-up's pad can carry the ball.
 using System.Collections.Generic;
 using KreloEngine;
 
@@ -40,6 +40,7 @@ public class TrackChecks : MonoBehaviour
             Collectables();
             Markings();
             Lanes();
+            HoverPad();
             check.Done();
         }
     }
@@ -104,6 +105,21 @@ public class TrackChecks : MonoBehaviour
                     off++;
             }
             check.True(t.name + " draped", off == 0, off + " vertices off the ground");
+        }
+    }
+
+    // The hover power-up's pad: a collider off the ground layer, on a built-in plane (10 m wide) scaled
+    // narrower than the ball.
+    void HoverPad()
+    {
+        PlimboBall ball = (PlimboBall)FindObjectOfType(typeof(PlimboBall));
+        BallHoverParticle holder = ball && ball.hoverPrefab ? (BallHoverParticle)ball.hoverPrefab.GetComponent(typeof(BallHoverParticle)) : null;
+        GameObject pad = holder ? holder.planePrefab : null;
+        check.True("hover pad", pad && pad.GetComponent(typeof(BoxCollider)) && pad.layer != 10, pad ? pad.name : "none");
+        if (pad)
+        {
+            Vector3 scale = pad.transform.localScale;
+            check.True("hover pad narrower than the ball", Mathf.Max(scale.x, scale.z) * 10.0f < 1.0f, "scale " + scale);
         }
     }
 
