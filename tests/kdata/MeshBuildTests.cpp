@@ -148,47 +148,6 @@ TEST(KdataMesh, ObjFacesGroupsAndIndices)
     EXPECT_TRUE(plain->GetUV().empty());
 }
 
-// A face whose corners wind clockwise seen from the side its normals point to is culled from that side:
-// one warning for a file, with the count and the first face's place; counter-clockwise faces give none.
-TEST(KdataMesh, FacesWindingAgainstTheirNormalsAreAWarning)
-{
-    struct Case
-    {
-        char const* what;
-        bool obj;
-        std::string source;
-        std::string warning; // empty: none
-    };
-    char const* const square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 -1\n";
-    Case const cases[] = {
-        {"obj: counter-clockwise toward +z", true, std::string(square) + "f 1//1 2//1 3//1 4//1\n", ""},
-        {"obj: two faces against, the first on line 8", true,
-         std::string(square) + "f 1//1 2//1 3//1\nf 1//2 2//2 3//2\nf 3//1 2//1 1//1\n",
-         "t.obj:8: 2 faces wind against their normals (the first here)"},
-        {"obj: without normals nothing is checked", true, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 3 2 1\n", ""},
-        {"description: the second triangle", false,
-         R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "normals": [[0,0,1],[0,0,1],[0,0,1]], "subMeshes": [[0,1,2, 0,2,1]]})",
-         "mesh.subMeshes[0] triangle 1: 1 face winds against its normals"},
-    };
-    for (Case const& c : cases)
-    {
-        kdata::TakeWarnings();
-        MeshPtr mesh = NewMesh();
-        if (c.obj)
-            kdata::BuildMeshFromObj(c.source, "t.obj", *mesh);
-        else
-            kdata::BuildMeshFromDescription(Json::parse(c.source), *mesh);
-        std::vector<std::string> const warnings = kdata::TakeWarnings();
-        if (c.warning.empty())
-        {
-            EXPECT_TRUE(warnings.empty()) << c.what << ": " << warnings[0];
-            continue;
-        }
-        ASSERT_EQ(1u, warnings.size()) << c.what;
-        EXPECT_EQ(0u, warnings[0].find(c.warning)) << c.what << ": " << warnings[0];
-    }
-}
-
 TEST(KdataMesh, BadObjFilesNameTheirLine)
 {
     struct Case

@@ -220,23 +220,6 @@ void ReadFloats(std::istringstream& line, float* out, int wanted, int required, 
     }
 }
 
-// A triangle whose corners wind clockwise seen from the side its normals point to: Cross(b - a, c - a)
-// points away from their sum, so the side the normals light is the side the renderer culls.
-bool WindsAgainstNormals(Vector3f const& a, Vector3f const& b, Vector3f const& c, Vector3f const& na, Vector3f const& nb,
-                         Vector3f const& nc)
-{
-    return Dot(Cross(b - a, c - a), na + nb + nc) < 0.0f;
-}
-
-// One warning for the faces of a mesh that wind against their normals: their count and the first.
-void WarnOfWinding(size_t count, std::string const& first)
-{
-    if (count != 0)
-        Warn(first + ": " + std::to_string(count) + (count == 1 ? " face winds against its" : " faces wind against their") +
-             " normals (the first here): seen from the side its normals point to, a face's corners go "
-             "counter-clockwise, else that side is culled");
-}
-
 Geometry ParseObj(std::string const& text, std::string const& name)
 {
     if (text.size() > kMaxObjBytes)
@@ -259,8 +242,6 @@ Geometry ParseObj(std::string const& text, std::string const& name)
         current = groups.size() - 1;
     };
     selectGroup("");
-    size_t againstNormals = 0;
-    std::string firstAgainst;
 
     std::istringstream input(text);
     std::string raw;
@@ -307,20 +288,12 @@ Geometry ParseObj(std::string const& text, std::string const& name)
                 throw Error(where + ": a face needs at least three corners");
             // A fan from the first corner.
             std::vector<ObjCorner>& group = groups[current];
-            bool against = false;
             for (size_t i = 1; i + 1 < face.size(); ++i)
             {
                 group.push_back(face[0]);
                 group.push_back(face[i]);
                 group.push_back(face[i + 1]);
-                ObjCorner const* corners[] = {&face[0], &face[i], &face[i + 1]};
-                if (corners[0]->vn != 0 && corners[1]->vn != 0 && corners[2]->vn != 0)
-                    against = against || WindsAgainstNormals(positions[size_t(corners[0]->v - 1)], positions[size_t(corners[1]->v - 1)],
-                                                             positions[size_t(corners[2]->v - 1)], normals[size_t(corners[0]->vn - 1)],
-                                                             normals[size_t(corners[1]->vn - 1)], normals[size_t(corners[2]->vn - 1)]);
             }
-            if (against && againstNormals++ == 0)
-                firstAgainst = where;
         }
         else if (keyword == "usemtl")
         {
@@ -331,8 +304,6 @@ Geometry ParseObj(std::string const& text, std::string const& name)
         // Object and group names, smoothing groups, material libraries, lines and points do not
         // change the mesh.
     }
-
-    WarnOfWinding(againstNormals, firstAgainst);
 
     // One vertex per distinct corner.
     Geometry g;
@@ -569,24 +540,6 @@ void BuildMeshFromDescription(Json const& description, Mesh& mesh)
                            ? description["name"].get<std::string>()
                            : std::string();
     FillMesh(g, name, mesh, where);
-    // Triangle lists with a normal per vertex, checked once the indices are known to be in range
-    if (g.normals.size() == g.vertices.size())
-    {
-        size_t against = 0;
-        std::string first;
-        for (size_t s = 0; s < g.subMeshes.size(); ++s)
-        {
-            std::vector<UInt32> const& indices = g.subMeshes[s].indices;
-            for (size_t t = 0; !g.subMeshes[s].strip && t + 2 < indices.size(); t += 3)
-            {
-                UInt32 const a = indices[t], b = indices[t + 1], c = indices[t + 2];
-                if (WindsAgainstNormals(g.vertices[a], g.vertices[b], g.vertices[c], g.normals[a], g.normals[b], g.normals[c]) &&
-                    against++ == 0)
-                    first = where + ".subMeshes[" + std::to_string(s) + "] triangle " + std::to_string(t / 3);
-            }
-        }
-        WarnOfWinding(against, first);
-    }
 }
 
 void BuildMeshFromObj(std::string const& text, std::string const& name, Mesh& mesh)
