@@ -737,6 +737,8 @@ KILL_ZONE_BELOW, KILL_ZONE_BESIDE, KILL_ZONE_DEPTH = 1.5, 12.0, 30.0
 RAIL_WIDTH = 0.1
 # The height of decals and pools above the ground they are draped on.
 DECAL_LIFT = 0.03
+# The hover pad's width, thickness and height above the ground; the built-in plane's width.
+HOVER_PAD, HOVER_PAD_THICKNESS, HOVER_HEIGHT, BUILTIN_PLANE = 0.7, 0.1, 0.3, 10.0
 # The ball spot's radius; the foul line's height (half of it above the ground).
 BALL_SPOT, FOUL_LINE = 0.6, 0.04
 
@@ -759,9 +761,14 @@ def play_templates(scene, materials, meshes):
     explosion = scene.game_object("Explosion", parent=templates, active=False)
     scene.audio(explosion, "strike")
     t["explosion"] = explosion
-    plane = scene.game_object("Hover Plane", parent=templates, scale=(1.2, 1, 1.2), active=False)
+    # The hover power-up's pad: a small plate under the ball that rises from the ground to HOVER_HEIGHT and
+    # carries the ball there while it lasts. It is narrower than the ball, so that it meets no pin the ball
+    # does not, and off the ground layer, so that it follows the ground under the ball.
+    pad = HOVER_PAD / BUILTIN_PLANE
+    plane = scene.game_object("Hover Plane", parent=templates, scale=(pad, 1, pad), active=False)
     scene.renderer(plane, "builtin:Plane", materials["gate"])
-    scene.behaviour(plane, "HoverPlane", offset=[0, 0.3, 0], riseIn=True)
+    scene.box_collider(plane, (BUILTIN_PLANE, HOVER_PAD_THICKNESS, BUILTIN_PLANE), (0, -HOVER_PAD_THICKNESS / 2, 0))
+    scene.behaviour(plane, "HoverPlane", offset=[0, HOVER_HEIGHT, 0], riseIn=True)
     hover = scene.game_object("Hover", parent=templates, active=False)
     scene.audio(hover, "pickup")
     scene.behaviour(hover, "BallHoverParticle", planePrefab=scene.ref(plane))
@@ -1314,7 +1321,7 @@ def play_course_scene(texts, course, out):
         scene.behaviour(line, "GroundSnap")
         # The spot the ball waits on: a disc placed at the shot's ball point and draped onto the ground.
         if k == 0:
-            ball_point = scene.game_object("Ball Point", track.point(s0 + BALL_AT, 0, 0.5))
+            ball_point = first_ball_point = scene.game_object("Ball Point", track.point(s0 + BALL_AT, 0, 0.5))
         spot = scene.game_object("Ball Spot", track.point(s0 + BALL_AT), track.rotation(s0 + BALL_AT))
         scene.renderer(spot, materials["spot mesh"], materials["spot"])
         scene.behaviour(spot, "MeshDeformer", target=scene.ref(scene.transforms[ball_point]))
@@ -1358,7 +1365,31 @@ def play_course_scene(texts, course, out):
         if k:
             scene.set_active_below(gate, False)
     hud_objects(scene, run, camera)
+    # The first shot's points, registered at the course's start: a first shot lost before the first gate
+    # is played again from there.
+    start_view = scene.game_object("Start Camera Point", track.point(-5.0, 0, 3))
+    scene.behaviour(first_ball_point, "PositionRegistrar", cameraPoint=scene.ref(scene.transforms[start_view]))
+    course_bounds(scene, track)
     return scene
+
+
+# Around the course, the ball's bounds: the bottom this far under every kill zone, the reach this far across
+# beyond them, measured from points this far apart along the centre line.
+BOUNDS_BELOW, BOUNDS_BESIDE, BOUNDS_STEP = 5.0, 5.0, 2.0
+
+
+def course_bounds(scene, track):
+    """The course's bounds, out of every section: a ball below them, or beyond them across from the track
+    or past its ends, has left the course, and its shot ends."""
+    bottom = track.lowest(track.start, track.end) - KILL_ZONE_BELOW - KILL_ZONE_DEPTH - BOUNDS_BELOW
+    widest = max(track.width(s) for s in track.s)
+    path, s = [], track.start
+    while s < track.end:
+        path.append(list(track.point(s)))
+        s += BOUNDS_STEP
+    path.append(list(track.point(track.end)))
+    bounds = scene.game_object("Course Bounds")
+    scene.behaviour(bounds, "CourseBounds", bottom=bottom, path=path, reach=widest / 2 + KILL_ZONE_BESIDE + BOUNDS_BESIDE)
 
 
 # ---------------------------------------------------------------------------------------------- the HUD
@@ -1576,7 +1607,7 @@ def pool_mesh(scene, out, name, width, depth, across=4, along=4):
 def add_set_pieces(scene, course, track, materials, meshes, templates, out, parts=None):
     """The set pieces of a playable course: each section's pieces (its "pieces" list, each a "kind" "at"
     metres from the section's start) and the course-wide "helpers" (lanterns kept near the camera, a sky
-    backdrop, the next-shot registrar); the ball carries the tag the pieces test. Kinds: "pusher" (force),
+    backdrop); the ball carries the tag the pieces test. Kinds: "pusher" (force),
     "ballPusher" (push), "bumper" (points, side, mass), "scatter" (points, crates), "river" (depth,
     scroll) and "lava" (depth) that end the shot, "tunnel" (length, seconds of the ride), "bell" (a
     sound), "ribbon" (removes itself), "signal" (a red lamp swapped for a green one). Before the pins
@@ -1711,11 +1742,6 @@ def add_set_pieces(scene, course, track, materials, meshes, templates, out, part
         sky = scene.game_object("Sky Backdrop", (0, 25, 150), quaternion_x(-90), scale=(30, 1, 10))
         scene.renderer(sky, "builtin:Plane", materials["gate"])
         scene.behaviour(sky, "OffsetFollower")
-    if helpers.get("registrar") and len(sections) > 1:
-        # The second shot's points, as the first gate also hands them over.
-        point = scene.game_object("Registered Ball Point", track.point(length + BALL_AT, 0, 0.5))
-        view = scene.game_object("Registered Camera Point", track.point(length - 5, 0, 3))
-        scene.behaviour(point, "PositionRegistrar", cameraPoint=scene.ref(scene.transforms[view]))
 
 
 def main():

@@ -64,10 +64,11 @@ public class Cannon : MonoBehaviour
         fireRequested = false;
     }
 
-    // Catching the ball.
+    // Catching the ball, unless another launcher (or this one) has fired it in this shot: a ball pushed on
+    // into the next launcher is not caught there.
     void OnTriggerEnter(Collider other)
     {
-        if (!GameObjects.IsBall(other))
+        if (!GameObjects.IsBall(other) || PlayerData.shotFired)
             return;
         // 1. The ball held at the barrel.
         ballBody = other.gameObject.rigidbody;
@@ -214,6 +215,7 @@ public class Cannon : MonoBehaviour
             return;
         // 1. Free the ball, 2. fire it.
         fired = true;
+        PlayerData.shotFired = true;
         ballBody.isKinematic = false;
         ballBody.AddForce(LaunchVelocity(), ForceMode.VelocityChange);
         // 3. The camera follows the ball again.

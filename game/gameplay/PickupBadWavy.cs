@@ -1,4 +1,5 @@
-// A handicap: the ball is rocked from side to side about the camera's line of sight for a while.
+// A handicap: the ball is rocked from side to side about the camera's line of sight for a while, each
+// kick no more than the ball's maximum angular velocity.
 using System.Collections;
 using KreloEngine;
 
@@ -20,6 +21,13 @@ public class PickupBadWavy : ObjectBase
         RunHandicap(pickupEffect, Rocking());
     }
 
+    // The ball's maximum angular velocity, as its script sets it.
+    float MostSpin()
+    {
+        PlimboBall ball = (PlimboBall)ballObject.GetComponent(typeof(PlimboBall));
+        return ball ? ball.maxAngularSpeed : torque;
+    }
+
     IEnumerator Rocking()
     {
         float sign = 1.0f;
@@ -27,7 +35,10 @@ public class PickupBadWavy : ObjectBase
         while (Time.time - t0 < duration)
         {
             Vector3 dir = (ballObject.transform.position - Camera.main.transform.position).normalized;
-            Vector3 kick = dir * (torque * sign);
+            // The ball's maximum angular velocity bounds each kick: a spin far beyond it, met by the physics
+            // step before the ball's own bound applies, would throw the ball off its contacts.
+            float size = Mathf.Min(torque, MostSpin());
+            Vector3 kick = dir * (size * sign);
             sign = -sign;
             ballObject.rigidbody.AddTorque(kick, ForceMode.VelocityChange);
             yield return new WaitForSeconds(interval);

@@ -40,6 +40,8 @@ public class PlayerData : MonoBehaviour
     public static Component nextCameraPoint;
     public static int shotNumber;
     public static bool ballWaiting;
+    // A launcher has fired the ball in this shot; no launcher catches it again until the next shot.
+    public static bool shotFired;
     public static int collectablesPlaced;
     public static int collectablesTaken;
     public static int groupsCompleted;
@@ -121,11 +123,11 @@ public class PlayerData : MonoBehaviour
 
     // Statics that outlive a level load and would reach into the previous scene or carry its state into
     // this run: its next-shot points and waiting ball (a pause before the next shot, then a load), a
-    // shot-over it raised, its pickup picture, the reversals whose end the load cut short, and the slot
+    // shot-over it raised, a shot it fired, its pickup picture, the reversals whose end the load cut short, and the slot
     // cycle of the distance checks (a restart plays as the first run). The strike streak carries over.
     public static void ForgetPreviousScene()
     {
-        shotOver = ballWaiting = false;
+        shotOver = ballWaiting = shotFired = false;
         nextBallPoint = nextCameraPoint = null;
         pickupImage = null;
         lastRecordedSection = -1;
@@ -276,6 +278,7 @@ public class PlayerData : MonoBehaviour
         body.transform.position = nextBallPoint.transform.position;
         SmoothFollow.instance.transform.position = nextCameraPoint.transform.position;
         shotNumber++;
+        shotFired = false;
         ball.SetHidden(false, Vector3.zero);
         ball.controlsOn = false;
         Debug.Log("shot " + (shotNumber + 1) + " prepared, score " + score);

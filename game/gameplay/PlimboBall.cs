@@ -64,13 +64,26 @@ public class PlimboBall : MonoBehaviour
             instance = this;
     }
 
-    // The device acceleration as the game holds the device: a quarter turn in landscape.
+    // The device acceleration as the game holds the device: a quarter turn in landscape. A reading beyond
+    // what a device in a hand measures is held at that (a number that is none counts as level), so that no
+    // reading can spin the ball beyond what its steering means.
     public static Vector3 Tilt()
     {
         Vector3 a = iPhoneInput.acceleration;
+        a = new Vector3(Reading(a.x), Reading(a.y), Reading(a.z));
         if (GameManager.landscape)
             return new Vector3(-a.y, a.x, a.z);
         return a;
+    }
+
+    // The most that a held device reads along an axis, in g.
+    const float kMostTilt = 2.0f;
+
+    static float Reading(float g)
+    {
+        if (float.IsNaN(g))
+            return 0.0f;
+        return Mathf.Clamp(g, -kMostTilt, kMostTilt);
     }
 
     // The steering torque for a sideways tilt tiltX, the ball at ball and a camera at cameraPosition with

@@ -1,6 +1,5 @@
 // A river: a kill zone whose water texture scrolls. The texture offset stays within one texture width, so
 // the coordinates never grow without bound.
-using System.Collections;
 using KreloEngine;
 
 public class River : MonoBehaviour
@@ -41,11 +40,9 @@ public class River : MonoBehaviour
         mesh.uv = uv;
     }
 
-    IEnumerator OnTriggerEnter(Collider other)
+    void OnTriggerEnter(Collider other)
     {
-        if (!armed || !GameObjects.IsBall(other))
-            yield break;
-        StartCoroutine_Auto(KillZone.Rearm(rearmDelay, delegate(bool on) { armed = on; }));
-        yield return StartCoroutine_Auto(KillZone.Sink(this, splashPrefab, other));
+        if (armed && GameObjects.IsBall(other))
+            KillZone.Kill(this, splashPrefab, other, rearmDelay, delegate(bool on) { armed = on; });
     }
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -468,6 +469,80 @@ TEST_F(GameContentTest, ABallThatLeavesTheTrackEndsItsShotInAKillZone)
     EXPECT_NE(std::string::npos, run.output.find("shot 1 fired")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("shot 1 over in Kill Zone")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("shot 2 prepared")) << run.output;
+}
+
+// A careless player's input script: the device tilted hard to the right as the course starts (on a lane
+// without rails the ball rolls off before its launcher catches it) and the first launcher dragged fully
+// to one side (the shot flies over the rails), then the device held flat and waggled by turns (a tenth of
+// a g either way every 15 frames); from frame 250 a touch on the fire button (which also starts the
+// course and releases power-ups) and one beside the panels every 20 frames, so every launcher fires as
+// soon as it aims.
+std::string CarelessPlay(int frames)
+{
+    std::vector<std::pair<int, std::string>> events = {{1, "tilt 0 -0.6 -1"}, {60, "touch 3 began 240 330"}};
+    for (int k = 1; k <= 180; k++)
+        events.push_back({60 + k, "touch 3 moved 240 " + std::to_string(330 - k)});
+    events.push_back({242, "touch 3 ended 240 150"});
+    char const* const touches[4] = {"touch 2 began 260 400", "touch 2 ended 260 400", "touch 1 began 290 40", "touch 1 ended 290 40"};
+    for (int frame = 10; frame + 12 < frames; frame += 5)
+    {
+        if (frame < 30 || frame >= 250)
+            events.push_back({frame, touches[frame % 20 / 5]});
+        int const since = frame - 150;
+        if (since >= 0 && since % 15 == 0)
+            events.push_back({frame, since / 120 % 2 == 0 ? "tilt 0 0 -1" : since / 15 % 2 ? "tilt 0 0.1 -1" : "tilt 0 -0.1 -1"});
+    }
+    std::stable_sort(events.begin(), events.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    std::string script;
+    for (auto const& event : events)
+        script += std::to_string(event.first) + " " + event.second + "\n";
+    return script;
+}
+
+// A careless player never stalls a course: on every course the first shot, lost before the first gate, is
+// followed by a next shot of the first section (the first section the play then reaches is the first),
+// and the play goes on to a third shot that its launcher aims (each run stops there). Two courses play at
+// a time.
+TEST_F(GameContentTest, ACarelessPlayerPlaysEveryCourseOnWithoutAStall)
+{
+    int const kFrames = 2400;
+    std::string input = folder.File("careless.txt");
+    std::string const script = CarelessPlay(kFrames);
+    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+    // A section's tally or a pin of it down.
+    std::regex const reached("section (\\d+) (not )?cleared|pin down: section (\\d+)");
+    for (int first = 1; first <= 10; first += 2)
+    {
+        TempFolder stores[2];
+        std::future<PlayerRun> plays[2];
+        for (int k = 0; k < 2; k++)
+        {
+            std::string const name = CourseName(first + k), bundle = folder.File("bundle-" + name);
+            PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + bundle +
+                                                               "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                         "ASAN_OPTIONS=detect_leaks=0");
+            ASSERT_EQ(0, built.status) << built.output;
+            std::string const arguments = "--headless --frames " + std::to_string(kFrames) + " " + kSmallSurface + " --input '" + input +
+                                          "' '" + bundle + "'";
+            std::string const environment = "KRELO_PREFS_DIR='" + stores[k].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+            plays[k] = std::async(std::launch::async, [arguments, environment] { return RunPlayerUntil("shot 3 aiming", arguments, environment); });
+        }
+        for (int k = 0; k < 2; k++)
+        {
+            int const number = first + k;
+            PlayerRun played = plays[k].get();
+            std::string const& log = played.output;
+            EXPECT_EQ(std::string::npos, log.find("Exception")) << number << "\n" << log;
+            size_t const lost = log.find("shot 1 over"), second = log.find("shot 2 prepared");
+            std::smatch found;
+            bool const passed = lost != std::string::npos && std::regex_search(log.cbegin(), log.cbegin() + std::ptrdiff_t(lost), found, reached);
+            EXPECT_TRUE(lost != std::string::npos && !passed) << number << ": the first shot not lost before a gate\n" << log;
+            EXPECT_TRUE(second != std::string::npos && second > lost) << number << ": no second shot\n" << log;
+            if (second != std::string::npos && std::regex_search(log.cbegin() + std::ptrdiff_t(second), log.cend(), found, reached))
+                EXPECT_EQ("0", found[1].matched ? found[1].str() : found[3].str()) << number << ": the first section skipped\n" << log;
+            EXPECT_NE(std::string::npos, log.find("shot 3 aiming")) << number << ": stalled\n" << log;
+        }
+    }
 }
 
 // The frame of the first "TEXT at frame N" of the run's log; -1 when there is none.

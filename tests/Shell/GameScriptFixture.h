@@ -115,7 +115,8 @@ protected:
                                                       "RaccoonFly", "RaccoonCannon", "RaccoonTrigger", "BallPusher", "Pusher",
                                                       "RandomPusher", "Bumper", "ImpactSound", "SelfDestruct", "TagActivator",
                                                       "OffsetFollower", "PositionRegistrar", "ChildDistanceActivator", "River",
-                                                      "WaterLavaDeath", "TreeTunnelEnter", "Carousel"};
+                                                      "WaterLavaDeath", "TreeTunnelEnter", "Carousel", "PickupBadWavy",
+                                                      "CourseBounds", "BallHoverParticle"};
         Json scene = TestBehaviourObjects(1, "Checks", className, fields);
         int id = 100;
         for (char const* added : kAddedAtRunTime)

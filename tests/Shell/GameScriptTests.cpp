@@ -130,7 +130,7 @@ TEST_F(GameScriptTest, SetPiecesPushScatterAndKnockTheBallAndTheirProps)
 TEST_F(GameScriptTest, KillZonesEndTheShotAndRearm)
 {
     BuildCheckBundle("KillZoneChecks");
-    ExpectChecksPass("killzones", 700);
+    ExpectChecksPass("killzones", 1000);
 }
 
 TEST_F(GameScriptTest, TheTreeTunnelCarriesTheBallAndTheCameraWatches)
@@ -166,6 +166,19 @@ TEST_F(GameScriptTest, TheTiltSteersTheBall)
     BuildCheckBundle("BallChecks");
     // Flat, then tilted to the right as the game holds the device (landscape: the device's -y).
     ExpectChecksPass("ball", 300, InputOption(folder, "1 tilt 0 0 -1\n60 tilt 0 -0.2 -1\n"));
+}
+
+TEST_F(GameScriptTest, AStrayBallSpinsNoFasterThanItsBoundAndEndsItsShotOffTheCourse)
+{
+    BuildCheckBundle("StrayBallChecks");
+    // Flat, tilted to the right as the game holds the device, then readings far beyond a device's.
+    ExpectChecksPass("strayball", 700, InputOption(folder, "1 tilt 0 0 -1\n40 tilt 0 -0.35 -1\n160 tilt 0 -1e10 -1\n220 tilt 0 3.4e38 -1\n"));
+}
+
+TEST_F(GameScriptTest, TheHoverPadCarriesTheBallForItsDuration)
+{
+    BuildCheckBundle("HoverChecks");
+    ExpectChecksPass("hover", 240, InputOption(folder, "1 tilt 0 0 -1\n"));
 }
 
 TEST_F(GameScriptTest, TheLauncherAimsByDragAndFiresByTouch)

@@ -24,3 +24,5 @@ set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStores
 set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 1500)
 # Course 8's first shots played under the sanitizers with its sections watched.
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
+# A careless player on every course, two at a time, each up to its third aimed shot (some 600 frames).
+set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES TIMEOUT 1500)

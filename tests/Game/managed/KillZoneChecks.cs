@@ -1,6 +1,7 @@
 // The kill zones on a floating ball: the splash, the held camera, the hidden ball and the shot's end 1.5 s
 // later; the zone ignoring the ball 2 s after a kill and taking it 4 s after; the river's scrolling water;
-// a zone in a scene without a camera follower, and a river without a mesh, still ending the shot.
+// a zone in a scene without a camera follower, a river without a mesh, and a zone switched off in the
+// middle of a kill still ending the shot.
 using System.Collections;
 using KreloEngine;
 
@@ -79,6 +80,23 @@ public class KillZoneChecks : MonoBehaviour
         River bare = (River)new GameObject("Bare River").AddComponent(typeof(River).Name);
         yield return null;
         yield return StartCoroutine_Auto(Kill("river without a mesh", bare));
+
+        // A zone switched off 0.5 s into a kill, as a section's distance activator does: the shot still ends,
+        // and the zone, switched on again after its re-arm delay, takes the ball again.
+        GameObject section = new GameObject("Section");
+        WaterLavaDeath pool = (WaterLavaDeath)new GameObject("Pool").AddComponent(typeof(WaterLavaDeath).Name);
+        pool.transform.parent = section.transform;
+        yield return null;
+        PlayerData.shotOver = false;
+        pool.SendMessage("OnTriggerEnter", m_Ball.collider);
+        yield return StartCoroutine_Auto(PlayFixture.Wait(0.5f));
+        section.SetActiveRecursively(false);
+        yield return StartCoroutine_Auto(PlayFixture.Wait(1.1f));
+        check.Equal("switched off mid-kill: the shot over", true, PlayerData.shotOver);
+        m_Ball.SetHidden(false, Vector3.zero);
+        yield return StartCoroutine_Auto(PlayFixture.Wait(1.6f));
+        section.SetActiveRecursively(true);
+        yield return StartCoroutine_Auto(Kill("switched on again", pool));
         check.Done();
     }
 }

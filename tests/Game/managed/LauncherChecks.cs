@@ -1,6 +1,6 @@
 // The launcher: angle limits across 0/360, a launcher without a trajectory preview, the drag of the
 // input script turning the barrel and the base, the fire button's touch firing the ball along the barrel,
-// and the preview's path under gravity.
+// the preview's path under gravity, and a fired ball passing another launcher until its next shot.
 using System.Collections;
 using KreloEngine;
 
@@ -95,6 +95,19 @@ public class LauncherChecks : MonoBehaviour
         check.Equal("controls back after the delay", true, m_Ball.controlsOn);
         yield return new WaitForSeconds(2.5f);
         check.Equal("the launcher removed itself", false, (bool)m_Launcher);
+
+        // The next launcher lets the fired ball pass; after the next shot's preparation it catches it.
+        Cannon next = PlayFixture.Launcher();
+        yield return null;
+        next.SendMessage("OnTriggerEnter", m_Ball.collider);
+        check.Equal("the next launcher lets the fired ball pass", false, next.loading);
+        check.Equal("the passing ball stays free", false, m_Ball.rigidbody.isKinematic);
+        check.Equal("the passing ball is not in a launcher", false, m_Ball.inLauncher);
+        PlayerData.nextBallPoint = new GameObject("Next Ball Point").transform;
+        PlayerData.nextCameraPoint = new GameObject("Next Camera Point").transform;
+        yield return StartCoroutine_Auto(PlayerData.instance.Coroutine1());
+        next.SendMessage("OnTriggerEnter", m_Ball.collider);
+        check.Equal("the next shot's launcher catches it", true, next.loading);
         check.Done();
     }
 }

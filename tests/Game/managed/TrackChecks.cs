@@ -1,7 +1,8 @@
 // Added to a generated course under test: once the course has started with every section switched on
 // (the distance activator stopped), every pin stands upright on the ground where the scene put it, every
 // snapped marking stands on the ground and every draped spot lies on it, every collectable rests at its height above the ground, and a ray
-// dropped over any triangle of any lane finds the ground layer: a ball falling there lands on it.
+// dropped over any triangle of any lane finds the ground layer: a ball falling there lands on it, within
+// the course's bounds; the hover power-up's pad can carry the ball.
 using System.Collections.Generic;
 using KreloEngine;
 
@@ -39,6 +40,7 @@ public class TrackChecks : MonoBehaviour
             Collectables();
             Markings();
             Lanes();
+            HoverPad();
             check.Done();
         }
     }
@@ -106,10 +108,28 @@ public class TrackChecks : MonoBehaviour
         }
     }
 
-    // A ray from above the middle of every lane triangle finds the ground.
+    // The hover power-up's pad: a collider off the ground layer, on a built-in plane (10 m wide) scaled
+    // narrower than the ball.
+    void HoverPad()
+    {
+        PlimboBall ball = (PlimboBall)FindObjectOfType(typeof(PlimboBall));
+        BallHoverParticle holder = ball && ball.hoverPrefab ? (BallHoverParticle)ball.hoverPrefab.GetComponent(typeof(BallHoverParticle)) : null;
+        GameObject pad = holder ? holder.planePrefab : null;
+        check.True("hover pad", pad && pad.GetComponent(typeof(BoxCollider)) && pad.layer != 10, pad ? pad.name : "none");
+        if (pad)
+        {
+            Vector3 scale = pad.transform.localScale;
+            check.True("hover pad narrower than the ball", Mathf.Max(scale.x, scale.z) * 10.0f < 1.0f, "scale " + scale);
+        }
+    }
+
+    // A ray from above the middle of every lane triangle finds the ground; the middle, and a ball flying
+    // high above it, lie within the course's bounds, and far below it lies outside them.
     void Lanes()
     {
-        int rays = 0, missed = 0;
+        CourseBounds bounds = (CourseBounds)FindObjectOfType(typeof(CourseBounds));
+        check.True("course bounds", bounds != null, "none");
+        int rays = 0, missed = 0, outside = 0;
         foreach (Object o in FindObjectsOfType(typeof(MeshCollider)))
         {
             MeshCollider lane = (MeshCollider)o;
@@ -125,8 +145,12 @@ public class TrackChecks : MonoBehaviour
                 rays++;
                 if (!Physics.Raycast(middle + Vector3.up * 3.0f, Vector3.down, out hit, 4.0f, kGroundMask))
                     missed++;
+                if (bounds != null && (!bounds.Inside(middle) || !bounds.Inside(middle + Vector3.up * 30.0f) ||
+                                       bounds.Inside(middle + Vector3.down * 80.0f)))
+                    outside++;
             }
         }
         check.True("lane rays", rays > 0 && missed == 0, missed + " of " + rays + " missed the ground");
+        check.True("lanes within the bounds", rays > 0 && outside == 0, outside + " of " + rays + " lane points misplaced");
     }
 }
