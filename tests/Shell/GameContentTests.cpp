@@ -28,7 +28,7 @@ namespace
 class GameContentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { description = GenerateContent(Content()); }
+    void SetUp() override { description = CopyGameContent(Content()); }
     // Plays a raccoon course through in one run and checks what it did.
     void PlayRaccoonCourse(int number, int frames);
     // Plays a course again in time mode and checks it against its score-mode play.

@@ -19,7 +19,7 @@ namespace
 class GeneratedGame
 {
 public:
-    GeneratedGame() { description = GenerateContent(Content()); }
+    GeneratedGame() { description = CopyGameContent(Content()); }
 
     std::string Content() const { return folder.File("content"); }
     std::string Bundle() const { return folder.File("bundle"); }

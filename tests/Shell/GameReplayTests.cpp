@@ -15,7 +15,7 @@ namespace
 class GameReplayTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { description = GenerateContent(Content()); }
+    void SetUp() override { description = CopyGameContent(Content()); }
 
     std::string Content() const { return folder.File("content"); }
     std::string Bundle() const { return folder.File("bundle"); }

@@ -56,15 +56,17 @@ inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string con
     return values;
 }
 
-// The game's content made by its generator in the folder content; its bundle description (an empty
-// object, with a test failure, when the generator failed).
-inline Json GenerateContent(std::string const& content)
+// The game's content, made by its generator once for the build (KRELO_GENERATED_CONTENT), copied into the
+// folder content, which a test may change; its bundle description (an empty object, with a test failure,
+// when the copy failed).
+inline Json CopyGameContent(std::string const& content)
 {
-    PlayerRun generated = RunProgram("python3", "'" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + content + "'");
-    EXPECT_EQ(0, generated.status) << generated.output;
-    if (generated.status != 0)
-        return Json::object();
+    std::error_code error;
+    std::filesystem::copy(KRELO_GENERATED_CONTENT, content, std::filesystem::copy_options::recursive, error);
+    EXPECT_FALSE(error) << "can't copy " KRELO_GENERATED_CONTENT " to " << content << ": " << error.message();
     std::ifstream in(content + "/bundle.json");
+    if (error || !in)
+        return Json::object();
     return Json::parse(in);
 }
 

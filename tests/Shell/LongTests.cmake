@@ -26,3 +26,24 @@ set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsColl
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
 # A careless player on every course, two at a time, each up to its third aimed shot (some 600 frames).
 set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES TIMEOUT 1500)
+# The longest tests start first, so that on few cores none of them is left to run alone at the end: ctest
+# runs tests in descending COST when it has no times of its own yet (a clean tree). The figures are their
+# seconds under the sanitizers on one core, roughly.
+set_tests_properties(test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene
+                     test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 300)
+set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript
+                     test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes
+                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 200)
+foreach(course 2 3 4 5 6 7)
+  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
+                       PROPERTIES COST 180)
+endforeach()
+set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
+                     PROPERTIES COST 240)
+set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround
+                     test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
+                     test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 150)
+set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
+                     test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime
+                     test_shell.GameContentTest.FiftyLevelLoadsKeepNothing
+                     test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES COST 100)
