@@ -5,7 +5,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/ScriptPrecompiler.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -297,8 +296,6 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
             m_Thunks[slot] = reinterpret_cast<VoidThunk>(mono_method_get_unmanaged_thunk(method));
     }
 
-    // Its methods compiled ahead of their first call in play
-    ScriptPrecompiler::Request(klass);
     return true;
 }
 
