@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cstring>
 #include <typeinfo>
 
 char const* const MonoScript::kMethodNames[kMessageSlotBase] = {
@@ -295,6 +296,15 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
             mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID)
             m_Thunks[slot] = reinterpret_cast<VoidThunk>(mono_method_get_unmanaged_thunk(method));
     }
+
+    // The entry points of its coroutines' steps (the MoveNext of each class nested in it), made now: the
+    // runtime compiles an entry point's wrapper as it makes it (images hold none), so a coroutine that
+    // starts in play finds its own made already. Generic classes (named with their arity) have none.
+    void* nestedIterator = nullptr;
+    while (MonoClass* nested = mono_class_get_nested_types(klass, &nestedIterator))
+        if (std::strchr(mono_class_get_name(nested), '`') == nullptr)
+            if (MonoMethod* moveNext = mono_class_get_method_from_name(nested, "MoveNext", 0))
+                GetMoveNextThunk(moveNext);
 
     return true;
 }
