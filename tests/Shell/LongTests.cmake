@@ -24,6 +24,10 @@ set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStores
 set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 1500)
 # Course 8's first shots played under the sanitizers with its sections watched.
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
-# Course 1 played in the test's own process through its first shot, its compiled code watched.
-set_tests_properties("test_shell.Images/AheadOfTimeTest.TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages/AsBuilt  # GetParam() = AsBuilt"
-                     PROPERTIES TIMEOUT 900)
+# Course 1 played in the test's own process (through its first shot, or its start where the runtime
+# compiles every method), its compiled code watched: 80-150 s alone under the sanitizers, 550 s on a
+# fully loaded machine.
+foreach(images AsBuilt None AnotherAssemblys NotALibrary)
+  set_tests_properties("test_shell.Images/AheadOfTimeTest.TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages/${images}  # GetParam() = ${images}"
+                       PROPERTIES TIMEOUT 900)
+endforeach()
