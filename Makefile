@@ -69,7 +69,7 @@ play-demo: PLAY_DESCRIPTION = game/content/demo-bundle.json
 play-demo: PLAY_BUNDLE = build/demo-bundle
 play-demo: PLAY_HEADLESS = --frames 300 --every 60
 play play-demo: deps $(BENCH_BUILD)/build.ninja
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame krelo_aot_images
 	rm -rf $(PLAY_BUNDLE) $(PLAY_CONTENT)
 	python3 game/content/generate.py $(PLAY_CONTENT)
 	$(BENCH_BUILD)/tools/kdata/kdata bundle $(PLAY_DESCRIPTION) -o $(PLAY_BUNDLE) --assemblies $(BENCH_BUILD)/managed
@@ -86,7 +86,7 @@ play play-demo: deps $(BENCH_BUILD)/build.ninja
 # the fire button, and touches that start the next shot), writing every 600th frame to out/; the log
 # shows each shot, every pin down, each section's tally and the course's result.
 play-course: deps $(BENCH_BUILD)/build.ninja
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target krelo-player kdata KreloEngine KreloDomainLoad KreloScriptLang KreloGame krelo_aot_images
 	rm -rf $(PLAY_BUNDLE)-course01 $(PLAY_CONTENT)
 	python3 game/content/generate.py $(PLAY_CONTENT)
 	$(BENCH_BUILD)/tools/kdata/kdata bundle $(PLAY_CONTENT)/play-course01.json -o $(PLAY_BUNDLE)-course01 --assemblies $(BENCH_BUILD)/managed

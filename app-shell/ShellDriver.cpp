@@ -102,8 +102,7 @@ void PreparePlayerProcess()
     RegisterEngineClasses();
     RegisterGUIClasses();
     puts("-> registered krelo classes");
-    // The script host and its bindings, before the start-up stages run. Compiling script classes ahead
-    // of their first calls (ScriptPrecompiler::Enable) stays off: two player runs hung with it on.
+    // The script host and its bindings, before the start-up stages run.
     InstallScriptRuntime();
     // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
     InstallGUIHooks();

@@ -134,10 +134,18 @@ function(krelo_find_mono)
   if(KRELO_MONO_SGEN)
     target_link_libraries(krelo_mono_runtime INTERFACE ${KRELO_MONO_PC_LINK_LIBRARIES})
   else()
-    # The Boehm flavour has no pkg-config file of its own.
-    target_link_directories(krelo_mono_runtime INTERFACE ${KRELO_MONO_PC_LIBRARY_DIRS})
-    target_link_libraries(krelo_mono_runtime INTERFACE monoboehm-2.0 m)
+    # The Boehm flavour has no pkg-config file of its own; the build links it anew (External/mono-boehm).
+    add_subdirectory(${KRELO_ROOT}/External/mono-boehm ${CMAKE_BINARY_DIR}/External/mono-boehm)
+    target_link_libraries(krelo_mono_runtime INTERFACE krelo_monoboehm m)
   endif()
+  # The command-line runtime of the same flavour compiles the ahead-of-time images (krelo_aot_images).
+  if(KRELO_MONO_SGEN)
+    find_program(KRELO_MONO_AOT mono-sgen REQUIRED)
+  else()
+    find_program(KRELO_MONO_AOT mono-boehm REQUIRED)
+  endif()
+  pkg_get_variable(_mono_libdir mono-2 libdir)
+  set(KRELO_MONO_CORLIB ${_mono_libdir}/mono/4.5/mscorlib.dll CACHE FILEPATH "the base library the runtime loads")
   find_program(KRELO_MCS mcs REQUIRED)
   set(KRELO_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed CACHE INTERNAL "built managed assemblies")
 endfunction()
@@ -170,6 +178,47 @@ function(krelo_managed_assembly target output)
     COMMENT "mcs ${output}")
   add_custom_target(${target} ALL DEPENDS ${_out})
   set_property(GLOBAL PROPERTY KRELO_ASSEMBLY_${target} ${_out})
+  set(_files)
+  foreach(_r ${ARG_REFERENCES})
+    get_property(_file GLOBAL PROPERTY KRELO_ASSEMBLY_${_r})
+    get_property(_deeper GLOBAL PROPERTY KRELO_ASSEMBLY_REFERENCES_${_r})
+    list(APPEND _files ${_file} ${_deeper})
+  endforeach()
+  set_property(GLOBAL PROPERTY KRELO_ASSEMBLY_REFERENCES_${target} ${_files})
+endfunction()
+
+# krelo_aot_images(<target> ASSEMBLIES <targets>...): the runtime's ahead-of-time images of the given
+# assemblies and of the base library, each beside its assembly in the managed folder as <file>.so, where
+# the embedded runtime looks for it (kdata bundle ships them): mscorlib.dll is copied there from the
+# runtime's folder, since an image serves only the very file it was compiled from. The images are
+# compiled by the command-line runtime of the embedded flavour with the player's thread suspension
+# (images record both) and with the assemblies' debug files, so traces keep their files and lines. An
+# image is made anew when its assembly or one it references changes (the runtime refuses an image whose
+# assemblies differ from those it was compiled against).
+function(krelo_aot_images target)
+  cmake_parse_arguments(ARG "" "" "ASSEMBLIES" ${ARGN})
+  set(_corlib ${KRELO_MANAGED_DIR}/mscorlib.dll)
+  set(_env ${CMAKE_COMMAND} -E env MONO_PATH=${KRELO_MANAGED_DIR} MONO_THREADS_SUSPEND=preemptive)
+  add_custom_command(OUTPUT ${_corlib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELO_MANAGED_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KRELO_MONO_CORLIB} ${_corlib}
+    DEPENDS ${KRELO_MONO_CORLIB})
+  add_custom_command(OUTPUT ${_corlib}.so
+    COMMAND ${_env} ${KRELO_MONO_AOT} --aot=outfile=${_corlib}.so ${_corlib} > ${_corlib}.aot.log
+    DEPENDS ${_corlib}
+    COMMENT "ahead-of-time image of mscorlib.dll")
+  set(_outs ${_corlib}.so)
+  foreach(_a ${ARG_ASSEMBLIES})
+    get_property(_file GLOBAL PROPERTY KRELO_ASSEMBLY_${_a})
+    get_property(_refs GLOBAL PROPERTY KRELO_ASSEMBLY_REFERENCES_${_a})
+    get_filename_component(_name ${_file} NAME)
+    add_custom_command(OUTPUT ${_file}.so
+      COMMAND ${_env} ${KRELO_MONO_AOT} --debug --aot=outfile=${_file}.so ${_file} > ${_file}.aot.log
+      DEPENDS ${_file} ${_a} ${_refs} ${_corlib}
+      COMMENT "ahead-of-time image of ${_name}")
+    list(APPEND _outs ${_file}.so)
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${_outs})
 endfunction()
 
 # krelo_data_folder(<target> <folder> ASSEMBLIES <targets>...): copies the built assemblies (with

@@ -187,11 +187,14 @@ void GUIManager::QueueEvent(InputEvent const& event)
 
 void GUIManager::SendQueuedEvents()
 {
-    while (!m_Events.empty())
+    // In order, events queued meanwhile included; each is copied out first, since queueing may move the
+    // list. The list keeps its storage for the next frame's events.
+    for (size_t next = 0; next < m_Events.size(); next++)
     {
-        DoGUIEvent(m_Events.front(), true);
-        m_Events.pop_front();
+        InputEvent event = m_Events[next];
+        DoGUIEvent(event, true);
     }
+    m_Events.clear();
 }
 
 void GUIManager::Repaint()

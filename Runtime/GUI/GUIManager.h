@@ -11,7 +11,6 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Utilities/Types.h"
 
-#include <deque>
 #include <vector>
 
 class MonoBehaviour;
@@ -98,7 +97,7 @@ private:
     void ForgetDestroyedScripts();
 
     delayed_set<PPtr<MonoBehaviour>> m_GUIScripts;
-    std::deque<InputEvent> m_Events;
+    std::vector<InputEvent> m_Events;
     int m_CurrentDepth;
     bool m_MouseUsed;
     bool m_DidGUIWindowsEatLastEvent;

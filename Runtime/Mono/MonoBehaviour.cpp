@@ -438,10 +438,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, MonoMethod* me
     coroutine->m_CoroutineMethod = method;
     coroutine->m_MoveNext = moveNext;
     // A class's MoveNext of the usual form (bool, no parameters) is called through its entry point
-    MonoMethodSignature* moveNextSignature = mono_method_signature(moveNext);
-    if (!mono_class_is_valuetype(mono_method_get_class(moveNext)) && mono_signature_get_param_count(moveNextSignature) == 0 &&
-        mono_type_get_type(mono_signature_get_return_type(moveNextSignature)) == MONO_TYPE_BOOLEAN)
-        coroutine->m_MoveNextThunk = reinterpret_cast<Coroutine::MoveNextThunk>(mono_method_get_unmanaged_thunk(moveNext));
+    coroutine->m_MoveNextThunk = reinterpret_cast<Coroutine::MoveNextThunk>(GetMoveNextThunk(moveNext));
     coroutine->m_Current = current;
     coroutine->m_Behaviour = this;
     coroutine->m_RefCount = 1;

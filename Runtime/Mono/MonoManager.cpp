@@ -16,7 +16,6 @@
 #include "Runtime/Mono/MonoRefCounted.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/ScriptPrecompiler.h"
 #include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/File.h"
@@ -743,9 +742,12 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     gKreloEngineDLL = AppendPathName(dataPath, kEngineAssemblyFileName);
     gMonoDomainLoadDLL = AppendPathName(monoPath, "KreloDomainLoad.exe");
 
+    // Methods run the code of their assembly's ahead-of-time image (NAME.so beside the assembly; the
+    // base library's too when the data folder holds mscorlib.dll, which the runtime then loads from
+    // there); a method without one, or of an image the runtime refuses, is compiled on its first call.
+    mono_jit_set_aot_mode(MONO_AOT_MODE_NORMAL);
     // Source positions in traces (the runtime's default optimisations stay), then the root domain
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-    ScriptPrecompiler::WatchStaticConstructors();
     MonoDomain* domain = mono_jit_init_version(gMonoDomainLoadDLL.c_str(), "v4.0.30319");
     if (domain == nullptr)
         return false;
@@ -781,7 +783,6 @@ void CleanupMono()
     RegisterLogPreprocessor(nullptr);
     if (gRuntimeState != kStarted)
         return;
-    ScriptPrecompiler::Stop();
     DoUnloadDomain(mono_domain_get());
     // What finalizers queued (download requests) is freed now, while the runtime still takes their
     // handles back.

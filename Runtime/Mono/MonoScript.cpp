@@ -5,11 +5,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/ScriptPrecompiler.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cstring>
 #include <typeinfo>
 
 char const* const MonoScript::kMethodNames[kMessageSlotBase] = {
@@ -303,8 +303,15 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
             m_Thunks[slot] = reinterpret_cast<VoidThunk>(mono_method_get_unmanaged_thunk(method));
     }
 
-    // Its methods compiled ahead of their first call in play
-    ScriptPrecompiler::Request(klass);
+    // The entry points of its coroutines' steps (the MoveNext of each class nested in it), made now: the
+    // runtime compiles an entry point's wrapper as it makes it (images hold none), so a coroutine that
+    // starts in play finds its own made already. Generic classes (named with their arity) have none.
+    void* nestedIterator = nullptr;
+    while (MonoClass* nested = mono_class_get_nested_types(klass, &nestedIterator))
+        if (std::strchr(mono_class_get_name(nested), '`') == nullptr)
+            if (MonoMethod* moveNext = mono_class_get_method_from_name(nested, "MoveNext", 0))
+                GetMoveNextThunk(moveNext);
+
     return true;
 }
 

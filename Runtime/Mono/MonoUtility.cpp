@@ -569,6 +569,16 @@ MonoMethod* FindMethod(MonoClass* klass, char const* name, bool isStatic)
     return nullptr;
 }
 
+void* GetMoveNextThunk(MonoMethod* moveNext)
+{
+    MonoMethodSignature* signature = moveNext != nullptr ? mono_method_signature(moveNext) : nullptr;
+    if (signature == nullptr || mono_class_is_valuetype(mono_method_get_class(moveNext)) ||
+        mono_signature_get_param_count(signature) != 0 ||
+        mono_type_get_type(mono_signature_get_return_type(signature)) != MONO_TYPE_BOOLEAN)
+        return nullptr;
+    return mono_method_get_unmanaged_thunk(moveNext);
+}
+
 MonoMethod* FindVoidMethod(MonoClass* klass, char const* name)
 {
     for (; klass != nullptr; klass = mono_class_get_parent(klass))

@@ -121,6 +121,9 @@ MonoObject* CallStaticMonoMethod(char const* className, char const* methodName, 
 MonoMethod* FindMethod(MonoClass* klass, char const* name, bool isStatic);
 MonoMethod* FindVoidMethod(MonoClass* klass, char const* name);
 MonoMethod* FindGetMethodSubstringEndsWith(MonoClass* klass, char const* suffix);
+// The entry point through which a coroutine's step is called when its MoveNext has the usual form (a
+// reference type's bool MoveNext() with no parameters); null for any other.
+void* GetMoveNextThunk(MonoMethod* moveNext);
 
 // Whether the argument can be passed as is (or unboxed) for the parameter; the value to pass.
 bool MatchArgumentToParameter(MonoType* parameter, MonoObject* argument, void** value);

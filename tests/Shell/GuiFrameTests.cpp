@@ -12,7 +12,7 @@
 
 namespace
 {
-const int kWidth = 320, kHeight = 480;
+const int kGuiFrameWidth = 320, kGuiFrameHeight = 480;
 
 struct Area
 {
@@ -54,13 +54,13 @@ protected:
         log = run.output;
         int width = 0, height = 0;
         rgb = ReadPNG(frames + "/frame-000003.png", &width, &height);
-        ASSERT_EQ(kWidth, width);
-        ASSERT_EQ(kHeight, height);
-        ASSERT_EQ(size_t(kWidth * kHeight * 3), rgb.size());
+        ASSERT_EQ(kGuiFrameWidth, width);
+        ASSERT_EQ(kGuiFrameHeight, height);
+        ASSERT_EQ(size_t(kGuiFrameWidth * kGuiFrameHeight * 3), rgb.size());
     }
     Pixel At(int x, int y) const
     {
-        const size_t at = (size_t(y) * kWidth + size_t(x)) * 3;
+        const size_t at = (size_t(y) * kGuiFrameWidth + size_t(x)) * 3;
         return {rgb[at], rgb[at + 1], rgb[at + 2]};
     }
     // The colour logged as "skin NAME r g b a", in 0..1.
@@ -110,7 +110,7 @@ TEST_F(GuiFrameTest, SkinControlsTextTexturesAndClipsDrawWhereTheyAre)
     const Pixel background = At(300, 460);
     auto isBackground = [&](Pixel const& p) { return Near(p, background, 2); };
     // Nothing is drawn in the bottom half of the screen
-    EXPECT_EQ(kWidth * 100, Count({0, 370, kWidth, 470}, isBackground));
+    EXPECT_EQ(kGuiFrameWidth * 100, Count({0, 370, kGuiFrameWidth, 470}, isBackground));
 
     // The box and the button: the skin's fill colour inside, its edge colour at the rim (each over the
     // black background by its alpha; the frame is 16-bit), the band just outside untouched

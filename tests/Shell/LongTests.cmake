@@ -47,3 +47,10 @@ set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithout
                      test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime
                      test_shell.GameContentTest.FiftyLevelLoadsKeepNothing
                      test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES COST 100)
+# Course 1 played in the test's own process (through its first shot, or its start where the runtime
+# compiles every method), its compiled code watched: 80-150 s alone under the sanitizers, 550 s on a
+# fully loaded machine.
+foreach(images AsBuilt None AnotherAssemblys NotALibrary)
+  set_tests_properties("test_shell.Images/AheadOfTimeTest.TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages/${images}  # GetParam() = ${images}"
+                       PROPERTIES TIMEOUT 900)
+endforeach()

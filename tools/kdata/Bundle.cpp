@@ -104,6 +104,22 @@ void ShiftFileIDs(Json& value, int offset)
 
 // The engine's assemblies every data folder with scripts holds, in the folder the player loads from.
 char const* const kEngineAssemblies[] = {"KreloEngine.dll", "KreloDomainLoad.exe", "KreloScript.Lang.dll"};
+// The base library: the data folder holds it (the runtime takes it from there before its own) only
+// beside its ahead-of-time image, which was compiled from that very file.
+char const* const kBaseLibrary = "mscorlib.dll";
+// The suffix of an assembly's ahead-of-time image, which the runtime looks for beside the assembly.
+char const* const kImageSuffix = ".so";
+
+// Puts a file of the assemblies' folder into the data folder: a second name of the same file where
+// the file system allows it (images are large and every bundle of a build holds the same ones), else
+// a copy. An earlier file of that name goes first, so that nothing is written through an old link.
+void LinkOrCopyFile(std::string const& source, std::string const& target)
+{
+    if (unlink(target.c_str()) != 0 && errno != ENOENT)
+        throw Error("can't replace '" + target + "': " + std::strerror(errno));
+    if (link(source.c_str(), target.c_str()) != 0)
+        WriteBinaryFile(target, ReadBinaryFile(source));
+}
 
 // The game's assemblies of "scripts": {"assemblies": [...]}.
 std::vector<std::string> GameAssemblies(Json const& description, std::string const& in)
@@ -151,11 +167,8 @@ void AddScriptManagerDefaults(Json& fields, std::vector<std::string> const& asse
 }
 
 // Removes the regular files of folder that are not among files (folders in it are left alone).
-void RemoveStaleFiles(std::string const& folder, std::vector<std::pair<std::string, std::vector<UInt8>>> const& files)
+void RemoveStaleFiles(std::string const& folder, std::set<std::string> const& kept)
 {
-    std::set<std::string> kept;
-    for (auto const& file : files)
-        kept.insert(file.first);
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr)
         throw Error("can't list '" + folder + "': " + std::strerror(errno));
@@ -380,6 +393,7 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
             throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
     }
     // Every file is read before anything is written.
+    std::vector<std::string> linked;
     for (std::string const& name : assemblies)
     {
         std::string path = AppendPathName(assemblyFolder, name);
@@ -387,14 +401,32 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         // The debug file gives scripts' stack frames their file and line.
         if (IsFileCreated(path + ".mdb"))
             files.push_back(std::make_pair(name + ".mdb", ReadBinaryFile(path + ".mdb")));
+        // The ahead-of-time image, when the build made one.
+        if (IsFileCreated(path + kImageSuffix))
+            linked.push_back(name + kImageSuffix);
     }
+    // The base library with its image, when the build compiled it ahead of time.
+    if (!assemblies.empty() && IsFileCreated(AppendPathName(assemblyFolder, std::string(kBaseLibrary) + kImageSuffix)) &&
+        names.count(kBaseLibrary) == 0)
+    {
+        linked.push_back(kBaseLibrary);
+        linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
+    }
+    std::set<std::string> kept;
+    for (auto const& file : files)
+        kept.insert(file.first);
+    for (std::string const& name : linked)
+        if (!kept.insert(name).second)
+            throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
     // The folders (and their missing parents), then the files; files of an earlier build that this one
     // does not write leave the data folder.
     std::string data = AppendPathName(bundleFolder, "Data");
     if (!CreateDirectoryRecursive(data))
         throw Error("can't make '" + data + "': " + std::strerror(errno));
-    RemoveStaleFiles(data, files);
+    RemoveStaleFiles(data, kept);
     for (auto const& file : files)
         WriteBinaryFile(AppendPathName(data, file.first), file.second);
+    for (std::string const& name : linked)
+        LinkOrCopyFile(AppendPathName(assemblyFolder, name), AppendPathName(data, name));
 }
 } // namespace kdata

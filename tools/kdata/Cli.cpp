@@ -36,8 +36,9 @@ struct CommandEntry
 CommandOption const kOutput = {"-o", "FILE", "the file to write"};
 CommandOption const kAssemblies = {"--assemblies", "FOLDER",
                                 "the compiled assemblies (KreloEngine.dll, KreloDomainLoad.exe, the game's); "
-                                "behaviours' stored fields are laid out from them and script assets checked "
-                                "(default: none)"};
+                                "behaviours' stored fields are laid out from them and script assets checked; "
+                                "a bundle receives their ahead-of-time images (NAME.so) and the base library's "
+                                "(mscorlib.dll with mscorlib.dll.so) where the folder has them (default: none)"};
 
 std::vector<CommandEntry> const& Commands()
 {

@@ -125,8 +125,14 @@ void UploadTexture2DGLES(UInt32 texID, int dimension, UInt8 const* data, int wid
     device.SetTexture(0, texID, 2, false);
     g_GL->PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-    // Send each level, converting into one scratch buffer where ES needs another layout.
-    std::vector<UInt8> scratch;
+    // Send each level, converting into one scratch buffer where ES needs another layout. The buffer is
+    // the device's (main thread only) and keeps its storage for the next upload, so a texture that a
+    // script applies every frame converts without allocating; a buffer grown past a small texture's size
+    // by an earlier upload (a level's large ones) is given back first.
+    static std::vector<UInt8> scratch;
+    size_t const kKeptScratchBytes = 256 * 256 * 4;
+    if (scratch.capacity() > kKeptScratchBytes)
+        std::vector<UInt8>().swap(scratch);
     int w = width, h = height;
     for (int level = 0; level < mipCount; level++)
     {

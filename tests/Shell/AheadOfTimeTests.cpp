@@ -1,0 +1,180 @@
+// Course 1 played in this process by the headless driver, with the runtime's compiler watched: with the
+// ahead-of-time images that the build makes and kdata bundle ships, the course's frames run compiled
+// code of the images only (the runtime compiles none of the game's, the engine's or the base library's
+// methods in play, only the wrappers of its own named below); without the images, or with an image that
+// is not its assembly's or not a library at all, the runtime refuses what does not fit and the course
+// plays as before, its methods compiled on their first calls. The runtime starts once per process, so
+// each case runs in a process of its own (as ctest runs every test).
+
+#include "app-shell/CommandLine.h"
+#include "app-shell/HeadlessDriver.h"
+#include "app-shell/InputScript.h"
+#include "Runtime/Audio/AudioOutput.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "tests/Shell/GameScriptFixture.h"
+
+#include <mono/metadata/profiler.h>
+
+#include <cstring>
+#include <dlfcn.h>
+
+namespace
+{
+// The frames of the course measured: from its first shot's launch (frame 136) through the ball's roll
+// to the pins and their fall, as bench_course measures them.
+long const kFirstPlayFrame = 136, kLastPlayFrame = 316;
+
+// What the runtime's compiler gave, by where the code lies (in a loaded image of the data folder, or
+// compiled now) and by what was compiled: a method's own code, or one of the runtime's wrappers (its
+// bridges to internal calls, to native callers and to reflective invokes, which images of this mode
+// leave to the runtime) with the internal calls they stand for.
+struct CompiledCode
+{
+    std::string dataFolder;
+    long frame = -1;
+    long fromImages = 0;
+    // Methods' own code compiled: the game's, and any in the course's frames.
+    long gameCompiled = 0;
+    std::vector<std::string> methodsCompiledInPlay;
+    // Wrappers compiled in the course's frames.
+    std::vector<std::string> wrappersCompiledInPlay;
+};
+CompiledCode gCode;
+
+void NoteCode(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
+{
+    Dl_info where;
+    if (dladdr(mono_jit_info_get_code_start(info), &where) != 0 && where.dli_fname != nullptr &&
+        std::string(where.dli_fname).rfind(gCode.dataFolder, 0) == 0)
+    {
+        gCode.fromImages++;
+        return;
+    }
+    char* name = mono_method_full_name(method, 1);
+    std::string const text = name != nullptr ? name : "?";
+    mono_free(name);
+    UInt32 implementation = 0;
+    mono_method_get_flags(method, &implementation);
+    bool const wrapper = text.rfind("(wrapper ", 0) == 0 || (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0;
+    if (!wrapper && std::strcmp(mono_image_get_name(mono_class_get_image(mono_method_get_class(method))), "KreloGame") == 0)
+        gCode.gameCompiled++;
+    if (gCode.frame >= kFirstPlayFrame)
+        (wrapper ? gCode.wrappersCompiledInPlay : gCode.methodsCompiledInPlay).push_back(std::to_string(gCode.frame) + " " + text);
+}
+
+// How the data folder's images are changed before the run.
+enum class Images
+{
+    kAsBuilt,
+    kNone,
+    kAnotherAssemblys,
+    kNotALibrary
+};
+
+struct ImageCase
+{
+    char const* name;
+    Images images;
+    // The frames played: through the measured ones, or the course's start only.
+    long frames;
+};
+
+void PrintTo(ImageCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AheadOfTimeTest : public ::testing::TestWithParam<ImageCase>
+{
+protected:
+    std::string Content() const { return folder.File("content"); }
+    std::string Data() const { return folder.File("bundle") + "/Data"; }
+
+    TempFolder folder;
+    TempFolder prefs;
+};
+
+TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
+{
+    if (IsMonoStarted())
+        GTEST_SKIP() << "the runtime starts once per process: run each case alone";
+    ImageCase const& c = GetParam();
+    // 1. Course 1's bundle, its images changed as the case asks.
+    GenerateContent(Content());
+    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-course01.json' -o '" + folder.File("bundle") +
+                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                  "ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(0, bundle.status) << bundle.output;
+    std::vector<std::string> const images = {"mscorlib.dll.so", "KreloEngine.dll.so", "KreloGame.dll.so",
+                                             "KreloScript.Lang.dll.so", "KreloDomainLoad.exe.so"};
+    for (std::string const& image : images)
+        ASSERT_TRUE(std::filesystem::exists(Data() + "/" + image)) << image;
+    std::string const game = Data() + "/KreloGame.dll.so";
+    if (c.images == Images::kNone)
+    {
+        for (std::string const& image : images)
+            std::filesystem::remove(Data() + "/" + image);
+        std::filesystem::remove(Data() + "/mscorlib.dll");
+    }
+    else if (c.images == Images::kAnotherAssemblys)
+    {
+        std::filesystem::remove(game);
+        std::filesystem::copy_file(Data() + "/KreloEngine.dll.so", game);
+    }
+    else if (c.images == Images::kNotALibrary)
+    {
+        std::filesystem::remove(game);
+        kdata::WriteBinaryFile(game, std::vector<UInt8>(4096, 0x7f));
+    }
+
+    // 2. The player in this process on it, with the course's input script, the compiler watched.
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(KRELO_SOURCE_ROOT "/game/content/course01-input.txt", &error)) << error;
+    setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
+    gCode.dataFolder = std::filesystem::canonical(Data()).string() + "/";
+    PreparePlayerProcess();
+    SetAudioOutputKind(AudioOutputKind::kLoopback);
+    mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteCode);
+    CommandLine line;
+    line.headless = true;
+    line.bundle = folder.File("bundle");
+    line.frames = -1;
+    HeadlessDriver driver(line, script);
+    driver.Start();
+    for (gCode.frame = 0; gCode.frame < c.frames; gCode.frame++)
+        ASSERT_TRUE(driver.Frame(gCode.frame)) << "the input script quit at frame " << gCode.frame;
+    EXPECT_EQ(0, driver.Finish());
+
+    // 3. What ran: the images' code where they fit, compiled code where they do not.
+    std::string const methods = ::testing::PrintToString(gCode.methodsCompiledInPlay);
+    switch (c.images)
+    {
+    case Images::kAsBuilt:
+        EXPECT_GT(gCode.fromImages, 500);
+        EXPECT_EQ(0, gCode.gameCompiled);
+        EXPECT_EQ(0u, gCode.methodsCompiledInPlay.size()) << methods;
+        // The wrappers the course's frames are the first to need: its coroutines' steps, two internal
+        // calls and one invoke.
+        EXPECT_LE(gCode.wrappersCompiledInPlay.size(), 12u) << ::testing::PrintToString(gCode.wrappersCompiledInPlay);
+        break;
+    case Images::kNone:
+        EXPECT_EQ(0, gCode.fromImages);
+        EXPECT_GT(gCode.gameCompiled, 100);
+        break;
+    case Images::kAnotherAssemblys:
+    case Images::kNotALibrary:
+        // The engine's and the base library's images serve; the game's methods are compiled.
+        EXPECT_GT(gCode.fromImages, 500);
+        EXPECT_GT(gCode.gameCompiled, 100);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, AheadOfTimeTest,
+                         ::testing::Values(ImageCase{"AsBuilt", Images::kAsBuilt, kLastPlayFrame + 1},
+                                           ImageCase{"None", Images::kNone, 60},
+                                           ImageCase{"AnotherAssemblys", Images::kAnotherAssemblys, 60},
+                                           ImageCase{"NotALibrary", Images::kNotALibrary, 60}),
+                         [](::testing::TestParamInfo<ImageCase> const& info) { return std::string(info.param.name); });
+} // namespace
