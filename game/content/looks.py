@@ -7,6 +7,7 @@ atlas for the plants and props, the banks' material for the stones), which its c
 The atlas is 2 x 2 cells: 0 foliage, 1 wood (trunks, posts), 2 an accent (fruit, snow, glow), 3 stone.
 """
 
+import functools
 import math
 
 # ---------------------------------------------------------------------------------------------- noise
@@ -19,6 +20,8 @@ def hash01(x, y, seed):
     return ((h ^ (h >> 16)) & 0xFFFF) / 65536.0
 
 
+# Every course's textures draw on the same noise: it is worked out once.
+@functools.lru_cache(maxsize=None)
 def value_noise(x, y, period, cells, seed):
     """Smooth noise in [0, 1) of a picture period pixels wide, cells lattice cells across: it tiles."""
     fx, fy = x * cells / period, y * cells / period
@@ -31,16 +34,19 @@ def value_noise(x, y, period, cells, seed):
     return top + (bottom - top) * ty
 
 
-def cells_edge(period, count, seed):
-    """A function of x, y: the gap between the nearest and second nearest of count scattered points
-    (tiling), small along the borders of the cells they make, for cracks and stones."""
-    points = [(hash01(n, 1, seed) * period + ox, hash01(n, 2, seed) * period + oy)
-              for n in range(count) for ox in (-period, 0, period) for oy in (-period, 0, period)]
+@functools.lru_cache(maxsize=None)
+def scattered(period, count, seed):
+    """count points scattered over a picture period pixels wide, and their copies one period away."""
+    return [(hash01(n, 1, seed) * period + ox, hash01(n, 2, seed) * period + oy)
+            for n in range(count) for ox in (-period, 0, period) for oy in (-period, 0, period)]
 
-    def edge(x, y):
-        d = sorted((x - px) ** 2 + (y - py) ** 2 for px, py in points)
-        return math.sqrt(d[1]) - math.sqrt(d[0])
-    return edge
+
+@functools.lru_cache(maxsize=None)
+def cells_edge(x, y, period, count, seed):
+    """The gap between the nearest and second nearest of count scattered points (tiling): small along
+    the borders of the cells they make, for cracks and stones."""
+    d = sorted((x - px) ** 2 + (y - py) ** 2 for px, py in scattered(period, count, seed))
+    return math.sqrt(d[1]) - math.sqrt(d[0])
 
 
 def mix(a, b, t):
@@ -100,10 +106,8 @@ def strata(a, b):
 
 def cracked(a, b):
     """A plain surface (ice, basalt) crossed by cracks in the second colour."""
-    cells = cells_edge(64, 7, 11)
-
     def pixel(x, y):
-        edge = cells(x, y)
+        edge = cells_edge(x, y, 64, 7, 11)
         base = mix(a, shade(a, 0.85), value_noise(x, y, 64, 8, 12))
         return mix(b, base, edge / 2.5) + (255,)
     return pixel
