@@ -10,7 +10,7 @@
 // own), the physics step's share of it, the managed allocations (objects and bytes, counted by the
 // managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls and
 // the mix); beside them the wall times of the loop's script updates and of its render step (GL calls
-// included). The loopback mix (the audio library's mixer) is timed apart, as mix_us, and left out of the
+// included) and the frame's draw calls. The loopback mix (the audio library's mixer) is timed apart, as mix_us, and left out of the
 // engine's time: headless it runs on the main thread because the driver asks for each frame's samples,
 // in a window the audio library mixes on its own thread. The audio manager's own work in the loop pass
 // stays in the engine's time.
@@ -40,6 +40,7 @@
 #include "bench/BenchGLSupport.h"
 #include "bench/BenchSupport.h"
 #include "Runtime/Audio/AudioOutput.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
@@ -361,7 +362,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     const GLESFunctions& timed = gOptions.heldDraws ? HeldDrawsGLTable() : TimedGLTable();
     TimedGLTotals& gl = GetTimedGLTotals();
     gl = TimedGLTotals();
-    double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0;
+    double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0, draws = 0;
     long managedObjects = 0, managedBytes = 0, engineAllocations = 0;
     ControlProfiler("enable");
     for (auto _ : state)
@@ -410,6 +411,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
         scripts += double(stats.behaviourTicks + stats.fixedBehaviourTicks);
         render += double(stats.renderTicks);
         fixedSteps += stats.fixedStepCount;
+        draws += IsGfxDeviceCreated() ? double(GetGfxDevice().GetStats().drawCalls) : 0.0;
         managedObjects += gManaged.objects.load() - objectsStart;
         managedBytes += gManaged.bytes.load() - bytesStart;
         engineAllocations += EngineAllocationCount() - allocationsStart;
@@ -426,6 +428,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["scripts_us"] = scripts / frames / 1000.0;
     state.counters["render_us"] = render / frames / 1000.0;
     state.counters["fixed_steps"] = fixedSteps / frames;
+    state.counters["draws"] = draws / frames;
     state.counters["managed_allocs"] = double(managedObjects) / frames;
     state.counters["managed_bytes"] = double(managedBytes) / frames;
     state.counters["allocs_engine"] = double(engineAllocations) / frames;

@@ -17,6 +17,8 @@ import sys
 import wave
 import zlib
 
+import looks
+from looks import lathe
 from track import BANK_DROP, Track, grid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -115,22 +117,6 @@ def double_sided(mesh):
     tris = mesh["subMeshes"][0]
     flipped = [tris[i + k] for i in range(0, len(tris), 3) for k in (0, 2, 1)]
     return {"vertices": mesh["vertices"], "uv": mesh["uv"], "subMeshes": [tris + flipped]}
-
-
-def lathe(profile, segments=16):
-    """A solid of revolution about y from (radius, height) pairs, bottom to top."""
-    vertices, uv, triangles = [], [], []
-    for s in range(segments + 1):
-        angle = 2 * math.pi * s / segments
-        for j, (radius, height) in enumerate(profile):
-            vertices.append([radius * math.cos(angle), height, radius * math.sin(angle)])
-            uv.append([s / segments, j / (len(profile) - 1)])
-    rows = len(profile)
-    for s in range(segments):
-        for j in range(rows - 1):
-            a, b = s * rows + j, (s + 1) * rows + j
-            triangles += [a, a + 1, b, b, a + 1, b + 1]
-    return {"vertices": vertices, "uv": uv, "subMeshes": [triangles]}
 
 
 def sphere(radius=0.5, rings=12, segments=16):
@@ -412,9 +398,9 @@ class Scene:
                                                             "field of view": 60}})
         return cam
 
-    def sun(self):
+    def sun(self, color=(1, 0.96, 0.88, 1)):
         sun = self.game_object("Sun", rotation=(0.3535534, 0.3535534, -0.1464466, 0.8535534))
-        self.component(sun, {"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 0.96, 0.88, 1], "m_Intensity": 1}})
+        self.component(sun, {"class": "Light", "fields": {"m_Type": 1, "m_Color": list(color), "m_Intensity": 1}})
 
     def write(self, path):
         with open(path, "w", encoding="utf-8") as out:
@@ -628,13 +614,15 @@ def menu_scene(texts, course_count):
     return scene
 
 
-def template_content(scene):
-    """What every course holds: camera, light, and the inactive templates the course objects clone."""
-    scene.sun()
-    materials = {"lane": scene.material("Lane", "lane", scale=(1, 1)), "wall": scene.material("Wall", "wall"),
+def template_content(scene, skin=None):
+    """What every course holds: camera, light, and the inactive templates the course objects clone; a
+    course's skin (see course_skin) names its light, lane and scenery textures and its tree."""
+    skin = skin or {}
+    scene.sun(skin.get("sun", (1, 0.96, 0.88, 1)))
+    materials = {"lane": scene.material("Lane", skin.get("lane", "lane"), scale=(1, 1)), "wall": scene.material("Wall", "wall"),
                  "pin": scene.material("Pin", "pin"), "ball": scene.material("Ball", "ball"),
-                 "prop": scene.material("Prop", "prop"), "gate": scene.material("Gate", color=(0.2, 0.6, 1.0, 1))}
-    meshes = {name: scene.mesh(name) for name in ("pin", "ball", "ramp", "tree", "bumper")}
+                 "prop": scene.material("Prop", skin.get("prop", "prop")), "gate": scene.material("Gate", color=(0.2, 0.6, 1.0, 1))}
+    meshes = {name: scene.mesh(skin.get(name, name)) for name in ("pin", "ball", "ramp", "tree", "bumper")}
     templates = scene.game_object("Templates", active=False)
     pin = scene.game_object("Pin Template", parent=templates, active=False)
     scene.renderer(pin, meshes["pin"], materials["pin"])
@@ -989,7 +977,7 @@ def raccoon_pieces(scene, course, track, templates, materials):
             raccoon_catcher(scene, track, k * course["sectionLength"] + RACCOON_CATCHER_AT, materials)
 
 
-def track_ground(scene, track, number, materials, out):
+def track_ground(scene, track, number, materials, out, look=None):
     """The track's ground: per section its lane (a mesh collider on the ground layer), the banks down to
     the ground and the rails where the description puts them (colliders off the ground layer), and the
     uneven ground around the whole track (scenery only)."""
@@ -1014,7 +1002,11 @@ def track_ground(scene, track, number, materials, out):
             scene.component(rails, {"class": "MeshCollider", "fields": {
                 "m_Mesh": write_mesh("%s_railcollider%d" % (name, k), track.rails_mesh(a, b))}})
     terrain = scene.game_object("Terrain")
-    scene.renderer(terrain, write_mesh("%s_terrain" % name, track.terrain_mesh()), materials["terrain"])
+    if look is None:
+        mesh = track.terrain_mesh()
+    else:
+        mesh = track.terrain_mesh(looks.TERRAIN_MARGIN, shape=looks.terrain_shape(look), colour=looks.terrain_colour(look))
+    scene.renderer(terrain, write_mesh("%s_terrain" % name, mesh), materials["terrain"])
 
 
 def kill_zones(scene, track, templates):
@@ -1072,10 +1064,10 @@ def section_pins(scene, track, gate, place, s_head, count, materials, meshes):
         scene.behaviour(pin, "PlimboPin", number=n)
 
 
-def track_materials(scene, materials):
-    """The materials of the track's ground and the pins' surface."""
-    materials.update(bank=scene.material("Bank", "wall", color=(0.75, 0.6, 0.45, 1), scale=(1, 2)),
-                     terrain=scene.material("Terrain", "lane", color=(0.6, 0.75, 0.5, 1)))
+def track_materials(scene, materials, skin):
+    """The materials of the track's ground (its course's skin's textures) and the pins' surface."""
+    materials.update(bank=scene.material("Bank", skin["bank"], scale=(1, 2)),
+                     terrain=scene.material("Terrain", skin["ground"]))
     materials["pin physics"] = scene.ref(scene.add({"class": "PhysicMaterial", "fields": {
         "m_Name": "Pin", "dynamicFriction": PIN_FRICTION, "staticFriction": PIN_FRICTION, "bouncyness": 0.1,
         "frictionCombine": 0, "bounceCombine": 0}}))
@@ -1197,6 +1189,86 @@ def section_scenery(scene, track, k, meshes, materials):
     return root
 
 
+def course_skin(out, number, look):
+    """Writes a course's own textures and scenery meshes from its look; returns their names by role, and
+    its light."""
+    name = "course%02d" % number
+    skin = {"sun": list(look["sun"]) + [1], "course": name}
+    roles = ["lane", "rail", "bank", "ground", "atlas"] + (["sheet"] if "sheet" in look else [])
+    for role in roles:
+        write_png(os.path.join(out, "textures", "%s_%s.png" % (name, role)), 64, 64, looks.texture_pixels(look, role))
+        skin[role] = "%s_%s" % (name, role)
+    skin["prop"] = skin.pop("atlas")
+    for kind in set(look["kinds"] + [look["tree"]]):
+        file = "%s_%s" % (name, kind.replace(" ", "_"))
+        with open(os.path.join(out, "meshes", file + ".json"), "w", encoding="utf-8") as f:
+            json.dump(looks.SCENERY_MESHES[kind](), f)
+        skin["kind " + kind] = file
+    skin["tree"] = skin["kind " + look["tree"]]
+    return skin
+
+
+def dress_course(scene, track, look, skin, materials, out):
+    """The rest of a course's look, added after everything else in its scene so that no object of play
+    moves in it: the ground's shader, the rails' material, the stone of each section's scenery turned
+    into the course's first kind, more scenery under each section's scenery (in its two materials, merged
+    with it), the sheet of water or lava, and the fog and ambient light."""
+    kind_meshes = {}
+
+    def component(go, kind):
+        return next(scene.entry(c["second"]["id"]) for c in scene.entry(go)["fields"]["m_Component"] if c["first"] == kind)
+
+    def renderer(go):
+        return component(go, "MeshRenderer")
+
+    def kind_mesh(kind):
+        if kind not in kind_meshes:
+            kind_meshes[kind] = scene.mesh(skin["kind " + kind])
+        return kind_meshes[kind]
+
+    terrain = next(o for o in scene.objects if o["class"] == "Material" and o["fields"]["m_Name"] == "Terrain")
+    terrain["material"]["shader"] = scene.shader("Terrain")
+    rail = scene.material("Rail", skin["rail"])
+    for k in range(len(track.sections)):
+        for rails in named(scene, "Rails %d" % (k + 1)):
+            renderer(rails)["fields"]["m_Materials"] = [scene.ref(rail)]
+    shape = looks.terrain_shape(look)
+    for k in range(len(track.sections)):
+        root = named(scene, "Scenery %d" % (k + 1))[0]
+        rocks = [scene.entry(c["id"])["fields"]["m_GameObject"]["id"] for c in scene.entry(scene.transforms[root])["fields"]["m_Children"]]
+        rocks = [go for go in rocks if scene.entry(go)["fields"]["m_Name"] == "Rock"]
+        component(rocks[0], "MeshFilter")["fields"]["m_Mesh"] = kind_mesh(look["kinds"][0])
+        scene.entry(rocks[0])["fields"]["m_Name"] = "Scenery Piece"
+        scene.entry(scene.transforms[rocks[0]])["fields"]["m_LocalScale"] = [1, 1, 1]
+        renderer(rocks[0])["fields"]["m_Materials"] = [scene.ref(materials["prop"])]
+        s0 = k * track.length
+        origin = track.point(s0)
+        active = scene.entry(root)["fields"]["m_IsActive"]
+        for n, (along, side, kind) in enumerate(looks.placements(look, look["extra"], k)):
+            s = s0 + along * track.length
+            spot = track.point(s, math.copysign(track.width(s) / 2 + abs(side), side))
+            ground, _ = track.terrain_at(spot[0], spot[2], shape)
+            at = (spot[0] - origin[0], ground - 0.3 - origin[1], spot[2] - origin[2])
+            size = 0.8 + 0.4 * looks.hash01(n, k, 81)
+            piece = scene.game_object("Scenery Piece", at, quaternion_y(360 * looks.hash01(n, k, 82)), scale=(size, size, size),
+                                      parent=root, active=active)
+            scene.renderer(piece, kind_mesh(kind), materials["prop"])
+    if "sheet" in look:
+        kind, depth, _, _ = look["sheet"]
+        level = min(track.y) - BANK_DROP - 0.6 - depth
+        xs, zs, margin = track.x, track.z, looks.TERRAIN_MARGIN
+        width, length = max(xs) - min(xs) + 2 * margin, max(zs) - min(zs) + 2 * margin
+        centre = ((max(xs) + min(xs)) / 2, level, (max(zs) + min(zs)) / 2)
+        sheet = scene.game_object("Water" if kind == "water" else "Lava", centre)
+        mesh = pool_mesh(scene, out, "%s_sheet" % skin["course"], width, length, 8, 24)
+        material = scene.material("Sheet", skin["sheet"], scale=(width / 8, 1 / 4),
+                                  shader="Glow" if kind == "lava" else "Diffuse")
+        scene.renderer(sheet, mesh, material)
+    fog = [c / 255 for c in look["sky"]] + [1]
+    scene.add({"class": "RenderSettings", "fields": {"m_Fog": True, "m_FogDensity": look["fog"], "m_FogColor": fog,
+                                                     "m_AmbientLight": list(look["ambient"]) + [1]}})
+
+
 # A section's scenery pieces: along the section (a fraction of its length), beyond the lane's edge (metres,
 # negative to the left) and kind.
 SCENERY = [(0.15, -3.5, "tree"), (0.3, 4.0, "tree"), (0.45, -5.0, "rock"), (0.55, 3.0, "tree"), (0.7, -3.0, "tree"),
@@ -1211,13 +1283,15 @@ def play_course_scene(texts, course, out):
     track = Track(course)
     length = course["sectionLength"]
     sections = course["sections"]
-    camera = scene.camera(track.point(-5.0, 0, 3), quaternion_x(14), (0.4, 0.6, 0.9, 1))
+    look = looks.look_of(COURSE_NAMES[course["number"] - 1])
+    skin = course_skin(out, course["number"], look)
+    camera = scene.camera(track.point(-5.0, 0, 3), quaternion_x(14), looks.sky_colour(look))
     scene.component(camera, {"class": "AudioListener", "fields": {}})
-    materials, meshes, _ = template_content(scene)
-    track_materials(scene, materials)
+    materials, meshes, _ = template_content(scene, skin)
+    track_materials(scene, materials, skin)
     t = play_templates(scene, materials, meshes)
     raccoon_pieces(scene, course, track, t, materials)
-    track_ground(scene, track, course["number"], materials, out)
+    track_ground(scene, track, course["number"], materials, out, look)
     zones = kill_zones(scene, track, t)
 
     # The ball and its sound objects.
@@ -1370,6 +1444,7 @@ def play_course_scene(texts, course, out):
     start_view = scene.game_object("Start Camera Point", track.point(-5.0, 0, 3))
     scene.behaviour(first_ball_point, "PositionRegistrar", cameraPoint=scene.ref(scene.transforms[start_view]))
     course_bounds(scene, track)
+    dress_course(scene, track, look, skin, materials, out)
     return scene
 
 

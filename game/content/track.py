@@ -246,28 +246,47 @@ class Track:
             triangles += tris
         return {"vertices": vertices, "normals": normals, "uv": uv, "subMeshes": [triangles]}
 
-    def terrain_mesh(self, margin=30.0, cell=6.0):
+    def terrain_mesh(self, margin=30.0, cell=6.0, shape=None, colour=None):
         """The uneven ground around the track, below its lane and banks: rolling hills that flatten under
-        the track, BANK_DROP and more below it."""
+        the track, BANK_DROP and more below it. shape(x, z, d, side, base, hills, blend), when given,
+        makes the height from the height beside the track (base), the hills and how far they apply (blend,
+        0 near the track), d metres from it on side -1 (left) or 1; colour(above, x, z), when given,
+        colours each vertex by its height above base."""
         xs = [x for x in self.x]
         zs = [z for z in self.z]
         x0, x1, z0, z1 = min(xs) - margin, max(xs) + margin, min(zs) - margin, max(zs) + margin
         nx, nz = int((x1 - x0) / cell) + 2, int((z1 - z0) / cell) + 2
-        coarse = list(range(0, len(self.s), 6))
-        vertices, uv, triangles = [], [], []
+        vertices, uv, triangles, colours = [], [], [], []
         for j in range(nz):
             for i in range(nx):
                 x, z = x0 + i * cell, z0 + j * cell
-                near = min(coarse, key=lambda k: (self.x[k] - x) ** 2 + (self.z[k] - z) ** 2)
-                d = math.hypot(self.x[near] - x, self.z[near] - z)
-                hills = 2.0 * math.sin(x * 0.07 + 1.3) * math.cos(z * 0.05) + 1.2 * math.sin(z * 0.13 + x * 0.04)
-                blend = max(0.0, min(1.0, (d - 6.0) / 18.0))
-                vertices.append([x, self.y[near] - BANK_DROP - 0.6 - 0.05 * d + (hills - 1.5) * blend, z])
+                y, base = self.terrain_at(x, z, shape)
+                vertices.append([x, y, z])
                 uv.append([x / 8.0, z / 8.0])
+                if colour is not None:
+                    colours.append(list(colour(y - base, x, z)))
         # Rows along +z, columns along +x: the grid's winding faces up.
         grid(triangles, nz, nx)
         normals = vertex_normals(vertices, triangles)
-        return {"vertices": vertices, "normals": normals, "uv": uv, "subMeshes": [triangles]}
+        mesh = {"vertices": vertices, "normals": normals, "uv": uv, "subMeshes": [triangles]}
+        if colours:
+            mesh["colors"] = colours
+        return mesh
+
+    def terrain_at(self, x, z, shape=None):
+        """The ground's height at x, z (see terrain_mesh) and the height beside the track there."""
+        if not hasattr(self, "_coarse"):
+            self._coarse = list(range(0, len(self.s), 6))
+        near = min(self._coarse, key=lambda k: (self.x[k] - x) ** 2 + (self.z[k] - z) ** 2)
+        d = math.hypot(self.x[near] - x, self.z[near] - z)
+        hills = 2.0 * math.sin(x * 0.07 + 1.3) * math.cos(z * 0.05) + 1.2 * math.sin(z * 0.13 + x * 0.04)
+        blend = max(0.0, min(1.0, (d - 6.0) / 18.0))
+        base = self.y[near] - BANK_DROP - 0.6 - 0.05 * d
+        if shape is None:
+            return base + (hills - 1.5) * blend, base
+        r = self.right(self.s[near])
+        side = 1.0 if (x - self.x[near]) * r[0] + (z - self.z[near]) * r[2] >= 0 else -1.0
+        return shape(x, z, d, side, base, hills, blend), base
 
     def lowest(self, a, b):
         """The lowest point of the lane's surface (either edge) from a to b."""

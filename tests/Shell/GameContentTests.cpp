@@ -1,9 +1,9 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
 // builds from its description, a headless run walks through every generated scene, the courses' tracks
-// differ as intended and start with their pins, collectables and lanes on the ground, a ball that leaves
-// a track ends its shot in a kill zone, and every course plays through from its own input script to a
-// stored result that its description and its play account for. Courses 2 to 10 are played from their
-// scripts in time mode too, to their stored times.
+// differ as intended, each course looks like no other, the courses start with their pins, collectables
+// and lanes on the ground, a ball that leaves a track ends its shot in a kill zone, and every course plays
+// through from its own input script to a stored result that its description and its play account for.
+// Courses 2 to 10 are played from their scripts in time mode too, to their stored times.
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <regex>
+#include <set>
 #include <sstream>
 
 using kdata::Json;
@@ -309,6 +310,83 @@ TEST_F(GameContentTest, TheTracksDifferAsTheirCoursesIntend)
     EXPECT_EQ(1.0, figure(10, "railed"));
     for (int course = 1; course <= 9; course++)
         EXPECT_GT(figure(10, "heightRange"), figure(course, "heightRange")) << course;
+}
+
+// Every course has a look of its own: its sky (the camera's clear colour, which the fog takes too), its
+// lane's, rails', banks' and scenery's textures, the colours of its ground and the meshes of its scenery
+// differ from every other course's. The scenery carries renderers only, nothing that plays, in two
+// materials a section (merged into two draws).
+TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
+{
+    std::map<std::string, int> owner;
+    auto own = [&owner](std::string const& what, std::string const& value, int number) {
+        auto found = owner.emplace(what + ": " + value, number);
+        EXPECT_TRUE(found.second) << "course " << number << " shares its " << what << " with course " << found.first->second;
+    };
+    for (int number = 1; number <= 10; number++)
+    {
+        std::string const scenes = Content() + "/scenes/";
+        std::ifstream in(Content() + "/" + CourseLevel(number)["file"].get<std::string>());
+        Json objects = Json::parse(in)["objects"];
+        std::map<SInt64, Json const*> byId;
+        for (Json const& entry : objects)
+            byId[entry["id"].get<SInt64>()] = &entry;
+        auto at = [&byId](Json const& reference) -> Json const& { return *byId.at(reference["id"].get<SInt64>()); };
+        Json sky, fog;
+        std::map<std::string, std::string> textures;
+        for (Json const& entry : objects)
+        {
+            if (entry["class"] == "Camera")
+                sky = entry["fields"]["m_BackGroundColor"];
+            else if (entry["class"] == "RenderSettings")
+                fog = entry["fields"];
+            else if (entry["class"] == "Material" && entry["material"]["textures"]["_MainTex"].contains("texture"))
+                textures[entry["fields"]["m_Name"].get<std::string>()] =
+                    ReadText(scenes + at(entry["material"]["textures"]["_MainTex"]["texture"])["textureFile"].get<std::string>());
+        }
+        ASSERT_TRUE(fog.is_object()) << number;
+        EXPECT_TRUE(fog["m_Fog"].get<bool>()) << number;
+        EXPECT_EQ(sky, fog["m_FogColor"]) << number;
+        own("sky", sky.dump(), number);
+        for (char const* role : {"Lane", "Rail", "Bank", "Prop"})
+        {
+            ASSERT_EQ(1u, textures.count(role)) << number << " " << role;
+            own(std::string(role) + " texture", textures[role], number);
+        }
+        // The scenery below each section's scenery object: its meshes and materials, and what else it holds.
+        std::set<std::string> meshes;
+        for (Json const& entry : objects)
+        {
+            if (entry["class"] != "GameObject" || !std::regex_match(entry["fields"]["m_Name"].get<std::string>(), std::regex("Scenery \\d+")))
+                continue;
+            std::set<SInt64> materials;
+            Json const& root = at(entry["fields"]["m_Component"][0]["second"]);
+            for (Json const& child : root["fields"]["m_Children"])
+                for (Json const& pair : at(at(child)["fields"]["m_GameObject"])["fields"]["m_Component"])
+                {
+                    Json const& component = at(pair["second"]);
+                    std::string const kind = pair["first"].get<std::string>();
+                    EXPECT_TRUE(kind == "Transform" || kind == "MeshFilter" || kind == "MeshRenderer") << number << ": scenery with a " << kind;
+                    if (kind == "MeshRenderer")
+                        materials.insert(component["fields"]["m_Materials"][0]["id"].get<SInt64>());
+                    if (kind == "MeshFilter" && component["fields"]["m_Mesh"].is_object())
+                        meshes.insert(at(component["fields"]["m_Mesh"])["meshFile"].get<std::string>());
+                }
+            EXPECT_EQ(2u, materials.size()) << number << " " << entry["fields"]["m_Name"];
+        }
+        std::string kinds;
+        for (std::string const& mesh : meshes)
+            kinds += ReadText(scenes + mesh);
+        own("scenery", kinds, number);
+        for (Json const& entry : objects)
+            if (entry["class"] == "GameObject" && entry["fields"]["m_Name"] == "Terrain")
+            {
+                Json const& filter = at(entry["fields"]["m_Component"][1]["second"]);
+                Json const ground = Json::parse(ReadText(scenes + at(filter["fields"]["m_Mesh"])["meshFile"].get<std::string>()));
+                ASSERT_TRUE(ground.contains("colors")) << number;
+                own("ground colours", ground["colors"].dump(), number);
+            }
+    }
 }
 
 // The pins of a generated course scene by section and number: their places below their gates.
