@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/AssemblyImageCheck.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Color.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Mono/ScriptPrecompiler.h"
 #include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -195,6 +197,9 @@ int MonoManager::LoadAllNecessaryAssemblies()
         std::string const path = GetAssemblyPath(static_cast<int>(i));
         // A refused name stays requested so that its failure is reported.
         mask[i] = !IsPlainAssemblyFileName(path) || IsFileCreated(path);
+        // A named assembly that is gone leaves its scripts without classes: the player cannot go on.
+        if (!mask[i] && !path.empty())
+            ReportDataFileFailure(path, "that the build names is missing");
     }
     return ReloadAssembly(mask);
 }
@@ -205,13 +210,25 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     if (bytes == nullptr)
     {
         if (!ReadStringFromFile(&contents, PathToAbsolutePath(path)))
+        {
+            ReportDataFileFailure(path, "is missing or cannot be read");
             return nullptr;
+        }
         bytes = contents.data();
         size = contents.size();
     }
     if (size > 0x7FFFFFFFu)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is too large for an assembly");
+        return nullptr;
+    }
+    // The runtime trusts an image's metadata: a damaged one is refused before the runtime sees it.
+    std::string damage;
+    if (!CheckAssemblyImage(static_cast<unsigned char const*>(bytes), size, &damage))
+    {
+        printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is a damaged assembly (" + damage + ")");
         return nullptr;
     }
     // Named after its file, so that the debug symbols beside it give traces their source positions. The
@@ -225,6 +242,7 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     if (status != MONO_IMAGE_OK || image == nullptr)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is not an assembly the runtime can open");
         return nullptr;
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, 0);
@@ -233,6 +251,7 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     if (assembly == nullptr || status != MONO_IMAGE_OK)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is not an assembly the runtime can load");
         return nullptr;
     }
     return assembly;
@@ -252,11 +271,23 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
         start = end + 1;
     }
     MonoDomain* domain = mono_domain_get();
+    // A library file that is there is checked like every assembly before the runtime opens it.
+    auto openLibrary = [domain](std::string const& file) -> bool {
+        std::string bytes, damage;
+        if (IsFileCreated(file) && ReadStringFromFile(&bytes, file) &&
+            !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage))
+        {
+            printf_console("Failed loading assembly %s\n", file.c_str());
+            ReportDataFileFailure(file, "is a damaged assembly (" + damage + ")");
+            return true;
+        }
+        return mono_domain_assembly_open(domain, file.c_str()) != nullptr;
+    };
     if (folders.size() >= 2)
     {
-        if (mono_domain_assembly_open(domain, AppendPathName(folders[1], "Boo.Lang.dll").c_str()) == nullptr)
-            mono_domain_assembly_open(domain, AppendPathName(folders[0], "Boo.Lang.dll").c_str());
-        mono_domain_assembly_open(domain, AppendPathName(folders[1], "KreloScript.Lang.dll").c_str());
+        if (!openLibrary(AppendPathName(folders[1], "Boo.Lang.dll")))
+            openLibrary(AppendPathName(folders[0], "Boo.Lang.dll"));
+        openLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"));
     }
 
     for (size_t i = 0; i < m_AssemblyNames.size(); i++)
