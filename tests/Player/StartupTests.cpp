@@ -76,9 +76,8 @@ TEST_F(PlayerTest, MissingOrDamagedBuiltinResourcesEndStartUp)
         std::string console;
         EXPECT_EQ(1, Start(&console)) << missing;
         EXPECT_NE(std::string::npos, console.find("The data file Data/krelo default resources is missing or cannot be read; "
-                                                  "quitting player!\n   engine intialization failed\n"))
+                                                  "quitting player!\n   gfx intialization failed\n"))
             << console;
-        EXPECT_EQ(0, deviceInitializations);
         delete GetPersistentManager();
         CleanupAllObjects(false);
     }

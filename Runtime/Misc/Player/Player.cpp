@@ -120,12 +120,6 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
-    // The built-in resources every scene draws with must be there and readable.
-    if (persistent->GetSerializedFileInternal(kBuiltinResourceName) == nullptr)
-    {
-        ReportDataFileFailure(kDefaultResourcePath, "is missing or cannot be read");
-        return false;
-    }
     return true;
 }
 
@@ -137,6 +131,13 @@ bool PlayerInitEngineGraphics(bool unused)
         return false;
     }
     GetBuiltinResourceManager().RegisterBuiltinScripts();
+    // The built-in resources every scene draws with must be there and readable.
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr || persistent->GetSerializedFileInternal(kBuiltinResourceName) == nullptr)
+    {
+        ReportDataFileFailure(kDefaultResourcePath, "is missing or cannot be read");
+        return false;
+    }
     std::string error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())
     {
