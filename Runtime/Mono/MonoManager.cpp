@@ -192,6 +192,12 @@ int MonoManager::LoadAllNecessaryAssemblies()
     mask.resize(m_AssemblyNames.size(), false);
     if (!m_AssemblyNames.empty())
         mask[0] = true;
+    // A build that names script assemblies needs the engine's; one without scripts runs without it.
+    bool namesScripts = !m_CustomDlls.empty();
+    for (size_t i = 2; i < m_AssemblyNames.size(); i++)
+        namesScripts = namesScripts || !m_AssemblyNames[i].empty();
+    if (namesScripts && !IsFileCreated(GetAssemblyPath(0)))
+        ReportDataFileFailure(GetAssemblyPath(0), "is missing");
     for (size_t i = 2; i < m_AssemblyNames.size(); i++)
     {
         std::string const path = GetAssemblyPath(static_cast<int>(i));
@@ -211,7 +217,9 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     {
         if (!ReadStringFromFile(&contents, PathToAbsolutePath(path)))
         {
-            ReportDataFileFailure(path, "is missing or cannot be read");
+            // A missing one is reported where it was asked for (when the build needs it).
+            if (IsFileCreated(PathToAbsolutePath(path)))
+                ReportDataFileFailure(path, "cannot be read");
             return nullptr;
         }
         bytes = contents.data();
