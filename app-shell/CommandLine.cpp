@@ -27,14 +27,15 @@ char const kHelp[] =
     "  --size WxH      the drawing surface in pixels, 1 to 8192 each (default: 320x480); the screen's\n"
     "                  320x480 points fill it\n"
     "  --strict        end with status 1 when a script raised an exception, logged an error (Debug.LogError)\n"
-    "                  or could not be used (a wrong message signature), after the whole run\n"
+    "                  or could not be used (a wrong message signature), or the engine logged an error (a\n"
+    "                  script's wrong call: a missing coroutine, clip or level, say), after the whole run\n"
     "  -h, --help      print this help and exit\n"
     "\n"
     "In the window the left mouse button is a finger (shift or ctrl adds a mirrored second finger), the\n"
     "arrow keys and the mouse wheel tilt the device; closing the window (or Ctrl+C in the terminal) quits.\n"
     "\n"
     "Exit status: 0 after a complete run; 1 when start-up fails, a frame could not be written or, with\n"
-    "--strict, a script went wrong; 2 for a bad command line or input script.\n";
+    "--strict, a script went wrong or an error was logged; 2 for a bad command line or input script.\n";
 
 namespace
 {

@@ -54,7 +54,10 @@ bool WindowInputMapper::MapEvent(SDL_Event const& event, unsigned modifiers, dou
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && !m_MouseDown)
         {
+            // A held release ends its touch before the next one begins.
+            DeliverHeldRelease(now, sink);
             m_MouseDown = true;
+            m_PressedThisFrame = true;
             MouseTouches(event.button.x, event.button.y, 0, modifiers, now, sink);
         }
         return true;
@@ -66,7 +69,16 @@ bool WindowInputMapper::MapEvent(SDL_Event const& event, unsigned modifiers, dou
         if (event.button.button == SDL_BUTTON_LEFT && m_MouseDown)
         {
             m_MouseDown = false;
-            MouseTouches(event.button.x, event.button.y, 3, modifiers, now, sink);
+            if (m_PressedThisFrame)
+            {
+                // The touch layer would see this touch only as ended: the release waits for the next frame.
+                m_ReleaseHeld = true;
+                m_HeldPressSeen = false;
+                m_HeldX = event.button.x;
+                m_HeldY = event.button.y;
+            }
+            else
+                MouseTouches(event.button.x, event.button.y, 3, modifiers, now, sink);
         }
         return true;
     case SDL_MOUSEWHEEL:
@@ -92,8 +104,22 @@ bool WindowInputMapper::MapEvent(SDL_Event const& event, unsigned modifiers, dou
     }
 }
 
+void WindowInputMapper::DeliverHeldRelease(double now, WindowInputSink& sink)
+{
+    if (!m_ReleaseHeld)
+        return;
+    m_ReleaseHeld = false;
+    MouseTouches(m_HeldX, m_HeldY, 3, 0, now, sink);
+}
+
 void WindowInputMapper::EndFrame(double now, WindowInputSink& sink)
 {
+    // A release held from the frame that saw its press comes before this frame; one of this frame's
+    // presses waits one frame more.
+    if (m_ReleaseHeld && m_HeldPressSeen)
+        DeliverHeldRelease(now, sink);
+    m_HeldPressSeen = m_ReleaseHeld;
+    m_PressedThisFrame = false;
     // Turned, the shown screen's top is the device's right (+x) and its right the device's bottom (-y).
     if (m_Tilted)
         sink.Accelerate(m_Turned ? m_TiltUp : m_TiltRight, m_Turned ? 0.0f - m_TiltRight : m_TiltUp, kResting, now);

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioOutput.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -102,12 +103,17 @@ int main(int argc, char** argv)
     int status = driver->Run();
     if (status == 0 && driver->ShotFailed())
         status = 1;
-    // A strict run fails on any script mistake, once the whole run is played.
+    // A strict run fails on any script mistake and on any error the engine logged (a script's wrong call
+    // to it, say), once the whole run is played.
     int const scriptErrors = GetScriptErrorCount();
-    if (status == 0 && line.strict && scriptErrors > 0)
+    int const loggedErrors = GetLoggedErrorCount();
+    if (status == 0 && line.strict && (scriptErrors > 0 || loggedErrors > 0))
     {
-        fprintf(stderr, "krelo-player: --strict: the scripts went wrong %d time%s (exceptions, logged errors or unusable scripts)\n",
-                scriptErrors, scriptErrors == 1 ? "" : "s");
+        if (scriptErrors > 0)
+            fprintf(stderr, "krelo-player: --strict: the scripts went wrong %d time%s (exceptions, logged errors or unusable scripts)\n",
+                    scriptErrors, scriptErrors == 1 ? "" : "s");
+        if (loggedErrors > 0)
+            fprintf(stderr, "krelo-player: --strict: the engine logged %d error%s\n", loggedErrors, loggedErrors == 1 ? "" : "s");
         status = 1;
     }
     fflush(stdout);

@@ -165,7 +165,11 @@ void Transform::CheckConsistency()
         m_LocalScale[i] = FiniteOrZero(m_LocalScale[i]);
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    CheckHierarchyConsistency();
+}
 
+void Transform::CheckHierarchyConsistency()
+{
     // A father chain that leads back here would make every world query loop: this transform becomes a
     // root. (A loop above that does not pass through here is repaired by its own members.)
     Transform* slow = GetParent();

@@ -43,6 +43,10 @@ public:
     virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Repairs loaded data: non-finite numbers, the rotation's length, the parent and child lists.
     virtual void CheckConsistency() override;
+    // The parent and child lists' part of CheckConsistency: a father chain that loops back here is cut,
+    // the father lists this transform, and children that can't be loaded or name another father leave
+    // the list (each with an error). A loaded level runs it on every transform.
+    void CheckHierarchyConsistency();
     // Identity pose; no message.
     virtual void Reset() override;
     // 8 when the game object takes kTransformChanged.

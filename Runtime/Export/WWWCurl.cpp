@@ -279,6 +279,10 @@ int WWWCurl::GetURL(std::string& error)
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WWWCurl::ProgressCallback);
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        // A handle serves one attempt, so a connection would only be kept for a redirect to the same
+        // host; a server closing it as the next request goes out costs one of libcurl's five reconnects
+        // per transfer, and a loop of redirects then ended on "Connection died", not on its redirects.
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_CurlError);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Input/QualitySettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -30,6 +31,20 @@ Object* LoadObjectAt(char const* path, int fileID)
     if (manager == nullptr)
         return nullptr;
     return PPtr<Object>(manager->GetInstanceIDFromPathAndFileID(path, fileID));
+}
+
+// A level's data may declare a parent on one side only (a child naming a father that does not list it,
+// or a father listing a child that names another): each loaded transform puts its links right, so no
+// child outlives its parent with a pointer to it.
+template<class IDs>
+void CheckLoadedTransforms(IDs const& ids)
+{
+    for (int id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && object->IsDerivedFrom(ClassID(Transform)))
+            static_cast<Transform*>(object)->CheckHierarchyConsistency();
+    }
 }
 
 // Every live (or loadable) object derived from classID.
@@ -252,6 +267,7 @@ void GameReleaseLoadLevel(std::string const& path, std::set<int>* loadedIDs, boo
     {
         // Scene objects become run-time objects; global managers stay tied to the file.
         persistent->GetObjectIDsAtPath(path, loadedIDs);
+        CheckLoadedTransforms(*loadedIDs);
         for (int id : *loadedIDs)
         {
             Object* object = Object::IDToPointer(id);
@@ -297,6 +313,7 @@ void GameReleaseLoadLevelAdditive(std::string const& path)
         ErrorString("couldn't load scene: " + path);
     std::set<SInt32> ids;
     persistent->GetObjectIDsAtPath(path, &ids);
+    CheckLoadedTransforms(ids);
     for (SInt32 id : ids)
         persistent->MakeObjectUnpersistent(id, kDontDestroyFromFile);
 }

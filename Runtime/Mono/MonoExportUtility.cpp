@@ -298,7 +298,22 @@ MonoObject* MonoAddComponent(Krelo::GameObject& gameObject, char const* classNam
     Krelo::Component* component = AddComponent(gameObject, className, &error);
     if (component == nullptr)
     {
+        // A behaviour class of the game's assemblies is added through its script entry: say so when
+        // no loaded level holds one.
+        std::string const name = className != nullptr ? className : "";
+        size_t const dot = name.rfind('.');
+        MonoClass* behaviour = GetMonoManager() != nullptr ? GetMonoManager()->GetBuiltinMonoClass("MonoBehaviour") : nullptr;
+        MonoClass* klass = GetMonoManager() != nullptr && !name.empty()
+                               ? GetMonoManager()->GetMonoClass(dot == std::string::npos ? name.c_str() : name.c_str() + dot + 1,
+                                                                dot == std::string::npos ? "" : name.substr(0, dot).c_str())
+                               : nullptr;
+        if (klass != nullptr && behaviour != nullptr && mono_class_is_subclass_of(klass, behaviour, false))
+            error += "\nThe script class '" + name +
+                     "' has no script entry (a MonoScript) in a loaded level: add one to a level's description "
+                     "for AddComponent to find the class.";
         DebugStringToFile(error, 0, __FILE__, __LINE__, kModeLog, &gameObject);
+        // A strict run fails on a component a script could not add.
+        NoteScriptError();
         return nullptr;
     }
     return ObjectToMonoObjectImpl(component);

@@ -556,12 +556,40 @@ void MonoManager::RebuildCommonMonoClasses()
                                mono_class_value_size(type.klass, nullptr), static_cast<int>(type.size)));
     }
 
-    // Traces show paths under the data folder relative to it (looked up here: while the manager
-    // loads it is not in its slot yet)
+    // Traces show the game's script files relative to the folder that holds them all (the data folder
+    // when the debug files name none); looked up here: while the manager loads it is not in its slot yet
+    std::string const sources = GameScriptSourceFolder();
+    SetScriptSourceFolder(sources);
     MonoClass* traces = GetMonoClass("StackTraceUtility", kEngineNameSpace);
-    void* arguments[] = {MonoStringNew(File::GetCurrentDirectory())};
+    void* arguments[] = {MonoStringNew(sources.empty() ? File::GetCurrentDirectory() : sources)};
     CallStaticMonoMethod(traces != nullptr ? mono_class_get_method_from_name(traces, "SetProjectFolder", -1) : nullptr,
                          arguments);
+}
+
+std::string MonoManager::GameScriptSourceFolder() const
+{
+    // A method definition's token: its table (6) in the top byte, its row from 1 below
+    UInt32 const kMethodDefToken = 0x06000000;
+    // The first line of every method with debug information in the game's assemblies (index 2 on)
+    std::vector<std::string> files;
+    for (size_t i = 2; i < m_AssemblyImages.size(); i++)
+    {
+        MonoImage* image = m_AssemblyImages[i];
+        MonoTableInfo const* methods = image != nullptr ? mono_image_get_table_info(image, MONO_TABLE_METHOD) : nullptr;
+        int const rows = methods != nullptr ? mono_table_info_get_rows(methods) : 0;
+        std::string file, previous;
+        for (int row = 0; row < rows; row++)
+        {
+            int line = 0;
+            MonoMethod* method = mono_get_method(image, kMethodDefToken | static_cast<UInt32>(row + 1), nullptr);
+            if (MethodSourcePosition(method, file, line) && file != previous)
+            {
+                files.push_back(file);
+                previous = file;
+            }
+        }
+    }
+    return CommonSourceFolder(files);
 }
 
 std::string MonoManager::GetAssemblyPath(int index) const

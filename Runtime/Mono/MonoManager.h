@@ -129,6 +129,9 @@ public:
     int GetAssemblyIndexFromIdentifier(std::string const& identifier) const;
     int GetAssemblyCount() const { return static_cast<int>(m_AssemblyNames.size()); }
     MonoImage* GetEngineImage() const { return m_AssemblyImages.empty() ? nullptr : m_AssemblyImages[0]; }
+    // The common folder of the script files of the loaded game assemblies, from their debug files ("" when
+    // they name none).
+    std::string GameScriptSourceFolder() const;
 
     MonoClass* GetMonoClassWithAssemblyIdentifier(std::string const& className, std::string const& nameSpace,
                                                   std::string const& identifier) const;

@@ -154,12 +154,18 @@ void MonoScript::ClearMethodCache()
     m_MethodCache.clear();
 }
 
-void MonoScript::LogScriptError(std::string const& message, MonoManager const& manager) const
+void MonoScript::LogScriptError(std::string const& message, MonoManager const& manager, MonoMethod* method) const
 {
-    // The line's place is the script's: its path where the asset has one, else its class
+    // The line's place is the method's file and line where the debug files give them, else the script's
+    // path where the asset has one, else its class; the message names the class
     NoteScriptError();
-    std::string const place = !GetPathName().empty() ? GetPathName() : m_ClassName;
-    DebugStringToFile(message, 0, place.c_str(), 0, kScriptErrorMode, this, manager.GetInstanceID());
+    std::string place = !GetPathName().empty() ? GetPathName() : m_ClassName;
+    int line = 0;
+    std::string file;
+    if (MethodSourcePosition(method, file, line))
+        place = ScriptSourcePath(file);
+    DebugStringToFile(message + "\n(in class " + m_ClassName + ")", 0, place.c_str(), line, kScriptErrorMode, this,
+                      manager.GetInstanceID());
 }
 
 bool MonoScript::Check1MethodParameters(MonoMethod* method, MonoClass* expected, MonoManager const& manager) const
@@ -169,14 +175,14 @@ bool MonoScript::Check1MethodParameters(MonoMethod* method, MonoClass* expected,
     {
         LogScriptError(Format("Script error: %s.\n", name) + "The function must have exactly 1 parameter.\n" +
                            "The function will be ignored.",
-                       manager);
+                       manager, method);
         return false;
     }
     if (!AcceptsClass(ParameterClass(method, 0), expected))
     {
         LogScriptError(Format("Script error: %s.\n", name) + "The function parameter has to be of type: " +
                            ClassName(expected) + "\n" + "The function will be ignored.",
-                       manager);
+                       manager, method);
         return false;
     }
     return true;
@@ -190,14 +196,14 @@ bool MonoScript::Check2MethodParameters(MonoMethod* method, MonoClass* first, Mo
     {
         LogScriptError(Format("Script error: %s.\n", name) + "The function must have exactly 2 parameters.\n" +
                            "The function will be ignored.",
-                       manager);
+                       manager, method);
         return false;
     }
     if (!AcceptsClass(ParameterClass(method, 0), first) || !AcceptsClass(ParameterClass(method, 1), second))
     {
         LogScriptError(Format("Script error: %s.\n", name) + "The function parameters have to of type: " +
                            ClassName(first) + " and " + ClassName(second) + "\n" + "The function will be ignored.",
-                       manager);
+                       manager, method);
         return false;
     }
     return true;
@@ -332,12 +338,12 @@ void MonoScript::FillFixedSlots(MonoManager& manager)
             else if (parameters == 1)
                 accepted = Check1MethodParameters(method, common.systemInt32, manager);
             else
-                LogScriptError(std::string("Script error: ") + name + "() can not take parameters.", manager);
+                LogScriptError(std::string("Script error: ") + name + "() can not take parameters.", manager, method);
             break;
         default:
             if (parameters != 0)
             {
-                LogScriptError(std::string("Script error: ") + name + "() can not take parameters.", manager);
+                LogScriptError(std::string("Script error: ") + name + "() can not take parameters.", manager, method);
                 break;
             }
             MonoClass* returned = mono_class_from_mono_type(mono_signature_get_return_type(signature));
@@ -346,7 +352,7 @@ void MonoScript::FillFixedSlots(MonoManager& manager)
                 if (slot == kCoroutineStart || slot == kCoroutineMain)
                     accepted = true;
                 else if (slot != kStart && slot != kMain)
-                    LogScriptError(std::string("Script error: ") + name + "() can not be a coroutine.", manager);
+                    LogScriptError(std::string("Script error: ") + name + "() can not be a coroutine.", manager, method);
                 break;
             }
             accepted = true;
@@ -399,7 +405,7 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
         {
             LogScriptError("Script error: " + name + "\n" + "The message must have 0 or 1 parameters.\n" +
                                "The message will be ignored.",
-                           manager);
+                           manager, method);
             continue;
         }
         if (parameters == 1)
@@ -409,7 +415,7 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
             {
                 LogScriptError("Script error: " + name + "\n" + "The message may not have any parameters.\n" +
                                    "The message will be ignored.",
-                               manager);
+                               manager, method);
                 continue;
             }
             MonoClass* parameterClass = ParameterClass(method, 0);
@@ -441,7 +447,7 @@ void MonoScript::FillMessageSlots(MonoManager& manager)
                 LogScriptError("Script error: " + name + "\n" + "This message parameter has to be of type: " +
                                    MessageParameterTypeName(message) +
                                    "\n" + "The message will be ignored.",
-                               manager);
+                               manager, method);
                 continue;
             }
         }

@@ -101,7 +101,8 @@ private:
     void ClearMethodCache();
     void FillFixedSlots(MonoManager& manager);
     void FillMessageSlots(MonoManager& manager);
-    void LogScriptError(std::string const& message, MonoManager const& manager) const;
+    // A script error of method (its place, when the debug files give one; null: the script's).
+    void LogScriptError(std::string const& message, MonoManager const& manager, MonoMethod* method) const;
     bool Check1MethodParameters(MonoMethod* method, MonoClass* expected, MonoManager const& manager) const;
     bool Check2MethodParameters(MonoMethod* method, MonoClass* first, MonoClass* second, MonoManager const& manager) const;
 

@@ -299,8 +299,79 @@ void RaiseMonoException(char const* message)
     throw PendingScriptException{PendingScriptException::kEngine, message != nullptr ? message : ""};
 }
 
+namespace
+{
+// The common folder of the game's script files, with a '/' appended; empty while unknown.
+std::string gScriptSourceFolder;
+
+// A path the runtime gives a frame without debug information ("<8f2d…>") names no file.
+bool IsRuntimePlaceholderPath(std::string const& path)
+{
+    return !path.empty() && path[0] == '<';
+}
+} // namespace
+
+void SetScriptSourceFolder(std::string const& folder)
+{
+    gScriptSourceFolder = folder.empty() || folder == "/" ? std::string() : folder + "/";
+}
+
+std::string ScriptSourcePath(std::string const& path)
+{
+    if (!gScriptSourceFolder.empty() && path.compare(0, gScriptSourceFolder.size(), gScriptSourceFolder) == 0)
+        return path.substr(gScriptSourceFolder.size());
+    return path;
+}
+
+std::string CommonSourceFolder(std::vector<std::string> const& files)
+{
+    std::string common;
+    bool first = true;
+    for (std::string const& file : files)
+    {
+        size_t const slash = file.rfind('/');
+        if (file.empty() || file[0] != '/' || slash == std::string::npos)
+            continue;
+        std::string const folder = file.substr(0, slash);
+        if (first)
+        {
+            common = folder;
+            first = false;
+            continue;
+        }
+        // The longest shared run of whole folder names
+        size_t n = 0;
+        while (n < common.size() && n < folder.size() && common[n] == folder[n])
+            n++;
+        if (!(n == common.size() && (n == folder.size() || folder[n] == '/')))
+        {
+            size_t const cut = common.rfind('/', n);
+            common = cut == std::string::npos ? std::string() : common.substr(0, cut);
+        }
+    }
+    return common;
+}
+
+bool MethodSourcePosition(MonoMethod* method, std::string& file, int& line)
+{
+    MonoDebugMethodInfo* info = method != nullptr && mono_debug_enabled() ? mono_debug_lookup_method(method) : nullptr;
+    MonoDebugSourceLocation* location = info != nullptr ? mono_debug_method_lookup_location(info, 0) : nullptr;
+    if (location == nullptr)
+        return false;
+    bool const found = location->source_file != nullptr && location->source_file[0] != '\0';
+    if (found)
+    {
+        file = location->source_file;
+        line = static_cast<int>(location->row);
+    }
+    mono_debug_free_source_location(location);
+    return found;
+}
+
 bool IsScriptAssetPath(std::string const& path)
 {
+    if (IsRuntimePlaceholderPath(path))
+        return false;
     std::string const& current = File::GetCurrentDirectory();
     if (!current.empty() && path.compare(0, current.size(), current) == 0)
         return true;
@@ -333,7 +404,7 @@ bool ExceptionToLineAndPath(std::string const& text, int& line, std::string& pat
     std::string nextPath;
     while (ExtractLineAndPath(text, position, nextLine, nextPath))
     {
-        if (!nextPath.empty() && nextPath[0] != '/')
+        if (!nextPath.empty() && nextPath[0] != '/' && !IsRuntimePlaceholderPath(nextPath))
         {
             line = nextLine;
             path = nextPath;
@@ -396,7 +467,7 @@ CallerPosition LookUpCallSite(MonoMethod* method, int32_t nativeOffset)
     {
         if (location->source_file != nullptr && location->source_file[0] != '\0')
         {
-            position.file = gCallSiteFiles->insert(location->source_file).first->c_str();
+            position.file = gCallSiteFiles->insert(ScriptSourcePath(location->source_file)).first->c_str();
             position.found = true;
         }
         position.line = static_cast<int>(location->row);

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Types.h"
 
 #include <string>
+#include <vector>
 
 class Object;
 
@@ -90,6 +91,15 @@ void LogException(MonoException* exception, Object const* context = nullptr, std
 bool ExceptionToLineAndPath(std::string const& text, int& line, std::string& path);
 bool ExtractLineAndPath(std::string const& text, std::string::size_type& position, int& line, std::string& path);
 bool IsScriptAssetPath(std::string const& path);
+// The places of the game's scripts in the log are their paths below the common folder of the game
+// assemblies' script files (the folder they were compiled from), which the manager sets when it loads
+// them; ScriptSourcePath gives a path below it relative to it, any other as it is.
+void SetScriptSourceFolder(std::string const& folder);
+std::string ScriptSourcePath(std::string const& path);
+// The deepest folder that holds every absolute file path of files ("" when they share none).
+std::string CommonSourceFolder(std::vector<std::string> const& files);
+// The source file (as the debug file gives it) and first line of a method; false without debug information.
+bool MethodSourcePosition(MonoMethod* method, std::string& file, int& line);
 // Script mistakes of the run so far: exceptions that reached the engine, errors scripts logged and
 // scripts the engine could not use (a strict run fails on any).
 void NoteScriptError();

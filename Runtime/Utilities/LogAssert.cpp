@@ -27,6 +27,8 @@ FILE* gConsoleFile = nullptr; // guarded by gConsoleMutex
 std::atomic<LogPreprocessor> gPreprocessor{nullptr};
 std::atomic<LogToConsoleFunc> gLogToConsoleFunc{nullptr};
 std::atomic<RemoveLogFunc> gRemoveLog{nullptr};
+// Messages logged as errors or failed assertions (mode bit 1 or 2) since start-up.
+std::atomic<int> gLoggedErrorCount{0};
 
 // Nesting guard of DebugStringToFile, per thread so that a log call on one thread never drops
 // the message of another.
@@ -97,6 +99,8 @@ void DebugStringToFile(char const* message, int errorNum, char const* file, int 
         message = "";
     if (file == nullptr)
         file = "";
+    if (mode & (kModeError | kModeAssert))
+        gLoggedErrorCount++;
 
     std::string preprocessedMessage;
     std::string preprocessedFile;
@@ -157,4 +161,9 @@ void RemoveErrorWithIdentifierFromConsole(int identifier)
     RemoveLogFunc remove = gRemoveLog.load();
     if (remove != nullptr)
         remove(identifier);
+}
+
+int GetLoggedErrorCount()
+{
+    return gLoggedErrorCount.load();
 }

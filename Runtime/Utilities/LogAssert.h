@@ -51,6 +51,9 @@ void RegisterLogToConsole(LogToConsoleFunc callback);
 void RegisterRemoveLog(RemoveLogFunc remove);
 
 void RemoveErrorWithIdentifierFromConsole(int identifier);
+// The messages logged since start-up with mode bit kModeError or kModeAssert, by any part of the engine
+// (a strict run fails on any).
+int GetLoggedErrorCount();
 
 #define KRELO_LOG_AT_CALLER(message, mode, context) \
     DebugStringToFile((message), 0, __FILE__, __LINE__, (mode), (context), 0)

@@ -22,9 +22,10 @@ namespace KreloEngine
 
         public static void Log(object message) { INTERNAL_CALL_Internal_Log(0, Text(message), null); }
         public static void Log(object message, Object context) { INTERNAL_CALL_Internal_Log(0, Text(message), context); }
-        public static void LogWarning(object message) { INTERNAL_CALL_Internal_Log(1, Text(message), null); }
-        public static void LogWarning(object message, Object context) { INTERNAL_CALL_Internal_Log(1, Text(message), context); }
-        public static void LogError(object message) { INTERNAL_CALL_Internal_Log(2, Text(message), null); }
-        public static void LogError(object message, Object context) { INTERNAL_CALL_Internal_Log(2, Text(message), context); }
+        // A null warning or error raises the null-reference exception here, in the script's call.
+        public static void LogWarning(object message) { INTERNAL_CALL_Internal_Log(1, message.ToString(), null); }
+        public static void LogWarning(object message, Object context) { INTERNAL_CALL_Internal_Log(1, message.ToString(), context); }
+        public static void LogError(object message) { INTERNAL_CALL_Internal_Log(2, message.ToString(), null); }
+        public static void LogError(object message, Object context) { INTERNAL_CALL_Internal_Log(2, message.ToString(), context); }
     }
 }

@@ -12,13 +12,37 @@ namespace KreloEngine
         public static object InvokeMember(object behaviour, string name, object variable)
         {
             object[] args = variable == null ? null : new object[] { variable };
-            return behaviour.GetType().InvokeMember(name, kInstance, null, behaviour, args, null, null, null);
+            return Invoke(behaviour.GetType(), name, kInstance, behaviour, args);
         }
 
         public static object InvokeStatic(Type klass, string name, object variable)
         {
             object[] args = variable == null ? null : new object[] { variable };
-            return klass.InvokeMember(name, kStatic, null, null, args, null, null, null);
+            return Invoke(klass, name, kStatic, null, args);
+        }
+
+        // A method of that name whose parameter the argument does not fit is a wrong argument, not a
+        // missing method.
+        private static object Invoke(Type type, string name, BindingFlags flags, object target, object[] args)
+        {
+            try
+            {
+                return type.InvokeMember(name, flags, null, target, args, null, null, null);
+            }
+            catch (MissingMethodException)
+            {
+                if (args == null || args.Length != 1)
+                    throw;
+                foreach (MethodInfo method in type.GetMethods(flags & ~BindingFlags.InvokeMethod))
+                {
+                    ParameterInfo[] parameters = method.GetParameters();
+                    if (method.Name == name && parameters.Length == 1)
+                        throw new ArgumentException("The argument of " + type.Name + "." + name + " is of type " +
+                                                    (args[0] == null ? "null" : args[0].GetType().Name) + "; the method takes " +
+                                                    parameters[0].ParameterType.Name);
+                }
+                throw;
+            }
         }
     }
 }

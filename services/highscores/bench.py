@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Throughput and latency of the high-score service on loopback: starts the service on a fresh SQLite
 file, sends signed submissions from concurrent clients (each a process of its own, one connection per
-request, as the game does) and prints submissions per second and the latency percentiles. With --slow N,
-N connections that trickle a byte each second stay open meanwhile. Every answered submission is then
-looked up in the file.
+request, as the game does) and prints submissions per second, the latency percentiles and the service's
+CPU time per submission. With --slow N, N connections that trickle a byte each second stay open meanwhile.
+Every answered submission is then looked up in the file.
 
   python3 services/highscores/bench.py [--clients 20] [--submissions 6000] [--slow 0]
 """
@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "tests"))
 import service_process as sp  # noqa: E402
@@ -34,10 +35,10 @@ def percentile(sorted_values, fraction):
 
 def client(port, shared, number, each, gate, results):
     """One client's submissions in turn: (latency, answered, device, value, course) each."""
-    mine = []
+    mine, device = [], str(uuid.uuid4())
     gate.wait()
     for k in range(each):
-        device, value, course = "bench-%d" % number, number * each + k + 1, 1 + k % 10
+        value, course = number * each + k + 1, 1 + k % 10
         query = sp.submission_query(device, value, course, shared)
         began = time.perf_counter()
         try:
@@ -46,6 +47,13 @@ def client(port, shared, number, each, gate, results):
             status = 0
         mine.append((time.perf_counter() - began, status == 200, device, value, course))
     results.put(mine)
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of a process so far."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def hold_slow_connections(port, count, stop):
@@ -87,10 +95,11 @@ def main():
                    for n in range(args.clients)]
         for worker in workers:
             worker.start()
+        load = os.getloadavg()[0]
         gate.wait()
-        began = time.perf_counter()
+        began, cpu_began = time.perf_counter(), cpu_seconds(service.proc.pid)
         answers = [answer for _ in workers for answer in results.get()]
-        elapsed = time.perf_counter() - began
+        elapsed, cpu = time.perf_counter() - began, cpu_seconds(service.proc.pid) - cpu_began
         for worker in workers:
             worker.join()
         stop.set()
@@ -109,7 +118,8 @@ def main():
     rate, p99 = len(latencies) / elapsed, 1000 * percentile(latencies, 0.99)
     print("clients %d, submissions %d, failed %d, answered but not stored %d%s" % (
         args.clients, len(latencies), failed, lost, ", slow connections held %d" % held[0] if args.slow else ""))
-    print("submissions per second: %.0f" % rate)
+    print("submissions per second: %.0f (load average %.1f on %d cores)" % (rate, load, os.cpu_count()))
+    print("service CPU per submission: %.0f us (%.0f%% of a core)" % (1e6 * cpu / len(latencies), 100 * cpu / elapsed))
     print("latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f" % tuple(
         1000 * v for v in (percentile(latencies, 0.5), percentile(latencies, 0.9), percentile(latencies, 0.99), latencies[-1])))
     if args.clients == 20 and not args.slow:

@@ -2,13 +2,15 @@
 """The game's online high-score service: an HTTP server on loopback that keeps each course's table of
 results in one SQLite file.
 
-  GET /submit?device=D&score=S&course=C&digest=H   stores one result; H is the lowercase hex MD5 of the
+  GET /submit?device=D&score=S&course=C&digest=H   stores one result; D is the game's device identifier
+                                                   (a lowercase UUID), H the lowercase hex MD5 of the
                                                    texts D, S, C and the shared text joined together
   GET /table?course=C                              the course's ten best results as text, best first:
                                                    one "rank|value" line per result
 
 One event loop reads and parses every connection, so a slow client costs a socket and a small buffer, not
-a thread; each request has a whole-request deadline and the connections open at once are capped. The
+a thread; each request has a whole-request deadline and the connections open at once are capped.
+Pipelined requests are answered in order, with back-pressure on the unsent answers. The
 submissions of concurrent clients are stored by one writer thread in one transaction each round (a group
 commit), synced before any of them is answered. An identical submission is stored once; each course keeps
 its best rows only, pruned in the same transaction. Bad requests get 400, a wrong digest 403, an unknown
@@ -22,16 +24,17 @@ import email.utils
 import faulthandler
 import hashlib
 import hmac
+import ipaddress
 import logging
 import math
 import os
-import queue
 import re
 import resource
 import signal
 import sqlite3
 import sys
 import threading
+import time
 import urllib.parse
 
 # The game's default shared text and table texts (game/flow/GameTexts.cs holds the same values).
@@ -45,7 +48,9 @@ ACCEPTED_TEXT = "accepted"
 COURSES = frozenset(list(range(1, 11)) + list(range(101, 111)))
 FIRST_TIME_TABLE = 100
 TABLE_ROWS = 10
-MAX_DEVICE_BYTES = 256
+# The game's device identifier: the random UUID of the install, lowercase, as the player makes it. Its fixed
+# form keeps the digits of the device and of the score apart in the digest's text.
+DEVICE_FORM = re.compile(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")
 MAX_VALUE = 2**31 - 1
 
 # The game's time rule (game/flow/GameManager.cs, game/gameplay/PlayerData.cs): a time table holds the
@@ -64,6 +69,12 @@ MAX_REQUEST_LINE_BYTES = 8 * 1024
 MAX_HEAD_BYTES = 16 * 1024
 MAX_HEADER_LINES = 100
 CONTROL_CHARACTER = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]")
+# A Host value (RFC 9112 section 3.2): a registered name, an IPv4 address or a bracketed IP literal, and
+# an optional port.
+HOST_VALUE = re.compile(r"(?:(\[[^\]]*\])|((?:[A-Za-z0-9._~!$&'()*+,;=-]|%[0-9A-Fa-f]{2})*))(?::[0-9]*)?")
+IP_FUTURE = re.compile(r"v[0-9A-Fa-f]+\.[A-Za-z0-9._~!$&'()*+,;=:-]+")
+# An absolute-form request target (RFC 9112 section 3.2.2): scheme, authority, then path and query.
+ABSOLUTE_FORM = re.compile(r"([A-Za-z][A-Za-z0-9+.-]*)://([^/?#]*)(.*)", re.DOTALL)
 # A request must arrive whole within this many seconds of the connection (or of the previous answer).
 DEFAULT_REQUEST_SECONDS = 10.0
 # Connections served at once; further ones are closed at once.
@@ -71,6 +82,10 @@ DEFAULT_MAX_CONNECTIONS = 4096
 LISTEN_BACKLOG = 1024
 # Submissions stored in one transaction at most.
 MAX_GROUP = 512
+# Back-pressure on a connection: above this many unsent answer bytes nothing more is parsed, and above
+# this many bytes of input waiting nothing more is read.
+MAX_UNSENT_BYTES = 64 * 1024
+MAX_WAITING_INPUT_BYTES = 64 * 1024
 
 REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 408: "Request Timeout",
            414: "URI Too Long", 431: "Request Header Fields Too Large", 500: "Internal Server Error",
@@ -94,13 +109,17 @@ def digest_hex(text):
 
 def parse_query(query, names):
     """The named parameters of a query, each present exactly once; anything else is a bad request."""
-    try:
-        pairs = urllib.parse.parse_qsl(query, keep_blank_values=True, strict_parsing=bool(query),
-                                       encoding="utf-8", errors="strict")
-    except (ValueError, UnicodeDecodeError):
-        raise RequestError(400, "malformed query")
     values = {}
-    for name, value in pairs:
+    for field in query.split("&") if query else ():
+        name, equals, value = field.partition("=")
+        if not equals:
+            raise RequestError(400, "malformed query")
+        if "%" in field or "+" in field:
+            try:
+                name = urllib.parse.unquote_plus(name, errors="strict")
+                value = urllib.parse.unquote_plus(value, errors="strict")
+            except UnicodeDecodeError:
+                raise RequestError(400, "malformed query")
         if name not in names or name in values:
             raise RequestError(400, "unexpected or repeated parameter")
         values[name] = value
@@ -161,6 +180,9 @@ class ScoreStore:
                          " value INTEGER NOT NULL)")
         self._db.execute("CREATE INDEX IF NOT EXISTS results_by_course ON results (course, value DESC, id)")
         self._db.execute("CREATE INDEX IF NOT EXISTS results_by_device ON results (course, device, value)")
+        # Rows per course, as committed: a course is pruned only when it holds more than it keeps. Writer
+        # thread.
+        self._counts = dict(self._db.execute("SELECT course, COUNT(*) FROM results GROUP BY course").fetchall())
         # A file of an earlier service may hold more rows than kept now.
         self.add_many([], courses=COURSES)
         self._reader = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
@@ -169,18 +191,31 @@ class ScoreStore:
     def add_many(self, results, courses=()):
         """Stores (course, device, value) results in one synced transaction, each once, and prunes every
         course they touch (and the given ones) to its kept rows. Writer thread."""
+        counts = dict(self._counts)
         self._db.execute("BEGIN IMMEDIATE")
         try:
             for course, device, value in results:
-                self._db.execute("INSERT INTO results (course, device, value) SELECT ?, ?, ? WHERE NOT EXISTS"
-                                 " (SELECT 1 FROM results WHERE course = ? AND device = ? AND value = ?)",
-                                 (course, device, value, course, device, value))
+                added = self._db.execute("INSERT INTO results (course, device, value) SELECT ?, ?, ? WHERE NOT"
+                                         " EXISTS (SELECT 1 FROM results WHERE course = ? AND device = ? AND"
+                                         " value = ?)", (course, device, value, course, device, value)).rowcount
+                counts[course] = counts.get(course, 0) + added
             for course in set(courses) | set(result[0] for result in results):
-                self._db.execute("DELETE FROM results WHERE id IN (SELECT id FROM results WHERE course = ?"
-                                 " ORDER BY value DESC, id ASC LIMIT -1 OFFSET ?)", (course, self.keep_rows))
+                # The rows beyond the kept ones, taken from the worst end: the best rows are never walked.
+                excess = counts.get(course, 0) - self.keep_rows
+                if excess > 0:
+                    counts[course] -= self._db.execute(
+                        "DELETE FROM results WHERE id IN (SELECT id FROM results WHERE course = ?"
+                        " ORDER BY value ASC, id DESC LIMIT ?)", (course, excess)).rowcount
             self._db.execute("COMMIT")
+            self._counts = counts
         except BaseException:
-            self._db.execute("ROLLBACK")
+            # SQLite has already rolled back after some failures (a full disk among them): then there is
+            # nothing to undo. Either way the error raised is the first one.
+            if self._db.in_transaction:
+                try:
+                    self._db.execute("ROLLBACK")
+                except sqlite3.Error as error:
+                    log.warning("rollback failed: %s", error)
             raise
 
     def top(self, course, count=TABLE_ROWS):
@@ -197,43 +232,57 @@ class ScoreStore:
 
 class GroupWriter:
     """The one thread that stores submissions: it takes every submission waiting, stores them in one
-    transaction and only then calls each one's completion (with None, or the storage error)."""
+    transaction and only then completes each one (with None, or the storage error). deliver(completions,
+    failure) runs in the writer thread once per group; by default it calls each completion there."""
 
-    def __init__(self, store):
+    def __init__(self, store, deliver=None):
         self._store = store
-        self._queue = queue.SimpleQueue()
+        self._deliver = deliver or (lambda completions, failure: [done(failure) for done in completions])
+        self._waiting = []
+        self._stopping = False
+        self._ready = threading.Condition(threading.Lock())
         self._thread = threading.Thread(target=self._run, name="highscores-writer", daemon=True)
         self._thread.start()
 
     def submit(self, course, device, value, done):
-        self._queue.put((course, device, value, done))
+        with self._ready:
+            self._waiting.append((course, device, value, done))
+            if len(self._waiting) == 1:
+                self._ready.notify()
 
     def stop(self):
         """Stores what is still waiting, then ends the thread."""
-        self._queue.put(None)
+        with self._ready:
+            self._stopping = True
+            self._ready.notify()
         self._thread.join()
 
     def _run(self):
         while True:
-            group = [self._queue.get()]
-            while group[-1] is not None and len(group) < MAX_GROUP:
-                try:
-                    group.append(self._queue.get_nowait())
-                except queue.Empty:
-                    break
-            stopping = group[-1] is None
-            group = [item for item in group if item is not None]
-            if group:
-                failure = None
-                try:
-                    self._store.add_many([item[:3] for item in group])
-                except sqlite3.Error as error:
-                    log.error("storage failed: %s", error)
-                    failure = error
-                for item in group:
-                    item[3](failure)
-            if stopping:
-                return
+            with self._ready:
+                while not self._waiting and not self._stopping:
+                    self._ready.wait()
+                group, self._waiting = self._waiting[:MAX_GROUP], self._waiting[MAX_GROUP:]
+                if not group:
+                    return
+            failure = None
+            try:
+                self._store.add_many([item[:3] for item in group])
+            except sqlite3.Error as error:
+                log.error("storage failed: %s", error)
+                failure = error
+            self._deliver([item[3] for item in group], failure)
+
+
+_date = [0, ""]
+
+
+def http_date():
+    """The Date field's text, made once a second."""
+    now = int(time.time())
+    if now != _date[0]:
+        _date[:] = [now, email.utils.formatdate(now, usegmt=True)]
+    return _date[1]
 
 
 def table_text(values):
@@ -253,8 +302,8 @@ class HighScoreService:
         """The (course, device, value) of a valid, signed submission; raises RequestError otherwise."""
         values = parse_query(query, ("device", "score", "course", "digest"))
         device = values["device"]
-        if not device or len(device.encode("utf-8")) > MAX_DEVICE_BYTES:
-            raise RequestError(400, "device identifier is empty or too long")
+        if not DEVICE_FORM.fullmatch(device):
+            raise RequestError(400, "device identifier is not the game's")
         score = parse_decimal(values["score"], 1, MAX_VALUE, "score")
         course = parse_decimal(values["course"], -MAX_VALUE - 1, MAX_VALUE, "course")
         digest = values["digest"]
@@ -276,6 +325,42 @@ class HighScoreService:
         return table_text(self.store.top(course))
 
 
+class TurnLogHandler(logging.StreamHandler):
+    """Writes the lines that the event loop logs in one turn with one write: a request's line costs no
+    write of its own. Warnings and errors, and lines of other threads, are written at once."""
+
+    def __init__(self, stream):
+        super().__init__(stream)
+        self.loop = None
+        self._loop_thread = None
+        self._lines = []
+
+    def attach(self, loop):
+        self.loop, self._loop_thread = loop, threading.get_ident()
+
+    def emit(self, record):
+        in_loop = self.loop is not None and threading.get_ident() == self._loop_thread
+        if not in_loop or record.levelno >= logging.WARNING:
+            if in_loop:
+                self.flush_lines()
+            super().emit(record)
+            return
+        try:
+            self._lines.append(self.format(record))
+        except Exception:
+            self.handleError(record)
+            return
+        if len(self._lines) == 1:
+            self.loop.call_soon(self.flush_lines)
+
+    def flush_lines(self):
+        if self._lines:
+            text, self._lines = "\n".join(self._lines) + "\n", []
+            with self.lock:
+                self.stream.write(text)
+                self.stream.flush()
+
+
 class Head:
     """A parsed request line and headers."""
 
@@ -287,10 +372,10 @@ class Head:
 
 
 def end_of_head(buffer):
-    """The index just past the blank line that ends a request head, or -1 while it is incomplete. Lines
-    may end in CRLF or LF alone."""
-    lf = buffer.find(b"\n\n")
-    crlf = buffer.find(b"\n\r\n")
+    """The index just past the blank line that ends a request head, or -1 while none ends within the
+    largest head. Lines may end in CRLF or LF alone."""
+    lf = buffer.find(b"\n\n", 0, MAX_HEAD_BYTES + 2)
+    crlf = buffer.find(b"\n\r\n", 0, MAX_HEAD_BYTES + 3)
     ends = [i + 2 for i in (lf,) if i >= 0] + [i + 3 for i in (crlf,) if i >= 0]
     return min(ends) if ends else -1
 
@@ -321,7 +406,7 @@ def parse_head(data):
         raise RequestError(501, "unsupported method")
     if len(lines) - 1 > MAX_HEADER_LINES:
         raise RequestError(431, "too many headers")
-    lengths, keep_alive = [], version == "HTTP/1.1"
+    lengths, hosts, keep_alive = [], [], version == "HTTP/1.1"
     for line in lines[1:]:
         name, colon, value = line.partition(":")
         if not colon or not name or name != name.strip() or any(c in name for c in " \t"):
@@ -329,6 +414,8 @@ def parse_head(data):
         name, value = name.lower(), value.strip(" \t")
         if name == "content-length":
             lengths.append(value)
+        elif name == "host":
+            hosts.append(value)
         elif name == "transfer-encoding":
             raise RequestError(400, "request bodies are not taken")
         elif name == "connection":
@@ -343,18 +430,68 @@ def parse_head(data):
         raise RequestError(400, "invalid Content-Length")
     if lengths and int(lengths[0]) != 0:
         raise RequestError(400, "request bodies are not taken")
-    return Head(method, target, version, keep_alive)
+    # RFC 9112 section 3.2: one Host line, a valid one, and for HTTP/1.1 never none.
+    if len(hosts) > 1:
+        raise RequestError(400, "repeated Host")
+    if not hosts and version == "HTTP/1.1":
+        raise RequestError(400, "missing Host")
+    if hosts and not valid_host(hosts[0]):
+        raise RequestError(400, "invalid Host")
+    return Head(method, origin_form(target), version, keep_alive)
+
+
+def valid_host(value, empty=True):
+    """Whether a Host value, or the authority of an absolute target (empty=False), is uri-host [":" port]."""
+    match = HOST_VALUE.fullmatch(value)
+    if not match:
+        return False
+    literal, name = match.groups()
+    if literal is not None:
+        inside = literal[1:-1]
+        if IP_FUTURE.fullmatch(inside):
+            return True
+        try:
+            ipaddress.IPv6Address(inside)
+        except ValueError:
+            return False
+        return True
+    return empty or bool(name)
+
+
+def origin_form(target):
+    """The path and query of a request target: origin-form as it stands, absolute-form (RFC 9112 section
+    3.2.2, as a proxy sends it) without its scheme and authority; any other form is a bad request."""
+    if target.startswith("/"):
+        return target
+    match = ABSOLUTE_FORM.fullmatch(target)
+    if not match or match.group(1).lower() not in ("http", "https"):
+        raise RequestError(400, "malformed request target")
+    authority, rest = match.group(2), match.group(3)
+    # An http URI has a host, and no user information (RFC 9110 section 4.2).
+    if "@" in authority or not valid_host(authority, empty=False):
+        raise RequestError(400, "malformed request target")
+    if rest.startswith("?"):
+        return "/" + rest
+    if rest.startswith("/") or not rest:
+        return rest or "/"
+    raise RequestError(400, "malformed request target")
 
 
 class Connection(asyncio.Protocol):
-    """One client connection: reads request heads within their deadline, answers one request at a time,
-    in order, and closes after any refusal of the request's form."""
+    """One client connection: reads request heads within their deadline and answers them in order, any
+    number pipelined, in a loop; closes after any refusal of the request's form. While a submission waits
+    for its commit, or while the client leaves the answers unread, nothing further is parsed, and reading
+    stops once a bounded amount of input is waiting."""
 
     def __init__(self, server):
         self._server = server
         self._transport = None
         self._buffer = bytearray()
-        self._busy = False
+        # A submission of this connection is waiting for its commit: later requests wait behind it.
+        self._waiting = False
+        # The transport holds more unsent answers than its high-water mark.
+        self._write_paused = False
+        self._read_paused = False
         self._eof = False
         self._closed = False
         # After a refusal the rest of what the client sends is read and dropped until it closes.
@@ -370,6 +507,7 @@ class Connection(asyncio.Protocol):
             self._closed = True
             transport.abort()
             return
+        transport.set_write_buffer_limits(MAX_UNSENT_BYTES)
         self._arm(self._server.request_seconds, self._expire)
 
     def connection_lost(self, exc):
@@ -381,17 +519,34 @@ class Connection(asyncio.Protocol):
         if self._closed or self._draining:
             return
         self._buffer += data
-        if not self._busy:
-            self._next_request()
+        # Without a line end nothing new is complete, and below the request line's limit nothing is
+        # refused yet: a client that sends a byte at a time costs no parsing for each.
+        if b"\n" not in data and len(self._buffer) <= MAX_REQUEST_LINE_BYTES:
+            return
+        self._serve()
 
     def eof_received(self):
-        # A client that has sent all it will send still gets the answer to a request under way.
+        # A client that has sent all it will send still gets the answers to the requests it sent.
         self._eof = True
-        return self._busy
+        if self._closed or self._draining:
+            return False
+        self._serve()
+        return True
+
+    def pause_writing(self):
+        self._write_paused = True
+        # A client that reads none of its answers is dropped after the request deadline.
+        self._arm(self._server.request_seconds, self._abort)
+
+    def resume_writing(self):
+        self._write_paused = False
+        self._disarm()
+        if not self._closed and not self._draining:
+            self._serve()
 
     def _arm(self, seconds, callback):
         self._disarm()
-        self._timer = asyncio.get_running_loop().call_later(seconds, callback)
+        self._timer = self._server.loop.call_later(seconds, callback)
 
     def _disarm(self):
         if self._timer is not None:
@@ -400,7 +555,7 @@ class Connection(asyncio.Protocol):
 
     def _expire(self):
         self._timer = None
-        if self._busy or self._closed:
+        if self._waiting or self._closed:
             return
         # Only a connection that had begun a request hears why it is closed.
         if self._buffer:
@@ -420,58 +575,88 @@ class Connection(asyncio.Protocol):
             self._closed = True
             self._transport.abort()
 
-    def _next_request(self):
-        end = end_of_head(self._buffer)
-        first_line = self._buffer.find(b"\n")
-        if first_line > MAX_REQUEST_LINE_BYTES or (first_line < 0 and len(self._buffer) > MAX_REQUEST_LINE_BYTES):
-            self._refuse(414, "request line too long")
+    def _serve(self):
+        """Answers the complete requests in the buffer in order, until one waits for its commit, the
+        unsent answers pass their bound or no complete request is left; then sets reading and the
+        deadline for what comes next."""
+        while not (self._waiting or self._write_paused or self._closed or self._draining):
+            head = self._take_head()
+            if head is None:
+                break
+            self._disarm()
+            self._handle(head)
+        if self._closed or self._draining:
             return
+        if self._waiting or self._write_paused:
+            if len(self._buffer) > MAX_WAITING_INPUT_BYTES:
+                self._pause_reading()
+            return
+        if self._eof:
+            # Nothing more will come: an unfinished request is dropped with the connection.
+            self._close()
+            return
+        self._resume_reading()
+        if self._timer is None:
+            # The next request has a deadline of its own, from the previous answer.
+            self._arm(self._server.request_seconds, self._expire)
+
+    def _pause_reading(self):
+        if not self._read_paused:
+            self._read_paused = True
+            self._transport.pause_reading()
+
+    def _resume_reading(self):
+        if self._read_paused:
+            self._read_paused = False
+            self._transport.resume_reading()
+
+    def _take_head(self):
+        """The next complete request head, parsed, or None; a refused one is answered and ends the
+        connection (None)."""
+        end = end_of_head(self._buffer)
+        first_line = self._buffer.find(b"\n", 0, MAX_REQUEST_LINE_BYTES + 1)
+        if first_line < 0 and len(self._buffer) > MAX_REQUEST_LINE_BYTES:
+            self._refuse(414, "request line too long")
+            return None
         if (end < 0 and len(self._buffer) > MAX_HEAD_BYTES) or end > MAX_HEAD_BYTES:
             self._refuse(431, "request head too large")
-            return
+            return None
         if end < 0:
-            return
+            return None
         head_bytes = bytes(self._buffer[:end])
         del self._buffer[:end]
         try:
-            head = parse_head(head_bytes)
+            return parse_head(head_bytes)
         except RequestError as refused:
             self._refuse(refused.status, refused.text)
-            return
-        self._disarm()
-        self._busy = True
-        self._transport.pause_reading()
-        self._handle(head)
+            return None
 
     def _handle(self, head):
         path, _, query = head.target.partition("?")
-        close = not head.keep_alive
         service = self._server.service
         try:
             if path == "/submit":
                 course, device, value = service.check_submission(query)
-                loop = asyncio.get_running_loop()
-
-                def stored(failure):
-                    loop.call_soon_threadsafe(self._stored, failure, path, close)
-
-                service.writer.submit(course, device, value, stored)
-                return
-            if path == "/table":
-                self._answer(200, service.table(query), path, close)
+                self._waiting = True
+                service.writer.submit(course, device, value, lambda failure: self._stored(failure, path, head))
+            elif path == "/table":
+                self._answer(200, service.table(query), path, head)
             else:
                 raise RequestError(404, "unknown path")
         except RequestError as refused:
-            self._answer(refused.status, refused.text + "\n", path, close)
-        except sqlite3.Error:
-            log.exception("storage failed")
-            self._answer(500, "storage failed\n", path, close)
+            self._answer(refused.status, refused.text + "\n", path, head)
+        except sqlite3.Error as error:
+            log.error("storage failed: %s", error)
+            self._answer(500, "storage failed\n", path, head)
 
-    def _stored(self, failure, path, close):
+    def _stored(self, failure, path, head):
+        self._waiting = False
         if failure is None:
-            self._answer(200, ACCEPTED_TEXT + LINE_SEPARATOR, path, close)
+            self._answer(200, ACCEPTED_TEXT + LINE_SEPARATOR, path, head)
         else:
-            self._answer(500, "storage failed\n", path, close)
+            self._answer(500, "storage failed\n", path, head)
+        if not self._closed:
+            self._serve()
 
     def _refuse(self, status, text):
         """Answers a request whose form is refused and ends the connection: what the client still sends
@@ -479,37 +664,32 @@ class Connection(asyncio.Protocol):
         log.warning("%s request refused: %s", self._peer, status)
         if self._closed:
             return
-        self._write(status, (text + "\n").encode("utf-8"), True)
-        self._busy = False
+        self._write(status, (text + "\n").encode("utf-8"), "Connection: close\r\n")
         self._draining = True
         self._buffer.clear()
-        self._transport.resume_reading()
+        self._resume_reading()
         if self._transport.can_write_eof():
             self._transport.write_eof()
         self._arm(1.0, self._abort)
 
-    def _answer(self, status, text, path, close):
+    def _answer(self, status, text, path, head):
         # The request line carries the device and the digest: only the path and the status are logged.
         log.info("%s GET %s %s", self._peer, path, status)
         if self._closed:
             return
-        close = close or self._eof
-        self._write(status, text.encode("utf-8"), close)
-        self._busy = False
-        if close:
+        if not head.keep_alive:
+            self._write(status, text.encode("utf-8"), "Connection: close\r\n")
             self._close()
-            return
-        # The next request on the connection has a deadline of its own.
-        self._arm(self._server.request_seconds, self._expire)
-        self._transport.resume_reading()
-        if self._buffer:
-            self._next_request()
+        elif head.version == "HTTP/1.0":
+            # An HTTP/1.0 client keeps the connection only when told so (RFC 9112 Appendix C.2.2).
+            self._write(status, text.encode("utf-8"), "Connection: keep-alive\r\n")
+        else:
+            self._write(status, text.encode("utf-8"), "")
 
-    def _write(self, status, body, close):
+    def _write(self, status, body, connection_field):
         head = ("HTTP/1.1 %d %s\r\nServer: KreloHighScores/1.0\r\nDate: %s\r\n"
                 "Content-Type: text/plain; charset=utf-8\r\nContent-Length: %d\r\n%s\r\n") % (
-            status, REASONS.get(status, "Error"), email.utils.formatdate(usegmt=True), len(body),
-            "Connection: close\r\n" if close else "")
+            status, REASONS.get(status, "Error"), http_date(), len(body), connection_field)
         self._transport.write(head.encode("ascii") + body)
 
 
@@ -520,6 +700,7 @@ class HighScoreServer:
         self.service = service
         self.max_connections = max_connections
         self.request_seconds = request_seconds
+        self.loop = None
         self._open = set()
         self._refused = 0
 
@@ -569,21 +750,29 @@ def main(argv=None):
     parser.add_argument("--request-seconds", type=float, default=DEFAULT_REQUEST_SECONDS,
                         help="time a request has to arrive whole (default %g)" % DEFAULT_REQUEST_SECONDS)
     args = parser.parse_args(argv)
-    logging.basicConfig(level=logging.INFO, stream=sys.stderr, format="highscores: %(levelname)s %(message)s")
+    handler = TurnLogHandler(sys.stderr)
+    logging.basicConfig(level=logging.INFO, handlers=[handler], format="highscores: %(levelname)s %(message)s")
     if args.keep < TABLE_ROWS or args.max_score < 1 or args.max_connections < 1 or args.request_seconds <= 0:
         parser.error("--keep must be at least %d; the limits must be positive" % TABLE_ROWS)
 
     # 1. The tables and their writer.
     shared_text = os.environ.get(SHARED_TEXT_VARIABLE) or DEFAULT_SHARED_TEXT
     store = ScoreStore(args.db, args.keep)
-    writer = GroupWriter(store)
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+
+    def deliver(completions, failure):
+        # One hop to the event loop per stored group.
+        loop.call_soon_threadsafe(lambda: [done(failure) for done in completions])
+
+    writer = GroupWriter(store, deliver)
     service = HighScoreService(store, writer, shared_text, ValueRanges(args.max_score))
     server = HighScoreServer(service, raise_open_file_limit(args.max_connections), args.request_seconds)
+    server.loop = loop
+    handler.attach(loop)
 
     # 2. The listening socket on the event loop; SIGTERM and Ctrl-C stop it, SIGUSR1 writes every
     # thread's stack to the log.
-    loop = asyncio.new_event_loop()
-    asyncio.set_event_loop(loop)
     listener = loop.run_until_complete(loop.create_server(lambda: Connection(server), args.host, args.port,
                                                           backlog=LISTEN_BACKLOG, reuse_address=True))
     stopped = asyncio.Event()
@@ -601,6 +790,8 @@ def main(argv=None):
         listener.close()
         writer.stop()
         loop.run_until_complete(asyncio.sleep(0))
+        handler.flush_lines()
+        handler.attach(None)
         loop.close()
         store.close()
     return 0

@@ -164,27 +164,31 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
     {
         char const* text;
         int slot;
+        int line; // of the method in TestScripts.cs; 0: the debug file gives none (an iterator's stub)
     };
     Case const cases[] = {
-        {"Script error: Update() can not take parameters.", MonoScript::kUpdate},
-        {"Script error: LateUpdate() can not be a coroutine.", MonoScript::kLateUpdate},
-        {"Script error: OnRenderObject() can not take parameters.", MonoScript::kRenderObject},
+        {"Script error: Update() can not take parameters.", MonoScript::kUpdate, 46},
+        {"Script error: LateUpdate() can not be a coroutine.", MonoScript::kLateUpdate, 0},
+        {"Script error: OnRenderObject() can not take parameters.", MonoScript::kRenderObject, 48},
         {"Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.",
-         MonoScript::kMessageSlotBase + kOnCollisionEnter.messageID},
+         MonoScript::kMessageSlotBase + kOnCollisionEnter.messageID, 51},
         {"Script error: OnApplicationPause\nThis message parameter has to be of type: bool\nThe message will be ignored.",
-         MonoScript::kMessageSlotBase + kPlayerPause.messageID},
+         MonoScript::kMessageSlotBase + kPlayerPause.messageID, 53},
         // A managed object's message takes its class: another would be handed an object of the wrong type
         {"Script error: OnControllerColliderHit\nThis message parameter has to be of type: ControllerColliderHit\nThe "
          "message will be ignored.",
-         MonoScript::kMessageSlotBase + kControllerColliderHit.messageID},
+         MonoScript::kMessageSlotBase + kControllerColliderHit.messageID, 54},
     };
     for (Case const& c : cases)
     {
         std::vector<LoggedMessage> found = log.Find(c.text);
         ASSERT_EQ(found.size(), 1u) << c.text;
         EXPECT_EQ(found[0].mode, 0x804);
-        // The line's place names the script
-        EXPECT_EQ(found[0].file, "BadShapes") << c.text;
+        // The line's place is the method's, below the test scripts' folder (else the script's class); the
+        // message names the class
+        EXPECT_EQ(found[0].file, c.line != 0 ? "TestScripts.cs" : "BadShapes") << c.text;
+        EXPECT_EQ(found[0].line, c.line) << c.text;
+        EXPECT_NE(found[0].message.find("\n(in class BadShapes)"), std::string::npos) << found[0].message;
         EXPECT_EQ(found[0].context, script);
         EXPECT_EQ(found[0].identifier, GetMonoManager()->GetInstanceID());
         EXPECT_EQ(script->GetMethods()[c.slot], nullptr) << c.text;

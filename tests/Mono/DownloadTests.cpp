@@ -47,6 +47,15 @@ HttpResponse StalledAnswer()
     return response;
 }
 
+// Holds an answer on the server's thread until the test opens it (ten seconds at most): its download
+// stays pending until then however the threads are scheduled.
+void AwaitOpen(std::atomic<bool> const& open)
+{
+    double const end = GetTimeSinceStartup() + 10.0;
+    while (!open.load() && GetTimeSinceStartup() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 // Frames of the player loop until the condition holds; false after ten seconds.
 bool RunFramesUntil(std::function<bool()> condition)
 {
@@ -148,12 +157,17 @@ protected:
 
 TEST_F(DownloadTest, ACoroutineResumesOnTheMainThreadAfterUpdateOnceItsDownloadIsDone)
 {
-    TestHttpServer server([](HttpRequest const&) { return Answer(200, "hello"); });
+    std::atomic<bool> open{false};
+    TestHttpServer server([&](HttpRequest const&) {
+        AwaitOpen(open);
+        return Answer(200, "hello");
+    });
     int const live = Coroutine::GetLiveCount();
     ScriptLog log;
     MonoBehaviour* waiter = Behaviour("W", "DownloadWaiter");
     ASSERT_NE(waiter->StartCoroutine("Fetch", Text(server.Url("/hello"))), nullptr);
     EXPECT_EQ(waiter->GetCoroutineCount(), 1u);
+    open.store(true);
     ASSERT_TRUE(RunFramesUntil([&] { return HasLineStartingWith(log, "fetch data"); }));
 
     Lines lines = log.ScriptLines();
@@ -261,9 +275,7 @@ TEST_F(DownloadTest, StoppingOrDestroyingWhileADownloadIsPendingNeverResumes)
 {
     std::atomic<bool> open{false};
     TestHttpServer server([&](HttpRequest const&) {
-        double const end = GetTimeSinceStartup() + 10.0;
-        while (!open.load() && GetTimeSinceStartup() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        AwaitOpen(open);
         return Answer(200, "late");
     });
     enum How
@@ -541,7 +553,11 @@ TEST_F(DownloadTest, GetURLReadsLocalFilesAndLoadKreloWebOnlyLogs)
     WWWSettings settings = GetWWWSettings();
     settings.localFileFolder = folder.Path();
     SetWWWSettings(settings);
-    TestHttpServer server([](HttpRequest const&) { return Answer(200, "remote"); });
+    std::atomic<bool> open{false};
+    TestHttpServer server([&](HttpRequest const&) {
+        AwaitOpen(open);
+        return Answer(200, "remote");
+    });
     MonoBehaviour* probe = Behaviour("L", "DownloadProbe");
     ScriptLog log;
     EXPECT_EQ(Call(probe, "GetURL", "file://" + folder.File("note.txt")), "local text");
@@ -550,6 +566,7 @@ TEST_F(DownloadTest, GetURLReadsLocalFilesAndLoadKreloWebOnlyLogs)
     // A remote answer is never there at once
     EXPECT_EQ(Call(probe, "GetURL", server.Url("/now")), "");
     EXPECT_EQ(log.Find("has not completed the download yet").size(), 1u);
+    open.store(true);
 
     std::string const secretUrl = "http://user:password@127.0.0.1:" + std::to_string(server.Port()) + "/a.krelo?sig=1";
     Call(probe, "Get", secretUrl);

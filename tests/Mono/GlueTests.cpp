@@ -142,6 +142,9 @@ TEST(ScriptGlue, StackTextLineAndPath)
         {"E: m\nA:B() (at Assets/Ball.cs:42)\n", "Assets/Ball.cs", 42},
         {"E\nX:Y() (at /usr/lib/mono/x.cs:7)\nA:B() (at Scripts/Run.cs:9)\n", "Scripts/Run.cs", 9},
         {"E\nX:Y() (at /abs/only.cs:3)\n", "/abs/only.cs", 3},
+        // A frame without debug information names no file: a later script frame is the place
+        {"E\nR:Invoke() (at <4f2a9c01>:0)\nA:B() (at Scripts/Run.cs:9)\n", "Scripts/Run.cs", 9},
+        {"E\nX:Y() (at /abs/x.cs:3)\nR:Invoke() (at <4f2a9c01>:0)\nA:B() (at Run.cs:5)\n", "Run.cs", 5},
         {"no location", "", -1},
         {"(at missing colon", "", -1},
     };
@@ -153,6 +156,34 @@ TEST(ScriptGlue, StackTextLineAndPath)
         EXPECT_EQ(path, c.path) << c.text;
         EXPECT_EQ(line, c.line) << c.text;
     }
+}
+
+// The folder that holds every script file, by whole folder names; paths below it become relative.
+TEST(ScriptGlue, ScriptFilesAreNamedBelowTheirCommonFolder)
+{
+    struct Case
+    {
+        std::vector<std::string> files;
+        char const* folder;
+    };
+    Case const cases[] = {
+        {{"/g/Scripts/Ball.cs", "/g/Scripts/Paddle.cs"}, "/g/Scripts"},
+        {{"/g/Scripts/Ball.cs", "/g/Menus/Title.cs", "/g/Scripts/AI/Boss.cs"}, "/g"},
+        {{"/g/Scripts/Ball.cs", "/g/Scriptsx/Paddle.cs"}, "/g"},
+        {{"/a/x.cs", "/b/y.cs"}, ""},
+        {{"relative.cs", "/g/Scripts/Ball.cs"}, "/g/Scripts"},
+        {{}, ""},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(c.folder, CommonSourceFolder(c.files)) << (c.files.empty() ? "none" : c.files[0]);
+    SetScriptSourceFolder("/g");
+    EXPECT_EQ("Scripts/Ball.cs", ScriptSourcePath("/g/Scripts/Ball.cs"));
+    EXPECT_EQ("/gx/Ball.cs", ScriptSourcePath("/gx/Ball.cs")) << "a folder of a longer name is another";
+    EXPECT_EQ("/usr/lib/mono/x.cs", ScriptSourcePath("/usr/lib/mono/x.cs"));
+    SetScriptSourceFolder(GetMonoManager()->GameScriptSourceFolder());
+    std::string const fixtures = KRELO_FIXTURES;
+    EXPECT_EQ("TestScripts.cs", ScriptSourcePath(fixtures.substr(0, fixtures.rfind('/')) + "/Mono/managed/TestScripts.cs"))
+        << "the test scripts' folder";
 }
 
 TEST(ScriptGlue, ClassTableWalksUpToTheNearestManagedClass)

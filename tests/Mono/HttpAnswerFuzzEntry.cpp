@@ -51,10 +51,11 @@ public:
 
     int Port() const { return m_Port; }
 
-    void SetAnswer(std::string answer)
+    void SetAnswer(std::string answer, HttpAnswerClose close)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Answer = std::move(answer);
+        m_Close = close;
     }
 
 private:
@@ -83,9 +84,11 @@ private:
             head.append(buffer, size_t(got));
         }
         std::string answer;
+        HttpAnswerClose close;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             answer = m_Answer;
+            close = m_Close;
         }
         int const on = 1;
         setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
@@ -96,6 +99,9 @@ private:
                 return;
             sent += size_t(put);
         }
+        // The latest close: the client's next request on this connection (or its own close) is waiting.
+        if (close == HttpAnswerClose::kWhenTheClientMoves)
+            poll(&waiting, 1, 2000);
         shutdown(connection, SHUT_WR);
         // Lets the client read to the end before the connection goes.
         while (poll(&waiting, 1, 2000) > 0 && recv(connection, buffer, sizeof(buffer), 0) > 0)
@@ -107,6 +113,7 @@ private:
     int m_Port = 0;
     std::mutex m_Mutex;
     std::string m_Answer;
+    HttpAnswerClose m_Close = HttpAnswerClose::kAtOnce;
 };
 
 AnswerServer* gAnswerServer = nullptr;
@@ -176,10 +183,10 @@ void StartHttpAnswerFuzzing()
         std::abort();
 }
 
-HttpAnswerReading FuzzHttpAnswer(uint8_t const* data, size_t size)
+HttpAnswerReading FuzzHttpAnswer(uint8_t const* data, size_t size, HttpAnswerClose close)
 {
     StartHttpAnswerFuzzing();
-    gAnswerServer->SetAnswer(std::string(reinterpret_cast<char const*>(data), size));
+    gAnswerServer->SetAnswer(std::string(reinterpret_cast<char const*>(data), size), close);
     ProxiedThroughServer proxied;
     MonoClass* klass = GetMonoManager()->GetBuiltinMonoClass("WWW");
     if (klass == nullptr)

@@ -21,5 +21,13 @@ struct HttpAnswerReading
     int size = -1;     // WWW.bytes' length
 };
 
+// When the loopback server closes a connection it has answered.
+enum class HttpAnswerClose
+{
+    kAtOnce,            // right after the answer
+    kWhenTheClientMoves // once the client sends on it again or closes it: a download that reuses the
+                        // connection always meets it closing
+};
+
 // The answer through the download and the WWW members.
-HttpAnswerReading FuzzHttpAnswer(uint8_t const* data, size_t size);
+HttpAnswerReading FuzzHttpAnswer(uint8_t const* data, size_t size, HttpAnswerClose close = HttpAnswerClose::kAtOnce);

@@ -67,3 +67,17 @@ TEST(HttpAnswerFuzzRegression, SeedsReachTheScriptAsTheirAnswersSay)
             EXPECT_GT(reading.size, 400); // the whole container, its chunks joined
     }
 }
+
+// Each answer of the loop closes its connection just as the download's next request goes out on it:
+// the loop still ends on its redirects, not on libcurl's reconnects running out.
+TEST(HttpAnswerFuzzRegression, RedirectLoopEndsOnItsRedirectsWhenEachConnectionClosesUnderTheNextRequest)
+{
+    LogRecorder quiet;
+    std::ifstream in(FindFuzzTarget("httpanswer")->corpusFolder + "/redirect-loop", std::ios::binary);
+    std::vector<uint8_t> answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(answer.empty());
+    HttpAnswerReading reading = FuzzHttpAnswer(answer.data(), answer.size(), HttpAnswerClose::kWhenTheClientMoves);
+    ASSERT_TRUE(reading.done);
+    EXPECT_NE(std::string::npos, reading.error.find("redirects")) << reading.error;
+    EXPECT_EQ("", reading.text);
+}

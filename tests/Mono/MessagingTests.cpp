@@ -76,6 +76,17 @@ TEST_F(MessagingTest, SendUpwardsAndBroadcastOrder)
     EXPECT_EQ(log.ScriptLines(), (Lines{"Hello Root", "Hello Grandchild", "Hello Child2"}));
 }
 
+// Debug.Log(null) logs the engine assembly's fixed text; a null warning or error raises the
+// null-reference exception in the script's call and logs nothing.
+TEST_F(MessagingTest, ANullLogMessage)
+{
+    ScriptLog log;
+    EXPECT_EQ("log=none logWithContext=none warning=NullReferenceException warningWithContext=NullReferenceException "
+              "error=NullReferenceException errorWithContext=NullReferenceException",
+              MessageProbe("NullLogs", {}));
+    EXPECT_EQ(log.ScriptLines(), (Lines{"Null", "Null"}));
+}
+
 TEST_F(MessagingTest, ValuesConvertStartCoroutinesAndMissingReceiversAreSilent)
 {
     ScriptLog log;

@@ -290,4 +290,71 @@ TEST_F(LevelLoadingTest, LateBoundLevelsComeOnlyFromKnownFiles)
     EXPECT_EQ(1u, Count("OnLevelWasLoaded -1"));
     GetPersistentManager()->UnloadStream("BuildPlayer-Bonus");
 }
+
+// A level whose transforms declare a parent on one side only loads as one consistent hierarchy (the
+// child's m_Father is taken, a listed child naming no father leaves the list with an error), so
+// destroying the parent follows no link to freed memory.
+TEST_F(LevelLoadingTest, AHalfDeclaredParentLoadsConsistent)
+{
+    struct Case
+    {
+        char const* name;
+        bool fatherNamed;   // the child's m_Father names the parent
+        bool childListed;   // the parent's m_Children lists the child
+        int level;          // the level (and its data file) the case replaces
+        bool childGoesWithParent;
+    };
+    Case const cases[] = {
+        {"the child names a parent that does not list it", true, false, 1, true},
+        {"the parent lists a child that names no father", false, true, 2, false},
+    };
+    kdata::BuildOptions damaged;
+    damaged.allowDamage = true;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Json objects = ListenerObjects("Parent", 1);
+        for (Json const& child : ListenerObjects("Child", 4))
+            objects.push_back(child);
+        if (c.fatherNamed)
+            objects[4]["fields"]["m_Father"] = {{"id", 2}};
+        if (c.childListed)
+            objects[1]["fields"]["m_Children"] = Json::array({Json{{"id", 5}}});
+        kdata::WriteBinaryFile(bundle.File("Data/level" + std::to_string(c.level - 1)),
+                               kdata::BuildDataFile(Json{{"objects", objects}}, damaged));
+        gLog.clear();
+        PlayerLoadLevel(c.level, false);
+        Tick();
+        Krelo::GameObject* parent = Find("Parent");
+        Krelo::GameObject* child = Find("Child");
+        ASSERT_NE(nullptr, parent);
+        ASSERT_NE(nullptr, child);
+        ASSERT_NE(nullptr, parent->QueryComponent<Transform>());
+        ASSERT_NE(nullptr, child->QueryComponent<Transform>());
+        Transform& parentTransform = *parent->QueryComponent<Transform>();
+        Transform& childTransform = *child->QueryComponent<Transform>();
+        if (c.childGoesWithParent)
+        {
+            EXPECT_TRUE(gLog.empty()) << gLog[0].message;
+            ASSERT_EQ(1, parentTransform.GetChildrenCount());
+            EXPECT_EQ(&parentTransform, childTransform.GetParent());
+        }
+        else
+        {
+            ASSERT_EQ(1u, gLog.size());
+            EXPECT_EQ("CheckConsistency: Transform child has another father", gLog[0].message);
+            EXPECT_EQ(0, parentTransform.GetChildrenCount());
+            EXPECT_EQ(nullptr, childTransform.GetParent());
+        }
+        SInt32 const childID = childTransform.GetInstanceID();
+        DestroyObject(parent);
+        if (c.childGoesWithParent)
+            EXPECT_EQ(nullptr, Object::IDToPointer(childID));
+        else
+        {
+            ASSERT_EQ(&childTransform, Object::IDToPointer(childID));
+            EXPECT_EQ(nullptr, childTransform.GetParent());
+        }
+    }
+}
 } // namespace

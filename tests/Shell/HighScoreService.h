@@ -3,13 +3,13 @@
 // The game's high-score service (services/highscores) or its fault harness as a process of a test, on an
 // ephemeral loopback port.
 
+#include <cerrno>
 #include <chrono>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,16 +46,16 @@ public:
             close(out[0]);
             return;
         }
-        // "listening on 127.0.0.1:PORT", within 20 seconds.
+        // "listening on 127.0.0.1:PORT", or the end of its output if it stops first: a busy machine may take
+        // many seconds to start it, and a server that never answers is the test's time-out.
         std::string line;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         char c = 0;
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        while (line.find('\n') == std::string::npos)
         {
-            pollfd ready = {out[0], POLLIN, 0};
-            if (poll(&ready, 1, 100) > 0 && read(out[0], &c, 1) == 1)
+            ssize_t got = read(out[0], &c, 1);
+            if (got == 1)
                 line += c;
-            else if (ready.revents & POLLHUP)
+            else if (got == 0 || errno != EINTR)
                 break;
         }
         close(out[0]);

@@ -571,6 +571,105 @@ TEST_F(ScriptedPlayerTest, AKdataClipIsSampledOntoAHierarchyByAScript)
         << run.output;
 }
 
+// A clip described without wrap modes, played automatically with the default wrap mode, stops at its
+// end and leaves its target on the last key.
+TEST_F(ScriptedPlayerTest, ADefaultWrapClipStopsOnItsLastKey)
+{
+    Json scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "ClipWatcher", "m_ClassName": "ClipWatcher",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject", "fields": {"m_Name": "Slider", "m_Component": [{"first": 4, "second": {"id": 3}},
+         {"first": 111, "second": {"id": 4}}, {"first": 114, "second": {"id": 5}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "class": "Animation", "fields": {"m_GameObject": {"id": 2}, "m_Animation": {"id": 20}, "m_Animations": [{"id": 20}]}},
+        {"id": 5, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}}},
+        {"id": 20, "class": "AnimationClip", "fields": {"m_Name": "Slide",
+         "m_PositionCurves": [{"path": "", "curve": {"keys": [[0, [0, 0, 0]], [1, [2, 0, 0]]]}}]}}
+    ])");
+    PlayerRun built = BundleWithKdata(folder, Bundle(), scene, "Slide");
+    ASSERT_EQ(0, built.status) << built.output;
+    PlayerRun run = RunPlayer("--headless --frames 100 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << RunReport(run);
+    EXPECT_NE(std::string::npos, run.output.find("after the clip: playing=False x=2,0,0")) << run.output;
+}
+
+// A strict run fails on an error the engine logs for a script's wrong call, as on the script's own.
+TEST_F(ScriptedPlayerTest, AStrictRunFailsOnTheErrorsTheEngineLogs)
+{
+    struct Case
+    {
+        int mistake;
+        char const* line; // the engine's line; null: none, and the run passes
+    };
+    Case const cases[] = {
+        {0, nullptr},
+        {1, "Coroutine 'Nope' couldn't be started!"},
+        {2, "The animation state spinn could not be played because it couldn't be found!"},
+        {3, "Level Nowhere couldn't be loaded"},
+        {4, "Can't add component because class 'UnlistedScript' doesn't exist!\nThe script class 'UnlistedScript' has no "
+            "script entry (a MonoScript) in a loaded level"},
+        {5, "Time.timeScale is out of range. Needs to be between 0.01 and 100."},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.mistake);
+        Json scene = Json::parse(R"([
+            {"id": 1, "class": "MonoScript", "fields": {"m_Name": "EngineMistake", "m_ClassName": "EngineMistake",
+             "m_AssemblyIdentifier": "TestScripts.dll"}},
+            {"id": 2, "class": "GameObject", "fields": {"m_Name": "Main", "m_Component": [{"first": 4, "second": {"id": 3}},
+             {"first": 114, "second": {"id": 4}}]}},
+            {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+            {"id": 4, "class": "MonoBehaviour", "script": {"class": "EngineMistake", "assembly": "TestScripts.dll"},
+             "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}}}
+        ])");
+        scene[3]["fields"]["mistake"] = c.mistake;
+        PlayerRun built = BundleWithKdata(folder, Bundle(), scene, "Mistake");
+        ASSERT_EQ(0, built.status) << built.output;
+        PlayerRun run = RunPlayer("--headless --strict --frames 3 '" + Bundle() + "'", environment);
+        EXPECT_NE(std::string::npos, run.output.find("mistake " + std::to_string(c.mistake) + " made")) << run.output;
+        if (c.line == nullptr)
+        {
+            EXPECT_EQ(0, run.status) << run.output;
+            continue;
+        }
+        EXPECT_EQ(1, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.line)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("krelo-player: --strict: ")) << run.output;
+    }
+}
+
+// A logged place is the first frame of the game's own scripts, its path below the scripts' folder: for a
+// log line, an exception the engine raises for the script's call, a wrong argument type and an exception
+// in a method called through reflection.
+TEST_F(ScriptedPlayerTest, LogPlacesAreTheScriptsOwnFrames)
+{
+    BuildBehaviourBundle("PlaceProbe");
+    PlayerRun run = RunPlayer("--headless --frames 5 '" + Bundle() + "'", environment);
+    ASSERT_EQ(0, run.status) << RunReport(run);
+    struct Case
+    {
+        char const* text;
+        char const* place;
+    };
+    Case const cases[] = {
+        {"place probe", "(Filename: TestScripts.cs Line: 192)"},
+        {"Transform child out of bounds", "(Filename: TestScripts.cs Line: 194)"},
+        {"ArgumentException: The argument of PlaceProbe.Take is of type String; the method takes Int32",
+         "(Filename: TestScripts.cs Line: 196)"},
+        {"InvalidOperationException: took 7", "(Filename: TestScripts.cs Line: 186)"},
+    };
+    for (Case const& c : cases)
+    {
+        size_t const at = run.output.find(c.text);
+        ASSERT_NE(std::string::npos, at) << c.text << "\n" << run.output;
+        size_t const place = run.output.find("(Filename: ", at);
+        ASSERT_NE(std::string::npos, place) << c.text;
+        EXPECT_EQ(c.place, run.output.substr(place, run.output.find(')', place) + 1 - place)) << c.text << "\n"
+                                                                                             << run.output.substr(at, 600);
+    }
+    EXPECT_EQ(std::string::npos, run.output.find("MissingMethodException")) << run.output;
+}
+
 TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
 {
     struct Case

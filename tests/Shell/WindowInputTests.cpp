@@ -112,7 +112,7 @@ TEST(WindowInputMapper, MouseAndKeysBecomeTouchesAndTilt)
     };
     Case const cases[] = {
         {"press, drag, release",
-         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)), Ev(Motion(15, 25)),
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)), kEndFrame, Ev(Motion(15, 25)),
           Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 16, 26)), Ev(Motion(30, 30))},
          {"touch 0 0 10 20 @1", "touch 0 1 15 25 @1", "touch 0 3 16 26 @1"}},
         {"other buttons and motion without a press are no touches",
@@ -162,7 +162,7 @@ TEST(WindowInputMapper, ClicksAndTiltFollowTheScreenAsShown)
     Case const cases[] = {
         {"turned: the window's corners are the device's",
          480, 320, true,
-         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0)), Ev(Motion(480, 0)), Ev(Motion(0, 320)),
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0)), kEndFrame, Ev(Motion(480, 0)), Ev(Motion(0, 320)),
           Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 440, 280))},
          {"touch 0 0 320 0 @1", "touch 0 1 320 480 @1", "touch 0 1 0 0 @1", "touch 0 3 40 440 @1"}},
         {"turned and mirrored through the centre",
@@ -188,6 +188,58 @@ TEST(WindowInputMapper, ClicksAndTiltFollowTheScreenAsShown)
         WindowInputMapper mapper(320, 480);
         mapper.SetView(c.width, c.height, c.turned);
         EXPECT_EQ(c.expected, Play(mapper, c.steps)) << c.what;
+    }
+}
+
+// A click shorter than a frame: the frame after the press sees the finger down, the one after that sees
+// it lifted; a press that follows a held release ends the first touch before it begins.
+TEST(WindowInputMapper, AReleaseInThePressesFrameWaitsForTheNextFrame)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<Step> steps;
+        // What reached the sink before each frame (each kEndFrame), and after the last
+        std::vector<std::vector<std::string>> frames;
+    };
+    Case const cases[] = {
+        {"a click within one frame",
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)), Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21)),
+          kEndFrame, kEndFrame, kEndFrame},
+         {{"touch 0 0 10 20 @1"}, {"touch 0 3 11 21 @1"}, {}, {}}},
+        {"a press held over a frame is released at once",
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)), kEndFrame,
+          Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21)), kEndFrame},
+         {{"touch 0 0 10 20 @1"}, {"touch 0 3 11 21 @1"}, {}}},
+        {"a second click before the first one's release was delivered",
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 2)), Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 2)),
+          kEndFrame, Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 6)), Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 6)),
+          kEndFrame, kEndFrame},
+         {{"touch 0 0 1 2 @1"}, {"touch 0 3 1 2 @1", "touch 0 0 5 6 @1"}, {"touch 0 3 5 6 @1"}, {}}},
+        {"a mirrored click lifts both fingers a frame later",
+         {Ev(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200), KMOD_LSHIFT),
+          Ev(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200)), kEndFrame, kEndFrame},
+         {{"touch 0 0 100 200 @1", "touch 1 0 220 280 @1"}, {"touch 0 3 100 200 @1", "touch 1 3 220 280 @1"}, {}}},
+    };
+    for (Case const& c : cases)
+    {
+        WindowInputMapper mapper(320, 480);
+        Recorder recorder;
+        std::vector<std::vector<std::string>> frames(1);
+        for (Step const& step : c.steps)
+        {
+            if (step.end)
+            {
+                mapper.EndFrame(1.0, recorder);
+                frames.back() = recorder.lines;
+                recorder.lines.clear();
+                frames.emplace_back();
+            }
+            else
+                mapper.MapEvent(step.event, step.modifiers, 1.0, recorder);
+        }
+        frames.back() = recorder.lines;
+        EXPECT_EQ(c.frames, frames) << c.what;
     }
 }
 

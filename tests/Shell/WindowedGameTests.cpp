@@ -145,6 +145,23 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     fakeButton(display, 1, False, 0);
     XSync(display, False);
+
+    // 3. A window resized to another shape keeps the picture's: wider, the picture stays 480 x 320 in the
+    //    middle, black bars left and right (the window kept on the server's screen, where it can be read).
+    // A read while the server has not yet resized the window is outside it: an X error to pass over.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XMoveResizeWindow(display, window, 0, 0, 720, 320);
+    XSync(display, False);
+    bool boxed = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); !boxed && std::chrono::steady_clock::now() < until;)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        boxed = XGetWindowAttributes(display, window, &placed) != 0 && placed.width == 720 && isRed(PixelAt(display, window, 123, 3)) &&
+                isGreen(PixelAt(display, window, 560, 280));
+    }
+    EXPECT_TRUE(boxed) << "window " << placed.width << "x" << placed.height;
+    std::vector<int> const bar = PixelAt(display, window, 3, 3);
+    EXPECT_TRUE(bar[0] >= 0 && bar[0] < 20 && bar[1] < 20 && bar[2] < 20) << "a black bar at the left, not the stretched marker";
     PlayerRun played = run.get();
     XCloseDisplay(display);
     dlclose(xtest);

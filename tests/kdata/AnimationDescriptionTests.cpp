@@ -60,6 +60,11 @@ TEST(KdataAnimation, AnimatedAndSkinnedObjectsRoundTrip)
     ASSERT_EQ(positions.size(), 1u);
     EXPECT_EQ(positions[0]["curve"]["m_Curve"].size(), 2u);
     EXPECT_EQ(Field(dump, 5, "m_FloatCurves")[0]["attribute"], "_Color.r");
+    // A curve's wrap modes not given are a new curve's: clamp (stored code 2)
+    EXPECT_EQ(positions[0]["curve"]["m_PreInfinity"], 2);
+    EXPECT_EQ(positions[0]["curve"]["m_PostInfinity"], 0) << "ping-pong as given";
+    EXPECT_EQ(Field(dump, 5, "m_FloatCurves")[0]["curve"]["m_PreInfinity"], 2);
+    EXPECT_EQ(Field(dump, 5, "m_FloatCurves")[0]["curve"]["m_PostInfinity"], 2);
 
     // The dump is a description of the same file
     EXPECT_EQ(bytes, kdata::BuildDataFile(dump));

@@ -144,6 +144,56 @@ TEST(KdataDescriptions, ErrorsGiveTheEntrysLineAndColumn)
         << err.str();
 }
 
+// A parent link is given on both sides, the child's m_Father and the parent's m_Children: either half
+// alone is refused at the entry's line and column, naming the other entry.
+TEST(KdataDescriptions, AParentLinkIsGivenOnBothSides)
+{
+    TempFolder folder;
+    std::string const scene = folder.File("pair.json");
+    // The lamp (entries 0 to 2) and a child game object (entries 3 and 4) with its transform, id 41
+    Json const lamp = Lamp();
+    Json const child = Json::parse(R"([
+      {"id": 40, "class": "GameObject", "fields": {"m_Name": "Bulb", "m_Component": [{"first": 4, "second": {"id": 41}}]}},
+      {"id": 41, "class": "Transform", "fields": {"m_GameObject": {"id": 40}}}])");
+    struct Case
+    {
+        char const* name;
+        bool fatherNamed;
+        Json children;
+        std::string message; // empty: built
+    } const cases[] = {
+        {"both sides", true, Json::array({Json{{"id", 41}}}), ""},
+        {"the father only", true, Json::array(),
+         scene + ":6:1: objects[4] (id 41).fields.m_Father: " + scene +
+             ":3:1: objects[1] (id 31) does not list this transform in its m_Children"},
+        {"the child list only", false, Json::array({Json{{"id", 41}}}),
+         scene + ":3:1: objects[1] (id 31).fields.m_Children[0]: " + scene + ":6:1: objects[4] (id 41) names no m_Father"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Json objects = lamp;
+        objects.push_back(child[0]);
+        objects.push_back(child[1]);
+        objects[1]["fields"]["m_Children"] = c.children;
+        if (c.fatherNamed)
+            objects[4]["fields"]["m_Father"] = {{"id", 31}};
+        std::string text = "{\"objects\": [\n";
+        for (size_t i = 0; i < objects.size(); i++)
+            text += objects[i].dump() + (i + 1 < objects.size() ? ",\n" : "\n");
+        WriteText(scene, text + "]}\n");
+        std::ostringstream out, err;
+        int const status = kdata::RunKdata({"build", scene, "-o", folder.File("pair.data")}, out, err);
+        if (c.message.empty())
+        {
+            EXPECT_EQ(0, status) << err.str();
+            continue;
+        }
+        EXPECT_EQ(1, status);
+        EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
+    }
+}
+
 // Each mistake is an error naming the entry and the field.
 TEST(KdataDescriptions, MistakesAreErrorsWithTheirPlace)
 {

@@ -498,6 +498,14 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         SInt32 gameObject;
     };
     std::vector<ComponentOwner> owners;
+    // Transforms' parent links (same-file IDs; 0: none), checked for both sides at the end
+    struct TransformLinks
+    {
+        std::string where;
+        SInt32 father = 0;
+        std::vector<SInt32> children;
+    };
+    std::map<SInt32, TransformLinks> transformLinks;
     // Shaders' texts and materials' shaders and properties, checked against each other at the end
     std::map<SInt32, std::string> shaderTexts;
     struct MaterialProperties
@@ -608,6 +616,15 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                 materials.push_back({where, value["m_Shader"]["id"].get<SInt32>(), value["m_SavedProperties"]});
             if (value.is_object() && value.contains("m_GameObject") && IsSameFileID(value["m_GameObject"]))
                 owners.push_back({where, object.fileID, value["m_GameObject"]["id"].get<SInt32>()});
+            if (classID == ClassID(Transform))
+            {
+                TransformLinks& links = transformLinks[object.fileID];
+                links.where = where;
+                if (value.contains("m_Father") && IsSameFileID(value["m_Father"]))
+                    links.father = value["m_Father"]["id"].get<SInt32>();
+                for (Json const& child : value.value("m_Children", Json::array()))
+                    links.children.push_back(IsSameFileID(child) ? child["id"].get<SInt32>() : 0);
+            }
             if (classID == ClassID(MonoScript))
                 CheckScriptAsset(value, where);
         }
@@ -656,6 +673,31 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         if (!options.allowDamage && listed != listedComponents.end() && listed->second.count(owner.component) == 0)
             throw Error(owner.where + ".fields.m_GameObject: " + entryOfID[owner.gameObject] +
                         " does not list this component in its m_Component (the player would drop it)");
+    }
+
+    // A parent link is given on both sides, the child's m_Father and the parent's m_Children: the player
+    // would otherwise keep a child that its parent does not know
+    for (auto const& transform : transformLinks)
+    {
+        if (options.allowDamage)
+            break;
+        TransformLinks const& links = transform.second;
+        auto const father = transformLinks.find(links.father);
+        if (father != transformLinks.end() &&
+            std::find(father->second.children.begin(), father->second.children.end(), transform.first) ==
+                father->second.children.end())
+            throw Error(links.where + ".fields.m_Father: " + entryOfID[links.father] +
+                        " does not list this transform in its m_Children (a parent link is given on both sides)");
+        for (size_t k = 0; k < links.children.size(); k++)
+        {
+            auto const child = transformLinks.find(links.children[k]);
+            if (child == transformLinks.end() || child->second.father == transform.first)
+                continue;
+            throw Error(links.where + ".fields.m_Children[" + std::to_string(k) + "]: " + entryOfID[child->first] +
+                        (child->second.father == 0 ? " names no m_Father"
+                                                   : " names another m_Father (" + entryOfID[child->second.father] + ")") +
+                        " (a parent link is given on both sides)");
+        }
     }
 
     // A material's property that its shader does not declare is kept but does nothing: a warning

@@ -120,6 +120,15 @@ bool IsCurveDescription(TypeTree const& tree, Json const& overlay)
            (overlay.contains("keys") || overlay.contains("preWrapMode") || overlay.contains("postWrapMode"));
 }
 
+void SetNewCurveWrapCodes(Json& curve)
+{
+    AnimationCurve const fresh;
+    if (curve.contains("m_PreInfinity"))
+        curve["m_PreInfinity"] = fresh.GetPreInfinityCode();
+    if (curve.contains("m_PostInfinity"))
+        curve["m_PostInfinity"] = fresh.GetPostInfinityCode();
+}
+
 Json CurveDescriptionToStored(TypeTree const& tree, Json const& base, Json const& description, std::string const& where)
 {
     TypeTree const* keyNode = FindAttributeInTypeTree(tree, "m_Curve.Array.data");

@@ -608,6 +608,8 @@ Json DefaultValue(TypeTree const& tree)
     Json value = Json::object();
     for (TypeTree const& child : tree.m_Children)
         value[child.m_Name] = DefaultValue(child);
+    if (tree.m_TypeName == "AnimationCurve")
+        SetNewCurveWrapCodes(value);
     return value;
 }
 

@@ -47,7 +47,8 @@ typedef std::function<Json(Json const& reference, std::string const& type, std::
 void EncodeValue(TypeTree const& tree, Json const& value, bool swap, ReferenceResolver const& resolve,
                  std::vector<UInt8>& out, std::string const& where);
 
-// The value of tree with every number 0, every string and array empty and every reference none.
+// The value of tree with every number 0, every string and array empty and every reference none; a
+// curve's wrap codes are a new curve's (SetNewCurveWrapCodes).
 Json DefaultValue(TypeTree const& tree);
 
 // Lays overlay over base: objects field by field (a name the tree lacks throws), array elements over
@@ -59,6 +60,8 @@ void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::st
 // its stored fields; its stored value laid over base (CurveDescription.cpp).
 bool IsCurveDescription(TypeTree const& tree, Json const& overlay);
 Json CurveDescriptionToStored(TypeTree const& tree, Json const& base, Json const& description, std::string const& where);
+// Sets the stored wrap codes ("m_PreInfinity", "m_PostInfinity") of a curve's value to a new curve's.
+void SetNewCurveWrapCodes(Json& curve);
 
 std::string ToHex(UInt8 const* data, size_t size);
 // Throws on an odd length or a character that is not a hex digit.

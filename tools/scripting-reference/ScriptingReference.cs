@@ -70,6 +70,18 @@ public static class ScriptingReference
         new Expectation("MonoBehaviour", "StartCoroutine", "MonoBehaviour.StartCoroutine(IEnumerator routine)", 1, false),
         new Expectation("MonoBehaviour", "Invoke", "MonoBehaviour.Invoke(string methodName, float time)", 2, false),
         new Expectation("Debug", "DrawLine", "Debug.DrawLine(Vector3 start, Vector3 end)", -1, false),
+        // The automatic layout's controls: GUILayout has only its options; GUI places controls by rectangle
+        new Expectation("GUILayout", "Label", "GUILayout.Label(string text)", -1, false, "GUI.Label"),
+        new Expectation("GUILayout", "Button", "GUILayout.Button(string text)", -1, false, "GUI.Button"),
+        new Expectation("GUILayout", "Box", "GUILayout.Box(string text)", -1, false, "GUI.Box"),
+        new Expectation("GUILayout", "TextField", "GUILayout.TextField(string text)", -1, false, "GUI.TextField"),
+        new Expectation("GUILayout", "Toggle", "GUILayout.Toggle(bool value, string text)", -1, false, "GUI.Toggle"),
+        new Expectation("GUILayout", "HorizontalSlider", "GUILayout.HorizontalSlider(float value, float left, float right)", -1, false, "GUI.HorizontalSlider"),
+        new Expectation("GUILayout", "BeginHorizontal", "GUILayout.BeginHorizontal()", -1, false),
+        new Expectation("GUILayout", "BeginVertical", "GUILayout.BeginVertical()", -1, false),
+        new Expectation("GUILayout", "BeginArea", "GUILayout.BeginArea(Rect screenRect)", -1, false, "GUI.BeginGroup"),
+        new Expectation("GUILayout", "Space", "GUILayout.Space(float pixels)", -1, false),
+        new Expectation("GUILayout", "FlexibleSpace", "GUILayout.FlexibleSpace()", -1, false),
     };
 
     public static int Main(string[] args)

@@ -17,12 +17,12 @@ FAULTS = os.path.join(HERE, "faults.py")
 
 
 class Process:
-    def __init__(self, args, env=None):
+    def __init__(self, args, env=None, preexec_fn=None):
         environment = dict(os.environ)
         environment.pop("KRELO_HIGHSCORES_SHARED_TEXT", None)
         environment.update(env or {})
         self.proc = subprocess.Popen([sys.executable] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     env=environment, text=True)
+                                     env=environment, text=True, preexec_fn=preexec_fn)
         # The log is read as it comes: a full pipe would stall the server's logging, and every request.
         self._log = []
         self._reader = threading.Thread(target=lambda: self._log.extend(self.proc.stderr), daemon=True)
@@ -57,9 +57,9 @@ class Process:
         return "".join(self._log)
 
 
-def start_service(db, shared_text=None, options=()):
+def start_service(db, shared_text=None, options=(), preexec_fn=None):
     env = {} if shared_text is None else {"KRELO_HIGHSCORES_SHARED_TEXT": shared_text}
-    return Process([SERVICE, "--port", "0", "--db", db] + list(options), env)
+    return Process([SERVICE, "--port", "0", "--db", db] + list(options), env, preexec_fn)
 
 
 def submission_query(device, score, course, shared_text, digest=None):
@@ -84,18 +84,51 @@ def exchange(port, data, timeout=10):
     or timeout seconds pass without a byte."""
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as connection:
         connection.sendall(data)
-        received = b""
-        try:
-            while True:
-                chunk = connection.recv(65536)
-                if not chunk:
-                    break
-                received += chunk
-        except socket.timeout:
-            pass
-        except ConnectionResetError:
-            pass
-        return received
+        return read_to_end(connection)
+
+
+def read_to_end(connection):
+    """What a connection receives until it ends, is reset or stays silent for its timeout."""
+    received = b""
+    try:
+        while True:
+            chunk = connection.recv(65536)
+            if not chunk:
+                break
+            received += chunk
+    except (socket.timeout, ConnectionResetError):
+        pass
+    return received
+
+
+def answers(data):
+    """The answers in the bytes a connection received, in order: (status, {lowercase field: value}, body);
+    a cut last answer is left out."""
+    found, at = [], 0
+    while True:
+        end = data.find(b"\r\n\r\n", at)
+        if end < 0:
+            return found
+        lines = data[at:end].decode("ascii").split("\r\n")
+        fields = dict((name.strip().lower(), value.strip()) for name, _, value in (line.partition(":") for line in lines[1:]))
+        size = int(fields.get("content-length", "0"))
+        if len(data) < end + 4 + size:
+            return found
+        found.append((int(lines[0].split(" ")[1]), fields, data[end + 4:end + 4 + size].decode("utf-8")))
+        at = end + 4 + size
+
+
+def read_answer(connection):
+    """The next answer on a connection: (status, fields, body); None when the connection ends first."""
+    data = b""
+    while True:
+        got = answers(data)
+        if got:
+            return got[0]
+        chunk = connection.recv(65536)
+        if not chunk:
+            return None
+        data += chunk
 
 
 def statuses(answer):

@@ -4,7 +4,9 @@ table text, the shared text setting, what it logs, and submissions under load an
 import json
 import os
 import re
+import resource
 import shutil
+import signal
 import socket
 import sqlite3
 import sys
@@ -12,6 +14,7 @@ import tempfile
 import threading
 import time
 import unittest
+import uuid
 
 import service_process as sp
 
@@ -35,6 +38,11 @@ def game_number(script, name):
                 match = re.search(r"\b(?:int|float) %s = ([0-9.]+)f?;" % name, source.read())
             return float(match.group(1))
     raise LookupError(script)
+
+
+def device(name):
+    """A device identifier of the game's form (a lowercase UUID), one for each name."""
+    return str(uuid.uuid5(uuid.NAMESPACE_OID, name))
 
 
 DEFAULT_SHARED = game_text("HighScoreSharedText")
@@ -87,42 +95,48 @@ class ServiceTest(unittest.TestCase):
     def test_answers_by_request(self):
         # Without the setting the service checks with the game's default shared text.
         port = self.start()
-        good = sp.submission_query("dev-1", 10, 3, DEFAULT_SHARED)
+        good = sp.submission_query(device("dev-1"), 10, 3, DEFAULT_SHARED)
         digest = good.rsplit("=", 1)[1]
         cases = [
             ("good submission", good, 200, "accepted\n"),
-            ("time table", sp.submission_query("dev-1", 999000, 103, DEFAULT_SHARED), 200, "accepted\n"),
-            ("largest score", sp.submission_query("dev-1", MAX_SCORE, 4, DEFAULT_SHARED), 200, "accepted\n"),
-            ("above the largest score", sp.submission_query("dev-1", MAX_SCORE + 1, 4, DEFAULT_SHARED), 400, None),
-            ("score of the time base", sp.submission_query("dev-1", TIME_BASE, 4, DEFAULT_SHARED), 400, None),
-            ("negative final time", sp.submission_query("dev-1", TIME_BASE + 1, 104, DEFAULT_SHARED), 200, "accepted\n"),
-            ("largest time credit", sp.submission_query("dev-1", MAX_TIME, 104, DEFAULT_SHARED), 200, "accepted\n"),
-            ("above the largest credit", sp.submission_query("dev-1", MAX_TIME + 1, 104, DEFAULT_SHARED), 400, None),
-            ("time table's empty entry", sp.submission_query("dev-1", TIME_BASE, 104, DEFAULT_SHARED), 400, None),
-            ("time table 32-bit limit", sp.submission_query("dev-1", 2**31 - 1, 101, DEFAULT_SHARED), 400, None),
-            ("longest time", sp.submission_query("dev-1", 1, 105, DEFAULT_SHARED), 200, "accepted\n"),
-            ("UTF-8 device", sp.submission_query("Spieler \u00e4\u00df \u2603", 5, 3, DEFAULT_SHARED), 200, "accepted\n"),
+            ("time table", sp.submission_query(device("dev-1"), 999000, 103, DEFAULT_SHARED), 200, "accepted\n"),
+            ("largest score", sp.submission_query(device("dev-1"), MAX_SCORE, 4, DEFAULT_SHARED), 200, "accepted\n"),
+            ("above the largest score", sp.submission_query(device("dev-1"), MAX_SCORE + 1, 4, DEFAULT_SHARED), 400, None),
+            ("score of the time base", sp.submission_query(device("dev-1"), TIME_BASE, 4, DEFAULT_SHARED), 400, None),
+            ("negative final time", sp.submission_query(device("dev-1"), TIME_BASE + 1, 104, DEFAULT_SHARED), 200, "accepted\n"),
+            ("largest time credit", sp.submission_query(device("dev-1"), MAX_TIME, 104, DEFAULT_SHARED), 200, "accepted\n"),
+            ("above the largest credit", sp.submission_query(device("dev-1"), MAX_TIME + 1, 104, DEFAULT_SHARED), 400, None),
+            ("time table's empty entry", sp.submission_query(device("dev-1"), TIME_BASE, 104, DEFAULT_SHARED), 400, None),
+            ("time table 32-bit limit", sp.submission_query(device("dev-1"), 2**31 - 1, 101, DEFAULT_SHARED), 400, None),
+            ("longest time", sp.submission_query(device("dev-1"), 1, 105, DEFAULT_SHARED), 200, "accepted\n"),
+            ("random UUID device", sp.submission_query(str(uuid.uuid4()), 5, 3, DEFAULT_SHARED), 200, "accepted\n"),
+            ("UTF-8 device", sp.submission_query("Spieler \u00e4\u00df \u2603", 5, 3, DEFAULT_SHARED), 400, None),
+            ("uppercase UUID device", sp.submission_query(device("d").upper(), 5, 3, DEFAULT_SHARED), 400, None),
+            ("UUID device without dashes", sp.submission_query(device("d").replace("-", ""), 5, 3, DEFAULT_SHARED), 400, None),
+            ("UUID device in braces", sp.submission_query("{%s}" % device("d"), 5, 3, DEFAULT_SHARED), 400, None),
+            ("UUID device cut short", sp.submission_query(device("d")[:-1], 5, 3, DEFAULT_SHARED), 400, None),
+            ("UUID device and more", sp.submission_query(device("d") + "0", 5, 3, DEFAULT_SHARED), 400, None),
             ("unknown path", "/nothing", 404, None),
             ("no query", "/submit", 400, None),
-            ("missing digest", "/submit?device=d&score=1&course=3", 400, None),
+            ("missing digest", "/submit?device=" + device("d") + "&score=1&course=3", 400, None),
             ("repeated score", good + "&score=11", 400, None),
             ("extra parameter", good + "&x=1", 400, None),
-            ("score not decimal", "/submit?device=d&score=1e3&course=3&digest=" + digest, 400, None),
-            ("score with plus", "/submit?device=d&score=%2B10&course=3&digest=" + digest, 400, None),
-            ("score leading zero", "/submit?device=d&score=010&course=3&digest=" + digest, 400, None),
-            ("score zero", sp.submission_query("d", 0, 3, DEFAULT_SHARED), 400, None),
-            ("score negative", sp.submission_query("d", -5, 3, DEFAULT_SHARED), 400, None),
-            ("score above 32 bits", sp.submission_query("d", 2**31, 3, DEFAULT_SHARED), 400, None),
+            ("score not decimal", "/submit?device=" + device("d") + "&score=1e3&course=3&digest=" + digest, 400, None),
+            ("score with plus", "/submit?device=" + device("d") + "&score=%2B10&course=3&digest=" + digest, 400, None),
+            ("score leading zero", "/submit?device=" + device("d") + "&score=010&course=3&digest=" + digest, 400, None),
+            ("score zero", sp.submission_query(device("d"), 0, 3, DEFAULT_SHARED), 400, None),
+            ("score negative", sp.submission_query(device("d"), -5, 3, DEFAULT_SHARED), 400, None),
+            ("score above 32 bits", sp.submission_query(device("d"), 2**31, 3, DEFAULT_SHARED), 400, None),
             ("empty device", sp.submission_query("", 10, 3, DEFAULT_SHARED), 400, None),
             ("device too long", sp.submission_query("d" * 300, 10, 3, DEFAULT_SHARED), 400, None),
             ("bad UTF-8", "/submit?device=%FF&score=10&course=3&digest=" + digest, 400, None),
-            ("uppercase digest", sp.submission_query("d", 10, 3, DEFAULT_SHARED, digest.upper()), 400, None),
-            ("short digest", sp.submission_query("d", 10, 3, DEFAULT_SHARED, digest[:31]), 400, None),
-            ("wrong digest", sp.submission_query("dev-2", 10, 3, DEFAULT_SHARED, digest), 403, None),
-            ("other shared text", sp.submission_query("dev-1", 10, 3, "not the shared text"), 403, None),
-            ("unknown course", sp.submission_query("dev-1", 10, 11, DEFAULT_SHARED), 404, None),
-            ("course 0", sp.submission_query("dev-1", 10, 0, DEFAULT_SHARED), 404, None),
-            ("course 100", sp.submission_query("dev-1", 10, 100, DEFAULT_SHARED), 404, None),
+            ("uppercase digest", sp.submission_query(device("d"), 10, 3, DEFAULT_SHARED, digest.upper()), 400, None),
+            ("short digest", sp.submission_query(device("d"), 10, 3, DEFAULT_SHARED, digest[:31]), 400, None),
+            ("wrong digest", sp.submission_query(device("dev-2"), 10, 3, DEFAULT_SHARED, digest), 403, None),
+            ("other shared text", sp.submission_query(device("dev-1"), 10, 3, "not the shared text"), 403, None),
+            ("unknown course", sp.submission_query(device("dev-1"), 10, 11, DEFAULT_SHARED), 404, None),
+            ("course 0", sp.submission_query(device("dev-1"), 10, 0, DEFAULT_SHARED), 404, None),
+            ("course 100", sp.submission_query(device("dev-1"), 10, 100, DEFAULT_SHARED), 404, None),
             ("table of unknown course", "/table?course=42", 404, None),
             ("table course not decimal", "/table?course=three", 400, None),
             ("table without course", "/table", 400, None),
@@ -150,17 +164,17 @@ class ServiceTest(unittest.TestCase):
                 self.assertLess(most_a_course_pays(json.load(description)), MAX_SCORE, name)
         # The largest score is a setting, and it moves the time tables' bound with it.
         port = self.start(options=["--max-score", "2000"])
-        self.assertEqual(200, self.submit(port, "dev", 2000, 1)[0])
-        self.assertEqual(400, self.submit(port, "dev", 2001, 1)[0])
-        self.assertEqual(200, self.submit(port, "dev", TIME_BASE + 1000, 101)[0])
-        self.assertEqual(400, self.submit(port, "dev", TIME_BASE + 1001, 101)[0])
+        self.assertEqual(200, self.submit(port, device("dev"), 2000, 1)[0])
+        self.assertEqual(400, self.submit(port, device("dev"), 2001, 1)[0])
+        self.assertEqual(200, self.submit(port, device("dev"), TIME_BASE + 1000, 101)[0])
+        self.assertEqual(400, self.submit(port, device("dev"), TIME_BASE + 1001, 101)[0])
 
     def test_table_keeps_the_ten_best_in_order(self):
         port = self.start()
         self.assertEqual((200, ""), sp.get(port, "/table?course=1"))
         values = [50, 700, 300, 700, 20, 900, 10, 300, 400, 600, 800, 5, 100]
         for i, value in enumerate(values):
-            self.assertEqual(200, self.submit(port, "dev-%d" % i, value, 1)[0])
+            self.assertEqual(200, self.submit(port, device("dev-%d" % i), value, 1)[0])
         best = sorted(values, reverse=True)[:10]
         expected = "".join("%d|%d\n" % (rank + 1, value) for rank, value in enumerate(best))
         self.assertEqual((200, expected), sp.get(port, "/table?course=1"))
@@ -173,38 +187,38 @@ class ServiceTest(unittest.TestCase):
     def test_shared_text_is_a_setting_and_never_logged(self):
         secret = "a-setting-only-this-test-knows"
         port = self.start(secret)
-        query = sp.submission_query("dev-1", 77, 4, secret)
+        query = sp.submission_query(device("dev-1"), 77, 4, secret)
         digest = query.rsplit("=", 1)[1]
         self.assertEqual(200, sp.get(port, query)[0])
-        self.assertEqual(403, self.submit(port, "dev-1", 78, 4)[0])
-        self.assertEqual(403, self.submit(port, "dev-1", 79, 4, shared=secret + "x")[0])
+        self.assertEqual(403, self.submit(port, device("dev-1"), 78, 4)[0])
+        self.assertEqual(403, self.submit(port, device("dev-1"), 79, 4, shared=secret + "x")[0])
         # A malformed request line goes to the error log.
         self.assertEqual(400, sp.get(port, "/submit?device=" + secret + "&score=x&course=4&digest=" + digest)[0])
         self.assertEqual((200, "1|77\n"), sp.get(port, "/table?course=4"))
         log = self.service.stop()
         self.service = None
         self.assertIn("/submit", log)
-        for hidden in (secret, digest, "dev-1"):
+        for hidden in (secret, digest, device("dev-1")):
             self.assertNotIn(hidden, log)
 
     def test_a_retried_submission_is_stored_once(self):
         port = self.start()
         # The same signed submission again and again, one after the other and at once: accepted each time.
         for _ in range(3):
-            self.assertEqual((200, "accepted\n"), self.submit(port, "dev-1", 500, 2))
+            self.assertEqual((200, "accepted\n"), self.submit(port, device("dev-1"), 500, 2))
         answers = []
-        threads = [threading.Thread(target=lambda: answers.append(self.submit(port, "dev-1", 700, 2))) for _ in range(8)]
+        threads = [threading.Thread(target=lambda: answers.append(self.submit(port, device("dev-1"), 700, 2))) for _ in range(8)]
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join(60)
         self.assertEqual([(200, "accepted\n")] * 8, answers)
         # Another value, device or table is another result.
-        self.assertEqual(200, self.submit(port, "dev-2", 500, 2)[0])
-        self.assertEqual(200, self.submit(port, "dev-1", 501, 2)[0])
-        self.assertEqual(200, self.submit(port, "dev-1", 500, 102)[0])
+        self.assertEqual(200, self.submit(port, device("dev-2"), 500, 2)[0])
+        self.assertEqual(200, self.submit(port, device("dev-1"), 501, 2)[0])
+        self.assertEqual(200, self.submit(port, device("dev-1"), 500, 102)[0])
         self.assertEqual((200, "1|700\n2|501\n3|500\n4|500\n"), sp.get(port, "/table?course=2"))
-        self.assertEqual([(2, "dev-1", 500), (2, "dev-1", 700), (2, "dev-2", 500), (2, "dev-1", 501), (102, "dev-1", 500)],
+        self.assertEqual([(2, device("dev-1"), 500), (2, device("dev-1"), 700), (2, device("dev-2"), 500), (2, device("dev-1"), 501), (102, device("dev-1"), 500)],
                          self.stored_rows())
 
     def test_each_course_keeps_its_best_rows(self):
@@ -219,21 +233,21 @@ class ServiceTest(unittest.TestCase):
         # Each answered submission leaves at most the kept rows: the best, equal values in arrival order.
         values = [50, 700, 300, 700, 20, 900, 10, 300, 400, 600, 800, 5, 100, 300, 650, 1, 2000, 300]
         for i, value in enumerate(values):
-            self.assertEqual(200, self.submit(port, "dev-%d" % i, value, 7)[0])
+            self.assertEqual(200, self.submit(port, device("dev-%d" % i), value, 7)[0])
             self.assertLessEqual(len(self.stored_rows(7)), 12)
-        self.assertEqual(200, self.submit(port, "dev-x", 3, 8)[0])
+        self.assertEqual(200, self.submit(port, device("dev-x"), 3, 8)[0])
         ranked = sorted(enumerate(values), key=lambda entry: (-entry[1], entry[0]))[:12]
-        self.assertEqual(sorted(("dev-%d" % i, v) for i, v in ranked), sorted(self.stored_rows(7)))
+        self.assertEqual(sorted((device("dev-%d" % i), v) for i, v in ranked), sorted(self.stored_rows(7)))
         expected = "".join("%d|%d\n" % (rank + 1, value) for rank, (_, value) in enumerate(ranked[:10]))
         self.assertEqual((200, expected), sp.get(port, "/table?course=7"))
         # A result below every kept row is accepted and leaves the table as it was.
-        self.assertEqual((200, "accepted\n"), self.submit(port, "dev-low", 4, 7))
+        self.assertEqual((200, "accepted\n"), self.submit(port, device("dev-low"), 4, 7))
         self.assertEqual((200, expected), sp.get(port, "/table?course=7"))
-        self.assertEqual([("dev-x", 3)], self.stored_rows(8))
+        self.assertEqual([(device("dev-x"), 3)], self.stored_rows(8))
 
     def test_refused_request_forms_end_the_connection(self):
         port = self.start()
-        smuggled = sp.submission_query("smuggler", 999, 9, DEFAULT_SHARED)
+        smuggled = sp.submission_query(device("smuggler"), 999, 9, DEFAULT_SHARED)
         body = ("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % smuggled).encode("ascii")
         table = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n"
         many_headers = b"".join(b"X-%d: 1\r\n" % i for i in range(200))
@@ -263,9 +277,9 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual((200, ""), sp.get(port, "/table?course=9"))
         self.assertEqual([], self.stored_rows())
         # Requests one after the other on one connection, and a zero length, are answered in order.
-        two = (b"GET /table?course=9 HTTP/1.1\r\nContent-Length: 0\r\n\r\n" + body.replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))
+        two = (b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" + body.replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))
         self.assertEqual([200, 200], sp.statuses(sp.exchange(port, two)))
-        self.assertEqual([("smuggler", 999)], self.stored_rows(9))
+        self.assertEqual([(device("smuggler"), 999)], self.stored_rows(9))
 
     def test_slow_clients_neither_hold_the_service_nor_last(self):
         deadline, cap = 4.0, 400
@@ -304,7 +318,7 @@ class ServiceTest(unittest.TestCase):
         try:
             for k in range(40):
                 began = time.monotonic()
-                self.assertEqual((200, "accepted\n"), self.submit(port, "dev-%d" % k, k + 1, 1))
+                self.assertEqual((200, "accepted\n"), self.submit(port, device("dev-%d" % k), k + 1, 1))
                 latencies.append(time.monotonic() - began)
         finally:
             stop.set()
@@ -317,15 +331,7 @@ class ServiceTest(unittest.TestCase):
         time.sleep(deadline)
         ended = []
         for connection in slow:
-            received = b""
-            try:
-                while True:
-                    chunk = connection.recv(4096)
-                    if not chunk:
-                        break
-                    received += chunk
-            except (ConnectionResetError, socket.timeout):
-                pass
+            received = sp.read_to_end(connection)
             ended.append(sp.statuses(received) == [408])
         self.assertEqual([True] * len(slow), ended)
         self.assertEqual(200, sp.get(port, "/table?course=1", timeout=5)[0])
@@ -341,7 +347,7 @@ class ServiceTest(unittest.TestCase):
             for k in range(each):
                 course = 1 + (number + k) % 3
                 value = 1000 * number + k + 1
-                status, body = self.submit(port, "client-%d" % number, value, course)
+                status, body = self.submit(port, device("client-%d" % number), value, course)
                 with lock:
                     answers.append((status, body, course, value))
 
@@ -371,7 +377,7 @@ class ServiceTest(unittest.TestCase):
                 k += 1
                 value = 8 * k + number
                 try:
-                    status, _ = self.submit(port, "client-%d" % number, value, 5, digest=None)
+                    status, _ = self.submit(port, device("client-%d" % number), value, 5, digest=None)
                 except OSError:
                     return
                 if status == 200:
@@ -399,6 +405,173 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(200, status)
         self.assertEqual(10, len(body.splitlines()))
         self.assertEqual(sorted(stored, reverse=True)[0], int(body.splitlines()[0].split("|")[1]))
+
+
+    def test_pipelined_requests_are_answered_in_order(self):
+        # Thousands of requests sent at once on one connection, submissions among them, to a client that
+        # reads slowly: every one is answered, in order, and nothing goes wrong in the service.
+        port = self.start()
+        count, every = 3000, 500
+        requests, expected = [], []
+        for k in range(count):
+            if k % every == every - 1:
+                query = sp.submission_query(device("piper"), k, 9, DEFAULT_SHARED)
+                expected.append("accepted\n")
+            else:
+                query = "/table?course=9"
+                expected.append(None)
+            last = "Connection: close\r\n" if k == count - 1 else ""
+            requests.append(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (query, last)).encode("ascii"))
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.settimeout(60)
+        connection.connect(("127.0.0.1", port))
+        sender = threading.Thread(target=connection.sendall, args=(b"".join(requests),))
+        sender.start()
+        try:
+            received = sp.read_to_end(connection)
+        finally:
+            sender.join(60)
+            connection.close()
+        got = sp.answers(received)
+        self.assertEqual([200] * count, [answer[0] for answer in got])
+        submissions = [k for k, body in enumerate(expected) if body]
+        self.assertEqual(["accepted\n"] * len(submissions), [got[k][2] for k in submissions])
+        # Each table answer shows the submissions answered before it.
+        for k in (0, every, count - 2):
+            stored = sorted((j for j in submissions if j < k), reverse=True)[:10]
+            self.assertEqual("".join("%d|%d\n" % (r + 1, v) for r, v in enumerate(stored)), got[k][2])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("Traceback", log)
+        self.assertNotIn("ERROR", log)
+
+    def test_a_client_that_never_reads_its_answers_is_dropped(self):
+        # The answers pile up unsent: the service stops parsing, then reading, and drops the connection
+        # at the request deadline; the client's blocked send ends with it.
+        port = self.start(options=["--request-seconds", "2"])
+        for k in range(10):
+            self.assertEqual(200, self.submit(port, device("reader-%d" % k), k + 1, 9)[0])
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.connect(("127.0.0.1", port))
+        ended = threading.Event()
+
+        def send():
+            try:
+                connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 200000)
+            except OSError:
+                ended.set()
+
+        sender = threading.Thread(target=send, daemon=True)
+        sender.start()
+        self.assertTrue(ended.wait(120))
+        connection.close()
+        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("Traceback", log)
+
+    def test_connections_persist_as_each_version_asks(self):
+        port = self.start()
+        table = "GET /table?course=9 %s\r\n%s\r\n"
+        cases = [
+            # (request version, its fields, the answer's Connection field, the connection stays open)
+            ("HTTP/1.1", "Host: x\r\n", None, True),
+            ("HTTP/1.1", "Host: x\r\nConnection: keep-alive\r\n", None, True),
+            ("HTTP/1.1", "Host: x\r\nConnection: close\r\n", "close", False),
+            ("HTTP/1.0", "", "close", False),
+            ("HTTP/1.0", "Connection: keep-alive\r\n", "keep-alive", True),
+            ("HTTP/1.0", "Host: x\r\nConnection: Keep-Alive\r\n", "keep-alive", True),
+            ("HTTP/1.0", "Connection: keep-alive, close\r\n", "close", False),
+        ]
+        for version, fields, said, stays in cases:
+            with self.subTest(version + " " + fields.replace("\r\n", "; ")):
+                with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
+                    connection.sendall((table % (version, fields)).encode("ascii"))
+                    status, answer_fields, _ = sp.read_answer(connection)
+                    self.assertEqual(200, status)
+                    self.assertEqual(said, answer_fields.get("connection"))
+                    if stays:
+                        # The second request is answered at once on the same connection.
+                        connection.sendall((table % (version, fields + "Connection: close\r\n")).encode("ascii"))
+                        self.assertEqual(200, sp.read_answer(connection)[0])
+                    self.assertIsNone(sp.read_answer(connection))
+
+    def test_host_rules_and_absolute_targets(self):
+        port = self.start()
+        accepted = sp.submission_query(device("proxied"), 321, 8, DEFAULT_SHARED)
+        table = "/table?course=9"
+        cases = [
+            # (target, version, fields, status, body of a 200)
+            (table, "1.1", "Host: 127.0.0.1:8642", 200, ""),
+            (table, "1.1", "Host: example.org", 200, ""),
+            (table, "1.1", "Host: [::1]:80", 200, ""),
+            (table, "1.1", "Host:", 200, ""),
+            (table, "1.0", "", 200, ""),
+            (table, "1.0", "Host: a,b", 200, ""),
+            (table, "1.1", "", 400, None),
+            (table, "1.1", "Host: x|Host: x", 400, None),
+            (table, "1.1", "Host: x|host: y", 400, None),
+            (table, "1.0", "Host: x|Host: y", 400, None),
+            (table, "1.1", "Host: a b", 400, None),
+            (table, "1.1", "Host: user@x", 400, None),
+            (table, "1.1", "Host: x:y", 400, None),
+            (table, "1.1", "Host: x/table", 400, None),
+            (table, "1.1", "Host: [::1", 400, None),
+            (table, "1.1", "Host: [not:an:address]", 400, None),
+            (table, "1.0", "Host: %zz", 400, None),
+            # Absolute-form, as a proxy sends it: its authority stands, the Host line must still be valid.
+            ("http://127.0.0.1" + table, "1.1", "Host: 127.0.0.1", 200, ""),
+            ("HTTP://127.0.0.1:8642" + table, "1.1", "Host: other", 200, ""),
+            ("http://[::1]" + accepted, "1.1", "Host: [::1]", 200, "accepted\n"),
+            ("http://127.0.0.1" + table, "1.0", "", 200, ""),
+            ("http://127.0.0.1?course=9", "1.1", "Host: x", 404, None),
+            ("http://127.0.0.1" + table, "1.1", "", 400, None),
+            ("ftp://127.0.0.1" + table, "1.1", "Host: x", 400, None),
+            ("http://" + table, "1.1", "Host: x", 400, None),
+            ("http://user@127.0.0.1" + table, "1.1", "Host: x", 400, None),
+            (table[1:], "1.1", "Host: x", 400, None),
+        ]
+        for target, version, fields, status, body in cases:
+            with self.subTest(target=target, version=version, fields=fields):
+                lines = ["GET %s HTTP/%s" % (target, version)] + [f for f in fields.split("|") if f] + ["Connection: close", "", ""]
+                got = sp.answers(sp.exchange(port, "\r\n".join(lines).encode("ascii")))
+                self.assertEqual([status], [answer[0] for answer in got])
+                if body is not None:
+                    self.assertEqual(body, got[0][2])
+        self.assertEqual([(device("proxied"), 321)], self.stored_rows(8))
+
+    def test_a_captured_submission_cannot_be_replayed_as_another_score(self):
+        # The digest joins device, score and course without separators: moving the device's last digit
+        # to the front of the score keeps the digest. The device's fixed form refuses the moved one.
+        port = self.start()
+        captured = device("captured")[:-3] + "a57"
+        query = sp.submission_query(captured, 300, 4, DEFAULT_SHARED)
+        self.assertEqual((200, "accepted\n"), sp.get(port, query))
+        digest = query.rsplit("=", 1)[1]
+        replayed = sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED, digest)
+        self.assertEqual(digest, sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED).rsplit("=", 1)[1])
+        self.assertEqual(400, sp.get(port, replayed)[0])
+        self.assertEqual((200, "1|300\n"), sp.get(port, "/table?course=4"))
+
+    def test_a_failed_write_is_logged_with_its_cause(self):
+        # A file size limit stands for a full disk: a commit's write to the log fails and SQLite rolls the
+        # transaction back itself. The submission is answered 500 and logged with the write's own error.
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+        self.service = sp.start_service(self.db, preexec_fn=limit_file_size)
+        statuses = []
+        for k in range(1000):
+            statuses.append(self.submit(self.service.port, device("small"), k + 1, 1)[0])
+            if statuses[-1] != 200:
+                break
+        self.assertEqual(500, statuses[-1])
+        log = self.service.stop()
+        self.service = None
+        self.assertRegex(log, r"storage failed: (disk I/O error|database or disk is full)\n")
+        self.assertNotIn("cannot rollback", log)
 
 
 if __name__ == "__main__":

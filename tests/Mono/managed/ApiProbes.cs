@@ -51,6 +51,18 @@ public static class ApiProbes
         return string.Join(" ", found.ToArray());
     }
 
+    // Logging a null message: Log writes the fixed text, the warning and error forms raise.
+    public static string NullLogs()
+    {
+        KreloEngine.Object context = null;
+        return "log=" + Try(() => { Debug.Log(null); return "none"; }) +
+               " logWithContext=" + Try(() => { Debug.Log(null, context); return "none"; }) +
+               " warning=" + Try(() => { Debug.LogWarning(null); return "none"; }) +
+               " warningWithContext=" + Try(() => { Debug.LogWarning(null, context); return "none"; }) +
+               " error=" + Try(() => { Debug.LogError(null); return "none"; }) +
+               " errorWithContext=" + Try(() => { Debug.LogError(null, context); return "none"; });
+    }
+
     // Messages with no receiver, through every form and option: nothing is logged.
     public static void SendToNobody(GameObject go)
     {

@@ -33,6 +33,21 @@ public class ClipSampler : MonoBehaviour
     }
 }
 
+// Logs once, at 1.5 s, whether its game object's animation still plays and where the clip left it.
+public class ClipWatcher : MonoBehaviour
+{
+    bool logged;
+
+    void Update()
+    {
+        if (logged || Time.time < 1.5f)
+            return;
+        logged = true;
+        Vector3 p = transform.localPosition;
+        Debug.Log("after the clip: playing=" + animation.isPlaying + " x=" + p.x + "," + p.y + "," + p.z);
+    }
+}
+
 // A behaviour class without a script asset: clip curves for it are refused.
 public class UnlistedScript : MonoBehaviour
 {

@@ -157,3 +157,44 @@ public class TwoLogLines : MonoBehaviour
         Debug.Log("second line");
     }
 }
+
+// One wrong call that the engine, not the script, logs (a strict run fails on each); 0 makes none.
+public class EngineMistake : MonoBehaviour
+{
+    public int mistake;
+
+    void Start()
+    {
+        switch (mistake)
+        {
+        case 1: StartCoroutine("Nope"); break;
+        case 2: gameObject.AddComponent(typeof(Animation)); animation.CrossFade("spinn"); break;
+        case 3: Application.LoadLevel("Nowhere"); break;
+        case 4: gameObject.AddComponent(typeof(UnlistedScript)); break;
+        case 5: Time.timeScale = 500; break;
+        }
+        Debug.Log("mistake " + mistake + " made");
+    }
+}
+
+// Log places, one a frame: a log line, an exception the engine's front end raises for the script's call,
+// an argument of the wrong type, and an exception in a method called through reflection.
+public class PlaceProbe : MonoBehaviour
+{
+    int step;
+    void Take(int amount) { Debug.Log("took " + amount); }
+    void TakeLong(long amount) { throw new InvalidOperationException("took " + amount); }
+
+    void Update()
+    {
+        step++;
+        if (step == 1)
+            Debug.Log("place probe");
+        else if (step == 2)
+            transform.GetChild(5);
+        else if (step == 3)
+            SendMessage("Take", "ten");
+        else if (step == 4)
+            SendMessage("TakeLong", 7);
+    }
+}
