@@ -15,6 +15,8 @@ std::unique_ptr<PlayerPrefsStore> gStore;
 // The clock reading of SyncIfDue's last write; none yet.
 double gLastTimedSync = -1.0e300;
 double const kSyncInterval = 1.0;
+// Whether SyncIfDue's last call found nothing to write.
+bool gQuietBefore = true;
 
 // The shortest decimal text that reads back as the same float.
 std::string FloatToText(float value)
@@ -162,10 +164,17 @@ void PlayerPrefs::Sync()
 
 void PlayerPrefs::SyncIfDue(double now)
 {
-    if (now - gLastTimedSync < kSyncInterval)
-        return;
     PlayerPrefsStore& store = GetStore();
     if (!store.IsDirty())
+    {
+        gQuietBefore = true;
+        return;
+    }
+    // A change after a quiet call (a course's result, a switch) is written at once; changes in
+    // consecutive calls are written once a second.
+    bool due = gQuietBefore || now - gLastTimedSync >= kSyncInterval;
+    gQuietBefore = false;
+    if (!due)
         return;
     store.Sync();
     gLastTimedSync = now;

@@ -23,9 +23,10 @@ public:
     static void DeleteAll();
     // Writes the store to disk.
     static void Sync();
-    // Writes the store when it changed and the last write of this call is a second or more before now
-    // (seconds of any steady clock): called every frame, it brings a change to disk within a second,
-    // and one after a quiet second in the same frame.
+    // Writes the store when it changed, and either the last call found nothing to write or the last
+    // write of this call is a second or more before now (seconds of any steady clock): called every
+    // frame, it brings a change made after a quiet frame (a course's result) to disk in the frame that
+    // made it, before the frame is shown, and a stream of changes in every frame once a second.
     static void SyncIfDue(double now);
 
     // The store file of an install: in $KRELO_PREFS_DIR when set, else in $XDG_DATA_HOME/krelo (or

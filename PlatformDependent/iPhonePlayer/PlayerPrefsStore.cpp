@@ -95,7 +95,7 @@ bool Unescape(char const* begin, char const* end, std::string& out)
 
 } // namespace
 
-PlayerPrefsStore::PlayerPrefsStore(std::string const& path) : m_Path(path), m_Loaded(false), m_Dirty(false) {}
+PlayerPrefsStore::PlayerPrefsStore(std::string const& path) : m_Path(path), m_Loaded(false), m_Dirty(false), m_KeepDamaged(false) {}
 
 std::string PlayerPrefsStore::Serialize(std::map<std::string, Value> const& values)
 {
@@ -114,30 +114,41 @@ std::string PlayerPrefsStore::Serialize(std::map<std::string, Value> const& valu
 
 bool PlayerPrefsStore::Parse(std::string const& text, std::map<std::string, Value>* out)
 {
+    if (text.empty())
+        return true;
     size_t const headerLength = sizeof(kHeader) - 1;
-    if (text.compare(0, headerLength, kHeader) != 0)
-        return text.empty();
-    char const* p = text.data() + headerLength;
+    char const* p = text.data();
     char const* const end = text.data() + text.size();
+    bool intact = text.compare(0, headerLength, kHeader) == 0;
+    if (intact)
+        p += headerLength;
+    else
+    {
+        // A damaged header: its line is skipped like any damaged line.
+        char const* headerEnd = static_cast<char const*>(memchr(p, '\n', text.size()));
+        p = headerEnd != nullptr ? headerEnd + 1 : end;
+    }
     while (p < end)
     {
         char const* lineEnd = static_cast<char const*>(memchr(p, '\n', static_cast<size_t>(end - p)));
         if (lineEnd == nullptr) // a truncated last line
             return false;
-        char kind = *p;
-        if ((kind != kInteger && kind != kFloat && kind != kString) || lineEnd - p < 3 || p[1] != '\t')
-            return false;
-        char const* keyBegin = p + 2;
-        char const* tab = static_cast<char const*>(memchr(keyBegin, '\t', static_cast<size_t>(lineEnd - keyBegin)));
-        if (tab == nullptr)
-            return false;
-        std::string key, value;
-        if (!Unescape(keyBegin, tab, key) || !Unescape(tab + 1, lineEnd, value))
-            return false;
-        (*out)[key] = Value{kind, value};
+        char const* line = p;
         p = lineEnd + 1;
+        char kind = *line;
+        char const* keyBegin = line + 2;
+        char const* tab = nullptr;
+        if ((kind == kInteger || kind == kFloat || kind == kString) && lineEnd - line >= 3 && line[1] == '\t')
+            tab = static_cast<char const*>(memchr(keyBegin, '\t', static_cast<size_t>(lineEnd - keyBegin)));
+        std::string key, value;
+        if (tab == nullptr || !Unescape(keyBegin, tab, key) || !Unescape(tab + 1, lineEnd, value))
+        {
+            intact = false;
+            continue;
+        }
+        (*out)[key] = Value{kind, value};
     }
-    return true;
+    return intact;
 }
 
 void PlayerPrefsStore::Load()
@@ -145,13 +156,26 @@ void PlayerPrefsStore::Load()
     if (m_Loaded)
         return;
     m_Loaded = true;
+    RemoveStaleTemporaryFiles(m_Path);
     std::string text;
-    bool exists = access(m_Path.c_str(), F_OK) == 0;
-    if (!exists)
+    switch (ReadPrivateFileStatus(m_Path, kMaximumFileSize, &text))
+    {
+    case kPrivateFileMissing: return;
+    case kPrivateFileNotRegular:
+        WarningString(Format("The preferences file %s is not a regular file; it is not read and the defaults are used.",
+                             m_Path.c_str()));
         return;
-    bool readable = ReadPrivateFile(m_Path, kMaximumFileSize, &text);
-    if (!readable || !Parse(text, &m_Values))
-        WarningString(Format("The preferences file %s is damaged; the values after the damage are ignored.", m_Path.c_str()));
+    case kPrivateFileRead:
+        if (Parse(text, &m_Values))
+            return;
+        break;
+    case kPrivateFileTooLarge:
+    case kPrivateFileUnreadable: break;
+    }
+    m_KeepDamaged = true;
+    WarningString(Format("The preferences file %s is damaged; its damaged lines are ignored and the file as it was is "
+                         "kept as %s when the store is next written.",
+                         m_Path.c_str(), GetDamagedCopyPath().c_str()));
 }
 
 void PlayerPrefsStore::Set(std::string const& key, char kind, std::string const& text)
@@ -204,6 +228,17 @@ bool PlayerPrefsStore::Sync()
     if (!m_Dirty)
         return true;
     std::string error;
+    // The damaged file stays beside the store: a second name for it (or, where links fail, a copy).
+    if (m_KeepDamaged)
+    {
+        m_KeepDamaged = false;
+        std::string copy = GetDamagedCopyPath(), bytes, copyError;
+        unlink(copy.c_str());
+        bool kept = (link(m_Path.c_str(), copy.c_str()) == 0 && chmod(copy.c_str(), 0600) == 0) || errno == ENOENT ||
+                    (ReadPrivateFile(m_Path, kMaximumFileSize, &bytes) && WritePrivateFile(copy, bytes, nullptr, &copyError));
+        if (!kept)
+            ErrorString(Format("Could not keep the damaged preferences file %s as %s.", m_Path.c_str(), copy.c_str()));
+    }
     if (!WritePrivateFile(m_Path, Serialize(m_Values), m_BeforeReplace, &error))
     {
         ErrorString("Could not write the preferences file " + error);

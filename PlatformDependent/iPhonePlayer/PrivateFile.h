@@ -8,9 +8,22 @@
 #include <functional>
 #include <string>
 
-// False when the file is missing, not a regular file or larger than maximumSize; a short read keeps
-// what was read.
+enum PrivateFileRead
+{
+    kPrivateFileRead,
+    kPrivateFileMissing,
+    kPrivateFileNotRegular, // a folder, a pipe, a device: refused without waiting on it
+    kPrivateFileTooLarge,
+    kPrivateFileUnreadable
+};
+// The file's bytes when it is a regular file of at most maximumSize bytes; a short read keeps what was
+// read. The file is opened without blocking and checked before it is read.
+PrivateFileRead ReadPrivateFileStatus(std::string const& path, size_t maximumSize, std::string* bytes);
+// False when the file is missing, not a regular file or larger than maximumSize.
 bool ReadPrivateFile(std::string const& path, size_t maximumSize, std::string* bytes);
+// Removes the temporary files that writes of path left behind in processes that no longer run (a kill
+// between the write and the rename); a live process's temporary file stays.
+void RemoveStaleTemporaryFiles(std::string const& path);
 // beforeReplace runs between the written temporary file and the rename (tests use it). False with a
 // message in error on failure; the file is then unchanged.
 bool WritePrivateFile(std::string const& path, std::string const& bytes, std::function<void()> const& beforeReplace,

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -258,7 +259,10 @@ void GameReleaseLoadLevel(std::string const& path, std::set<int>* loadedIDs, boo
     PersistentManager* persistent = GetPersistentManager();
     // Load; a failure is logged and what loaded is released.
     if (LoadSceneCompletely(path) != 0)
+    {
         ErrorString("couldn't load scene: " + path);
+        ReportDataFileFailure(path, "cannot be read");
+    }
     if (persistent != nullptr)
     {
         // Scene objects become run-time objects; global managers stay tied to the file.

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/AssemblyImageCheck.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Color.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/WrapperOwnedNatives.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -189,11 +191,20 @@ int MonoManager::LoadAllNecessaryAssemblies()
     mask.resize(m_AssemblyNames.size(), false);
     if (!m_AssemblyNames.empty())
         mask[0] = true;
+    // A build that names script assemblies needs the engine's; one without scripts runs without it.
+    bool namesScripts = !m_CustomDlls.empty();
+    for (size_t i = 2; i < m_AssemblyNames.size(); i++)
+        namesScripts = namesScripts || !m_AssemblyNames[i].empty();
+    if (namesScripts && !IsFileCreated(GetAssemblyPath(0)))
+        ReportDataFileFailure(GetAssemblyPath(0), "is missing");
     for (size_t i = 2; i < m_AssemblyNames.size(); i++)
     {
         std::string const path = GetAssemblyPath(static_cast<int>(i));
         // A refused name stays requested so that its failure is reported.
         mask[i] = !IsPlainAssemblyFileName(path) || IsFileCreated(path);
+        // A named assembly that is gone leaves its scripts without classes: the player cannot go on.
+        if (!mask[i] && !path.empty())
+            ReportDataFileFailure(path, "that the build names is missing");
     }
     return ReloadAssembly(mask);
 }
@@ -204,13 +215,27 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     if (bytes == nullptr)
     {
         if (!ReadStringFromFile(&contents, PathToAbsolutePath(path)))
+        {
+            // A missing one is reported where it was asked for (when the build needs it).
+            if (IsFileCreated(PathToAbsolutePath(path)))
+                ReportDataFileFailure(path, "cannot be read");
             return nullptr;
+        }
         bytes = contents.data();
         size = contents.size();
     }
     if (size > 0x7FFFFFFFu)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is too large for an assembly");
+        return nullptr;
+    }
+    // The runtime trusts an image's metadata: a damaged one is refused before the runtime sees it.
+    std::string damage;
+    if (!CheckAssemblyImage(static_cast<unsigned char const*>(bytes), size, &damage))
+    {
+        printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is a damaged assembly (" + damage + ")");
         return nullptr;
     }
     // Named after its file, so that the debug symbols beside it give traces their source positions. The
@@ -224,6 +249,7 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     if (status != MONO_IMAGE_OK || image == nullptr)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is not an assembly the runtime can open");
         return nullptr;
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, 0);
@@ -232,6 +258,7 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     if (assembly == nullptr || status != MONO_IMAGE_OK)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
+        ReportDataFileFailure(path, "is not an assembly the runtime can load");
         return nullptr;
     }
     return assembly;
@@ -251,11 +278,23 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
         start = end + 1;
     }
     MonoDomain* domain = mono_domain_get();
+    // A library file that is there is checked like every assembly before the runtime opens it.
+    auto openLibrary = [domain](std::string const& file) -> bool {
+        std::string bytes, damage;
+        if (IsFileCreated(file) && ReadStringFromFile(&bytes, file) &&
+            !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage))
+        {
+            printf_console("Failed loading assembly %s\n", file.c_str());
+            ReportDataFileFailure(file, "is a damaged assembly (" + damage + ")");
+            return true;
+        }
+        return mono_domain_assembly_open(domain, file.c_str()) != nullptr;
+    };
     if (folders.size() >= 2)
     {
-        if (mono_domain_assembly_open(domain, AppendPathName(folders[1], "Boo.Lang.dll").c_str()) == nullptr)
-            mono_domain_assembly_open(domain, AppendPathName(folders[0], "Boo.Lang.dll").c_str());
-        mono_domain_assembly_open(domain, AppendPathName(folders[1], "KreloScript.Lang.dll").c_str());
+        if (!openLibrary(AppendPathName(folders[1], "Boo.Lang.dll")))
+            openLibrary(AppendPathName(folders[0], "Boo.Lang.dll"));
+        openLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"));
     }
 
     for (size_t i = 0; i < m_AssemblyNames.size(); i++)

@@ -45,6 +45,10 @@ public static class GameTexts
     public const string HighScoreTimedOut = "no answer in time";
     public const string HighScoreAnswerTooLarge = "the answer is larger than the limit";
     public const string HighScoreSenderName = "HighScoreSender";
+    // An error status of the service's answer, as the download reports it, and the line of a result that
+    // the service refused for good.
+    public const string HighScoreStatusLeadIn = "The requested URL returned error: ";
+    public const string HighScoreDropped = "The service refused the high score for good; it is not sent again: ";
     // The high-score view: the suffix after a rank and the own best that gets no marker besides zero.
     public const string HighScoreRankSuffix = ".";
     public const string HighScoreNoBestTime = "0:00.00";

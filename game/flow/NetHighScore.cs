@@ -1,8 +1,11 @@
 // The client of the online high-score service: sends a course's pending result signed with a digest,
 // then fetches the course's online table as text. A result leaves the pending state only when the
-// service acknowledged it; an error status, a cut connection, a strange answer or no answer in time
-// keeps it for the next attempt.
+// service acknowledged it or refused it for good (a request error status: 400, 403, 404 …); a failure
+// that may pass (no answer in time, a cut connection, a server error, too many requests, a strange
+// answer) keeps it for the next attempt.
+using System;
 using System.Collections;
+using System.Globalization;
 using KreloEngine;
 
 public class NetHighScore : MonoBehaviour
@@ -14,6 +17,8 @@ public class NetHighScore : MonoBehaviour
 
     public string tableText = "";
     public bool submitSucceeded;
+    // The last submission was refused for good: sending it again would be refused again.
+    public bool submitRefused;
     public bool tableDone;
     public bool tableFailed;
 
@@ -93,6 +98,19 @@ public class NetHighScore : MonoBehaviour
         if (error != null)
             print(GameTexts.HighScoreSubmitError + error);
         submitSucceeded = error == null;
+        submitRefused = error != null && IsRefusal(error);
+    }
+
+    // Whether a download error is the service's refusal of the request itself (a 4xx status other than
+    // a timeout, too early or too many requests), which no later attempt changes.
+    public static bool IsRefusal(string error)
+    {
+        if (!error.StartsWith(GameTexts.HighScoreStatusLeadIn, StringComparison.Ordinal))
+            return false;
+        int status;
+        if (!int.TryParse(error.Substring(GameTexts.HighScoreStatusLeadIn.Length), NumberStyles.None, CultureInfo.InvariantCulture, out status))
+            return false;
+        return status >= 400 && status < 500 && status != 408 && status != 425 && status != 429;
     }
 
     public IEnumerator FetchTable(int course)
@@ -145,8 +163,12 @@ public class NetHighScore : MonoBehaviour
             yield break;
         yield return StartCoroutine_Auto(SubmitScore(iPhoneSettings.uniqueIdentifier, pending, course));
         // Only the result that was sent is cleared: a newer best stored meanwhile stays pending.
-        if (submitSucceeded && PlayerPrefs.GetInt(PendingKey(course)) == pending)
+        if ((submitSucceeded || submitRefused) && PlayerPrefs.GetInt(PendingKey(course)) == pending)
+        {
+            if (submitRefused)
+                print(GameTexts.HighScoreDropped + PendingKey(course) + " " + pending);
             PlayerPrefs.SetInt(PendingKey(course), 0);
+        }
     }
 
     public IEnumerator SubmitPendingAndFetch(int course)

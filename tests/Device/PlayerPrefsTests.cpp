@@ -158,7 +158,7 @@ TEST_F(PlayerPrefsTest, AValueOutlivesTheProcessThatWroteIt)
 }
 
 // Between the start and the end of a run, SyncIfDue brings each change to the file within a second: at
-// once after a quiet second, else when the second since the last write is over.
+// once after a quiet call, else when the second since the last write is over.
 TEST_F(PlayerPrefsTest, AChangeReachesTheFileWithinASecond)
 {
     auto stored = [this] {
@@ -177,6 +177,21 @@ TEST_F(PlayerPrefsTest, AChangeReachesTheFileWithinASecond)
     EXPECT_EQ("1", stored()) << "half a second after the last write";
     PlayerPrefs::SyncIfDue(t + 1.1);
     EXPECT_EQ("2", stored());
+    // A change after a quiet call (a course's result after its end delay) is written in the same call,
+    // however soon after the last write: the player sees it only after that.
+    PlayerPrefs::SyncIfDue(t + 1.2);
+    PlayerPrefs::SetInt("best", 3);
+    PlayerPrefs::SyncIfDue(t + 1.3);
+    EXPECT_EQ("3", stored());
+    // Changes in consecutive calls: once a second again.
+    PlayerPrefs::SetInt("best", 4);
+    PlayerPrefs::SyncIfDue(t + 1.4);
+    PlayerPrefs::SetInt("best", 5);
+    PlayerPrefs::SyncIfDue(t + 1.5);
+    EXPECT_EQ("3", stored());
+    PlayerPrefs::SetInt("best", 6);
+    PlayerPrefs::SyncIfDue(t + 2.4);
+    EXPECT_EQ("6", stored());
 }
 
 // The process dies after the new file is written and before it replaces the old one.
@@ -203,12 +218,16 @@ TEST_F(PlayerPrefsTest, AKillBeforeTheRenameLeavesTheOldFile)
     EXPECT_EQ(1, PlayerPrefs::GetInt("level"));
 }
 
-TEST_F(PlayerPrefsTest, ADamagedFileIsReadAsFarAsItIsValid)
+// Only damaged lines are lost: the lines after a damaged one (one bad byte near the start) are kept.
+TEST_F(PlayerPrefsTest, ADamagedFileKeepsEveryIntactLine)
 {
     std::map<std::string, PlayerPrefsStore::Value> values;
     values["first"] = PlayerPrefsStore::Value{'i', "1"};
     values["second"] = PlayerPrefsStore::Value{'s', "two"};
     std::string good = PlayerPrefsStore::Serialize(values);
+    std::string letterAt14 = good, header = good;
+    letterAt14[14] = 'x'; // the tab after the first line's kind
+    header[3] = 'X';
     struct Case
     {
         char const* what;
@@ -220,8 +239,11 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsReadAsFarAsItIsValid)
         {"intact", good, true, true},
         {"truncated in the last line", good.substr(0, good.size() - 3), true, false},
         {"a bad kind", good + "q\tk\tv\n", true, true},
-        {"a bad escape in the first line", "KreloPrefs 1\ni\tfirst\t\\q\ns\tsecond\ttwo\n", false, false},
+        {"a bad escape in the first line", "KreloPrefs 1\ni\tfirst\t\\q\ns\tsecond\ttwo\n", false, true},
+        {"a letter at offset 14", letterAt14, false, true},
+        {"a damaged header", header, true, true},
         {"no tab between key and value", "KreloPrefs 1\ni\tfirst\t1\ns\tsecond\n", true, false},
+        {"an empty line between", "KreloPrefs 1\ni\tfirst\t1\n\ns\tsecond\ttwo\n", true, true},
         {"not a preferences file", "\x89PNG\r\n", false, false},
         {"empty", "", false, false},
     };
@@ -243,5 +265,92 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsReadAsFarAsItIsValid)
     gPrefsLog.clear();
     EXPECT_EQ(3, PlayerPrefs::GetInt("third"));
     EXPECT_TRUE(gPrefsLog.empty());
+}
+
+// The next write after a damaged file was read keeps that file as it was beside the store, and writes
+// the intact values with the new ones; later writes leave the kept file alone.
+TEST_F(PlayerPrefsTest, ADamagedFileIsKeptBesideTheStoreBeforeItIsWrittenOver)
+{
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    values["best"] = PlayerPrefsStore::Value{'i', "1250"};
+    values["done"] = PlayerPrefsStore::Value{'i', "1"};
+    values["pending"] = PlayerPrefsStore::Value{'i', "1250"};
+    std::string damaged = PlayerPrefsStore::Serialize(values);
+    damaged[14] = 'x';
+    WriteFile(path, damaged);
+    Reopen();
+    std::string const copy = PlayerPrefs::GetStore().GetDamagedCopyPath();
+    EXPECT_EQ(path + ".damaged", copy);
+    EXPECT_FALSE(PlayerPrefs::HasKey("best")) << "the damaged line";
+    ASSERT_EQ(1u, gPrefsLog.size());
+    EXPECT_NE(std::string::npos, gPrefsLog[0].find(copy)) << gPrefsLog[0];
+    PlayerPrefs::SetInt("sound", 0);
+    PlayerPrefs::Sync();
+    EXPECT_EQ(damaged, ReadFile(copy));
+    struct stat info;
+    ASSERT_EQ(0, stat(copy.c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+
+    PlayerPrefs::SetInt("sound", 1);
+    PlayerPrefs::Sync();
+    EXPECT_EQ(damaged, ReadFile(copy));
+    gPrefsLog.clear();
+    Reopen();
+    EXPECT_FALSE(PlayerPrefs::HasKey("best")) << "the damaged line";
+    EXPECT_EQ(1, PlayerPrefs::GetInt("done"));
+    EXPECT_EQ(1250, PlayerPrefs::GetInt("pending"));
+    EXPECT_EQ(1, PlayerPrefs::GetInt("sound"));
+    EXPECT_TRUE(gPrefsLog.empty()) << gPrefsLog[0];
+}
+
+// A pipe (or any file that is not a regular file) where the store goes is refused without waiting for a
+// writer: a warning, the defaults, and the run goes on. The child is ended by an alarm when it blocks.
+TEST_F(PlayerPrefsTest, AStoreThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        alarm(60);
+        Reopen();
+        bool refused = !PlayerPrefs::HasKey("best") && PlayerPrefs::GetInt("best", 5) == 5 && gPrefsLog.size() == 1 &&
+                       gPrefsLog[0].find("not a regular file") != std::string::npos;
+        _exit(refused ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status)) << "blocked on the pipe (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// Temporary files of writers that were killed before their rename are removed when the store is
+// loaded; a live process's temporary file and other files stay.
+TEST_F(PlayerPrefsTest, StaleTemporaryFilesAreRemovedAtStart)
+{
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+    struct Case
+    {
+        std::string name;
+        bool stays;
+    };
+    Case const cases[] = {
+        {path + ".tmp" + std::to_string(gone), false},
+        {path + ".tmp" + std::to_string(getpid()), false}, // this process writes none before it loads
+        {path + ".tmp" + std::to_string(getppid()), true},
+        {path + ".tmpx1", true},
+        {path + ".tmp", true},
+        {folder + "/other.prefs.tmp" + std::to_string(gone), true},
+    };
+    for (Case const& c : cases)
+        WriteFile(c.name, "KreloPrefs 1\n");
+    Reopen();
+    EXPECT_EQ(3, PlayerPrefs::GetInt("missing", 3));
+    for (Case const& c : cases)
+        EXPECT_EQ(c.stays, access(c.name.c_str(), F_OK) == 0) << c.name;
 }
 } // namespace

@@ -1,5 +1,9 @@
 #include "tests/Player/PlayerTestSupport.h"
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "Runtime/Utilities/DataFileFailure.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/Renderer.h"
@@ -185,7 +189,6 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheWorld)
 
 TEST_F(LevelLoadingTest, RequestsForMissingLevelsAreRefused)
 {
-    remove(bundle.File("Data/level0").c_str()); // the data file of "Course"
     struct Case
     {
         void (*request)();
@@ -194,9 +197,7 @@ TEST_F(LevelLoadingTest, RequestsForMissingLevelsAreRefused)
     Case const cases[] = {
         {[] { PlayerLoadLevel(7, false); }, "Level 7 couldn't be loaded"},
         {[] { PlayerLoadLevel(-1, false); }, "Level -1 couldn't be loaded"},
-        {[] { PlayerLoadLevel(1, false); }, "Level 1 couldn't be loaded"},
         {[] { PlayerLoadLevel("Nowhere", false); }, "Level Nowhere couldn't be loaded"},
-        {[] { PlayerLoadLevel("Course", false); }, "Level Course couldn't be loaded"},
     };
     PlayerLoadLevel(2, false);
     for (Case const& c : cases)
@@ -211,6 +212,44 @@ TEST_F(LevelLoadingTest, RequestsForMissingLevelsAreRefused)
     }
     Tick();
     EXPECT_EQ(2, PlayerGetLoadedLevel());
+    EXPECT_FALSE(HasDataFileFailure());
+}
+
+// A level the build names whose file is gone would be asked for again and again: its file is reported
+// once, the request is refused as the build's own error says, and the player ends with status 1 after
+// the frame (what is stored goes to disk first).
+TEST_F(LevelLoadingTest, AMissingLevelFileThatTheBuildNamesEndsThePlayer)
+{
+    remove(bundle.File("Data/level0").c_str()); // the data file of "Course"
+    void (*const requests[])() = {[] { PlayerLoadLevel(1, false); }, [] { PlayerLoadLevel("Course", false); }};
+    for (auto request : requests)
+    {
+        ClearDataFileFailure();
+        PlayerPrefs::SetInt("progress", 5);
+        gLog.clear();
+        testing::internal::CaptureStdout();
+        request();
+        request();
+        std::string console = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(2u, gLog.size());
+        EXPECT_NE(std::string::npos, gLog[0].message.find("couldn't be loaded because it is not added")) << gLog[0].message;
+        std::string const reported = "The data file level0 that the build names is missing; quitting player!\n";
+        ASSERT_NE(std::string::npos, console.find(reported)) << console;
+        EXPECT_EQ(std::string::npos, console.find(reported, console.find(reported) + 1)) << "reported once: " << console;
+        EXPECT_FALSE(IsLoadingLevel());
+        int status = -1;
+        try
+        {
+            Tick();
+        }
+        catch (ProcessExit const& exit)
+        {
+            status = exit.status;
+        }
+        EXPECT_EQ(1, status);
+        EXPECT_FALSE(PlayerPrefs::GetStore().IsDirty()) << "the store was written before the exit";
+        PlayerPrefs::DeleteKey("progress");
+    }
 }
 
 TEST_F(LevelLoadingTest, LateBoundLevelsComeOnlyFromKnownFiles)

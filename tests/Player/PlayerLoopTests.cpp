@@ -1,5 +1,8 @@
 #include "tests/Player/PlayerTestSupport.h"
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
@@ -9,6 +12,9 @@
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 namespace
 {
@@ -160,6 +166,34 @@ TEST_F(PlayerLoopTest, PauseStopsTheLoopAndTellsEveryObjectOnce)
     gTrace.clear();
     Tick();
     EXPECT_EQ(Frame(false, true), gTrace);
+}
+
+// A change stored just before the app goes to the background reaches the file while it is paused: a
+// paused player runs no loop pass, so the timed write never comes, and the phone may kill it there.
+TEST_F(PlayerLoopTest, PausingWritesTheStoredChanges)
+{
+    auto stored = [](std::string const& key) {
+        std::ifstream in(PlayerPrefs::GetStore().GetPath(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::map<std::string, PlayerPrefsStore::Value> values;
+        PlayerPrefsStore::Parse(text.str(), &values);
+        return values.count(key) ? values[key].text : std::string("none");
+    };
+    Tick();
+    PlayerPrefs::SetInt("best", 1);
+    PlayerPrefs::Sync();
+    ASSERT_EQ("1", stored("best"));
+    PlayerPrefs::SetInt("best", 2); // no loop pass after it
+    KreloPause(true);
+    EXPECT_EQ("2", stored("best"));
+    PlayerPrefs::SetInt("best", 3); // a pause handler's or a background change
+    KreloPause(true);
+    EXPECT_EQ("2", stored("best")) << "a second pause is no pause";
+    KreloPause(false);
+    KreloPause(true);
+    EXPECT_EQ("3", stored("best"));
+    KreloPause(false);
 }
 
 TEST_F(PlayerLoopTest, TheMouseInWindowCheckIsInclusive)

@@ -1,6 +1,7 @@
 #include "tests/Player/PlayerTestSupport.h"
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
@@ -162,6 +163,7 @@ void PlayerTest::TearDown()
     SetShellCallbacks(ShellCallbacks());
     PlayerPrefs::OpenStore(PlayerPrefs::StorePathForInstall("krelo"));
     unsetenv("KRELO_PREFS_DIR");
+    ClearDataFileFailure();
     File::SetCurrentDirectory(m_OldDirectory);
 }
 

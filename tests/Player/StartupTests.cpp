@@ -61,6 +61,29 @@ TEST_F(PlayerTest, AMissingOrWrongPlayerSettingsEndsStartUp)
     started = false;
 }
 
+// Without its built-in resources (missing, or not a data file) every scene would draw nothing and its
+// scripts fail on every frame: start-up names the file and ends with status 1.
+TEST_F(PlayerTest, MissingOrDamagedBuiltinResourcesEndStartUp)
+{
+    for (bool missing : {true, false})
+    {
+        BuildBundle(TwoLevels());
+        std::string resources = bundle.File("Data/krelo default resources");
+        if (missing)
+            ASSERT_EQ(0, remove(resources.c_str()));
+        else
+            kdata::WriteBinaryFile(resources, std::vector<UInt8>(40, 0x5a));
+        std::string console;
+        EXPECT_EQ(1, Start(&console)) << missing;
+        EXPECT_NE(std::string::npos, console.find("The data file Data/krelo default resources is missing or cannot be read; "
+                                                  "quitting player!\n   gfx intialization failed\n"))
+            << console;
+        delete GetPersistentManager();
+        CleanupAllObjects(false);
+    }
+    started = false;
+}
+
 TEST_F(PlayerTest, StartsOnAKdataBundle)
 {
     Json description = TwoLevels();

@@ -5,6 +5,7 @@
 #include "tests/Shell/GameScriptFixture.h"
 
 #include <cmath>
+#include <functional>
 
 #include <signal.h>
 #include <spawn.h>
@@ -273,6 +274,49 @@ void ExpectOneGeneration(std::string const& path, int oldGeneration, int newGene
         }
     EXPECT_EQ(4000u, flooded);
     *found = generation;
+}
+
+// The game's assembly missing, or damaged in its metadata (the runtime trusted such an image and aborted
+// inside itself): the player names the file and ends with status 1 before any script runs.
+TEST_F(GameScriptTest, AMissingOrDamagedGameAssemblyEndsThePlayerNamingIt)
+{
+    BuildCheckBundle("SettingsChecks");
+    std::string const dll = Bundle() + "/Data/KreloGame.dll";
+    std::string const good = ReadText(dll);
+    size_t const root = good.find("BSJB"), tablesName = good.find(std::string("#~\0\0", 4), root);
+    ASSERT_NE(std::string::npos, tablesName);
+    size_t const tables = root + (static_cast<unsigned char>(good[tablesName - 8]) | static_cast<unsigned char>(good[tablesName - 7]) << 8);
+    struct Case
+    {
+        char const* what;
+        std::function<void()> damage;
+        char const* reason;
+    };
+    Case const cases[] = {
+        {"missing", [&] { ASSERT_EQ(0, remove(dll.c_str())); }, "KreloGame.dll that the build names is missing"},
+        {"16 flipped bits in the first rows",
+         [&] {
+             // The high bits of the 2-byte indices of the module row and the first type references.
+             std::string damaged = good;
+             size_t counts = 0;
+             for (int bit = 0; bit < 64; bit++)
+                 counts += (static_cast<unsigned char>(damaged[tables + 8 + bit / 8]) >> (bit % 8)) & 1;
+             for (int i = 0; i < 8; i++)
+                 damaged[tables + 24 + 4 * counts + 3 + 2 * i] ^= static_cast<char>(0xC0);
+             std::ofstream(dll, std::ios::binary | std::ios::trunc) << damaged;
+         },
+         "KreloGame.dll is a damaged assembly"},
+    };
+    for (Case const& c : cases)
+    {
+        c.damage();
+        PlayerRun run = RunPlayer("--headless --frames 3 " + std::string(kSmallSurface) + " '" + Bundle() + "'", environment);
+        EXPECT_EQ(1, run.status) << c.what << ": " << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.reason)) << c.what << ": " << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("   gfx intialization failed")) << c.what << ": " << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("checks done")) << c.what;
+        std::ofstream(dll, std::ios::binary | std::ios::trunc) << good;
+    }
 }
 
 TEST_F(GameScriptTest, PlayerKilledWhileSavingKeepsTheOldOrTheNewPreferences)

@@ -1,7 +1,8 @@
 // The game's high-score client in headless player runs against the real service on loopback and against
 // the fault harness: a sent result shows in the online table and leaves nothing pending; a result that
-// could not be sent stays pending in the store and goes out on the next run; a result the service stored
-// while its answer was lost is stored once; an oversize answer is given up before it is read whole.
+// could not be sent stays pending in the store and goes out on the next run, one refused for good is
+// dropped; a result the service stored while its answer was lost is stored once; an oversize answer is
+// given up before it is read whole.
 
 #include "tests/Shell/GameScriptFixture.h"
 #include "tests/Shell/HighScoreService.h"
@@ -141,7 +142,9 @@ TEST_F(HighScoreRunTest, AResultStaysPendingWhileTheServiceIsDownAndGoesOutOnThe
     EXPECT_EQ("0", StoredPending());
 }
 
-TEST_F(HighScoreRunTest, ARefusedSubmissionStaysPendingAndTheTableStillShows)
+// A submission the service refuses for good (a wrong digest: 403) would be refused at every start: it is
+// dropped with a line, and the table still shows.
+TEST_F(HighScoreRunTest, ARefusedSubmissionIsDroppedAndTheTableStillShows)
 {
     ServerProcess service = StartService();
     ASSERT_NE(0, service.Port());
@@ -149,9 +152,11 @@ TEST_F(HighScoreRunTest, ARefusedSubmissionStaysPendingAndTheTableStillShows)
                                           {"pending", 2468}, {"sharedText", "not the service's shared text"}});
     Outcome refused = Run();
     EXPECT_NE(std::string::npos, refused.output.find("returned error: 403")) << refused.output;
+    EXPECT_NE(std::string::npos, refused.output.find(GameTexts()["HighScoreDropped"] + "3" + GameTexts()["KeyPendingResult"] + " 2468"))
+        << refused.output;
     EXPECT_EQ("0", refused.failed) << refused.output;
     EXPECT_EQ(0u, refused.rows.find("1=0;2=0;")) << refused.output;
-    EXPECT_EQ("2468", StoredPending());
+    EXPECT_EQ("0", StoredPending());
 }
 
 TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
@@ -226,12 +231,14 @@ TEST_F(HighScoreRunTest, AnOversizeAnswerIsGivenUpEarly)
         EXPECT_LT(count, size / 8) << text;
 }
 
-// Each fault of the harness: the view's table state afterwards ("1" failed) and the pending result kept.
+// Each fault of the harness: the view's table state afterwards ("1" failed) and the pending result kept
+// (a failure that may pass) or dropped (a refusal for good).
 struct FaultCase
 {
     char const* name;
     std::vector<std::string> arguments;
     char const* failed;
+    char const* pendingAfter;
 };
 void PrintTo(FaultCase const& fault, std::ostream* out) { *out << fault.name; }
 
@@ -239,27 +246,31 @@ class HighScoreFaultTest : public HighScoreRunTest, public ::testing::WithParamI
 {
 };
 
-TEST_P(HighScoreFaultTest, KeepsThePendingResult)
+TEST_P(HighScoreFaultTest, KeepsThePendingResultOnlyWhileTheFailureMayPass)
 {
     ServerProcess harness = StartHarness(GetParam().arguments);
     ASSERT_NE(0, harness.Port());
     // A short time limit: the slow and trickling harness answers only after it.
     Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777, 2.0f);
     EXPECT_EQ(GetParam().failed, outcome.failed) << outcome.output;
-    EXPECT_EQ("777", outcome.pending) << outcome.output;
-    EXPECT_EQ("777", StoredPending());
+    EXPECT_EQ(GetParam().pendingAfter, outcome.pending) << outcome.output;
+    EXPECT_EQ(GetParam().pendingAfter, StoredPending());
+    bool dropped = std::string(GetParam().pendingAfter) == "0";
+    EXPECT_EQ(dropped, outcome.output.find(GameTexts()["HighScoreDropped"]) != std::string::npos) << outcome.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, HighScoreFaultTest,
-    ::testing::Values(FaultCase{"slow", {"--mode", "slow", "--delay", "30"}, "1"}, FaultCase{"error", {"--mode", "error"}, "1"},
-                      FaultCase{"cut", {"--mode", "cut"}, "1"}, FaultCase{"garbage", {"--mode", "garbage"}, "0"},
-                      FaultCase{"oversize", {"--mode", "oversize"}, "1"},
-                      FaultCase{"trickle", {"--mode", "trickle", "--delay", "1"}, "1"},
-                      FaultCase{"short", {"--mode", "short"}, "1"},
-                      FaultCase{"redirect_loop", {"--mode", "loop"}, "1"},
-                      FaultCase{"status400", {"--mode", "status", "--status", "400"}, "1"},
-                      FaultCase{"status404", {"--mode", "status", "--status", "404"}, "1"},
-                      FaultCase{"status429", {"--mode", "status", "--status", "429"}, "1"}),
+    ::testing::Values(FaultCase{"slow", {"--mode", "slow", "--delay", "30"}, "1", "777"},
+                      FaultCase{"error", {"--mode", "error"}, "1", "777"}, FaultCase{"cut", {"--mode", "cut"}, "1", "777"},
+                      FaultCase{"garbage", {"--mode", "garbage"}, "0", "777"},
+                      FaultCase{"oversize", {"--mode", "oversize"}, "1", "777"},
+                      FaultCase{"trickle", {"--mode", "trickle", "--delay", "1"}, "1", "777"},
+                      FaultCase{"short", {"--mode", "short"}, "1", "777"},
+                      FaultCase{"redirect_loop", {"--mode", "loop"}, "1", "777"},
+                      FaultCase{"status400", {"--mode", "status", "--status", "400"}, "1", "0"},
+                      FaultCase{"status404", {"--mode", "status", "--status", "404"}, "1", "0"},
+                      FaultCase{"status429", {"--mode", "status", "--status", "429"}, "1", "777"},
+                      FaultCase{"status503", {"--mode", "status", "--status", "503"}, "1", "777"}),
     [](::testing::TestParamInfo<FaultCase> const& info) { return std::string(info.param.name); });
 } // namespace

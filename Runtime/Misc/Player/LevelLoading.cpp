@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -30,6 +31,13 @@ std::string LevelPathName(int index)
 {
     BuildSettings* settings = GetBuildSettings();
     return settings != nullptr ? settings->GetLevelPathName(index) : std::string();
+}
+
+// A level the build names whose file is gone: the player cannot go on (it would wait for it for ever).
+void ReportMissingLevelFile(std::string const& path)
+{
+    if (!path.empty())
+        ReportDataFileFailure(path, "that the build names is missing");
 }
 
 // A late-bound level name is one file name: no folder separators, no parent links, no NUL.
@@ -80,6 +88,7 @@ void LevelLoading::SetDelayLoadLevel(int index, bool add)
         LevelError(Format("Level %d couldn't be loaded because it is not added to the build settings.\nTo add a level "
                           "to the build settings use the menu File->Build Settings...",
                           index));
+        ReportMissingLevelFile(path);
         return;
     }
     requestedPath.clear();
@@ -104,6 +113,7 @@ void LevelLoading::SetDelayLoadLevel(std::string const& name, bool add)
     LevelError(Format("Level %s couldn't be loaded because it is not added to the build settings.\nTo add a level to "
                       "the build settings use the menu File->Build Settings...",
                       name.c_str()));
+    ReportMissingLevelFile(path);
 }
 
 std::string LevelLoading::FindLateBoundLevel(std::string const& name)

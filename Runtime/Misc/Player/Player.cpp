@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/ApplicationPath.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -33,6 +34,7 @@ namespace
 {
 char const kMainData[] = "mainData";
 char const kDefaultResourcePath[] = "Data/krelo default resources";
+char const kBuiltinResourceName[] = "library/krelo default resources";
 ShellCallbacks gShell;
 
 void ExitProcess(int status)
@@ -41,6 +43,16 @@ void ExitProcess(int status)
         gShell.exitProcess(status);
     else
         exit(status);
+}
+
+// A file the data names is missing or damaged (reported when it was found): what is stored goes to
+// disk and the player ends with status 1.
+void ExitOnDataFileFailure()
+{
+    if (!HasDataFileFailure())
+        return;
+    PlayerPrefs::Sync();
+    ExitProcess(1);
 }
 
 void SendTouches(KreloTouch const* changed, int changedCount, KreloTouch const* all, int allCount)
@@ -84,7 +96,7 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
     if (persistent == nullptr)
         persistent = new PathNamePersistentManager(0, 2);
     File::SetCurrentDirectory(dataFolder);
-    persistent->SetPathRemap("library/krelo default resources", AppendPathName(contentsFolder, kDefaultResourcePath));
+    persistent->SetPathRemap(kBuiltinResourceName, AppendPathName(contentsFolder, kDefaultResourcePath));
     if (!InitializeEngineNoGraphics())
     {
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
@@ -119,13 +131,21 @@ bool PlayerInitEngineGraphics(bool unused)
         return false;
     }
     GetBuiltinResourceManager().RegisterBuiltinScripts();
+    // The built-in resources every scene draws with must be there and readable.
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr || persistent->GetSerializedFileInternal(kBuiltinResourceName) == nullptr)
+    {
+        ReportDataFileFailure(kDefaultResourcePath, "is missing or cannot be read");
+        return false;
+    }
     std::string error = PlayerLoadGlobalManagers(kMainData);
     if (!error.empty())
     {
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    return true;
+    // An assembly that the global managers name and that is missing or damaged was reported.
+    return !HasDataFileFailure();
 }
 
 GfxDevice* CreateGLESGfxDevice()
@@ -201,6 +221,7 @@ void KreloInitApplication(char const* bundlePath)
     std::string dataFolder = AppendPathName(bundlePath, "Data");
     std::string contentsFolder = bundlePath;
     SetApplicationPath(bundlePath);
+    ClearDataFileFailure();
     // 2. The install's own preferences (and with them its unique identifier).
     PlayerPrefs::OpenStore(PlayerPrefs::StorePathForInstall(bundlePath));
     // 3. The managed runtime.
@@ -232,6 +253,7 @@ void KreloInitApplication(char const* bundlePath)
     // 7. Input and the first level.
     InputInit();
     PlayerLoadFirstLevel();
+    ExitOnDataFileFailure();
 }
 
 void KreloInputProcess()
@@ -246,6 +268,7 @@ void KreloPlayerLoop()
     if (gPlayerPause)
         return;
     PlayerLoop(false);
+    ExitOnDataFileFailure();
 }
 
 void KreloPause(bool pause)

@@ -241,4 +241,8 @@ void SetPlayerPause(bool pause)
     MessageData data;
     data.SetData(pause);
     SendMessageToEveryone(kPlayerPause, data);
+    // A paused player runs no loop pass, and an app in the background may be killed without notice:
+    // what is stored so far, the scripts' pause handlers' values included, goes to disk now.
+    if (pause)
+        PlayerPrefs::Sync();
 }

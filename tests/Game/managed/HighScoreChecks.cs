@@ -20,6 +20,21 @@ public class HighScoreChecks : MonoBehaviour
         view = (HighScoreView)gameObject.AddComponent(typeof(HighScoreView));
         CheckDigests();
         CheckRequestForms();
+        CheckRefusals();
+    }
+
+    // Which download errors are the service's refusal for good (the pending result is dropped).
+    void CheckRefusals()
+    {
+        string lead = GameTexts.HighScoreStatusLeadIn;
+        object[,] cases = {
+            {lead + "400", true}, {lead + "403", true}, {lead + "404", true}, {lead + "410", true},
+            {lead + "408", false}, {lead + "429", false}, {lead + "500", false}, {lead + "503", false},
+            {lead + "302", false}, {lead + "40x", false}, {lead + "", false}, {lead + "-403", false},
+            {"Couldn't connect to server", false}, {GameTexts.HighScoreTimedOut, false}, {"x" + lead + "403", false},
+        };
+        for (int i = 0; i < cases.GetLength(0); i++)
+            check.Equal("refusal for good: \"" + cases[i, 0] + "\"", (bool)cases[i, 1], NetHighScore.IsRefusal((string)cases[i, 0]));
     }
 
     void CheckDigests()
