@@ -100,7 +100,7 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         GTEST_SKIP() << "the runtime starts once per process: run each case alone";
     ImageCase const& c = GetParam();
     // 1. Course 1's bundle, its images changed as the case asks.
-    GenerateContent(Content());
+    CopyGameContent(Content());
     PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-course01.json' -o '" + folder.File("bundle") +
                                                         "' --assemblies '" KRELO_MANAGED_DIR "'",
                                   "ASAN_OPTIONS=detect_leaks=0");

@@ -129,7 +129,9 @@ int ScriptConstant(std::string const& file, std::string const& name)
     return std::stoi(ScriptValue("gameplay/" + file, "int", name));
 }
 
-// The lines of a run's log that tell its play: shots, pins down, tallies and the result.
+// The lines of a run's log that tell its play: shots, pins down, tallies and the result, without their
+// log places (those are relative to the folder of every game assembly the bundle loads, so a bundle with
+// test behaviours names the same script from a folder higher up).
 std::vector<std::string> PlayLines(std::string const& output)
 {
     std::vector<std::string> lines;
@@ -137,7 +139,7 @@ std::vector<std::string> PlayLines(std::string const& output)
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
         if (std::regex_match(line, play))
-            lines.push_back(line);
+            lines.push_back(line.substr(0, line.find(" (Filename: ")));
     return lines;
 }
 

@@ -246,8 +246,8 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         {"main screen", WrittenAfter(main, 20), 190, 180, 40, 150, 70, 30},
         // The course panel's score-mode button.
         {"course panel", WrittenAfter(panel, 30), 160, 290, 40, 150, 70, 30},
-        // The course's sky at the top of the screen.
-        {"course", WrittenAfter(results, -400), 240, 5, 102, 153, 229, 12},
+        // The course's sky at the top of the screen: the meadow's light blue, a little dimmed by its fog.
+        {"course", WrittenAfter(results, -400), 240, 5, 140, 186, 231, 12},
         // The main screen again, faded in: the play button.
         {"main screen again", WrittenAfter(mainAgain, 40), 190, 180, 40, 150, 70, 30},
         // The course panel again: its time-mode button.
