@@ -11,6 +11,8 @@ public class CourseBounds : MonoBehaviour
     // ball is on the course.
     public Vector3[] path;
     public float reach = 20.0f;
+    // The path point the ball was last found near: it moves along the path, so the scan starts there.
+    int near;
 
     void FixedUpdate()
     {
@@ -32,11 +34,15 @@ public class CourseBounds : MonoBehaviour
         if (path == null || path.Length == 0)
             return true;
         float r2 = reach * reach;
-        for (int i = 0; i < path.Length; i++)
+        for (int k = 0; k < path.Length; k++)
         {
+            int i = (near + k) % path.Length;
             float dx = p.x - path[i].x, dz = p.z - path[i].z;
             if (dx * dx + dz * dz <= r2)
+            {
+                near = i;
                 return true;
+            }
         }
         return false;
     }
