@@ -222,8 +222,9 @@ class Track:
         return [r for r in runs if len(r) > 1]
 
     def rails_mesh(self, a, b, double=False):
-        """Both rails from a to b: a wall RAIL_HEIGHT high standing on each lane edge; double winds every
-        triangle both ways as well (the wall is seen from both sides)."""
+        """Both rails from a to b: a wall RAIL_HEIGHT high standing on each lane edge; double adds the
+        wall's back (it is seen from both sides): every triangle wound the other way on copies of its
+        vertices whose normals face outward, so the back is lit as the side it is."""
         vertices, normals, uv, triangles = [], [], [], []
         for run in self.rail_runs(a, b):
             for sign in (-1, 1):
@@ -241,9 +242,13 @@ class Track:
                     # The left rail faces the lane, to its right.
                     flip(triangles, start)
         if double:
-            tris = list(triangles)
+            back = len(vertices)
+            tris = [back + i for i in triangles]
             flip(tris, 0)
             triangles += tris
+            normals += [[-c for c in n] for n in normals]
+            vertices += [list(v) for v in vertices]
+            uv += [list(t) for t in uv]
         return {"vertices": vertices, "normals": normals, "uv": uv, "subMeshes": [triangles]}
 
     def terrain_mesh(self, margin=30.0, cell=6.0, shape=None, colour=None):
