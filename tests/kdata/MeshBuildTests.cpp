@@ -148,6 +148,58 @@ TEST(KdataMesh, ObjFacesGroupsAndIndices)
     EXPECT_TRUE(plain->GetUV().empty());
 }
 
+// A face whose corners wind clockwise seen from the side its normals point to is culled from that side:
+// `kdata mesh` gives one warning for the mesh, with the count of such faces and the first one's place
+// after its file. A face seen from both sides is fine as a reversed twin with reversed normals, not as
+// one on the same vertices (that twin is lit from behind).
+TEST(KdataMesh, FacesWindingAgainstTheirNormalsAreOneWarning)
+{
+    struct Case
+    {
+        char const* file;
+        std::string source;
+        std::string warning; // after the file's path; empty: none
+    };
+    // A unit square in z = 0, normal 1 toward +z and 2 toward -z.
+    std::string const square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 -1\n";
+    // Description vertices 0-2 face +z, 3-5 are their copies facing -z.
+    std::string const twins =
+        R"("vertices": [[0,0,0],[1,0,0],[0,1,0],[0,0,0],[1,0,0],[0,1,0]],
+           "normals": [[0,0,1],[0,0,1],[0,0,1],[0,0,-1],[0,0,-1],[0,0,-1]])";
+    Case const cases[] = {
+        {"ccw.obj", square + "f 1//1 2//1 3//1 4//1\nf 4//2 3//2 2//2 1//2\n", ""},
+        // The quad on line 9 is two triangles and one face; the first in the file comes first.
+        {"against.obj", square + "usemtl a\nf 1//1 2//1 3//1\nf 1//2 2//2 3//2 4//2\nusemtl b\nf 3//1 2//1 1//1\n",
+         ":9: 2 faces wind against their normals (the first here)"},
+        {"unlit.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 3 2 1\n", ""},
+        {"ramp.json",
+         R"({"vertices": [[0,0,0],[1,0,0],[1,0.5,1],[0,0.5,1]], "normals": [[0,0.89,-0.45],[0,0.89,-0.45],[0,0.89,-0.45],[0,0.89,-0.45]],
+             "subMeshes": [[0,2,1, 0,3,2]]})",
+         ""},
+        {"double.json", "{" + twins + R"(, "subMeshes": [[0,1,2, 3,5,4]]})", ""},
+        {"shared.json", "{" + twins + R"(, "subMeshes": [[0,1,2], [3,4,5, 0,2,1]]})",
+         ": mesh.subMeshes[1] triangle 0: 2 faces wind against their normals (the first here)"},
+        {"one.json", "{" + twins + R"(, "subMeshes": [{"strip": [0,2,1]}, [0,1,2, 0,2,1]]})",
+         ": mesh.subMeshes[1] triangle 1: 1 face winds against its normals (the first here)"},
+    };
+    TempFolder folder;
+    for (Case const& c : cases)
+    {
+        std::string const path = folder.File(c.file);
+        kdata::WriteBinaryFile(path, std::vector<UInt8>(c.source.begin(), c.source.end()));
+        std::ostringstream out, err;
+        ASSERT_EQ(0, kdata::RunKdata({"mesh", path, "-o", folder.File("mesh.data")}, out, err)) << c.file << ": " << err.str();
+        if (c.warning.empty())
+        {
+            EXPECT_EQ("", err.str()) << c.file;
+            continue;
+        }
+        std::string const said = err.str();
+        EXPECT_EQ(0u, said.find("kdata mesh: warning: " + path + c.warning)) << c.file << ": " << said;
+        EXPECT_EQ(said.find("warning"), said.rfind("warning")) << c.file << ": one warning\n" << said;
+    }
+}
+
 TEST(KdataMesh, BadObjFilesNameTheirLine)
 {
     struct Case

@@ -88,6 +88,8 @@ void FuzzMeshReader(uint8_t const* data, size_t size)
     FuzzMeshPtr mesh = NewFuzzMesh();
     if (mode == 3)
     {
+        // Warnings of one input, not of every input the fuzzer has run
+        kdata::TakeWarnings();
         try
         {
             kdata::BuildMeshFromObj(std::string(data + 1, data + size), "fuzz.obj", *mesh);

@@ -226,7 +226,9 @@ Json ObjectFields(Object& object);
 // gets smooth normals from its triangles; the bounds are computed. A Wavefront OBJ file gives
 // positions, normals and uvs as stored (faces fan-triangulated, one vertex per distinct corner, one
 // sub-mesh per "usemtl" material in order of appearance). Bad input throws Error naming the place.
-void BuildMeshFromDescription(Json const& description, Mesh& mesh);
+// Faces that wind against their own normals are one warning per mesh (the place of the first: an OBJ
+// face's line, a description's triangle, after the file it came from when given).
+void BuildMeshFromDescription(Json const& description, Mesh& mesh, std::string const& file = std::string());
 void BuildMeshFromObj(std::string const& text, std::string const& name, Mesh& mesh);
 // The built-in primitives: a cube of side 1, a sphere of radius 0.5, a capsule and a cylinder of
 // radius 0.5 and height 2 along y, and a 10 × 10 plane in x-z facing +y, centred on the origin.

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "tools/kdata/Kdata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -46,6 +47,7 @@ struct Geometry
     {
         std::vector<UInt32> indices;
         bool strip = false;
+        std::vector<size_t> lines; // an OBJ file's: the line of each triangle's face
     };
     std::vector<Part> subMeshes;
 };
@@ -220,6 +222,57 @@ void ReadFloats(std::istringstream& line, float* out, int wanted, int required, 
     }
 }
 
+// A triangle whose corners wind clockwise seen from the side its normals point to: Cross(b - a, c - a)
+// points away from their sum, so the side the normals light is the side the renderer culls. Normals
+// (almost) in the face's plane decide nothing.
+bool WindsAgainstNormals(Vector3f const& a, Vector3f const& b, Vector3f const& c, Vector3f const& na, Vector3f const& nb,
+                         Vector3f const& nc)
+{
+    Vector3f const face = Cross(b - a, c - a), normal = na + nb + nc;
+    return Dot(face, normal) < -1e-4f * Magnitude(face) * Magnitude(normal);
+}
+
+// One warning for the faces of a mesh with normals of its own that wind against them: their count and
+// the place of the first (an OBJ face's line, else the triangle of its sub-mesh). A face seen from both
+// sides is two faces, each with its own normals; a reversed twin on the same vertices is lit from behind.
+void WarnOfWinding(Geometry const& g, std::string const& where)
+{
+    if (g.normals.empty())
+        return;
+    size_t count = 0, lastLine = 0, firstLine = 0;
+    std::string first;
+    for (size_t s = 0; s < g.subMeshes.size(); ++s)
+    {
+        Geometry::Part const& part = g.subMeshes[s];
+        for (size_t t = 0; !part.strip && t + 2 < part.indices.size(); t += 3)
+        {
+            UInt32 const a = part.indices[t], b = part.indices[t + 1], c = part.indices[t + 2];
+            if (!WindsAgainstNormals(g.vertices[a], g.vertices[b], g.vertices[c], g.normals[a], g.normals[b], g.normals[c]))
+                continue;
+            if (part.lines.empty())
+            {
+                if (count++ == 0)
+                    first = where + ".subMeshes[" + std::to_string(s) + "] triangle " + std::to_string(t / 3);
+                continue;
+            }
+            // An OBJ face: its triangles follow each other; the first is the one of the lowest line.
+            size_t const line = part.lines[t / 3];
+            if (line == lastLine)
+                continue;
+            lastLine = line;
+            count++;
+            firstLine = firstLine == 0 ? line : std::min(firstLine, line);
+        }
+    }
+    if (firstLine != 0)
+        first = where + ":" + std::to_string(firstLine);
+    if (count != 0)
+        Warn(first + ": " + std::to_string(count) + (count == 1 ? " face winds against its" : " faces wind against their") +
+             " normals (the first here): a face is drawn from the side where its corners go counter-clockwise, so its "
+             "normals must point to that side, or it is lit from behind; reverse its corners or its normals (a face seen "
+             "from both sides needs a reversed twin with reversed normals)");
+}
+
 Geometry ParseObj(std::string const& text, std::string const& name)
 {
     if (text.size() > kMaxObjBytes)
@@ -229,6 +282,7 @@ Geometry ParseObj(std::string const& text, std::string const& name)
     // Faces by material group, in the order the groups first appear.
     std::vector<std::string> groupNames;
     std::vector<std::vector<ObjCorner>> groups;
+    std::vector<std::vector<size_t>> groupLines; // the line of each triangle's face
     size_t current = 0;
     auto selectGroup = [&](std::string const& material) {
         for (size_t i = 0; i < groupNames.size(); ++i)
@@ -239,6 +293,7 @@ Geometry ParseObj(std::string const& text, std::string const& name)
             }
         groupNames.push_back(material);
         groups.emplace_back();
+        groupLines.emplace_back();
         current = groups.size() - 1;
     };
     selectGroup("");
@@ -293,6 +348,7 @@ Geometry ParseObj(std::string const& text, std::string const& name)
                 group.push_back(face[0]);
                 group.push_back(face[i]);
                 group.push_back(face[i + 1]);
+                groupLines[current].push_back(lineNumber);
             }
         }
         else if (keyword == "usemtl")
@@ -315,11 +371,13 @@ Geometry ParseObj(std::string const& text, std::string const& name)
             anyUV = anyUV || c.vt != 0;
             allNormals = allNormals && c.vn != 0;
         }
-    for (auto const& group : groups)
+    for (size_t i = 0; i < groups.size(); ++i)
     {
+        std::vector<ObjCorner> const& group = groups[i];
         if (group.empty())
             continue;
         Geometry::Part part;
+        part.lines = std::move(groupLines[i]);
         for (ObjCorner const& c : group)
         {
             auto key = std::make_tuple(c.v, c.vt, allNormals ? c.vn : 0);
@@ -501,7 +559,7 @@ Json MeshObject(SInt32 fileID, Mesh& mesh)
 }
 } // namespace
 
-void BuildMeshFromDescription(Json const& description, Mesh& mesh)
+void BuildMeshFromDescription(Json const& description, Mesh& mesh, std::string const& file)
 {
     std::string const where = "mesh";
     if (!description.is_object())
@@ -540,11 +598,14 @@ void BuildMeshFromDescription(Json const& description, Mesh& mesh)
                            ? description["name"].get<std::string>()
                            : std::string();
     FillMesh(g, name, mesh, where);
+    WarnOfWinding(g, file.empty() ? where : file + ": " + where);
 }
 
 void BuildMeshFromObj(std::string const& text, std::string const& name, Mesh& mesh)
 {
-    FillMesh(ParseObj(text, name), name, mesh, name);
+    Geometry const g = ParseObj(text, name);
+    FillMesh(g, name, mesh, name);
+    WarnOfWinding(g, name);
 }
 
 void BuildPrimitiveMesh(PrimitiveMesh kind, Mesh& mesh)
@@ -627,7 +688,7 @@ Json BuildMeshFile(std::string const& path, std::string const& name)
         {
             throw Error(path + ": " + error.what());
         }
-        BuildMeshFromDescription(description, *mesh);
+        BuildMeshFromDescription(description, *mesh, path);
     }
     if (!name.empty())
         mesh->SetName(name);
