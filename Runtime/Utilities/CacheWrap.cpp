@@ -219,6 +219,9 @@ void CacheWrap::ReadSlow(void* dst, int size)
 void CacheWrap::UpdateWriteCache(void const* src, int size)
 {
     int position = GetPosition();
+    // A cursor at its block's end moves to the next block first, as for reading: else a whole block's
+    // write from there would lock the block after it and leave its own block unwritten.
+    SetPosition(position);
     memcpy_constrained_dst(m_Cursor, src, size, m_Begin, m_BlockEnd);
     SetPosition(position + size);
     long long offset = static_cast<long long>(position) - static_cast<long long>(m_Block) * m_BlockSize;

@@ -1,3 +1,4 @@
+#include "Runtime/Serialize/TransferFunctions/MemoryCacher.h"
 #include "Runtime/Utilities/CacheWrap.h"
 #include "Runtime/Utilities/DateTime.h"
 #include "Runtime/Utilities/File.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -253,6 +255,33 @@ TEST(CacheWrap, ReadAtAbsolutePositions)
     cursor.Read(value, 8);
     EXPECT_EQ(0x0b0a0908u, value);
     cursor.End();
+}
+
+// Writes into a growing memory stream of 256-byte blocks keep every byte, wherever they start and end:
+// a write of whole blocks from a block's end once left the next block unwritten (zeros).
+TEST(CacheWrap, WritesIntoMemoryKeepEveryByteAcrossBlocks)
+{
+    struct Case
+    {
+        int before, size; // bytes written first, then the checked write
+    } const cases[] = {{256, 256}, {256, 2496}, {512, 300}, {100, 256}, {0, 1000}, {255, 2}, {3, 5}};
+    for (Case const& c : cases)
+    {
+        Bytes written(static_cast<size_t>(c.before + c.size));
+        for (size_t i = 0; i < written.size(); i++)
+            written[i] = static_cast<UInt8>(i * 7 + 3);
+        Bytes stream;
+        MemoryCacher cache(stream);
+        CacheWrap cursor;
+        cursor.InitWrite(cache, 0);
+        for (int i = 0; i < c.before; i++)
+            cursor.Write(&written[static_cast<size_t>(i)], 1);
+        cursor.Write(written.data() + c.before, c.size);
+        EXPECT_EQ(c.before + c.size, cursor.End()) << c.before << " + " << c.size;
+        ASSERT_EQ(written.size(), stream.size()) << c.before << " + " << c.size;
+        size_t const first = size_t(std::mismatch(written.begin(), written.end(), stream.begin()).first - written.begin());
+        EXPECT_EQ(written.size(), first) << c.before << " + " << c.size << ": the first wrong byte";
+    }
 }
 
 TEST(MemoryCacherRead, BlocksAndName)
