@@ -148,8 +148,8 @@ TEST(KdataMesh, ObjFacesGroupsAndIndices)
     EXPECT_TRUE(plain->GetUV().empty());
 }
 
-// A face whose corners wind clockwise seen from the side its normals point to is culled from that side:
-// `kdata mesh` gives one warning for the mesh, with the count of such faces and the first one's place
+// A face wound against its normals (Cross(b - a, c - a) pointing away from them) is culled from the side
+// they light: `kdata mesh` gives one warning for the mesh, with the count of such faces and the first one's place
 // after its file. A face seen from both sides is fine as a reversed twin with reversed normals, not as
 // one on the same vertices (that twin is lit from behind).
 TEST(KdataMesh, FacesWindingAgainstTheirNormalsAreOneWarning)

@@ -222,9 +222,9 @@ void ReadFloats(std::istringstream& line, float* out, int wanted, int required, 
     }
 }
 
-// A triangle whose corners wind clockwise seen from the side its normals point to: Cross(b - a, c - a)
-// points away from their sum, so the side the normals light is the side the renderer culls. Normals
-// (almost) in the face's plane decide nothing.
+// A triangle wound against its normals: Cross(b - a, c - a), which points to the side it is drawn
+// from, points away from their sum, so the side the normals light is the side the renderer culls.
+// Normals (almost) in the face's plane decide nothing.
 bool WindsAgainstNormals(Vector3f const& a, Vector3f const& b, Vector3f const& c, Vector3f const& na, Vector3f const& nb,
                          Vector3f const& nc)
 {
@@ -268,9 +268,9 @@ void WarnOfWinding(Geometry const& g, std::string const& where)
         first = where + ":" + std::to_string(firstLine);
     if (count != 0)
         Warn(first + ": " + std::to_string(count) + (count == 1 ? " face winds against its" : " faces wind against their") +
-             " normals (the first here): a face is drawn from the side where its corners go counter-clockwise, so its "
-             "normals must point to that side, or it is lit from behind; reverse its corners or its normals (a face seen "
-             "from both sides needs a reversed twin with reversed normals)");
+             " normals (the first here): they point to the side the face is culled from, so the side that is drawn is "
+             "lit from behind; reverse its corners or its normals (a face seen from both sides needs a reversed twin "
+             "with reversed normals)");
 }
 
 Geometry ParseObj(std::string const& text, std::string const& name)
