@@ -26,6 +26,7 @@ namespace
 HeadlessGLContext gContext;
 std::unique_ptr<GfxDevice> gDevice;
 GLESFunctions const* gRealGL = nullptr;
+bool gTimedCPU = false;
 
 template <class Slot, Slot GLESFunctions::*Member> struct TimedCall;
 template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCall<R (*)(A...), Member>
@@ -34,21 +35,29 @@ template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCa
     {
         TimedGLTotals& totals = GetTimedGLTotals();
         const long long start = BenchNanos();
+        const long long cpuStart = gTimedCPU ? BenchThreadCPUNanos() : 0;
         ++totals.calls;
         EnterDriver();
         if constexpr (std::is_void_v<R>)
         {
             (gRealGL->*Member)(a...);
             LeaveDriver();
-            totals.nanos += BenchNanos() - start;
+            Add(totals, start, cpuStart);
         }
         else
         {
             R result = (gRealGL->*Member)(a...);
             LeaveDriver();
-            totals.nanos += BenchNanos() - start;
+            Add(totals, start, cpuStart);
             return result;
         }
+    }
+
+    static void Add(TimedGLTotals& totals, long long start, long long cpuStart)
+    {
+        if (gTimedCPU)
+            totals.cpuNanos += BenchThreadCPUNanos() - cpuStart;
+        totals.nanos += BenchNanos() - start;
     }
 };
 
@@ -152,6 +161,11 @@ TimedGLTotals& GetTimedGLTotals()
 {
     static TimedGLTotals totals;
     return totals;
+}
+
+void SetTimedGLCPU(bool on)
+{
+    gTimedCPU = on;
 }
 
 TimingCost MeasureTimingCost()

@@ -28,12 +28,18 @@ struct TimedGLTotals
 {
     long long nanos = 0;
     unsigned long long calls = 0;
+    // The calling thread's CPU time inside the calls, kept only while SetTimedGLCPU is on.
+    long long cpuNanos = 0;
 };
 TimedGLTotals& GetTimedGLTotals();
+// While on, each timed call also reads the thread's CPU clock around the real one (two more readings
+// a call: for spans of few, long calls such as a level load, not for frames).
+void SetTimedGLCPU(bool on);
 
 // What the timing costs, taken off the figures: per timed GL call the part inside the span it measures
 // and the part outside it; per thread-CPU reading, its wall time and the CPU time a pair of readings adds
-// to the span between them.
+// to the span between them (a call timed with SetTimedGLCPU on has two readings inside its wall span and
+// one reading's share inside its CPU span).
 struct TimingCost
 {
     double inside = 0, outside = 0, cpuReadingWall = 0, cpuReadingCPU = 0;
