@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -24,6 +25,19 @@ int const kStreamRefillFrames = 4096;
 
 int const kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                                    ALC_FREQUENCY, kAudioOutputRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+
+// OpenAL Soft's loopback device, its mixing function kept; null without the extension.
+ALCdevice* OpenLoopbackDevice()
+{
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return nullptr;
+    LPALCLOOPBACKOPENDEVICESOFT open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    gRenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (open == nullptr || gRenderSamples == nullptr)
+        return nullptr;
+    return open(nullptr);
+}
 
 void PutLE(std::vector<UInt8>& out, UInt32 value, int bytes)
 {
@@ -48,14 +62,16 @@ ALCdevice_struct* OpenAudioOutputDevice()
         return nullptr;
     if (gKind == AudioOutputKind::kDefaultDevice)
         return alcOpenDevice(nullptr);
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-        return nullptr;
-    LPALCLOOPBACKOPENDEVICESOFT open =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    gRenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (open == nullptr || gRenderSamples == nullptr)
-        return nullptr;
-    gLoopbackDevice = open(nullptr);
+    // The library reads its settings and probes its playback backends (loading their libraries,
+    // looking for a sound server) at its first call. The loopback device mixes through none of them:
+    // when that call is made here, only the null backend is probed, unless ALSOFT_DRIVERS names the
+    // backends itself. The variable is removed again, so the process's environment is as it was.
+    bool const named = getenv("ALSOFT_DRIVERS") != nullptr;
+    if (!named)
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    gLoopbackDevice = OpenLoopbackDevice();
+    if (!named)
+        unsetenv("ALSOFT_DRIVERS");
     return gLoopbackDevice;
 }
 
