@@ -23,7 +23,8 @@
 // loading and relocating by the dynamic loader inside it, the GL entry points' lookup and the
 // framebuffer's set-up) and every GL call after it (timed, with the thread's CPU time inside each);
 // the engine's share is the rest, as wall time and as the main thread's CPU time, the timing's own cost
-// taken off. The process's CPU time before main (the dynamic loader mapping and relocating the linked
+// taken off; beside each share its page faults, the first touches of fresh memory (a count: steadier than
+// times on a loaded machine, and where clearing new memory dominates, close to its cost). The process's CPU time before main (the dynamic loader mapping and relocating the linked
 // libraries, static constructors) is reported beside it: a player pays it before its start.
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
@@ -237,15 +238,18 @@ public:
     using HeadlessDriver::HeadlessDriver;
     long long SurfaceNanos() const { return m_SurfaceNanos; }
     long long SurfaceCPUNanos() const { return m_SurfaceCPUNanos; }
+    long SurfaceFaults() const { return m_SurfaceFaults; }
 
 protected:
     bool OpenSurface(int* width, int* height) override
     {
+        const long faultsStart = BenchThreadFaults();
         const long long start = BenchNanos(), cpuStart = BenchThreadCPUNanos();
         EnterDriver();
         const bool opened = HeadlessDriver::OpenSurface(width, height);
         LeaveDriver();
         m_SurfaceCPUNanos = BenchThreadCPUNanos() - cpuStart;
+        m_SurfaceFaults = BenchThreadFaults() - faultsStart;
         m_SurfaceNanos = BenchNanos() - start;
         if (opened)
             g_GL = &TimedGLTable();
@@ -254,6 +258,7 @@ protected:
 
 private:
     long long m_SurfaceNanos = 0, m_SurfaceCPUNanos = 0;
+    long m_SurfaceFaults = 0;
 };
 
 // The course's player, started once for the program and advanced frame by frame.
@@ -321,6 +326,7 @@ public:
         TimedGLTotals& gl = GetTimedGLTotals();
         gl = TimedGLTotals();
         SetTimedGLCPU(true);
+        const long loadFaultsStart = BenchThreadFaults();
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();
         const long long frameStart = BenchNanos();
@@ -329,15 +335,16 @@ public:
         const bool played = PlayFrame();
         g_GL = RealGLTable();
         const long long loadEnd = BenchNanos(), loadCPUEnd = BenchThreadCPUNanos();
+        const long loadFaults = BenchThreadFaults() - loadFaultsStart;
         SetTimedGLCPU(false);
         m_StartMillis = double(frameStart - loadStart) / 1e6;
         m_FirstFrameMillis = double(loadEnd - frameStart) / 1e6;
         m_LoadMillis = double(loadEnd - loadStart) / 1e6;
         m_LoadCPUMillis = double(loadCPUEnd - loadCPUStart - static_cast<long long>(cost.cpuReadingCPU)) / 1e6;
-        // The driver's and the engine's shares, each call's timing taken off: two CPU readings and the
-        // timed span's own part inside the span, the call's bookkeeping outside it.
+        // The driver's and the engine's shares, each call's timing taken off: two CPU and two page-fault
+        // readings and the timed span's own part inside the span, the call's bookkeeping outside it.
         const double calls = double(gl.calls), frameCalls = double(gl.calls - startGL.calls);
-        const double insideSpan = cost.inside + 2.0 * cost.cpuReadingWall;
+        const double insideSpan = cost.inside + 2.0 * (cost.cpuReadingWall + cost.faultReadingWall);
         const double perCall = insideSpan + cost.outside;
         m_FirstFrameGLMillis = (double(gl.nanos - startGL.nanos) - frameCalls * insideSpan) / 1e6;
         const double driverWall = double(driver->SurfaceNanos()) + double(gl.nanos) - calls * insideSpan;
@@ -347,6 +354,8 @@ public:
         m_EngineMillis = m_LoadMillis - (driverWall + calls * perCall) / 1e6;
         m_EngineCPUMillis = m_LoadCPUMillis - (driverCPU + calls * perCall) / 1e6;
         m_LoadGLCalls = calls;
+        m_DriverFaults = double(driver->SurfaceFaults() + gl.faults);
+        m_EngineFaults = double(loadFaults) - m_DriverFaults;
         m_ResidentMiB = ResidentMiB();
         return played;
     }
@@ -362,6 +371,8 @@ public:
     double EngineMillis() const { return m_EngineMillis; }
     double EngineCPUMillis() const { return m_EngineCPUMillis; }
     double LoadGLCalls() const { return m_LoadGLCalls; }
+    double DriverFaults() const { return m_DriverFaults; }
+    double EngineFaults() const { return m_EngineFaults; }
 
     // Plays frames until the next one is the given frame; false when the script quit first.
     bool AdvanceTo(long frame)
@@ -399,7 +410,7 @@ private:
     double m_LoadMillis = 0.0, m_LoadCPUMillis = 0.0, m_ResidentMiB = 0.0;
     double m_StartMillis = 0.0, m_FirstFrameMillis = 0.0, m_FirstFrameGLMillis = 0.0;
     double m_DriverMillis = 0.0, m_DriverCPUMillis = 0.0, m_EngineMillis = 0.0, m_EngineCPUMillis = 0.0;
-    double m_LoadGLCalls = 0.0;
+    double m_LoadGLCalls = 0.0, m_DriverFaults = 0.0, m_EngineFaults = 0.0;
     std::string m_Folder;
     CommandLine m_Line;
     InputScript m_Script;
@@ -504,6 +515,8 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["load_driver_share"] = gPlay->LoadMillis() > 0 ? gPlay->DriverMillis() / gPlay->LoadMillis() : 0.0;
     state.counters["load_engine_ms"] = gPlay->EngineMillis();
     state.counters["load_engine_cpu_ms"] = gPlay->EngineCPUMillis();
+    state.counters["load_driver_faults"] = gPlay->DriverFaults();
+    state.counters["load_engine_faults"] = gPlay->EngineFaults();
     state.counters["pre_main_cpu_ms"] = double(gPreMainCPUNanos) / 1e6;
 }
 
