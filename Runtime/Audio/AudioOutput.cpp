@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -39,6 +40,43 @@ ALCdevice* OpenLoopbackDevice()
     return open(nullptr);
 }
 
+// The library reads its settings and probes its playback backends (loading their libraries, looking
+// for a sound server) at its first call. The loopback device mixes through none of them: when that call
+// is the loopback's open, only the null backend is probed, unless ALSOFT_DRIVERS names the backends
+// itself. The variable is removed again after the open, so the process's environment is as it was.
+bool LimitBackends()
+{
+    if (getenv("ALSOFT_DRIVERS") != nullptr)
+        return false;
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
+}
+
+void RestoreBackends(bool limited)
+{
+    if (limited)
+        unsetenv("ALSOFT_DRIVERS");
+}
+
+// The device and context opened ahead on a thread of their own, until the audio manager takes them.
+// A start-up that ends before would leave the thread running: the process's exit waits for it.
+struct Ahead
+{
+    std::thread thread;
+    bool limited = false;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+
+    ~Ahead()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+Ahead gAhead;
+// A device is open (taken by the audio manager and not closed since).
+bool gOpened = false;
+
 void PutLE(std::vector<UInt8>& out, UInt32 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -62,17 +100,45 @@ ALCdevice_struct* OpenAudioOutputDevice()
         return nullptr;
     if (gKind == AudioOutputKind::kDefaultDevice)
         return alcOpenDevice(nullptr);
-    // The library reads its settings and probes its playback backends (loading their libraries,
-    // looking for a sound server) at its first call. The loopback device mixes through none of them:
-    // when that call is made here, only the null backend is probed, unless ALSOFT_DRIVERS names the
-    // backends itself. The variable is removed again, so the process's environment is as it was.
-    bool const named = getenv("ALSOFT_DRIVERS") != nullptr;
-    if (!named)
-        setenv("ALSOFT_DRIVERS", "null", 0);
+    bool const limited = LimitBackends();
     gLoopbackDevice = OpenLoopbackDevice();
-    if (!named)
-        unsetenv("ALSOFT_DRIVERS");
+    RestoreBackends(limited);
     return gLoopbackDevice;
+}
+
+void StartOpeningAudioOutput()
+{
+    if (gKind == AudioOutputKind::kNone || gOpened || gAhead.thread.joinable())
+        return;
+    // The environment is changed and restored on this thread only: other threads may read it meanwhile.
+    gAhead.limited = gKind == AudioOutputKind::kLoopback && LimitBackends();
+    AudioOutputKind const kind = gKind;
+    gAhead.thread = std::thread([kind] {
+        gAhead.device = kind == AudioOutputKind::kDefaultDevice ? alcOpenDevice(nullptr) : OpenLoopbackDevice();
+        if (kind == AudioOutputKind::kLoopback)
+            gLoopbackDevice = gAhead.device;
+        if (gAhead.device != nullptr)
+            gAhead.context = alcCreateContext(gAhead.device, GetAudioOutputContextAttributes());
+    });
+}
+
+void OpenAudioOutput(ALCdevice_struct** device, ALCcontext_struct** context)
+{
+    *device = nullptr;
+    *context = nullptr;
+    if (gAhead.thread.joinable())
+    {
+        gAhead.thread.join();
+        RestoreBackends(gAhead.limited);
+        *device = gAhead.device;
+        *context = gAhead.context;
+        gAhead.limited = false;
+        gAhead.device = nullptr;
+        gAhead.context = nullptr;
+    }
+    else if ((*device = OpenAudioOutputDevice()) != nullptr)
+        *context = alcCreateContext(*device, GetAudioOutputContextAttributes());
+    gOpened = *device != nullptr;
 }
 
 int const* GetAudioOutputContextAttributes()
@@ -83,6 +149,7 @@ int const* GetAudioOutputContextAttributes()
 void CloseAudioOutputDevice()
 {
     gLoopbackDevice = nullptr;
+    gOpened = false;
 }
 
 bool HasAudioOutputLoopback()
