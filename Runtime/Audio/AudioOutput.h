@@ -2,7 +2,8 @@
 
 // Where the mix goes: the default OpenAL device (the windowed player), or OpenAL Soft's loopback device
 // (headless runs and tests), which mixes only when asked, so a run renders the same samples every time.
-// The kind is chosen before the audio manager's class initialisation opens the device; the default is none.
+// The kind is chosen before the player's start-up begins opening the device (or, without a player, before
+// the audio manager's class initialisation opens it); the default is none.
 
 #include "Runtime/Utilities/Types.h"
 
