@@ -19,6 +19,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 #include <type_traits>
 
 namespace
@@ -26,6 +27,7 @@ namespace
 HeadlessGLContext gContext;
 std::unique_ptr<GfxDevice> gDevice;
 GLESFunctions const* gRealGL = nullptr;
+bool gTimedCPU = false;
 
 template <class Slot, Slot GLESFunctions::*Member> struct TimedCall;
 template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCall<R (*)(A...), Member>
@@ -34,21 +36,33 @@ template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCa
     {
         TimedGLTotals& totals = GetTimedGLTotals();
         const long long start = BenchNanos();
+        const long faultsStart = gTimedCPU ? BenchThreadFaults() : 0;
+        const long long cpuStart = gTimedCPU ? BenchThreadCPUNanos() : 0;
         ++totals.calls;
         EnterDriver();
         if constexpr (std::is_void_v<R>)
         {
             (gRealGL->*Member)(a...);
             LeaveDriver();
-            totals.nanos += BenchNanos() - start;
+            Add(totals, start, cpuStart, faultsStart);
         }
         else
         {
             R result = (gRealGL->*Member)(a...);
             LeaveDriver();
-            totals.nanos += BenchNanos() - start;
+            Add(totals, start, cpuStart, faultsStart);
             return result;
         }
+    }
+
+    static void Add(TimedGLTotals& totals, long long start, long long cpuStart, long faultsStart)
+    {
+        if (gTimedCPU)
+        {
+            totals.cpuNanos += BenchThreadCPUNanos() - cpuStart;
+            totals.faults += BenchThreadFaults() - faultsStart;
+        }
+        totals.nanos += BenchNanos() - start;
     }
 };
 
@@ -154,6 +168,18 @@ TimedGLTotals& GetTimedGLTotals()
     return totals;
 }
 
+void SetTimedGLCPU(bool on)
+{
+    gTimedCPU = on;
+}
+
+long BenchThreadFaults()
+{
+    rusage usage;
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 TimingCost MeasureTimingCost()
 {
     TimingCost cost;
@@ -180,5 +206,11 @@ TimingCost MeasureTimingCost()
     }
     cost.cpuReadingWall = double(BenchNanos() - wall) / (2.0 * readings);
     cost.cpuReadingCPU = double(cpu) / readings;
+    long faults = 0;
+    const long long faultWall = BenchNanos();
+    for (int i = 0; i < readings; ++i)
+        faults += BenchThreadFaults();
+    cost.faultReadingWall = double(BenchNanos() - faultWall) / readings;
+    benchmark::DoNotOptimize(faults);
     return cost;
 }

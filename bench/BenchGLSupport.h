@@ -28,14 +28,24 @@ struct TimedGLTotals
 {
     long long nanos = 0;
     unsigned long long calls = 0;
+    // The calling thread's CPU time and page faults (first touches of memory) inside the calls, kept
+    // only while SetTimedGLCPU is on.
+    long long cpuNanos = 0;
+    long faults = 0;
 };
 TimedGLTotals& GetTimedGLTotals();
+// While on, each timed call also reads the thread's CPU clock and page-fault count around the real one
+// (four more readings a call: for spans of few, long calls such as a level load, not for frames).
+void SetTimedGLCPU(bool on);
+// The calling thread's page faults so far (minor and major).
+long BenchThreadFaults();
 
 // What the timing costs, taken off the figures: per timed GL call the part inside the span it measures
 // and the part outside it; per thread-CPU reading, its wall time and the CPU time a pair of readings adds
-// to the span between them.
+// to the span between them (a call timed with SetTimedGLCPU on has two readings inside its wall span and
+// one reading's share inside its CPU span, and two page-fault readings of faultReadingWall each).
 struct TimingCost
 {
-    double inside = 0, outside = 0, cpuReadingWall = 0, cpuReadingCPU = 0;
+    double inside = 0, outside = 0, cpuReadingWall = 0, cpuReadingCPU = 0, faultReadingWall = 0;
 };
 TimingCost MeasureTimingCost();

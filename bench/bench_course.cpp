@@ -18,7 +18,14 @@
 // thread's CPU time in it (on a loaded machine the wall time mostly measures the other processes) and the
 // process's resident memory after it; beside them the load's two parts, the start and the first frame,
 // and the wall time inside the first frame's GL calls (with the software driver, mostly the compiling of
-// the draw states the frame is the first to use).
+// the draw states the frame is the first to use). The load is split between the driver and the engine:
+// the driver's share is the drawing surface's creation (every EGL call of the run, the driver's own
+// loading and relocating by the dynamic loader inside it, the GL entry points' lookup and the
+// framebuffer's set-up) and every GL call after it (timed, with the thread's CPU time inside each);
+// the engine's share is the rest, as wall time and as the main thread's CPU time, the timing's own cost
+// taken off; beside each share its page faults, the first touches of fresh memory (a count: steadier than
+// times on a loaded machine, and where clearing new memory dominates, close to its cost). The process's CPU time before main (the dynamic loader mapping and relocating the linked
+// libraries, static constructors) is reported beside it: a player pays it before its start.
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
@@ -56,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -219,6 +227,40 @@ bool RunCommand(std::string const& command)
     return status == 0;
 }
 
+// The process's CPU time when main was entered, in nanoseconds.
+long long gPreMainCPUNanos = 0;
+
+// The headless driver with its drawing surface's creation timed as the driver's, after which the GL
+// calls go through the timed table.
+class TimedStartDriver : public HeadlessDriver
+{
+public:
+    using HeadlessDriver::HeadlessDriver;
+    long long SurfaceNanos() const { return m_SurfaceNanos; }
+    long long SurfaceCPUNanos() const { return m_SurfaceCPUNanos; }
+    long SurfaceFaults() const { return m_SurfaceFaults; }
+
+protected:
+    bool OpenSurface(int* width, int* height) override
+    {
+        const long faultsStart = BenchThreadFaults();
+        const long long start = BenchNanos(), cpuStart = BenchThreadCPUNanos();
+        EnterDriver();
+        const bool opened = HeadlessDriver::OpenSurface(width, height);
+        LeaveDriver();
+        m_SurfaceCPUNanos = BenchThreadCPUNanos() - cpuStart;
+        m_SurfaceFaults = BenchThreadFaults() - faultsStart;
+        m_SurfaceNanos = BenchNanos() - start;
+        if (opened)
+            g_GL = &TimedGLTable();
+        return opened;
+    }
+
+private:
+    long long m_SurfaceNanos = 0, m_SurfaceCPUNanos = 0;
+    long m_SurfaceFaults = 0;
+};
+
 // The course's player, started once for the program and advanced frame by frame.
 class CoursePlay
 {
@@ -276,25 +318,44 @@ public:
         m_Line.headless = true;
         m_Line.bundle = bundle;
         m_Line.frames = -1;
-        m_Driver.reset(new HeadlessDriver(m_Line, m_Script));
-        // 6. The level load: the start and the first frame (its GL calls timed), timed; the process's
-        //    resident memory after it.
+        TimedStartDriver* driver = new TimedStartDriver(m_Line, m_Script);
+        m_Driver.reset(driver);
+        // 6. The level load: the start and the first frame, timed, every EGL and GL call in it timed
+        //    (wall and CPU); the process's resident memory after it.
+        const TimingCost cost = MeasureTimingCost();
+        TimedGLTotals& gl = GetTimedGLTotals();
+        gl = TimedGLTotals();
+        SetTimedGLCPU(true);
+        const long loadFaultsStart = BenchThreadFaults();
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();
         const long long frameStart = BenchNanos();
+        const TimedGLTotals startGL = gl;
         MarkEngineThread();
-        const GLESFunctions& timed = TimedGLTable();
-        TimedGLTotals& gl = GetTimedGLTotals();
-        gl = TimedGLTotals();
-        g_GL = &timed;
         const bool played = PlayFrame();
         g_GL = RealGLTable();
-        const long long loadEnd = BenchNanos();
+        const long long loadEnd = BenchNanos(), loadCPUEnd = BenchThreadCPUNanos();
+        const long loadFaults = BenchThreadFaults() - loadFaultsStart;
+        SetTimedGLCPU(false);
         m_StartMillis = double(frameStart - loadStart) / 1e6;
         m_FirstFrameMillis = double(loadEnd - frameStart) / 1e6;
-        m_FirstFrameGLMillis = double(gl.nanos) / 1e6;
         m_LoadMillis = double(loadEnd - loadStart) / 1e6;
-        m_LoadCPUMillis = double(BenchThreadCPUNanos() - loadCPUStart) / 1e6;
+        m_LoadCPUMillis = double(loadCPUEnd - loadCPUStart - static_cast<long long>(cost.cpuReadingCPU)) / 1e6;
+        // The driver's and the engine's shares, each call's timing taken off: two CPU and two page-fault
+        // readings and the timed span's own part inside the span, the call's bookkeeping outside it.
+        const double calls = double(gl.calls), frameCalls = double(gl.calls - startGL.calls);
+        const double insideSpan = cost.inside + 2.0 * (cost.cpuReadingWall + cost.faultReadingWall);
+        const double perCall = insideSpan + cost.outside;
+        m_FirstFrameGLMillis = (double(gl.nanos - startGL.nanos) - frameCalls * insideSpan) / 1e6;
+        const double driverWall = double(driver->SurfaceNanos()) + double(gl.nanos) - calls * insideSpan;
+        const double driverCPU = double(driver->SurfaceCPUNanos()) + double(gl.cpuNanos) - calls * cost.cpuReadingCPU;
+        m_DriverMillis = driverWall / 1e6;
+        m_DriverCPUMillis = driverCPU / 1e6;
+        m_EngineMillis = m_LoadMillis - (driverWall + calls * perCall) / 1e6;
+        m_EngineCPUMillis = m_LoadCPUMillis - (driverCPU + calls * perCall) / 1e6;
+        m_LoadGLCalls = calls;
+        m_DriverFaults = double(driver->SurfaceFaults() + gl.faults);
+        m_EngineFaults = double(loadFaults) - m_DriverFaults;
         m_ResidentMiB = ResidentMiB();
         return played;
     }
@@ -305,6 +366,13 @@ public:
     double StartMillis() const { return m_StartMillis; }
     double FirstFrameMillis() const { return m_FirstFrameMillis; }
     double FirstFrameGLMillis() const { return m_FirstFrameGLMillis; }
+    double DriverMillis() const { return m_DriverMillis; }
+    double DriverCPUMillis() const { return m_DriverCPUMillis; }
+    double EngineMillis() const { return m_EngineMillis; }
+    double EngineCPUMillis() const { return m_EngineCPUMillis; }
+    double LoadGLCalls() const { return m_LoadGLCalls; }
+    double DriverFaults() const { return m_DriverFaults; }
+    double EngineFaults() const { return m_EngineFaults; }
 
     // Plays frames until the next one is the given frame; false when the script quit first.
     bool AdvanceTo(long frame)
@@ -341,6 +409,8 @@ private:
 
     double m_LoadMillis = 0.0, m_LoadCPUMillis = 0.0, m_ResidentMiB = 0.0;
     double m_StartMillis = 0.0, m_FirstFrameMillis = 0.0, m_FirstFrameGLMillis = 0.0;
+    double m_DriverMillis = 0.0, m_DriverCPUMillis = 0.0, m_EngineMillis = 0.0, m_EngineCPUMillis = 0.0;
+    double m_LoadGLCalls = 0.0, m_DriverFaults = 0.0, m_EngineFaults = 0.0;
     std::string m_Folder;
     CommandLine m_Line;
     InputScript m_Script;
@@ -439,6 +509,15 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["load_start_ms"] = gPlay->StartMillis();
     state.counters["load_frame_ms"] = gPlay->FirstFrameMillis();
     state.counters["load_frame_gl_ms"] = gPlay->FirstFrameGLMillis();
+    state.counters["load_gl_calls"] = gPlay->LoadGLCalls();
+    state.counters["load_driver_ms"] = gPlay->DriverMillis();
+    state.counters["load_driver_cpu_ms"] = gPlay->DriverCPUMillis();
+    state.counters["load_driver_share"] = gPlay->LoadMillis() > 0 ? gPlay->DriverMillis() / gPlay->LoadMillis() : 0.0;
+    state.counters["load_engine_ms"] = gPlay->EngineMillis();
+    state.counters["load_engine_cpu_ms"] = gPlay->EngineCPUMillis();
+    state.counters["load_driver_faults"] = gPlay->DriverFaults();
+    state.counters["load_engine_faults"] = gPlay->EngineFaults();
+    state.counters["pre_main_cpu_ms"] = double(gPreMainCPUNanos) / 1e6;
 }
 
 // Takes the options above out of the command line.
@@ -475,6 +554,9 @@ void ReadOptions(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    timespec processCPU;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &processCPU);
+    gPreMainCPUNanos = (long long)processCPU.tv_sec * 1000000000LL + processCPU.tv_nsec;
     ReadOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

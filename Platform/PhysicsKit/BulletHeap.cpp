@@ -1,6 +1,7 @@
 // Bullet's heap: size classes of 16-byte steps to 256 bytes, then powers of two to 1 MiB; larger
 // blocks go to the system each time. Each block has a 16-byte header naming its class. An empty list
-// takes a slab of blocks from the system at once: 64 KiB worth, at least one block.
+// takes a slab of blocks from the system at once: 64 KiB worth, at least one block, cut into blocks as
+// they are first asked for (a slab's memory is touched only as far as it is used).
 
 #include "Platform/PhysicsKit/BulletHeap.h"
 
@@ -28,6 +29,9 @@ struct Heap
 {
     std::mutex mutex;
     FreeBlock* free[kClasses] = {};
+    // The part of each class's last slab not yet cut into blocks.
+    char* uncut[kClasses] = {};
+    char* slabEnd[kClasses] = {};
     long systemAllocations = 0;
 };
 
@@ -54,24 +58,25 @@ size_t ClassSize(int c)
     return c < kSmallClasses ? static_cast<size_t>(c + 1) * 16 : static_cast<size_t>(512) << (c - kSmallClasses);
 }
 
-// A slab of blocks of class c, all but the first put on its list; the first, or null.
-char* TakeSlab(Heap& heap, int c)
+// The next uncut block of class c (its header written), from a new slab when the last one is cut
+// up; null when the system has none.
+char* CutBlock(Heap& heap, int c)
 {
     size_t const stride = ClassSize(c) + kHeader;
-    size_t const count = stride >= kSlabBytes ? 1 : kSlabBytes / stride;
-    char* slab = static_cast<char*>(std::malloc(stride * count));
-    if (slab == nullptr)
-        return nullptr;
-    ++heap.systemAllocations;
-    for (size_t i = 0; i < count; ++i)
-        *reinterpret_cast<int*>(slab + i * stride) = c;
-    for (size_t i = count; i-- > 1;)
+    if (heap.uncut[c] == heap.slabEnd[c])
     {
-        FreeBlock* block = reinterpret_cast<FreeBlock*>(slab + i * stride + kHeader);
-        block->next = heap.free[c];
-        heap.free[c] = block;
+        size_t const count = stride >= kSlabBytes ? 1 : kSlabBytes / stride;
+        char* slab = static_cast<char*>(std::malloc(stride * count));
+        if (slab == nullptr)
+            return nullptr;
+        ++heap.systemAllocations;
+        heap.uncut[c] = slab;
+        heap.slabEnd[c] = slab + stride * count;
     }
-    return slab;
+    char* block = heap.uncut[c];
+    heap.uncut[c] += stride;
+    *reinterpret_cast<int*>(block) = c;
+    return block;
 }
 
 void* Allocate(size_t size)
@@ -98,7 +103,7 @@ void* Allocate(size_t size)
         heap.free[c] = reused->next;
         return reused;
     }
-    char* block = TakeSlab(heap, c);
+    char* block = CutBlock(heap, c);
     return block != nullptr ? block + kHeader : nullptr;
 }
 

@@ -47,6 +47,20 @@ namespace
 {
 // Pairs the per-step lists hold without growing.
 size_t const kReservedPairs = 256;
+// Bullet's pools of contact manifolds and pair algorithms, linked through every element when the world
+// is made (4096 of each by default: some 4 MiB touched at each level load). A course keeps at most some
+// 40 manifolds and 100 algorithms at once; past its pool either comes from Bullet's heap, whose free
+// lists keep it for the next.
+int const kManifoldPoolSize = 256;
+int const kAlgorithmPoolSize = 256;
+
+btDefaultCollisionConstructionInfo PoolSizes()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
+    return info;
+}
 
 struct PairFilter : public btOverlapFilterCallback
 {
@@ -128,7 +142,7 @@ bool IsSolidMover(Actor const& actor)
 
 Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.gravity)
 {
-    m_Configuration.reset(new btDefaultCollisionConfiguration());
+    m_Configuration.reset(new btDefaultCollisionConfiguration(PoolSizes()));
     m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
     m_Broadphase.reset(new btDbvtBroadphase());
     m_Solver.reset(new btSequentialImpulseConstraintSolver());

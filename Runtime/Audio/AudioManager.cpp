@@ -59,11 +59,12 @@ void AudioManager::InitializeClass()
     if (!impl_AlutDone && GetAudioOutputKind() != AudioOutputKind::kNone)
     {
         impl_AlutContext = nullptr;
-        ALCdevice* device = OpenAudioOutputDevice();
+        ALCdevice* device = nullptr;
         ALCcontext* context = nullptr;
+        OpenAudioOutput(&device, &context);
         if (device == nullptr)
             printf_console("Failed OpenAL device initialization\n");
-        else if ((context = alcCreateContext(device, GetAudioOutputContextAttributes())) == nullptr)
+        else if (context == nullptr)
         {
             printf_console("Failed OpenAL context initialization\n");
             alcCloseDevice(device);

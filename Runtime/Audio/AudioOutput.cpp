@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -24,6 +26,56 @@ int const kStreamRefillFrames = 4096;
 
 int const kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                                    ALC_FREQUENCY, kAudioOutputRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+
+// OpenAL Soft's loopback device, its mixing function kept; null without the extension.
+ALCdevice* OpenLoopbackDevice()
+{
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return nullptr;
+    LPALCLOOPBACKOPENDEVICESOFT open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    gRenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (open == nullptr || gRenderSamples == nullptr)
+        return nullptr;
+    return open(nullptr);
+}
+
+// The library reads its settings and probes its playback backends (loading their libraries, looking
+// for a sound server) at its first call. The loopback device mixes through none of them: when that call
+// is the loopback's open, only the null backend is probed, unless ALSOFT_DRIVERS names the backends
+// itself. The variable is removed again after the open, so the process's environment is as it was.
+bool LimitBackends()
+{
+    if (getenv("ALSOFT_DRIVERS") != nullptr)
+        return false;
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    return true;
+}
+
+void RestoreBackends(bool limited)
+{
+    if (limited)
+        unsetenv("ALSOFT_DRIVERS");
+}
+
+// The device and context opened ahead on a thread of their own, until the audio manager takes them.
+// A start-up that ends before would leave the thread running: the process's exit waits for it.
+struct Ahead
+{
+    std::thread thread;
+    bool limited = false;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+
+    ~Ahead()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+Ahead gAhead;
+// A device is open (taken by the audio manager and not closed since).
+bool gOpened = false;
 
 void PutLE(std::vector<UInt8>& out, UInt32 value, int bytes)
 {
@@ -48,15 +100,45 @@ ALCdevice_struct* OpenAudioOutputDevice()
         return nullptr;
     if (gKind == AudioOutputKind::kDefaultDevice)
         return alcOpenDevice(nullptr);
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-        return nullptr;
-    LPALCLOOPBACKOPENDEVICESOFT open =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    gRenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (open == nullptr || gRenderSamples == nullptr)
-        return nullptr;
-    gLoopbackDevice = open(nullptr);
+    bool const limited = LimitBackends();
+    gLoopbackDevice = OpenLoopbackDevice();
+    RestoreBackends(limited);
     return gLoopbackDevice;
+}
+
+void StartOpeningAudioOutput()
+{
+    if (gKind == AudioOutputKind::kNone || gOpened || gAhead.thread.joinable())
+        return;
+    // The environment is changed and restored on this thread only: other threads may read it meanwhile.
+    gAhead.limited = gKind == AudioOutputKind::kLoopback && LimitBackends();
+    AudioOutputKind const kind = gKind;
+    gAhead.thread = std::thread([kind] {
+        gAhead.device = kind == AudioOutputKind::kDefaultDevice ? alcOpenDevice(nullptr) : OpenLoopbackDevice();
+        if (kind == AudioOutputKind::kLoopback)
+            gLoopbackDevice = gAhead.device;
+        if (gAhead.device != nullptr)
+            gAhead.context = alcCreateContext(gAhead.device, GetAudioOutputContextAttributes());
+    });
+}
+
+void OpenAudioOutput(ALCdevice_struct** device, ALCcontext_struct** context)
+{
+    *device = nullptr;
+    *context = nullptr;
+    if (gAhead.thread.joinable())
+    {
+        gAhead.thread.join();
+        RestoreBackends(gAhead.limited);
+        *device = gAhead.device;
+        *context = gAhead.context;
+        gAhead.limited = false;
+        gAhead.device = nullptr;
+        gAhead.context = nullptr;
+    }
+    else if ((*device = OpenAudioOutputDevice()) != nullptr)
+        *context = alcCreateContext(*device, GetAudioOutputContextAttributes());
+    gOpened = *device != nullptr;
 }
 
 int const* GetAudioOutputContextAttributes()
@@ -67,6 +149,7 @@ int const* GetAudioOutputContextAttributes()
 void CloseAudioOutputDevice()
 {
     gLoopbackDevice = nullptr;
+    gOpened = false;
 }
 
 bool HasAudioOutputLoopback()

@@ -2,7 +2,8 @@
 
 // Where the mix goes: the default OpenAL device (the windowed player), or OpenAL Soft's loopback device
 // (headless runs and tests), which mixes only when asked, so a run renders the same samples every time.
-// The kind is chosen before the audio manager's class initialisation opens the device; the default is none.
+// The kind is chosen before the player's start-up begins opening the device (or, without a player, before
+// the audio manager's class initialisation opens it); the default is none.
 
 #include "Runtime/Utilities/Types.h"
 
@@ -27,7 +28,15 @@ AudioOutputKind GetAudioOutputKind();
 
 // Opens the device of the chosen kind; null when there is none (or no loopback extension).
 struct ALCdevice_struct;
+struct ALCcontext_struct;
 ALCdevice_struct* OpenAudioOutputDevice();
+// Starts opening the device of the chosen kind and creating its context on a thread of its own, so that
+// the library's start (its settings, its voices: some 8 MiB cleared) overlaps the caller's other start-up
+// work. Nothing when the kind is none or a device is open already.
+void StartOpeningAudioOutput();
+// The device and the context started ahead (waiting for them), else both opened now; the context is
+// null when it could not be created, both when the device could not be opened.
+void OpenAudioOutput(ALCdevice_struct** device, ALCcontext_struct** context);
 // The context attributes for the device just opened (the loopback format), or null.
 int const* GetAudioOutputContextAttributes();
 // Forgets the device (after it was closed).

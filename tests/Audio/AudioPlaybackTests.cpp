@@ -6,8 +6,14 @@
 #include "Runtime/Audio/PlayingSource.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -44,6 +50,19 @@ TEST_F(AudioPlaybackTest, ASineClipPlaysAtItsFrequencyAndTheSetGainAndPitchScale
     double doubled = 0.0;
     PlayedRms(Vector3f(0, 0, 1), 1.0f, 2.0f, &doubled);
     EXPECT_NEAR(doubled, 880.0, 6.0);
+}
+
+// The loopback device needs no playback backend: the library probed only its null output (the one
+// device it lists), and the variable that chose it is gone from the environment again.
+TEST_F(AudioPlaybackTest, TheLoopbackDeviceOpensWithoutProbingPlaybackBackends)
+{
+    ASSERT_TRUE(HasAudioOutputLoopback());
+    std::vector<std::string> devices;
+    for (char const* name = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER); name != nullptr && *name != 0;
+         name += std::strlen(name) + 1)
+        devices.push_back(name);
+    EXPECT_EQ(devices, std::vector<std::string>{"No Output"});
+    EXPECT_EQ(getenv("ALSOFT_DRIVERS"), nullptr);
 }
 
 TEST_F(AudioPlaybackTest, InverseDistanceRolloffFollowsTheClampedFormula)

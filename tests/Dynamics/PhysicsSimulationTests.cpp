@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -42,6 +43,27 @@ TEST_F(PhysicsTest, SphereOnAPlaneComesToRestAndSleeps)
     EXPECT_TRUE(body.IsSleeping());
     EXPECT_LT(Magnitude(body.GetVelocity()), 0.01f);
     EXPECT_NEAR(0.5f, ball.QueryComponent<Transform>()->GetPosition().y, 0.05f);
+}
+
+// More bodies touching the ground at once than the world keeps contact manifolds and pair algorithms for
+// in its pools (256 of each): the rest come from the heap and every body still lands and stays up.
+TEST_F(PhysicsTest, MoreRestingBodiesThanTheContactPoolsHoldAllLandOnTheGround)
+{
+    MakeGround();
+    std::vector<Transform*> balls;
+    for (int x = 0; x < 20; ++x)
+        for (int z = 0; z < 15; ++z)
+        {
+            Krelo::GameObject& ball = Make("Ball", Vector3f(2.0f * x - 20.0f, 1.0f, 2.0f * z - 15.0f));
+            MakeBody(ball);
+            AddSphere(ball, 0.5f);
+            balls.push_back(ball.QueryComponent<Transform>());
+        }
+    Step(50);
+    int resting = 0;
+    for (Transform* ball : balls)
+        resting += std::fabs(ball->GetPosition().y - 0.5f) < 0.05f ? 1 : 0;
+    EXPECT_EQ(resting, 300);
 }
 
 TEST_F(PhysicsTest, BouncePeaksNearRestitutionSquaredTimesHeight)

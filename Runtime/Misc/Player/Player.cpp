@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Audio/AudioHooks.h"
+#include "Runtime/Audio/AudioOutput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderHooks.h"
@@ -222,7 +223,10 @@ void KreloInitApplication(char const* bundlePath)
     std::string contentsFolder = bundlePath;
     SetApplicationPath(bundlePath);
     ClearDataFileFailure();
-    // 2. The install's own preferences (and with them its unique identifier).
+    // 2. The audio device and its context, opened on a thread of their own meanwhile (the audio
+    //    manager's class initialisation takes them); the install's own preferences (and with them its
+    //    unique identifier).
+    StartOpeningAudioOutput();
     PlayerPrefs::OpenStore(PlayerPrefs::StorePathForInstall(bundlePath));
     // 3. The managed runtime.
     char const* arguments[] = {""};
