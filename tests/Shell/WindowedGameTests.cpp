@@ -117,6 +117,10 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
                          environment + " DISPLAY=" + server.Name() + " SDL_VIDEODRIVER=x11");
     });
 
+    // The waits below end on what they wait for or on the run's end, never on a time: a start under the
+    // sanitizers on a loaded machine may take minutes (ctest's limit bounds a window that never shows).
+    auto running = [&run] { return run.wait_for(std::chrono::seconds(0)) != std::future_status::ready; };
+
     // 1. The window turns to 480 x 320 and shows the red marker at its top left, the green button at its
     //    bottom right.
     auto isRed = [](std::vector<int> const& p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; };
@@ -124,7 +128,7 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     Window window = 0;
     XWindowAttributes placed = {};
     bool shown = false;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60); !shown && std::chrono::steady_clock::now() < until;)
+    while (!shown && running())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         shown = FindWindow(display, &window, &placed) && placed.width == 480 && placed.height == 320 &&
@@ -156,7 +160,7 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     XMoveResizeWindow(display, window, 0, 0, 720, 320);
     XSync(display, False);
     bool boxed = false;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); !boxed && std::chrono::steady_clock::now() < until;)
+    while (!boxed && running())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         boxed = XGetWindowAttributes(display, window, &placed) != 0 && placed.width == 720 && isRed(PixelAt(display, window, 123, 3)) &&
