@@ -54,3 +54,14 @@ foreach(images AsBuilt None AnotherAssemblys NotALibrary)
   set_tests_properties("test_shell.Images/AheadOfTimeTest.TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages/${images}  # GetParam() = ${images}"
                        PROPERTIES TIMEOUT 900)
 endforeach()
+# Tests of a few player runs each, whose cost is their processes' starts (with its shader cache off, the
+# software GL driver compiles its shaders anew in every start: about 4 s of a 9 s start under the
+# sanitizers) and a course bundle's build and load: 30-50 s on one core under the sanitizers, 300-700 s
+# on a machine loaded to 35-50.
+set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
+                     test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour
+                     test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone
+                     test_shell.GameContentTest.FiftyLevelLoadsKeepNothing PROPERTIES TIMEOUT 900)
+set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
+                     test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 50)
+set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 30)

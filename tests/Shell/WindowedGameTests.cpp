@@ -1,7 +1,7 @@
 // The windowed driver as a person sees it, on an X server of the test's own: a landscape game opens in
 // a window turned to landscape with the picture upright (a marker drawn at the GUI's top left shows at
 // the window's top left, read back from the X server), and a click on a button where the window shows
-// it presses it (sent through the server's test extension).
+// it presses it (sent through the server's test extension); closing the window ends the run.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -109,10 +109,17 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
     Display* display = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(nullptr, display);
-    // The window runs in real time, 15 s of frames.
+    // The window runs in real time until the test closes it; its frame count (5 min of frames) is only a
+    // bound for a close that fails.
+    int const kFrames = 18000;
     std::future<PlayerRun> run = std::async(std::launch::async, [&] {
-        return RunPlayer("--frames 900 '" + Bundle() + "'", environment + " DISPLAY=" + server.Name() + " SDL_VIDEODRIVER=x11");
+        return RunPlayer("--frames " + std::to_string(kFrames) + " '" + Bundle() + "'",
+                         environment + " DISPLAY=" + server.Name() + " SDL_VIDEODRIVER=x11");
     });
+
+    // The waits below end on what they wait for or on the run's end, never on a time: a start under the
+    // sanitizers on a loaded machine may take minutes (ctest's limit bounds a window that never shows).
+    auto running = [&run] { return run.wait_for(std::chrono::seconds(0)) != std::future_status::ready; };
 
     // 1. The window turns to 480 x 320 and shows the red marker at its top left, the green button at its
     //    bottom right.
@@ -121,7 +128,7 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     Window window = 0;
     XWindowAttributes placed = {};
     bool shown = false;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60); !shown && std::chrono::steady_clock::now() < until;)
+    while (!shown && running())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         shown = FindWindow(display, &window, &placed) && placed.width == 480 && placed.height == 320 &&
@@ -153,7 +160,7 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     XMoveResizeWindow(display, window, 0, 0, 720, 320);
     XSync(display, False);
     bool boxed = false;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); !boxed && std::chrono::steady_clock::now() < until;)
+    while (!boxed && running())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         boxed = XGetWindowAttributes(display, window, &placed) != 0 && placed.width == 720 && isRed(PixelAt(display, window, 123, 3)) &&
@@ -162,10 +169,24 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     EXPECT_TRUE(boxed) << "window " << placed.width << "x" << placed.height;
     std::vector<int> const bar = PixelAt(display, window, 3, 3);
     EXPECT_TRUE(bar[0] >= 0 && bar[0] < 20 && bar[1] < 20 && bar[2] < 20) << "a black bar at the left, not the stretched marker";
+
+    // 4. Closing the window, as its title bar's button asks a window manager to, ends the run whole.
+    XEvent closing = {};
+    closing.xclient.type = ClientMessage;
+    closing.xclient.window = window;
+    closing.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    closing.xclient.format = 32;
+    closing.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    closing.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &closing);
+    XSync(display, False);
     PlayerRun played = run.get();
     XCloseDisplay(display);
     dlclose(xtest);
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_NE(std::string::npos, played.output.find("corners screen 480x320")) << played.output;
     EXPECT_NE(std::string::npos, played.output.find("corner button pressed")) << played.output;
+    std::smatch quit;
+    ASSERT_TRUE(std::regex_search(played.output, quit, std::regex("corners quit at frame (\\d+)"))) << played.output;
+    EXPECT_LT(std::stoi(quit[1]), kFrames) << "the run ended at its frame count, not at the close";
 }

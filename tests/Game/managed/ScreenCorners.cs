@@ -1,7 +1,7 @@
 // Marks the corners of the GUI for the frame tests at any surface size: a red block at the GUI's top
 // left (kMarker) and a green button at its bottom right (kButtonSize, kMargin from the edges) that logs
 // "corner button pressed" when clicked. With landscape set the screen is turned to 480 x 320 first, as
-// the game's splash does. Logs the screen's size once.
+// the game's splash does. Logs the screen's size once, and the frame the run quits at.
 using KreloEngine;
 
 public class ScreenCorners : MonoBehaviour
@@ -44,5 +44,10 @@ public class ScreenCorners : MonoBehaviour
         GUI.DrawTexture(button, m_Green);
         if (GUI.Button(button, "", GUIStyle.none))
             Debug.Log("corner button pressed");
+    }
+
+    void OnApplicationQuit()
+    {
+        Debug.Log("corners quit at frame " + Time.frameCount);
     }
 }
