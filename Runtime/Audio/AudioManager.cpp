@@ -26,6 +26,7 @@ bool s_HaveAudio = false;
 std::vector<unsigned> gReusableOpenALSourceIDs;
 
 int const kRigidbodyClassID = 54;
+size_t const kKeptSourceRoom = 64;
 
 // The listener node's owner.
 typedef ListNode<AudioListener*> ListenerNode;
@@ -82,6 +83,8 @@ void AudioManager::InitializeClass()
             alcProcessContext(context);
             impl_AlutContext = context;
             impl_AlutDone = true;
+            // Room for the sources released in play, so that a release allocates nothing
+            gReusableOpenALSourceIDs.reserve(kKeptSourceRoom);
         }
     }
     s_HaveAudio = impl_AlutDone;

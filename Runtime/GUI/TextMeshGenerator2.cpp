@@ -32,6 +32,9 @@ std::vector<TextMeshGenerator2*>& Generators()
 // Entries dropped by the ageing, kept with their mesh and buffers for the next texts: a text that
 // changes every frame (a running clock, a score counting up) then lays out without heap allocations.
 const size_t kRetiredKept = 8;
+// Every entry's buffers and mesh have room for a text this long, so that an entry taken again for a
+// text a little longer than its last (a score gaining a digit) keeps its storage.
+const size_t kRoomCharacters = 32;
 std::vector<TextMeshGenerator2*>& Retired()
 {
     static std::vector<TextMeshGenerator2*>* retired = new std::vector<TextMeshGenerator2*>();
@@ -72,6 +75,8 @@ TextMeshGenerator2::TextMeshGenerator2(UTF16String const& text, Font* font, int 
     : m_WrapWidth(wrapWidth), m_Anchor(anchor), m_TabSize(tabSize), m_Font(font), m_Rect(0, 0, 0, 0),
       m_Text(text.text, text.text + text.length), m_LastUsedFrame(0)
 {
+    m_Text.reserve(kRoomCharacters);
+    m_CursorPositions.reserve(kRoomCharacters + 1);
 }
 
 TextMeshGenerator2::~TextMeshGenerator2()
@@ -352,6 +357,7 @@ void TextMeshGenerator2::Generate()
         if (mesh == nullptr)
             return;
         mesh->SetHideFlags(13);
+        mesh->ReserveRoom(4 * kRoomCharacters, 6 * kRoomCharacters);
         m_Mesh = mesh;
     }
     else

@@ -182,7 +182,15 @@ void Coroutine::Run(Coroutine* coroutine)
 
     // What was yielded
     MonoObject* exception = nullptr;
-    MonoObject* current = mono_runtime_invoke(coroutine->m_Current, coroutine->m_CoroutineEnumerator, nullptr, &exception);
+    MonoObject* current = nullptr;
+    if (coroutine->m_CurrentThunk != nullptr)
+    {
+        MonoException* thrown = nullptr;
+        current = coroutine->m_CurrentThunk(coroutine->m_CoroutineEnumerator, &thrown);
+        exception = reinterpret_cast<MonoObject*>(thrown);
+    }
+    else
+        current = mono_runtime_invoke(coroutine->m_Current, coroutine->m_CoroutineEnumerator, nullptr, &exception);
     if (exception != nullptr)
     {
         LogException(reinterpret_cast<MonoException*>(exception), behaviour);

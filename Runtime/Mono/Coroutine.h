@@ -29,6 +29,9 @@ struct Coroutine
     typedef MonoBoolean (*MoveNextThunk)(MonoObject* enumerator, MonoException** exception);
     MoveNextThunk m_MoveNextThunk = nullptr;
     MonoMethod* m_Current = nullptr;
+    // Current's unmanaged entry point, when it has one. Called as current(enumerator, &exception).
+    typedef MonoObject* (*CurrentThunk)(MonoObject* enumerator, MonoException** exception);
+    CurrentThunk m_CurrentThunk = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;
     SInt32 m_RefCount = 0;
     // The weak handle of the managed Coroutine naming this record, if one was made.

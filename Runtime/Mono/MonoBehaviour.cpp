@@ -440,6 +440,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, MonoMethod* me
     // A class's MoveNext of the usual form (bool, no parameters) is called through its entry point
     coroutine->m_MoveNextThunk = reinterpret_cast<Coroutine::MoveNextThunk>(GetMoveNextThunk(moveNext));
     coroutine->m_Current = current;
+    coroutine->m_CurrentThunk = reinterpret_cast<Coroutine::CurrentThunk>(GetCurrentThunk(current));
     coroutine->m_Behaviour = this;
     coroutine->m_RefCount = 1;
     coroutine->m_ActiveIn = this;
@@ -592,8 +593,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     if (m_Instance == nullptr)
         return;
     Start();
-    MonoScript::VoidThunk thunk =
-        m_Thunks != nullptr && static_cast<size_t>(slot) < m_Thunks->size() ? (*m_Thunks)[slot] : nullptr;
+    MonoScript::VoidThunk thunk = slot < MonoScript::kMessageSlotBase ? GetThunk(slot) : nullptr;
     if (thunk != nullptr)
     {
         if (m_Instance == nullptr || !IsActive())
@@ -783,9 +783,35 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
         return;
     MonoMethodSignature* signature = mono_method_signature(method);
     MonoObject* exception = nullptr;
-    if (mono_signature_get_param_count(signature) == 0)
+    bool const takesArgument = mono_signature_get_param_count(signature) != 0;
+    // Through the method's entry point when it has one (made as its script loaded)
+    MonoScript::VoidThunk const thunk = behaviour->GetThunk(MonoScript::kMessageSlotBase + messageID);
+    bool const returnsObject = mono_type_get_type(mono_signature_get_return_type(signature)) != MONO_TYPE_VOID;
+    auto const invoke = [&](void* argument) -> MonoObject* {
+        if (thunk == nullptr)
+        {
+            void* arguments[] = {argument};
+            return mono_runtime_invoke(method, behaviour->m_Instance, takesArgument ? arguments : nullptr, &exception);
+        }
+        typedef void (*Void1)(MonoObject*, void*, MonoException**);
+        typedef MonoObject* (*Object0)(MonoObject*, MonoException**);
+        typedef MonoObject* (*Object1)(MonoObject*, void*, MonoException**);
+        MonoException* thrown = nullptr;
+        MonoObject* result = nullptr;
+        if (!takesArgument && !returnsObject)
+            thunk(behaviour->m_Instance, &thrown);
+        else if (!takesArgument)
+            result = reinterpret_cast<Object0>(reinterpret_cast<void*>(thunk))(behaviour->m_Instance, &thrown);
+        else if (!returnsObject)
+            reinterpret_cast<Void1>(reinterpret_cast<void*>(thunk))(behaviour->m_Instance, argument, &thrown);
+        else
+            result = reinterpret_cast<Object1>(reinterpret_cast<void*>(thunk))(behaviour->m_Instance, argument, &thrown);
+        exception = reinterpret_cast<MonoObject*>(thrown);
+        return thrown == nullptr ? result : nullptr;
+    };
+    if (!takesArgument)
     {
-        MonoObject* result = mono_runtime_invoke(method, behaviour->m_Instance, nullptr, &exception);
+        MonoObject* result = invoke(nullptr);
         LogIfThrown(exception, behaviour);
         if (exception == nullptr && result != nullptr)
             behaviour->HandleCoroutineReturnValue(method, result);
@@ -819,8 +845,7 @@ void MonoBehaviour::HandleNotifications(void* receiver, int messageID, MessageDa
         argument = gCollisionConverter != nullptr ? gCollisionConverter(reinterpret_cast<void*>(data.data)) : nullptr;
     else
         argument = ObjectToMonoObjectImpl(reinterpret_cast<Object*>(data.data));
-    void* arguments[] = {argument};
-    MonoObject* result = mono_runtime_invoke(method, behaviour->m_Instance, arguments, &exception);
+    MonoObject* result = invoke(argument);
     LogIfThrown(exception, behaviour);
     if (exception == nullptr && result != nullptr)
         behaviour->HandleCoroutineReturnValue(method, result);

@@ -122,6 +122,11 @@ public:
     {
         return m_Methods != nullptr && static_cast<size_t>(slot) < m_Methods->size() ? (*m_Methods)[slot] : nullptr;
     }
+    // The slot method's entry point (MonoScript::GetThunks); null when it is called by reflection.
+    MonoScript::VoidThunk GetThunk(int slot) const
+    {
+        return m_Thunks != nullptr && static_cast<size_t>(slot) < m_Thunks->size() ? (*m_Thunks)[slot] : nullptr;
+    }
 
     void SetupAwake();
     // Main, then Start, once.

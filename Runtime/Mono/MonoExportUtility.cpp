@@ -10,11 +10,19 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <deque>
 #include <vector>
 
 namespace
 {
 int const kDestroyMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
+
+// The receiver lists of the sends under way (a receiver may send again), kept with their storage.
+struct ReceiverLists
+{
+    std::deque<std::vector<SInt32>> lists;
+    size_t depth = 0;
+};
 
 // The scripts of one game object, in component order (disabled behaviours included).
 bool SendToScripts(Krelo::GameObject& gameObject, char const* name, MonoObject* argument)
@@ -22,7 +30,17 @@ bool SendToScripts(Krelo::GameObject& gameObject, char const* name, MonoObject* 
     if (!gameObject.IsActive())
         return false;
     // Collected first: a receiver may add or remove components
-    std::vector<SInt32> receivers;
+    thread_local ReceiverLists sends;
+    if (sends.lists.size() == sends.depth)
+        sends.lists.emplace_back();
+    std::vector<SInt32>& receivers = sends.lists[sends.depth];
+    receivers.clear();
+    struct Nesting
+    {
+        size_t& depth;
+        explicit Nesting(size_t& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } const nesting(sends.depth);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (gameObject.GetComponentClassIDAtIndex(i) == ClassID(MonoBehaviour))

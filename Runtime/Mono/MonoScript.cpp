@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptCodeLoader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -48,6 +49,13 @@ void (*MonoScript::ms_RegisterMonoRPC)(char const* name) = nullptr;
 namespace
 {
 int const kScriptErrorMode = 0x804;
+
+bool IsReferenceType(MonoType* type)
+{
+    int const code = mono_type_get_type(type);
+    return !mono_type_is_byref(type) && (code == MONO_TYPE_CLASS || code == MONO_TYPE_OBJECT || code == MONO_TYPE_STRING ||
+                                         code == MONO_TYPE_SZARRAY || code == MONO_TYPE_ARRAY);
+}
 
 MonoClass* ParameterClass(MonoMethod* method, int index)
 {
@@ -290,27 +298,25 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
     FillFixedSlots(*manager);
     FillMessageSlots(*manager);
 
-    // Per-frame calls skip the runtime's reflective invoke
-    m_Thunks.assign(kMessageSlotBase, nullptr);
-    for (int slot = 0; slot < kMessageSlotBase; slot++)
+    // Per-frame calls and messages skip the runtime's reflective invoke (whose first call of each method
+    // sets the method up, mid-play)
+    m_Thunks.assign(m_Methods.size(), nullptr);
+    for (size_t slot = 0; slot < m_Methods.size(); slot++)
     {
         MonoMethod* method = m_Methods[slot];
         if (method == nullptr)
             continue;
         MonoMethodSignature* signature = mono_method_signature(method);
-        if (mono_signature_get_param_count(signature) == 0 &&
-            mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID)
+        bool const direct = slot < size_t(kMessageSlotBase)
+                                ? mono_signature_get_param_count(signature) == 0 &&
+                                      mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID
+                                : HasMessageThunkSignature(signature);
+        if (direct)
             m_Thunks[slot] = reinterpret_cast<VoidThunk>(mono_method_get_unmanaged_thunk(method));
     }
 
-    // The entry points of its coroutines' steps (the MoveNext of each class nested in it), made now: the
-    // runtime compiles an entry point's wrapper as it makes it (images hold none), so a coroutine that
-    // starts in play finds its own made already. Generic classes (named with their arity) have none.
-    void* nestedIterator = nullptr;
-    while (MonoClass* nested = mono_class_get_nested_types(klass, &nestedIterator))
-        if (std::strchr(mono_class_get_name(nested), '`') == nullptr)
-            if (MonoMethod* moveNext = mono_class_get_method_from_name(nested, "MoveNext", 0))
-                GetMoveNextThunk(moveNext);
+    // The code of its methods and what they call, so their first calls in play find it in place
+    LoadScriptClassCode(klass, m_ScriptType == kScriptBehaviour ? behaviourClass : scriptableClass);
 
     return true;
 }
@@ -368,6 +374,18 @@ void MonoScript::FillFixedSlots(MonoManager& manager)
         if (accepted)
             m_Methods[slot] = method;
     }
+}
+
+bool MonoScript::HasMessageThunkSignature(MonoMethodSignature* signature)
+{
+    MonoType* returned = mono_signature_get_return_type(signature);
+    if (mono_type_get_type(returned) != MONO_TYPE_VOID && !IsReferenceType(returned))
+        return false;
+    uint32_t const parameters = mono_signature_get_param_count(signature);
+    if (parameters == 0)
+        return true;
+    void* iterator = nullptr;
+    return parameters == 1 && IsReferenceType(mono_signature_get_params(signature, &iterator));
 }
 
 std::string MonoScript::MessageParameterTypeName(MessageIdentifier const& message)

@@ -88,10 +88,16 @@ public:
     int GetScriptType() const { return m_ScriptType; }
     MonoMethod* FindMethod(char const* name) const;
     MethodTable const& GetMethods() const { return m_Methods; }
-    // Direct entry points of the fixed slots whose method takes nothing and returns nothing; null for
-    // the others. Called as thunk(instance, &exception).
+    // Direct entry points by slot: of the fixed slots whose method takes nothing and returns nothing,
+    // called as thunk(instance, &exception), and of the messages whose method has a message entry
+    // signature (HasMessageThunkSignature), called in that signature's form; null for the others.
     typedef void (*VoidThunk)(MonoObject* instance, MonoException** exception);
     std::vector<VoidThunk> const& GetThunks() const { return m_Thunks; }
+    // Whether a message method is called through an entry point: it returns nothing or an object and
+    // takes nothing or one object. The entry point then is one of
+    //   void (*)(MonoObject* instance, MonoException**)       MonoObject* (*)(MonoObject* instance, MonoException**)
+    //   void (*)(MonoObject* instance, MonoObject* argument, MonoException**)   and its object-returning form.
+    static bool HasMessageThunkSignature(MonoMethodSignature* signature);
     MethodCache const& GetMethodCache() const { return m_MethodCache; }
 
     // Optional hook called with the name of every method carrying the RPC attribute.

@@ -186,8 +186,16 @@ bool FastTestAndConvertUtf16ToAscii(char* destination, mono_unichar2 const* sour
 
 std::string MonoStringToCpp(MonoString* string)
 {
+    std::string result;
+    MonoStringToCpp(string, result);
+    return result;
+}
+
+void MonoStringToCpp(MonoString* string, std::string& result)
+{
+    result.clear();
     if (string == nullptr)
-        return std::string();
+        return;
     enum { kFastPathLength = 256 };
     int const length = mono_string_length(string);
     if (length <= kFastPathLength)
@@ -195,8 +203,8 @@ std::string MonoStringToCpp(MonoString* string)
         char buffer[kFastPathLength + 1];
         if (FastTestAndConvertUtf16ToAscii(buffer, mono_string_chars(string), length))
         {
-            buffer[length] = '\0';
-            return std::string(buffer, static_cast<size_t>(length));
+            result.assign(buffer, static_cast<size_t>(length));
+            return;
         }
     }
     MonoError error;
@@ -204,11 +212,11 @@ std::string MonoStringToCpp(MonoString* string)
     if (!mono_error_ok(&error))
     {
         mono_error_cleanup(&error);
-        return std::string();
+        return;
     }
-    std::string result = utf8 != nullptr ? utf8 : "";
+    if (utf8 != nullptr)
+        result.assign(utf8);
     mono_free(utf8);
-    return result;
 }
 
 MonoArray* CreateStructArrayStride(void const* source, int count, MonoClass* klass, int stride)
@@ -577,6 +585,18 @@ void* GetMoveNextThunk(MonoMethod* moveNext)
         mono_type_get_type(mono_signature_get_return_type(signature)) != MONO_TYPE_BOOLEAN)
         return nullptr;
     return mono_method_get_unmanaged_thunk(moveNext);
+}
+
+void* GetCurrentThunk(MonoMethod* current)
+{
+    MonoMethodSignature* signature = current != nullptr ? mono_method_signature(current) : nullptr;
+    if (signature == nullptr || mono_class_is_valuetype(mono_method_get_class(current)) ||
+        mono_signature_get_param_count(signature) != 0)
+        return nullptr;
+    int const returned = mono_type_get_type(mono_signature_get_return_type(signature));
+    if (returned != MONO_TYPE_OBJECT && returned != MONO_TYPE_CLASS)
+        return nullptr;
+    return mono_method_get_unmanaged_thunk(current);
 }
 
 MonoMethod* FindVoidMethod(MonoClass* klass, char const* name)

@@ -39,6 +39,8 @@ MonoString* MonoStringNewLength(char const* text, int length);
 // Null gives "". At most 256 units, all below 128, are narrowed directly; any other string is converted
 // to UTF-8 by the runtime.
 std::string MonoStringToCpp(MonoString* string);
+// The same into result, which keeps its storage.
+void MonoStringToCpp(MonoString* string, std::string& result);
 // Narrows count units into destination (which must hold count bytes); false at the first unit >= 128.
 bool FastTestAndConvertUtf16ToAscii(char* destination, mono_unichar2 const* source, int count);
 
@@ -124,6 +126,8 @@ MonoMethod* FindGetMethodSubstringEndsWith(MonoClass* klass, char const* suffix)
 // The entry point through which a coroutine's step is called when its MoveNext has the usual form (a
 // reference type's bool MoveNext() with no parameters); null for any other.
 void* GetMoveNextThunk(MonoMethod* moveNext);
+// The same for a coroutine's Current accessor (a reference type's, returning an object); null for any other.
+void* GetCurrentThunk(MonoMethod* current);
 
 // Whether the argument can be passed as is (or unboxed) for the parameter; the value to pass.
 bool MatchArgumentToParameter(MonoType* parameter, MonoObject* argument, void** value);

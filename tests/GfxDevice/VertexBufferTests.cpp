@@ -3,7 +3,9 @@
 
 #include "tests/GfxDevice/GfxTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
@@ -58,6 +60,23 @@ TEST_F(GfxDeviceTest, MeshCopyDropsTangentsAndReusesItsBlock)
     mesh.positions[1][0] = 0.5f;
     with.UpdateVertexData(mesh.Data(true));
     EXPECT_EQ(with.GetBuffer(), first);
+    EXPECT_FLOAT_EQ(block[6], 0.5f);
+    // Fewer vertices, then as many again (a text mesh's changing text): the block stays; none draws none
+    struct
+    {
+        unsigned vertices;
+        unsigned size;
+        bool channels;
+    } const sizes[] = {{3, 3 * 24, true}, {0, 0, false}, {4, 4 * 24, true}};
+    for (auto const& c : sizes)
+    {
+        VertexBufferData data = mesh.Data(true);
+        data.vertexCount = c.vertices;
+        with.UpdateVertexData(data);
+        EXPECT_EQ(with.GetBuffer(), first) << c.vertices;
+        EXPECT_EQ(with.GetBufferSize(), c.size) << c.vertices;
+        EXPECT_EQ(with.GetData().channel[kShaderChannelVertex] != nullptr, c.channels) << c.vertices;
+    }
     EXPECT_FLOAT_EQ(block[6], 0.5f);
 }
 
@@ -161,9 +180,13 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
         {DynamicVBO::RenderMode(7), 4, 0, 4, 0, 0},         // unknown mode
     };
     size_t deferred = 0;
+    std::vector<void*> lent;
     for (auto& c : cases)
     {
         ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, c.maxVertices, c.maxIndices, c.mode, &vb, &ib));
+        lent.push_back(vb);
+        if (c.maxIndices != 0)
+            lent.push_back(ib);
         std::memset(vb, 0, c.maxVertices * 12);
         if (c.maxIndices)
             std::memset(ib, 0, c.maxIndices * 2);
@@ -191,13 +214,15 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
     EXPECT_EQ(gles.GetRetiredBlockCount(), 0u);
     // The current chunk survives the present.
     EXPECT_EQ(CountCalls([&] { dyn.DrawChunk(channels); }) > 0, true);
-    // After a present the blocks retired before it (here the current chunk's and the next one's)
-    // serve the next frame's chunks of their size.
+    // After a present the blocks retired before it (here the current chunk's and the next one's, and the
+    // spares kept from the frames before) serve the next frame's chunks of their size.
     void* const current = vb;
+    lent.push_back(current);
     void* next = nullptr;
     void* last = nullptr;
     ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &next, nullptr));
     dyn.ReleaseChunk(0, 0);
+    lent.push_back(next);
     ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &last, nullptr));
     dyn.ReleaseChunk(0, 0);
     EXPECT_EQ(gles.GetRetiredBlockCount(), 2u);
@@ -205,7 +230,41 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
     void* again = nullptr;
     ASSERT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &again, nullptr));
     dyn.ReleaseChunk(0, 0);
-    EXPECT_TRUE(again == current || again == next);
+    EXPECT_NE(std::find(lent.begin(), lent.end(), again), lent.end());
+    EXPECT_TRUE(again != last);
+}
+
+TEST_F(GfxDeviceTest, FramesOfChangingChunkCountsReuseTheBlocksOfEarlierFrames)
+{
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    auto& gles = static_cast<DynamicGLESVBO&>(dyn);
+    std::vector<void*> seen;
+    // Each frame's chunks and whether each block was one seen before
+    auto frame = [&](int chunks) {
+        int fresh = 0;
+        for (int chunk = 0; chunk < chunks; ++chunk)
+        {
+            void* block = nullptr;
+            EXPECT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &block, nullptr));
+            dyn.ReleaseChunk(0, 0);
+            if (std::find(seen.begin(), seen.end(), block) == seen.end())
+            {
+                seen.push_back(block);
+                ++fresh;
+            }
+        }
+        m_Device->PresentFrame();
+        return fresh;
+    };
+    // Steady frames of three chunks need four blocks and then no new one
+    frame(3);
+    frame(3);
+    EXPECT_EQ(frame(3), 0);
+    // A frame of one chunk keeps the blocks it leaves unused, so the next frame of three needs none
+    EXPECT_EQ(frame(1), 0);
+    EXPECT_EQ(gles.GetSpareBlockCount(), 3u);
+    EXPECT_EQ(frame(3), 0);
+    EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(GfxDeviceTest, QuadIndexBufferAndCounts)

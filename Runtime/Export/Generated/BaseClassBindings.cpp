@@ -100,5 +100,8 @@ KRELO_BINDING void Debug_CUSTOM_Internal_Log(int level, MonoString* message, Mon
     ScriptCallerPosition(file, line);
     if (level != 0 && level != 1)
         NoteScriptError();
-    DebugStringToFile(MonoStringToCpp(message), 0, file, line, mode, contextObject);
+    // Converted into the thread's kept text, so that a line allocates nothing once one as long was logged
+    thread_local std::string text;
+    MonoStringToCpp(message, text);
+    DebugStringToFile(text, 0, file, line, mode, contextObject);
 }

@@ -447,6 +447,15 @@ void Mesh::SetBounds(const AABB& bounds)
     NotifyIntermediateUsers(kMeshBoundsChanged);
 }
 
+void Mesh::ReserveRoom(size_t vertices, size_t indices)
+{
+    m_Vertices.reserve(vertices);
+    m_UV.reserve(vertices);
+    m_Colors.reserve(vertices);
+    m_IndexBuffer.reserve(indices * sizeof(UInt16));
+    m_CollisionTriangles.reserve(indices);
+}
+
 void Mesh::Clear()
 {
     m_SubMeshes.assign(1, SubMesh());

@@ -71,6 +71,9 @@ public:
     // 0 writes 32-bit indices from then on; only while the index buffer is empty.
     bool SetUse16BitIndices(bool use16);
     void Clear();
+    // Room in the mesh's own buffers for this many vertices (positions, UVs, colours) and 16-bit indices,
+    // kept through Clear: a mesh rebuilt at varying sizes (a GUI text's) then rebuilds in place.
+    void ReserveRoom(size_t vertices, size_t indices);
 
     void RecalculateBounds();
     void RecalculateNormals();

@@ -14,6 +14,8 @@
 namespace
 {
 size_t const kSmallestBlock = 256;
+// Spare blocks kept over presents (the lists keep room for twice as many).
+size_t const kKeptSpareBlocks = 32;
 
 unsigned StrideOfMask(unsigned mask)
 {
@@ -36,6 +38,8 @@ DynamicGLESVBO::DynamicGLESVBO()
         m_ChunkChannels[i] = nullptr;
         m_ChunkStrides[i] = 0;
     }
+    m_Retired.reserve(2 * kKeptSpareBlocks);
+    m_Spare.reserve(3 * kKeptSpareBlocks);
 }
 
 DynamicGLESVBO::~DynamicGLESVBO()
@@ -85,10 +89,17 @@ void DynamicGLESVBO::Retire(void* data, size_t size)
 
 void DynamicGLESVBO::FramePresented()
 {
-    for (const Block& block : m_Spare)
-        std::free(block.data);
-    m_Spare.clear();
-    m_Spare.swap(m_Retired);
+    // The blocks replaced this frame join the spare ones; past the kept count the oldest spares go, so a
+    // frame of more chunks than the one before takes blocks kept from earlier frames
+    m_Spare.insert(m_Spare.end(), m_Retired.begin(), m_Retired.end());
+    m_Retired.clear();
+    if (m_Spare.size() > kKeptSpareBlocks)
+    {
+        size_t const excess = m_Spare.size() - kKeptSpareBlocks;
+        for (size_t i = 0; i < excess; ++i)
+            std::free(m_Spare[i].data);
+        m_Spare.erase(m_Spare.begin(), m_Spare.begin() + excess);
+    }
 }
 
 bool DynamicGLESVBO::GetChunk(unsigned channelMask, unsigned maxVertices, unsigned maxIndices, RenderMode mode,

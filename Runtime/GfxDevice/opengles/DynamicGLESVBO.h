@@ -2,8 +2,8 @@
 
 // The shared per-frame buffer for generated geometry (particles, lines, text, GUI quads): each chunk
 // is written into a block of client memory of its own; replaced blocks are kept until the frame is
-// presented (GL may still read them) and then serve the next frame's chunks, so a steady frame
-// allocates nothing; quads draw through one prebuilt index buffer.
+// presented (GL may still read them) and then, with a few spares from earlier frames, serve the next
+// frames' chunks, so a steady frame allocates nothing; quads draw through one prebuilt index buffer.
 
 #include "Runtime/GfxDevice/opengles/VBO.h"
 
@@ -35,6 +35,7 @@ public:
     unsigned GetVertexCapacity() const { return m_VertexCapacity; }
     // Blocks replaced since the last present.
     size_t GetRetiredBlockCount() const { return m_Retired.size(); }
+    size_t GetSpareBlockCount() const { return m_Spare.size(); }
     const UInt16* GetQuadsIndexBuffer() const { return m_QuadsIB; }
 
 private:
@@ -61,5 +62,5 @@ private:
     size_t m_VBSize;
     size_t m_IBSize;
     std::vector<Block> m_Retired; // replaced this frame
-    std::vector<Block> m_Spare;   // replaced before the last present: free to reuse
+    std::vector<Block> m_Spare;   // replaced before the last present: free to reuse (the oldest first)
 };

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-GLESVBO::GLESVBO() : m_IsMapped(false), m_CopyData(true), m_Buffer(nullptr), m_BufferSize(0) {}
+GLESVBO::GLESVBO() : m_IsMapped(false), m_CopyData(true), m_Buffer(nullptr), m_BufferSize(0), m_BufferCapacity(0) {}
 
 GLESVBO::~GLESVBO()
 {
@@ -31,15 +31,16 @@ void GLESVBO::UpdateData(const VertexBufferData& data)
     VertexBufferData copy = data;
     copy.channel[kShaderChannelTangent] = nullptr;
 
-    // The interleaved block, reused while its size stays.
+    // The interleaved block, reused while it is large enough (a text mesh changes its size with its text).
     size_t size = CalculateVertexBufferSize(copy);
     if (size > std::numeric_limits<unsigned>::max())
         size = 0, copy.vertexCount = 0;
-    if (size != m_BufferSize || m_Buffer == nullptr)
+    m_BufferSize = m_Buffer != nullptr && size <= m_BufferCapacity ? unsigned(size) : 0;
+    if (size > m_BufferCapacity || (m_Buffer == nullptr && size != 0))
     {
         std::free(m_Buffer);
         m_Buffer = size != 0 ? static_cast<UInt8*>(std::malloc(size)) : nullptr;
-        m_BufferSize = m_Buffer != nullptr ? unsigned(size) : 0;
+        m_BufferSize = m_BufferCapacity = m_Buffer != nullptr ? unsigned(size) : 0;
         if (m_Buffer == nullptr && size != 0)
         {
             // Without a block nothing is drawn until the next successful update.
@@ -62,11 +63,12 @@ void GLESVBO::UpdateData(const VertexBufferData& data)
     m_Data.indices = indices;
     m_Data.indexKind = indexKind;
     m_Data.indexCount = indexCount;
-    unsigned stride = m_Buffer != nullptr ? CopyVertexDataIntoStridedBuffer(copy, m_Buffer) : 0;
+    bool const filled = m_Buffer != nullptr && size != 0;
+    unsigned stride = filled ? CopyVertexDataIntoStridedBuffer(copy, m_Buffer) : 0;
     unsigned offset = 0;
     for (int i = 0; i < kShaderChannelCount; ++i)
     {
-        if (copy.channel[i] != nullptr && m_Buffer != nullptr)
+        if (copy.channel[i] != nullptr && filled)
         {
             m_Data.channel[i] = m_Buffer + offset;
             m_Data.channelStrides[i] = UInt16(stride);

@@ -1,7 +1,7 @@
 #pragma once
 
 // A mesh's vertex buffer in client memory: the vertices are copied into one interleaved block
-// (reused while the size stays), the indices stay owned by the mesh.
+// (reused while it is large enough), the indices stay owned by the mesh.
 
 #include "Runtime/GfxDevice/opengles/VBO.h"
 
@@ -30,5 +30,6 @@ private:
     bool m_CopyData;
     VertexBufferData m_Data;
     UInt8* m_Buffer;
-    unsigned m_BufferSize;
+    unsigned m_BufferSize;     // in use
+    unsigned m_BufferCapacity; // allocated
 };
