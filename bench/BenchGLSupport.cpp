@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Utilities/PlatformTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,13 @@
 
 namespace
 {
+// Both clocks read together at the program's start: the tick's length is measured from here.
+struct TickReference
+{
+    long long ticks, nanos;
+};
+const TickReference gTicksAtStart = {BenchTicks(), BenchNanos()};
+
 HeadlessGLContext gContext;
 std::unique_ptr<GfxDevice> gDevice;
 GLESFunctions const* gRealGL = nullptr;
@@ -35,7 +43,7 @@ template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCa
     static R Call(A... a)
     {
         TimedGLTotals& totals = GetTimedGLTotals();
-        const long long start = BenchNanos();
+        const long long start = BenchTicks();
         const long faultsStart = gTimedCPU ? BenchThreadFaults() : 0;
         const long long cpuStart = gTimedCPU ? BenchThreadCPUNanos() : 0;
         ++totals.calls;
@@ -62,7 +70,7 @@ template <class R, class... A, R (*GLESFunctions::*Member)(A...)> struct TimedCa
             totals.cpuNanos += BenchThreadCPUNanos() - cpuStart;
             totals.faults += BenchThreadFaults() - faultsStart;
         }
-        totals.nanos += BenchNanos() - start;
+        totals.ticks += BenchTicks() - start;
     }
 };
 
@@ -73,11 +81,11 @@ template <class... A, void (*GLESFunctions::*Member)(A...)> struct HeldCall<void
     static void Call(A...)
     {
         TimedGLTotals& totals = GetTimedGLTotals();
-        const long long start = BenchNanos();
+        const long long start = BenchTicks();
         ++totals.calls;
         EnterDriver();
         LeaveDriver();
-        totals.nanos += BenchNanos() - start;
+        totals.ticks += BenchTicks() - start;
     }
 };
 
@@ -126,6 +134,17 @@ long long BenchThreadCPUNanos()
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+long long BenchTicks()
+{
+    return static_cast<long long>(GetStatisticsTicks());
+}
+
+double BenchNanosPerTick()
+{
+    const long long ticks = BenchTicks() - gTicksAtStart.ticks, nanos = BenchNanos() - gTicksAtStart.nanos;
+    return ticks > 0 && nanos > 0 ? double(nanos) / double(ticks) : 1.0;
 }
 
 void CaptureRealGL()
@@ -185,17 +204,19 @@ TimingCost MeasureTimingCost()
     TimingCost cost;
     const int calls = 100000;
     long long inside = 0;
-    const long long begin = BenchNanos();
+    const long long begin = BenchTicks();
     for (int i = 0; i < calls; ++i)
     {
-        const long long start = BenchNanos();
+        const long long start = BenchTicks();
         EnterDriver();
         benchmark::ClobberMemory();
         LeaveDriver();
-        inside += BenchNanos() - start;
+        inside += BenchTicks() - start;
     }
-    cost.inside = double(inside) / calls;
-    cost.outside = (double(BenchNanos() - begin) - double(inside)) / calls;
+    const long long total = BenchTicks() - begin;
+    cost.nanosPerTick = BenchNanosPerTick();
+    cost.inside = double(inside) * cost.nanosPerTick / calls;
+    cost.outside = double(total - inside) * cost.nanosPerTick / calls;
     const int readings = 1000;
     long long cpu = 0;
     const long long wall = BenchNanos();

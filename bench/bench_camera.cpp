@@ -39,7 +39,7 @@
 
 namespace
 {
-long long& gGLNanos = GetTimedGLTotals().nanos;
+long long& gGLTicks = GetTimedGLTotals().ticks;
 unsigned long long& gGLCalls = GetTimedGLTotals().calls;
 
 // ---- The engine with a headless context, managers and a scene; GL calls timed through our table ----
@@ -205,7 +205,7 @@ void BM_DemoFrame(benchmark::State& state)
     const TimingCost cost = MeasureTimingCost();
     const GLESFunctions& timed = TimedGLTable();
     MarkEngineThread();
-    gGLNanos = 0;
+    gGLTicks = 0;
     gGLCalls = 0;
     double wallNanos = 0, cpuReadingWall = 0, engineCPUNanos = 0;
     long allocations = 0, engineAllocations = 0;
@@ -214,13 +214,13 @@ void BM_DemoFrame(benchmark::State& state)
         const long allocationsStart = AllocationCount(), engineStart = EngineAllocationCount();
         const long long cpuStart = BenchThreadCPUNanos();
         const long long wallStart = BenchNanos();
-        const long long glStart = gGLNanos;
+        const long long glStart = gGLTicks;
         const unsigned long long callsStart = gGLCalls;
         g_GL = &timed;
         IssueFrame();
         const long long issued = BenchNanos();
         const long long cpuEnd = BenchThreadCPUNanos();
-        const long long glIssued = gGLNanos;
+        const long long glIssued = gGLTicks;
         const unsigned long long callsIssued = gGLCalls;
         cpuReadingWall += double(BenchNanos() - issued);
         EndFrame();
@@ -228,7 +228,7 @@ void BM_DemoFrame(benchmark::State& state)
         wallNanos += double(BenchNanos() - wallStart);
         const double issueWall = double(issued - wallStart);
         const double issueOutsideGL =
-            issueWall - double(glIssued - glStart) - double(callsIssued - callsStart) * cost.outside;
+            issueWall - double(glIssued - glStart) * cost.nanosPerTick - double(callsIssued - callsStart) * cost.outside;
         const double issueCPU = double(cpuEnd - cpuStart) - cost.cpuReadingCPU;
         if (issueWall > 0)
             engineCPUNanos += issueCPU * issueOutsideGL / issueWall;
@@ -237,7 +237,7 @@ void BM_DemoFrame(benchmark::State& state)
     }
     const double frames = double(state.iterations());
     const double calls = double(gGLCalls) / frames;
-    const double glNanos = double(gGLNanos) / frames;
+    const double glNanos = double(gGLTicks) * cost.nanosPerTick / frames;
     const double engineWall = (wallNanos - cpuReadingWall) / frames - glNanos - calls * cost.outside;
     const double engineCPU = engineCPUNanos / frames;
     state.counters["engine_wall_us"] = engineWall / 1000.0;

@@ -7,8 +7,9 @@
 //
 // Per frame: the engine's CPU time (the main thread's, outside GL calls: the GL driver's own time inside
 // its calls is left out, and with LP_NUM_THREADS=0, set here, the software driver has no threads of its
-// own), the physics step's share of it, the managed allocations (objects and bytes, counted by the
-// managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls and
+// own; each GL call is timed in the engine's statistics ticks, the cheapest clock to read, and what its
+// timing costs is measured and taken off), the physics step's share of it, the managed allocations
+// (objects and bytes, counted by the managed runtime's profiler) and the engine's heap allocations (the main thread's, outside GL calls and
 // the mix); beside them the wall times of the loop's script updates and of its render step (GL calls
 // included) and the frame's draw calls. The loopback mix (the audio library's mixer) is timed apart, as mix_us, and left out of the
 // engine's time: headless it runs on the main thread because the driver asks for each frame's samples,
@@ -38,7 +39,10 @@
 // stacks of the engine's heap allocations in the windows and the managed allocations by class and the
 // managed methods that made them), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
 // `perf record --control=fifo:CTL,ACK -D -1`: the profiler records inside the windows only, not the
-// content's generation, the level load or the frames before). The windows measured: "rolling" from F for N frames, then "knocking"
+// content's generation, the level load or the frames before; callgrind counts the windows' loop passes
+// alone with --collect-atstart=no --toggle-collect='*CoursePlay::PlayLoopPass*', and with
+// --instr-atstart=no as well the frames before the windows run uninstrumented, several times faster,
+// where the build found callgrind's header). The windows measured: "rolling" from F for N frames, then "knocking"
 // for 2N frames (the pins hit and falling).
 
 #include "app-shell/CommandLine.h"
@@ -57,6 +61,13 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
 #include <mono/metadata/loader.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KRELO_START_INSTRUMENTATION() CALLGRIND_START_INSTRUMENTATION
+#else
+#define KRELO_START_INSTRUMENTATION() ((void)0)
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -346,8 +357,8 @@ public:
         const double calls = double(gl.calls), frameCalls = double(gl.calls - startGL.calls);
         const double insideSpan = cost.inside + 2.0 * (cost.cpuReadingWall + cost.faultReadingWall);
         const double perCall = insideSpan + cost.outside;
-        m_FirstFrameGLMillis = (double(gl.nanos - startGL.nanos) - frameCalls * insideSpan) / 1e6;
-        const double driverWall = double(driver->SurfaceNanos()) + double(gl.nanos) - calls * insideSpan;
+        m_FirstFrameGLMillis = (double(gl.ticks - startGL.ticks) * cost.nanosPerTick - frameCalls * insideSpan) / 1e6;
+        const double driverWall = double(driver->SurfaceNanos()) + double(gl.ticks) * cost.nanosPerTick - calls * insideSpan;
         const double driverCPU = double(driver->SurfaceCPUNanos()) + double(gl.cpuNanos) - calls * cost.cpuReadingCPU;
         m_DriverMillis = driverWall / 1e6;
         m_DriverCPUMillis = driverCPU / 1e6;
@@ -384,8 +395,10 @@ public:
     }
 
     bool PlayFrame() { return m_Driver->Frame(m_Next++); }
-    // A frame in its two steps: the input and loop pass (false when the script quit), then the mix.
-    bool PlayLoopPass() { return m_Driver->PlayFrame(m_Next++); }
+    // A frame in its two steps: the input and loop pass (false when the script quit), then the mix. The
+    // loop pass is called only inside the windows and never inlined, so an instruction counter can
+    // collect inside it alone (callgrind's --collect-atstart=no --toggle-collect='*CoursePlay::PlayLoopPass*').
+    __attribute__((noinline)) bool PlayLoopPass() { return m_Driver->PlayFrame(m_Next++); }
     void MixSound() { m_Driver->MixFrameSound(); }
 
     // The player's clean-up, as at a run's end (the player is gone after it); its status.
@@ -434,12 +447,13 @@ void BM_CourseFrame(benchmark::State& state, long from)
     gl = TimedGLTotals();
     double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0, draws = 0;
     long managedObjects = 0, managedBytes = 0, engineAllocations = 0;
+    KRELO_START_INSTRUMENTATION();
     ControlProfiler("enable");
     for (auto _ : state)
     {
         const long objectsStart = gManaged.objects.load(), bytesStart = gManaged.bytes.load();
         const long allocationsStart = EngineAllocationCount();
-        const long long glStart = gl.nanos;
+        const long long glStart = gl.ticks;
         const unsigned long long callsStart = gl.calls;
         const long long cpuStart = BenchThreadCPUNanos();
         const long long wallStart = BenchNanos();
@@ -471,15 +485,16 @@ void BM_CourseFrame(benchmark::State& state, long from)
         mixCPU += double(BenchThreadCPUNanos() - mixStart) - cost.cpuReadingCPU;
         // The frame's time outside GL calls, and its CPU time in the same proportion.
         const double calls = double(gl.calls - callsStart);
-        const double outside = double(wall) - double(gl.nanos - glStart) - calls * cost.outside;
+        const double outside = double(wall) - double(gl.ticks - glStart) * cost.nanosPerTick - calls * cost.outside;
         const double frameCPU = wall > 0 ? double(cpu) * outside / double(wall) : 0.0;
         state.SetIterationTime(frameCPU * 1e-9);
         engineCPU += frameCPU;
         engineWall += outside;
         FrameStats const& stats = *GetFrameStats();
-        physics += double(stats.physicsTicks);
-        scripts += double(stats.behaviourTicks + stats.fixedBehaviourTicks);
-        render += double(stats.renderTicks);
+        // The loop's statistics count the same ticks as the GL timing.
+        physics += double(stats.physicsTicks) * cost.nanosPerTick;
+        scripts += double(stats.behaviourTicks + stats.fixedBehaviourTicks) * cost.nanosPerTick;
+        render += double(stats.renderTicks) * cost.nanosPerTick;
         fixedSteps += stats.fixedStepCount;
         draws += IsGfxDeviceCreated() ? double(GetGfxDevice().GetStats().drawCalls) : 0.0;
         managedObjects += gManaged.objects.load() - objectsStart;
@@ -491,7 +506,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["engine_cpu_us"] = engineCPU / frames / 1000.0;
     state.counters["engine_wall_us"] = engineWall / frames / 1000.0;
     state.counters["mix_us"] = mixCPU / frames / 1000.0;
-    state.counters["gl_us"] = (double(gl.nanos) - double(gl.calls) * cost.inside) / frames / 1000.0;
+    state.counters["gl_us"] = (double(gl.ticks) * cost.nanosPerTick - double(gl.calls) * cost.inside) / frames / 1000.0;
     state.counters["gl_calls"] = double(gl.calls) / frames;
     state.counters["physics_us"] = physics / frames / 1000.0;
     state.counters["physics_share"] = engineWall > 0 ? physics / engineWall : 0.0;

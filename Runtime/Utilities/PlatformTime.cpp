@@ -1,8 +1,11 @@
+// The platform's clocks: the monotonic clock in seconds since start-up, and a cheap tick count.
+
 #include "Runtime/Utilities/PlatformTime.h"
 
-#include "Runtime/Utilities/Types.h"
-
 #include <time.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace
 {
@@ -21,4 +24,13 @@ double GetTimeSinceStartup()
 {
     static SInt64 const startTick = MonotonicTicks();
     return static_cast<double>(MonotonicTicks() - startTick) * gTimeConversion;
+}
+
+UInt64 GetStatisticsTicks()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return UInt64(__rdtsc());
+#else
+    return UInt64(MonotonicTicks());
+#endif
 }

@@ -101,6 +101,7 @@ TEST_F(GfxDeviceTest, MeshDrawNeedsIndicesInRange)
     EXPECT_EQ(m_Device->GetStats().drawCalls, 2);
     EXPECT_EQ(m_Device->GetStats().triangles, 150);
     EXPECT_EQ(m_Device->GetStats().vertices, 8);
+    EXPECT_GT(m_Device->GetStats().drawTime, 0u);
     m_Device->GetStats().ResetFrame();
     EXPECT_EQ(m_Device->GetStats().drawCalls, 0);
     EXPECT_EQ(m_Device->GetStats().drawTime, 0u);

@@ -24,6 +24,20 @@ TEST(PlatformTime, StartsNearZeroAndNeverGoesBack)
     EXPECT_GE(GetTimeSinceStartup() - first, 0.019);
 }
 
+TEST(PlatformTime, StatisticsTicksNeverGoBackAndMoveOnOverASleep)
+{
+    const UInt64 first = GetStatisticsTicks();
+    UInt64 previous = first;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const UInt64 now = GetStatisticsTicks();
+        EXPECT_GE(now, previous);
+        previous = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(GetStatisticsTicks(), first);
+}
+
 TEST(ApplicationPath, DefaultsToTheExecutableFolderAndTakesTheShellsPath)
 {
     std::string initial = GetApplicationPath();

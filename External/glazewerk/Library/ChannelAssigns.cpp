@@ -86,11 +86,6 @@ void ChannelAssigns::MergeWith(const ChannelAssigns& other)
             Bind(other.m_Channels[i], i);
 }
 
-int ChannelAssigns::GetChannel(int component) const
-{
-    return component >= 0 && component < kVertexCompCount ? m_Channels[component] : kShaderChannelNone;
-}
-
 bool ChannelAssigns::operator==(const ChannelAssigns& o) const
 {
     return m_TargetMap == o.m_TargetMap && m_SourceMap == o.m_SourceMap &&

@@ -50,7 +50,10 @@ public:
     void MergeWith(const ChannelAssigns& other);
     void Reset() { *this = ChannelAssigns(); }
 
-    int GetChannel(int component) const;
+    int GetChannel(int component) const
+    {
+        return component >= 0 && component < kVertexCompCount ? m_Channels[component] : kShaderChannelNone;
+    }
     bool IsEmpty() const { return m_TargetMap == 0; }
     UInt32 GetTargetMap() const { return m_TargetMap; }
     UInt32 GetSourceMap() const { return m_SourceMap; }

@@ -75,11 +75,12 @@ void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, unsigned subMesh, unsigned unavailable
     if (subMesh >= count)
         subMesh = count - 1;
     const SubMesh& sub = mesh.GetSubMesh(subMesh);
-    // Inputs fed by a missing channel stay unbound.
+    // Inputs fed by a missing channel stay unbound (only bound components have a channel).
     const Glazewerk::ChannelAssigns& channels = GetCurrentChannels();
     unsigned excluded = 0;
-    for (int c = 0; c < kVertexCompCount; ++c)
+    for (UInt32 bound = unavailable != 0 ? channels.GetTargetMap() : 0; bound != 0; bound &= bound - 1)
     {
+        const int c = __builtin_ctz(bound);
         const int source = channels.GetChannel(c);
         if (source >= 0 && source < kShaderChannelCount && (unavailable & (1u << source)) != 0)
             excluded |= 1u << c;

@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceStats.h"
 
-#include <chrono>
+#include "Runtime/Utilities/PlatformTime.h"
 
 void GfxDeviceStats::ResetFrame()
 {
@@ -22,7 +22,6 @@ void GfxDeviceStats::AddDraw(int triangleCount, int vertexCount, UInt64 ticks)
 
 UInt64 GfxDeviceStats::GetDrawTicks()
 {
-    return UInt64(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+    // Read twice per draw: the cheap tick count, not the wall clock.
+    return GetStatisticsTicks();
 }

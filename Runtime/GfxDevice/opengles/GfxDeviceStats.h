@@ -10,7 +10,7 @@ public:
     int drawCalls = 0;
     int triangles = 0;
     int vertices = 0;
-    UInt64 drawTime = 0; // ticks of GetDrawTicks (nanoseconds of the steady clock)
+    UInt64 drawTime = 0; // ticks of GetDrawTicks (GetStatisticsTicks: of no fixed length)
 
     GfxDeviceStats() { ResetFrame(); }
     void ResetFrame();

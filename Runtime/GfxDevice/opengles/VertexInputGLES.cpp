@@ -138,10 +138,9 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
     WantedArray wanted[VIS::kArrayCount] = {};
 
     // One GL input per bound component that has data.
-    for (int c = 0; c < kVertexCompCount; ++c)
+    for (UInt32 bound = active; bound != 0; bound &= bound - 1)
     {
-        if ((active & (1u << c)) == 0)
-            continue;
+        const int c = __builtin_ctz(bound);
         const int array = ArrayOfComponent(c);
         if (array < 0)
         {

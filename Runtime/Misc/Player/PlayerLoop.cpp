@@ -12,8 +12,7 @@
 #include "Runtime/Misc/Player/LevelLoading.h"
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/SubsystemHooks.h"
-
-#include <time.h>
+#include "Runtime/Utilities/PlatformTime.h"
 
 bool gPlayerPause = false;
 
@@ -33,9 +32,7 @@ enum
 
 UInt64 Ticks()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<UInt64>(now.tv_sec) * 1000000000ull + static_cast<UInt64>(now.tv_nsec);
+    return GetStatisticsTicks();
 }
 
 // Adds the time of its scope to a statistics field.

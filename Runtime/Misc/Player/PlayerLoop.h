@@ -5,7 +5,7 @@
 
 #include "Runtime/Utilities/Types.h"
 
-// Per-frame tick sums of the monotonic clock (nanoseconds) and the fixed-step count.
+// Per-frame sums of statistics ticks (GetStatisticsTicks: of no fixed length) and the fixed-step count.
 struct FrameStats
 {
     UInt64 fixedBehaviourTicks;
