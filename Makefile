@@ -24,10 +24,15 @@ $(TEST_BUILD)/build.ninja: | deps
 # checker's stop-the-world at exit then has no driver threads to suspend (it crashed, rarely, on them),
 # and parallel tests don't oversubscribe the cores. With the address checker's hook on __tls_get_addr
 # (its record of dynamic TLS blocks) the leak checker's exit scan crashed, depending on the binary's
-# layout, in programs that had passed: the hook stays off.
+# layout, in programs that had passed: the hook stays off. The address checker keeps 32 MB of freed
+# memory in quarantine (the default 256 MB is most of a game run's cost in page faults and in recycling:
+# a course play takes some 40 % less CPU time), still far more than a frame frees, so a use after free
+# within a frame or a few is still caught; freed pages stay mapped (returning them cost more system time
+# than they saved). The tests' programs (the player, kdata) inherit these options.
+TEST_ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1
 test: deps $(TEST_BUILD)/build.ninja
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(TEST_BUILD) && LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ASAN_OPTIONS=$(TEST_ASAN_OPTIONS) UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets, built in the test tree and each run for FUZZ_SECONDS, FUZZ_JOBS at a time.

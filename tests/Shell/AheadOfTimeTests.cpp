@@ -87,7 +87,6 @@ void PrintTo(ImageCase const& c, std::ostream* out)
 class AheadOfTimeTest : public ::testing::TestWithParam<ImageCase>
 {
 protected:
-    std::string Content() const { return folder.File("content"); }
     std::string Data() const { return folder.File("bundle") + "/Data"; }
 
     TempFolder folder;
@@ -100,11 +99,7 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         GTEST_SKIP() << "the runtime starts once per process: run each case alone";
     ImageCase const& c = GetParam();
     // 1. Course 1's bundle, its images changed as the case asks.
-    CopyGameContent(Content());
-    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-course01.json' -o '" + folder.File("bundle") +
-                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                  "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, bundle.status) << bundle.output;
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", folder.File("bundle")));
     std::vector<std::string> const images = {"mscorlib.dll.so", "KreloEngine.dll.so", "KreloGame.dll.so",
                                              "KreloScript.Lang.dll.so", "KreloDomainLoad.exe.so"};
     for (std::string const& image : images)

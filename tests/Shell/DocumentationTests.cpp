@@ -120,7 +120,7 @@ int ParseShader(TempFolder& work, std::string const& text, std::string& output)
 class DocumentationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0"; }
+    void SetUp() override { environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck(); }
 
     TempFolder work;
     TempFolder prefs;

@@ -69,7 +69,7 @@ protected:
         std::string text = bundled.dump();
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
         PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     "ASAN_OPTIONS=detect_leaks=0");
+                                     NoLeakCheck());
         ASSERT_EQ(0, built.status) << built.output;
     }
     std::string Bundle() const { return folder.File("bundle"); }
@@ -88,7 +88,7 @@ TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
         std::string scene = Content() + "/" + level["file"].get<std::string>();
         PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + scene + "' -o '" + folder.File("scene.data") +
                                                            "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     "ASAN_OPTIONS=detect_leaks=0");
+                                     NoLeakCheck());
         EXPECT_EQ(0, built.status) << scene << "\n" << built.output;
         EXPECT_EQ(std::string::npos, built.output.find("warning")) << scene << "\n" << built.output;
         names.push_back(level["name"].get<std::string>());
@@ -112,7 +112,7 @@ TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
             return;
 
         PlayerRun run = RunPlayer("--headless --frames 3 '" + Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
         ASSERT_EQ(0, run.status) << name << "\n" << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << name << "\n" << run.output;
         std::smatch counted;
@@ -478,7 +478,7 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
         BuildBundle(Json::array({Json{{"name", level["name"]}, {"file", file}}}));
         ASSERT_FALSE(HasFatalFailure());
         PlayerRun run = RunPlayer("--headless --frames 8 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
         ASSERT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << number << "\n" << run.output;
         EXPECT_NE(std::string::npos, run.output.find("checks done track: ")) << number << "\n" << run.output;
@@ -505,7 +505,7 @@ TEST_F(GameContentTest, TheLongestCourseSwitchesItsSectionsOnOneAtATime)
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/course08-input.txt";
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kFrames + 2) + " " + kSmallSurface + " --input '" + input + "' '" +
                                   Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("checks done sections: ")) << run.output;
@@ -518,10 +518,7 @@ TEST_F(GameContentTest, TheLongestCourseSwitchesItsSectionsOnOneAtATime)
 // kill zone under the track, the shot ends there, and the next shot is prepared.
 TEST_F(GameContentTest, ABallThatLeavesTheTrackEndsItsShotInAKillZone)
 {
-    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-course02.json' -o '" + Bundle() +
-                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                  "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, bundle.status) << bundle.output;
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course02", Bundle()));
     // The script's events up to its first shot, then the tilt.
     std::string script, line;
     std::istringstream in(ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/content/course02-input.txt"));
@@ -543,7 +540,7 @@ TEST_F(GameContentTest, ABallThatLeavesTheTrackEndsItsShotInAKillZone)
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(fired + 600) + " " + kSmallSurface + " --input '" + input + "' '" +
                                   Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("shot 1 fired")) << run.output;
@@ -598,13 +595,10 @@ TEST_F(GameContentTest, ACarelessPlayerPlaysEveryCourseOnWithoutAStall)
         for (int k = 0; k < 2; k++)
         {
             std::string const name = CourseName(first + k), bundle = folder.File("bundle-" + name);
-            PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + bundle +
-                                                               "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                         "ASAN_OPTIONS=detect_leaks=0");
-            ASSERT_EQ(0, built.status) << built.output;
+            ASSERT_NO_FATAL_FAILURE(CopyCourseBundle(name, bundle));
             std::string const arguments = "--headless --frames " + std::to_string(kFrames) + " " + kSmallSurface + " --input '" + input +
                                           "' '" + bundle + "'";
-            std::string const environment = "KRELO_PREFS_DIR='" + stores[k].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+            std::string const environment = "KRELO_PREFS_DIR='" + stores[k].Path() + "' " + NoLeakCheck();
             plays[k] = std::async(std::launch::async, [arguments, environment] { return RunPlayerUntil("shot 3 aiming", arguments, environment); });
         }
         for (int k = 0; k < 2; k++)
@@ -638,10 +632,7 @@ int const kCourseOneFrames = 4400;
 TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
 {
     Json const course = CourseDescription(1);
-    std::string built = Content() + "/play-course01.json";
-    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + built + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                  "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, bundle.status) << bundle.output;
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", Bundle()));
     // Two plays side by side, each with its own store and frames: the input script as it is, and the same
     // with a pause while the ball rolls into the launcher of shot 4 (ten frames before the script's drag
     // that aims it), which spans a written frame. The second's C library heap keeps no per-thread cache,
@@ -664,7 +655,7 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
         std::filesystem::create_directories(frames);
         std::string arguments = "--headless --frames " + std::to_string(frameCount) + " --input '" + input[run] + "' --shots '" + frames + "' --every " +
                                 std::to_string(every) + " '" + Bundle() + "'";
-        std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' " + NoLeakCheck();
         if (run == 1)
             environment += " GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
         plays[run] = std::async(std::launch::async, [arguments, environment] { return RunPlayer(arguments, environment); });
@@ -746,7 +737,7 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     std::string input = folder.File("restart.txt");
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
     PlayerRun run = RunPlayer("--headless --frames 200 --input '" + input + "' '" + Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     // The scenes loaded and the screens shown, in order; each course scene begins at its start screen (its
@@ -821,7 +812,7 @@ void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored
     TempFolder timePrefs;
     PlayerRun played = RunPlayer("--headless --frames " + std::to_string(resultFrame + kStarterFrames + 10) + " " + kSmallSurface +
                                      " --input '" + input + "' '" + Bundle() + "'",
-                                 "KRELO_PREFS_DIR='" + timePrefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                                 "KRELO_PREFS_DIR='" + timePrefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
     ASSERT_EQ(FrameOf(scored, "screen start") + kStarterFrames, FrameOf(played.output, "screen start")) << played.output;
@@ -871,14 +862,11 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     for (Json const& section : description["sections"])
         catchers += section.value("raccoonCatcher", false);
     std::string name = CourseName(number);
-    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + Bundle() +
-                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                  "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, bundle.status) << bundle.output;
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle(name, Bundle()));
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
     PlayerRun played = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " --input '" + input + "' '" +
                                      Bundle() + "'",
-                                 "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                                 "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
     // The result names the course chosen in the menu; this run chose none.
@@ -928,10 +916,7 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
     CoursePlay const play = GetParam();
     Json course = CourseDescription(play.number);
     std::string name = CourseName(play.number);
-    PlayerRun bundle = RunProgram(KRELO_KDATA_PATH, "bundle '" + Content() + "/play-" + name + ".json' -o '" + Bundle() +
-                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                  "ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(0, bundle.status) << bundle.output;
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle(name, Bundle()));
     // The menu would have stored the chosen course: the run's result goes to this course's tables.
     std::map<std::string, std::string> texts = GameTexts();
     std::string store = StoreOfInstall(prefs, Bundle());
@@ -943,7 +928,7 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
     PlayerRun played = RunPlayer("--headless --frames " + std::to_string(play.frames) + " " + kSmallSurface + " --input '" + input +
                                      "' '" + Bundle() + "'",
-                                 "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                                 "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
     std::smatch result;
@@ -1001,7 +986,7 @@ TEST_F(GameContentTest, FiftyLevelLoadsKeepNothing)
     BuildBundle(levels);
     ASSERT_FALSE(HasFatalFailure());
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(kLoads * 5) + " " + kSmallSurface + " '" + Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(kLoads))) << run.output;

@@ -57,7 +57,7 @@ public:
         std::string text = description.dump();
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
         PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     "ASAN_OPTIONS=detect_leaks=0");
+                                     NoLeakCheck());
         ASSERT_EQ(0, built.status) << built.output;
     }
 
@@ -151,7 +151,8 @@ protected:
         std::string written = framesRead ? "--shots '" + Frames() + "' --every " + std::to_string(kEvery) : std::string(kSmallSurface);
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + written + " '" +
                                       game.Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=" + (checkLeaks ? "1" : "0") +
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " +
+                                      AddressCheckerOptions(checkLeaks ? "detect_leaks=1" : "detect_leaks=0") +
                                       " LSAN_OPTIONS=suppressions='" KRELO_SOURCE_ROOT "/scripts/lsan.supp' no_proxy='*' NO_PROXY='*'");
         return run;
     }
@@ -338,7 +339,7 @@ protected:
         std::string input = game.folder.File("input.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' '" + game.Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0");
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
         output = run.output;
         EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;

@@ -19,7 +19,7 @@ protected:
 
     std::string Content() const { return folder.File("content"); }
     std::string Bundle() const { return folder.File("bundle"); }
-    std::string Environment() const { return "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0"; }
+    std::string Environment() const { return "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck(); }
 
     // The generated level whose scene name holds name.
     Json Level(std::string const& name) const
@@ -55,7 +55,7 @@ protected:
         std::string text = bundled.dump();
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
         PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     "ASAN_OPTIONS=detect_leaks=0");
+                                     NoLeakCheck());
         ASSERT_EQ(0, built.status) << built.output;
     }
     void BuildCourseWithChecks(int scenario) { BuildCourseWithChecks("ReplayChecks", Json{{"scenario", scenario}}); }

@@ -70,6 +70,16 @@ inline Json CopyGameContent(std::string const& content)
     return Json::parse(in);
 }
 
+// The play bundle of the course whose files' stem is course ("course01" and so on), built once for the
+// build from its play description (KRELO_GENERATED_BUNDLES), copied into the folder bundle, which a test
+// may change.
+inline void CopyCourseBundle(std::string const& course, std::string const& bundle)
+{
+    std::error_code error;
+    std::filesystem::copy(std::string(KRELO_GENERATED_BUNDLES) + "/" + course, bundle, std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << "can't copy the bundle of " << course << " to " << bundle << ": " << error.message();
+}
+
 // The drawing surface of the game's plays that read no pixels: small, to spare the software rasteriser.
 // The game still sees the device's screen (the cameras, the GUI and the touches keep their 480 x 320
 // points); the surface holds the whole frame at its few pixels.
@@ -99,7 +109,7 @@ class GameScriptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck();
     }
 
     // A bundle whose first scene holds one game object with the check behaviour className and its
@@ -136,7 +146,7 @@ protected:
         kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
         // kdata's own script host lays the behaviour's fields out.
         PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     "ASAN_OPTIONS=detect_leaks=0");
+                                     NoLeakCheck());
         ASSERT_EQ(0, built.status) << built.output;
     }
 

@@ -24,7 +24,7 @@ protected:
     {
         mkdir(bundle.File("Data").c_str(), 0755);
         mkdir(shots.File("frames").c_str(), 0755);
-        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck();
     }
     void BuildGame()
     {

@@ -14,6 +14,16 @@
 
 extern char** environ;
 
+std::string AddressCheckerOptions(std::string const& options)
+{
+    return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}" + options + "\"";
+}
+
+std::string NoLeakCheck()
+{
+    return AddressCheckerOptions("detect_leaks=0");
+}
+
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix)
 {
     return RunProgram(KRELO_PLAYER_PATH, arguments, prefix);

@@ -17,6 +17,12 @@ struct PlayerRun
     long peakKilobytes = 0;
 };
 
+// The address checker's options of a program the tests run, as the shell assignment of a command's
+// prefix: the test's own (the suite's, which `make test` sets) followed by options, which win.
+std::string AddressCheckerOptions(std::string const& options);
+// Those with the leak check off.
+std::string NoLeakCheck();
+
 // prefix goes before the command (environment settings, a wrapper such as xvfb-run, a cd).
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix = std::string());
 // The player run until its output holds text, then killed at once (SIGKILL, no clean-up); status is -1

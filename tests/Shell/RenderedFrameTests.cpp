@@ -77,7 +77,7 @@ protected:
     {
         kdata::LinkScriptClasses();
         mkdir(shots.File("frames").c_str(), 0755);
-        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck();
     }
     // Runs the bundle past the frame and reads that frame (written as every frame-th).
     std::vector<UInt8> RunAndReadFrame(int frame)
@@ -201,7 +201,7 @@ TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
     // As `make play` builds it: the behaviours' script fields are laid out by kdata's own script host.
     PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/demo-bundle.json' -o '" +
                                                        Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                 "ASAN_OPTIONS=detect_leaks=0");
+                                 NoLeakCheck());
     ASSERT_EQ(0, built.status) << built.output;
     std::vector<UInt8> frame = RunAndReadFrame(120);
     ASSERT_EQ(size_t(kWidth * kHeight * 3), frame.size());
@@ -253,7 +253,7 @@ TEST_F(RenderedFrameTest, AHeadlessRunsResidentSizeStaysFlat)
 {
     BuildFrameBundle();
     std::string const run = "LP_NUM_THREADS=2 KRELO_PREFS_DIR='" + prefs.Path() +
-                            "' ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0";
+                            "' " + AddressCheckerOptions("detect_leaks=0:quarantine_size_mb=0");
     PlayerRun shortRun = RunPlayer("--headless --frames 200 '" + Bundle() + "'", run);
     PlayerRun longRun = RunPlayer("--headless --frames 2000 '" + Bundle() + "'", run);
     ASSERT_EQ(0, shortRun.status) << shortRun.output;

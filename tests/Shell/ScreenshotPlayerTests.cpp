@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         kdata::LinkScriptClasses();
-        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck();
         // A camera whose behaviour changes the background each frame and asks for the screenshots.
         Json scene = Json::parse(R"([
             {"id": 1, "class": "MonoScript", "fields": {"m_Name": "ScreenshotTaker", "m_ClassName": "ScreenshotTaker",

@@ -38,7 +38,7 @@ protected:
     {
         // The bundle's script manager exists only where the script classes are linked.
         kdata::LinkScriptClasses();
-        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0";
+        environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck();
     }
     // A bundle of one scene from the test scripts: "Bad" (its Update throws) before "Probe" (logs
     // every message it gets).
@@ -216,7 +216,7 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
     // As `make play` builds it: the behaviour's script field is laid out by kdata's own script host
     PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/demo-bundle.json' -o '" + Bundle() +
                                                        "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                 "ASAN_OPTIONS=detect_leaks=0");
+                                 NoLeakCheck());
     ASSERT_EQ(0, built.status) << built.output;
     for (char const* name : {"mainData", "KreloEngine.dll", "KreloEngine.dll.mdb", "KreloDomainLoad.exe",
                              "KreloScript.Lang.dll", "KreloGame.dll", "KreloGame.dll.mdb"})
@@ -426,7 +426,7 @@ Json FieldScene(char const* assembly)
     return scene;
 }
 
-std::string const kKdataEnvironment = "ASAN_OPTIONS=detect_leaks=0";
+std::string const kKdataEnvironment = NoLeakCheck();
 
 // Builds a bundle of one scene with `kdata bundle` (script fields laid out from the test assemblies):
 // the tool's exit status and output.

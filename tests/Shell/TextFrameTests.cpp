@@ -112,7 +112,7 @@ protected:
         std::ostringstream out, err;
         EXPECT_EQ(0, kdata::RunKdata({"bundle", path, "-o", bundle->Path()}, out, err)) << err.str();
         return RunPlayer("--headless --frames 5 --shots '" + bundle->File("frames") + "' '" + bundle->Path() + "'",
-                         "mkdir -p '" + bundle->File("frames") + "' && ASAN_OPTIONS=detect_leaks=0 KRELO_PREFS_DIR='" +
+                         "mkdir -p '" + bundle->File("frames") + "' && " + NoLeakCheck() + " KRELO_PREFS_DIR='" +
                              bundle->File("prefs") + "'");
     }
 

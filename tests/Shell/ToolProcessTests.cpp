@@ -17,7 +17,7 @@ namespace
 class ToolProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' ASAN_OPTIONS=detect_leaks=0"; }
+    void SetUp() override { environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck(); }
 
     // A one-level bundle description in the work folder.
     std::string WriteDescription()

@@ -130,7 +130,8 @@ TEST(Kdata, StoredTreesAndRawBytes)
     EXPECT_EQ(Json::parse(R"({"m_Count": 3, "m_Weight": "inf"})"), ObjectWithID(dump, 1)["fields"]);
     EXPECT_FALSE(ObjectWithID(dump, 2).contains("fields"));
     EXPECT_EQ("0102", ObjectWithID(dump, 2)["bytes"]);
-    EXPECT_NE(std::string::npos, ObjectWithID(dump, 2)["error"].get<std::string>().find("the data ends"));
+    EXPECT_EQ(0u, ObjectWithID(dump, 2)["error"].get<std::string>().find("m_Count: the data ends at byte 2 of the object"))
+        << ObjectWithID(dump, 2)["error"];
     EXPECT_EQ(1, ObjectWithID(dump, 3)["flag"]);
     EXPECT_EQ(bytes, kdata::BuildDataFile(dump));
 }
@@ -154,6 +155,13 @@ TEST(Kdata, DescriptionErrorsNameTheirPlace)
         {R"({"objects": [{"id": 1, "class": "ResourceManager",
              "fields": {"m_Container": [{"first": "a", "second": {"file": true, "id": 1}}]}}]})",
          "m_Container[0].second"},
+        // Places inside arrays of compounds, as the overlay and the encoder walk them.
+        {R"({"objects": [{"id": 1, "class": "GameObject",
+             "fields": {"m_Component": [{"first": 4, "second": {"id": 1}}, {"frist": 4}]}}]})",
+         "objects[0] (id 1).fields.m_Component[1].frist: "},
+        {R"({"objects": [{"id": 1, "class": "ResourceManager",
+             "fields": {"m_Container": [{"first": "a", "second": {"id": 1}}, {"first": 5, "second": {"id": 1}}]}}]})",
+         "objects[0] (id 1).fields.m_Container[1].first: expected a string"},
     };
     for (Case const& c : cases)
     {

@@ -112,6 +112,29 @@ std::string Index(std::string const& where, size_t i)
     return where + "[" + std::to_string(i) + "]";
 }
 
+// Where a value lies below the place its caller names ("m_Component[2].second"): a chain of steps on the
+// stack, made text only for a message, since a scene's arrays have thousands of elements.
+class Place
+{
+public:
+    explicit Place(std::string const& root) : m_Root(&root) {}
+    Place(Place const& parent, std::string const& name) : m_Parent(&parent), m_Name(&name) {}
+    Place(Place const& parent, size_t index) : m_Parent(&parent), m_Index(index) {}
+
+    std::string Text() const
+    {
+        if (m_Parent == nullptr)
+            return *m_Root;
+        return m_Name != nullptr ? Child(m_Parent->Text(), *m_Name) : Index(m_Parent->Text(), m_Index);
+    }
+
+private:
+    std::string const* m_Root = nullptr;
+    Place const* m_Parent = nullptr;
+    std::string const* m_Name = nullptr;
+    size_t m_Index = 0;
+};
+
 Json FloatToJson(double value)
 {
     if (std::isnan(value))
@@ -131,7 +154,7 @@ public:
 
     size_t Position() const { return m_Position; }
 
-    Json Value(TypeTree const& node, std::string const& where)
+    Json Value(TypeTree const& node, Place const& where)
     {
         Json value;
         if (IsReference(node))
@@ -152,7 +175,7 @@ public:
         {
             value = Json::object();
             for (TypeTree const& child : node.m_Children)
-                value[child.m_Name] = Value(child, Child(where, child.m_Name));
+                value[child.m_Name] = Value(child, Place(where, child.m_Name));
         }
         if (node.m_MetaFlags & kAlignBytesFlag)
             Align();
@@ -160,7 +183,7 @@ public:
     }
 
 private:
-    Json Value(TypeTree const& arrayNode, std::string const& where, bool asText)
+    Json Value(TypeTree const& arrayNode, Place const& where, bool asText)
     {
         Json value = Array(arrayNode, asText, where);
         if (arrayNode.m_MetaFlags & kAlignBytesFlag)
@@ -168,10 +191,10 @@ private:
         return value;
     }
 
-    void Need(size_t bytes, std::string const& where)
+    void Need(size_t bytes, Place const& where)
     {
         if (bytes > m_Size - m_Position)
-            throw Error(where + ": the data ends at byte " + std::to_string(m_Size) + " of the object, " +
+            throw Error(where.Text() + ": the data ends at byte " + std::to_string(m_Size) + " of the object, " +
                         std::to_string(bytes) + " more bytes needed at byte " + std::to_string(m_Position));
     }
 
@@ -184,7 +207,7 @@ private:
     }
 
     template<class T>
-    T Read(std::string const& where)
+    T Read(Place const& where)
     {
         Need(sizeof(T), where);
         T value;
@@ -195,7 +218,7 @@ private:
         return value;
     }
 
-    Json Leaf(TypeTree const& node, std::string const& where)
+    Json Leaf(TypeTree const& node, Place const& where)
     {
         int size = node.m_ByteSize;
         switch (KindOf(node))
@@ -217,7 +240,7 @@ private:
             break;
         }
         if (size < 0)
-            throw Error(where + ": field '" + node.m_Name + "' of type '" + node.m_TypeName +
+            throw Error(where.Text() + ": field '" + node.m_Name + "' of type '" + node.m_TypeName +
                         "' has no children and no fixed size");
         Need(static_cast<size_t>(size), where);
         std::string hex = ToHex(m_Data + m_Position, static_cast<size_t>(size));
@@ -225,18 +248,18 @@ private:
         return hex;
     }
 
-    Json Array(TypeTree const& node, bool asText, std::string const& where)
+    Json Array(TypeTree const& node, bool asText, Place const& where)
     {
         if (node.m_Children.size() < 2 || !IsLeaf(node.m_Children.front()))
-            throw Error(where + ": array '" + node.m_Name + "' lacks its size or element node");
+            throw Error(where.Text() + ": array '" + node.m_Name + "' lacks its size or element node");
         Json countValue = Leaf(node.m_Children.front(), where);
         if (!countValue.is_number_integer() || countValue.get<long long>() < 0)
-            throw Error(where + ": array '" + node.m_Name + "' has a negative or invalid count");
+            throw Error(where.Text() + ": array '" + node.m_Name + "' has a negative or invalid count");
         unsigned long long count = countValue.get<unsigned long long>();
         TypeTree const& element = node.m_Children.back();
         unsigned long long minimum = static_cast<unsigned long long>(std::max(1, GetMinimumStreamedSize(element)));
         if (count > (m_Size - m_Position) / minimum)
-            throw Error(where + ": array '" + node.m_Name + "' counts " + std::to_string(count) +
+            throw Error(where.Text() + ": array '" + node.m_Name + "' counts " + std::to_string(count) +
                         " elements, more than the object's remaining " + std::to_string(m_Size - m_Position) +
                         " bytes can hold");
 
@@ -253,7 +276,7 @@ private:
         }
         Json elements = Json::array();
         for (unsigned long long i = 0; i < count; i++)
-            elements.push_back(Value(element, Index(where, static_cast<size_t>(i))));
+            elements.push_back(Value(element, Place(where, static_cast<size_t>(i))));
         return elements;
     }
 
@@ -272,13 +295,13 @@ public:
     {
     }
 
-    void Value(TypeTree const& node, Json const& value, std::string const& where)
+    void Value(TypeTree const& node, Json const& value, Place const& where)
     {
         if (IsReference(node))
         {
-            Json const stored = m_Resolve ? m_Resolve(value, node.m_TypeName, where) : value;
+            Json const stored = m_Resolve ? m_Resolve(value, node.m_TypeName, where.Text()) : value;
             if (!stored.is_object() || !stored.contains("id"))
-                throw Error(where + ": a reference is {\"file\": ..., \"id\": ...}");
+                throw Error(where.Text() + ": a reference is {\"file\": ..., \"id\": ...}");
             Leaf(node.m_Children.front(), stored.contains("file") ? stored["file"] : Json(0), where);
             Leaf(node.m_Children.back(), stored["id"], where);
         }
@@ -297,13 +320,13 @@ public:
         else
         {
             if (!value.is_object())
-                throw Error(where + ": expected an object of the fields of '" + node.m_TypeName + "'");
+                throw Error(where.Text() + ": expected an object of the fields of '" + node.m_TypeName + "'");
             for (TypeTree const& child : node.m_Children)
             {
-                std::string at = Child(where, child.m_Name);
+                Place const at(where, child.m_Name);
                 Json::const_iterator found = value.find(child.m_Name);
                 if (found == value.end())
-                    throw Error(at + ": missing");
+                    throw Error(at.Text() + ": missing");
                 Value(child, *found, at);
             }
         }
@@ -324,7 +347,7 @@ private:
         AppendScalarBytes(m_Out, value, m_Swap);
     }
 
-    static double FloatOf(Json const& value, std::string const& where)
+    static double FloatOf(Json const& value, Place const& where)
     {
         if (value.is_number())
             return value.get<double>();
@@ -334,11 +357,11 @@ private:
             return std::numeric_limits<double>::infinity();
         if (value == "-inf")
             return -std::numeric_limits<double>::infinity();
-        throw Error(where + ": expected a number");
+        throw Error(where.Text() + ": expected a number");
     }
 
     template<class T>
-    void WriteInteger(Json const& value, std::string const& where)
+    void WriteInteger(Json const& value, Place const& where)
     {
         if (value.is_boolean())
         {
@@ -346,7 +369,7 @@ private:
             return;
         }
         if (!value.is_number_integer())
-            throw Error(where + ": expected an integer");
+            throw Error(where.Text() + ": expected an integer");
         bool fits;
         if (value.is_number_unsigned())
             fits = value.get<UInt64>() <= static_cast<UInt64>(std::numeric_limits<T>::max());
@@ -357,21 +380,21 @@ private:
                    (v < 0 || static_cast<UInt64>(v) <= static_cast<UInt64>(std::numeric_limits<T>::max()));
         }
         if (!fits)
-            throw Error(where + ": " + value.dump() + " does not fit in " + std::to_string(sizeof(T)) + " bytes");
+            throw Error(where.Text() + ": " + value.dump() + " does not fit in " + std::to_string(sizeof(T)) + " bytes");
         if (value.is_number_unsigned())
             Write(static_cast<T>(value.get<UInt64>()));
         else
             Write(static_cast<T>(value.get<SInt64>()));
     }
 
-    void Leaf(TypeTree const& node, Json const& value, std::string const& where)
+    void Leaf(TypeTree const& node, Json const& value, Place const& where)
     {
         int size = node.m_ByteSize;
         switch (KindOf(node))
         {
         case kLeafBool:
             if (!value.is_boolean() && !value.is_number_integer())
-                throw Error(where + ": expected true or false");
+                throw Error(where.Text() + ": expected true or false");
             Write<UInt8>(value.is_boolean() ? (value.get<bool>() ? 1 : 0) : (value.get<SInt64>() != 0 ? 1 : 0));
             return;
         case kLeafFloat: Write(static_cast<float>(FloatOf(value, where))); return;
@@ -392,27 +415,27 @@ private:
             break;
         }
         if (size < 0)
-            throw Error(where + ": field '" + node.m_Name + "' of type '" + node.m_TypeName +
+            throw Error(where.Text() + ": field '" + node.m_Name + "' of type '" + node.m_TypeName +
                         "' has no children and no fixed size");
         if (!value.is_string())
-            throw Error(where + ": expected " + std::to_string(size) + " bytes in hex");
-        std::vector<UInt8> bytes = FromHex(value.get<std::string>(), where);
+            throw Error(where.Text() + ": expected " + std::to_string(size) + " bytes in hex");
+        std::vector<UInt8> bytes = FromHex(value.get<std::string>(), where.Text());
         if (bytes.size() != static_cast<size_t>(size))
-            throw Error(where + ": expected " + std::to_string(size) + " bytes in hex");
+            throw Error(where.Text() + ": expected " + std::to_string(size) + " bytes in hex");
         m_Out.insert(m_Out.end(), bytes.begin(), bytes.end());
     }
 
-    void Count(TypeTree const& sizeNode, size_t count, std::string const& where)
+    void Count(TypeTree const& sizeNode, size_t count, Place const& where)
     {
         if (count > 0x7fffffff)
-            throw Error(where + ": too many elements");
+            throw Error(where.Text() + ": too many elements");
         Leaf(sizeNode, Json(static_cast<SInt64>(count)), where);
     }
 
-    void Array(TypeTree const& node, Json const& value, bool asText, std::string const& where)
+    void Array(TypeTree const& node, Json const& value, bool asText, Place const& where)
     {
         if (node.m_Children.size() < 2 || !IsLeaf(node.m_Children.front()))
-            throw Error(where + ": array '" + node.m_Name + "' lacks its size or element node");
+            throw Error(where.Text() + ": array '" + node.m_Name + "' lacks its size or element node");
         TypeTree const& element = node.m_Children.back();
         if (IsByteElement(element) && (value.is_string() || value.is_object()))
         {
@@ -420,8 +443,8 @@ private:
             if (value.is_object())
             {
                 if (!value.contains("hex") || !value["hex"].is_string())
-                    throw Error(where + ": expected {\"hex\": \"...\"}");
-                bytes = FromHex(value["hex"].get<std::string>(), where);
+                    throw Error(where.Text() + ": expected {\"hex\": \"...\"}");
+                bytes = FromHex(value["hex"].get<std::string>(), where.Text());
             }
             else if (asText)
             {
@@ -429,16 +452,16 @@ private:
                 bytes.assign(text.begin(), text.end());
             }
             else
-                bytes = FromHex(value.get<std::string>(), where);
+                bytes = FromHex(value.get<std::string>(), where.Text());
             Count(node.m_Children.front(), bytes.size(), where);
             m_Out.insert(m_Out.end(), bytes.begin(), bytes.end());
             return;
         }
         if (!value.is_array())
-            throw Error(where + (asText ? ": expected a string" : ": expected an array"));
+            throw Error(where.Text() + (asText ? ": expected a string" : ": expected an array"));
         Count(node.m_Children.front(), value.size(), where);
         for (size_t i = 0; i < value.size(); i++)
-            Value(element, value[i], Index(where, i));
+            Value(element, value[i], Place(where, i));
     }
 
     bool m_Swap;
@@ -569,7 +592,8 @@ void JsonToTypeTree(Json const& json, TypeTree& out)
 Json DecodeValue(TypeTree const& tree, UInt8 const* data, size_t size, long long origin, bool swap, size_t* consumed)
 {
     Decoder decoder(data, size, origin, swap);
-    Json value = decoder.Value(tree, "");
+    std::string const top;
+    Json value = decoder.Value(tree, Place(top));
     if (consumed != nullptr)
         *consumed = decoder.Position();
     return value;
@@ -578,7 +602,7 @@ Json DecodeValue(TypeTree const& tree, UInt8 const* data, size_t size, long long
 void EncodeValue(TypeTree const& tree, Json const& value, bool swap, ReferenceResolver const& resolve,
                  std::vector<UInt8>& out, std::string const& where)
 {
-    Encoder(swap, resolve, out).Value(tree, value, where);
+    Encoder(swap, resolve, out).Value(tree, value, Place(where));
 }
 
 Json DefaultValue(TypeTree const& tree)
@@ -642,23 +666,25 @@ Json PackedColor(Json const& overlay, std::string const& where)
     return value;
 }
 
-void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::string const& where)
+namespace
+{
+void OverlayAt(TypeTree const& tree, Json& base, Json const& overlay, Place const& where)
 {
     if (IsPackedColor(tree) && overlay.is_array())
     {
-        base = PackedColor(overlay, where);
+        base = PackedColor(overlay, where.Text());
         return;
     }
     if (IsCurveDescription(tree, overlay))
     {
-        base = CurveDescriptionToStored(tree, base, overlay, where);
+        base = CurveDescriptionToStored(tree, base, overlay, where.Text());
         return;
     }
     bool compound = !tree.m_Children.empty() && !tree.m_IsArray && !IsReference(tree) && !IsText(tree) &&
                     ContainerArray(tree) == nullptr;
     if (compound && IsWholeValue(tree) && (overlay.is_array() || overlay.is_object()))
     {
-        base = WholeValue(tree, overlay, where);
+        base = WholeValue(tree, overlay, where.Text());
         return;
     }
     if (compound && overlay.is_object())
@@ -674,15 +700,15 @@ void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::st
                     break;
                 }
             }
-            std::string at = Child(where, it.key());
+            Place const at(where, it.key());
             if (child == nullptr)
             {
                 std::string names;
                 for (TypeTree const& candidate : tree.m_Children)
                     names += (names.empty() ? "" : ", ") + candidate.m_Name;
-                throw Error(at + ": '" + tree.m_TypeName + "' has no field '" + it.key() + "' (fields: " + names + ")");
+                throw Error(at.Text() + ": '" + tree.m_TypeName + "' has no field '" + it.key() + "' (fields: " + names + ")");
             }
-            OverlayValue(*child, base[it.key()], it.value(), at);
+            OverlayAt(*child, base[it.key()], it.value(), at);
         }
         return;
     }
@@ -694,13 +720,19 @@ void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::st
         for (size_t i = 0; i < overlay.size(); i++)
         {
             Json value = DefaultValue(element);
-            OverlayValue(element, value, overlay[i], Index(where, i));
+            OverlayAt(element, value, overlay[i], Place(where, i));
             elements.push_back(std::move(value));
         }
         base = std::move(elements);
         return;
     }
     base = overlay;
+}
+} // namespace
+
+void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::string const& where)
+{
+    OverlayAt(tree, base, overlay, Place(where));
 }
 
 std::string ToHex(UInt8 const* data, size_t size)
