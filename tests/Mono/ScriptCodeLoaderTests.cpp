@@ -28,9 +28,10 @@ TEST_F(ScriptCodeLoaderTest, ALoadedScriptGetsItsCodeWithoutRunningStaticConstru
     MonoBehaviour* behaviour = Behaviour("L", "CodeLoadProbe");
     ASSERT_NE(behaviour, nullptr);
 
-    // Its callees in the engine's assembly got their code from its image (the test scripts have none, so
-    // theirs wait for their first calls), and no static constructor that can be seen ran
-    EXPECT_TRUE(HasLoadedScriptMethodCode(ProbeMethod("Time", "get_time", 0)));
+    // Code is got at load only from an image beside the assembly: this data folder has none, neither for
+    // the test scripts nor for the engine's assembly, so their methods wait for their first calls; and no
+    // static constructor that can be seen ran
+    EXPECT_FALSE(HasLoadedScriptMethodCode(ProbeMethod("Time", "get_time", 0)));
     EXPECT_FALSE(HasLoadedScriptMethodCode(ProbeMethod("CodeLoadProbe", "Plain", 1)));
     EXPECT_EQ(ProbeText(CallStaticProbe("CodeLoadProbe", "Ran", {})), "");
     struct Case

@@ -326,7 +326,8 @@ class ServiceTest(unittest.TestCase):
         latencies.sort()
         print("\nwith %d slow connections: submission median %.1f ms, slowest %.1f ms"
               % (len(slow), 1000 * latencies[len(latencies) // 2], 1000 * latencies[-1]), file=sys.stderr)
-        self.assertLess(latencies[-1], 1.0)
+        # Held by the slow connections, a submission would wait for their deadline to end them.
+        self.assertLess(latencies[-1], deadline)
         # The slow connections end at their deadline and the service serves at full capacity again.
         time.sleep(deadline)
         ended = []
