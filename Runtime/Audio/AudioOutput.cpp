@@ -63,6 +63,7 @@ void RestoreBackends(bool limited)
 struct Ahead
 {
     std::thread thread;
+    AudioOutputKind kind = AudioOutputKind::kNone;
     bool limited = false;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -113,13 +114,14 @@ void StartOpeningAudioOutput()
     // The environment is changed and restored on this thread only: other threads may read it meanwhile.
     gAhead.limited = gKind == AudioOutputKind::kLoopback && LimitBackends();
     AudioOutputKind const kind = gKind;
+    // The thread writes only gAhead; the loopback device becomes the output's when it is taken.
     gAhead.thread = std::thread([kind] {
-        gAhead.device = kind == AudioOutputKind::kDefaultDevice ? alcOpenDevice(nullptr) : OpenLoopbackDevice();
-        if (kind == AudioOutputKind::kLoopback)
-            gLoopbackDevice = gAhead.device;
+        bool const loopback = kind == AudioOutputKind::kLoopback;
+        gAhead.device = loopback ? OpenLoopbackDevice() : alcOpenDevice(nullptr);
         if (gAhead.device != nullptr)
-            gAhead.context = alcCreateContext(gAhead.device, GetAudioOutputContextAttributes());
+            gAhead.context = alcCreateContext(gAhead.device, loopback ? kLoopbackAttributes : nullptr);
     });
+    gAhead.kind = kind;
 }
 
 void OpenAudioOutput(ALCdevice_struct** device, ALCcontext_struct** context)
@@ -132,6 +134,8 @@ void OpenAudioOutput(ALCdevice_struct** device, ALCcontext_struct** context)
         RestoreBackends(gAhead.limited);
         *device = gAhead.device;
         *context = gAhead.context;
+        if (gAhead.kind == AudioOutputKind::kLoopback)
+            gLoopbackDevice = gAhead.device;
         gAhead.limited = false;
         gAhead.device = nullptr;
         gAhead.context = nullptr;
