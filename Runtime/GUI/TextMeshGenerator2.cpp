@@ -23,21 +23,39 @@ const UInt16 kTab = 9, kLineFeed = 10, kSpace = 32;
 const int kFramesKept = 5;
 TextMeshGenerator2::CacheCounts gCacheCounts;
 
+// Room in the list of entries in use, so that the entries of a busy screen are listed without growing it.
+const size_t kGeneratorsReserved = 64;
 std::vector<TextMeshGenerator2*>& Generators()
 {
-    static std::vector<TextMeshGenerator2*>* generators = new std::vector<TextMeshGenerator2*>();
+    static std::vector<TextMeshGenerator2*>* generators = [] {
+        auto* list = new std::vector<TextMeshGenerator2*>();
+        list->reserve(kGeneratorsReserved);
+        return list;
+    }();
     return *generators;
 }
 
 // Entries dropped by the ageing, kept with their mesh and buffers for the next texts: a text that
-// changes every frame (a running clock, a score counting up) then lays out without heap allocations.
-const size_t kRetiredKept = 8;
+// changes every frame (a running clock, a score counting up) then lays out without heap allocations, and
+// so do the texts of a screen shown for a moment (a picture's, a section's tally).
+const size_t kRetiredKept = 32;
 // Every entry's buffers and mesh have room for a text this long, so that an entry taken again for a
 // text a little longer than its last (a score gaining a digit) keeps its storage.
 const size_t kRoomCharacters = 32;
+// After a level load, once a text has been drawn (so the channels its draws read are known), the pool is
+// filled with this many entries, laid out and uploaded for a text of kRoomCharacters: the texts a level
+// shows later take them without allocating.
+const size_t kPrewarmed = 16;
+bool gPrewarmPending = true;
+unsigned gDrawnChannels = 0;
+
 std::vector<TextMeshGenerator2*>& Retired()
 {
-    static std::vector<TextMeshGenerator2*>* retired = new std::vector<TextMeshGenerator2*>();
+    static std::vector<TextMeshGenerator2*>* retired = [] {
+        auto* list = new std::vector<TextMeshGenerator2*>();
+        list->reserve(kRetiredKept);
+        return list;
+    }();
     return *retired;
 }
 
@@ -156,17 +174,35 @@ void TextMeshGenerator2::ResetCacheCounts()
 void TextMeshGenerator2::GarbageCollect()
 {
     std::vector<TextMeshGenerator2*>& generators = Generators();
+    std::vector<TextMeshGenerator2*>& retired = Retired();
     const int frame = FrameCount();
     for (size_t i = generators.size(); i-- > 0;)
         if (frame - generators[i]->m_LastUsedFrame > kFramesKept)
         {
-            std::vector<TextMeshGenerator2*>& retired = Retired();
             if (retired.size() < kRetiredKept)
                 retired.push_back(generators[i]);
             else
                 delete generators[i];
             generators.erase(generators.begin() + long(i));
         }
+    if (gPrewarmPending && gDrawnChannels != 0)
+        Prewarm();
+}
+
+void TextMeshGenerator2::Prewarm()
+{
+    gPrewarmPending = false;
+    std::vector<TextMeshGenerator2*>& retired = Retired();
+    std::vector<UInt16> const digits(kRoomCharacters, UInt16('0'));
+    UTF16String const text(digits.data(), int(digits.size()));
+    while (retired.size() < kPrewarmed)
+    {
+        std::unique_ptr<TextMeshGenerator2> entry(new TextMeshGenerator2(text, nullptr, 0, 0.0f, 0.0f));
+        entry->Generate();
+        if (Mesh* mesh = entry->GetMesh())
+            mesh->GetSharedVBO(gDrawnChannels, nullptr);
+        retired.push_back(entry.release());
+    }
 }
 
 void TextMeshGenerator2::Flush()
@@ -177,6 +213,7 @@ void TextMeshGenerator2::Flush()
             delete list->back();
             list->pop_back();
         }
+    gPrewarmPending = true;
 }
 
 size_t TextMeshGenerator2::GetCacheSize()
@@ -389,6 +426,7 @@ void TextMeshGenerator2::RenderRaw()
     if (GetMesh() == nullptr)
         Generate();
     m_LastUsedFrame = FrameCount();
+    gDrawnChannels = DrawUtil::GetCurrentChannels().GetSourceMap();
     if (Mesh* mesh = GetMesh())
         DrawUtil::DrawMeshRaw(*mesh, 0);
 }

@@ -4,7 +4,8 @@
 // alignment) in screen pixels with y growing down, with the pen position before every character for text
 // cursors. Entries are kept in a process-wide cache keyed by text, font, anchor, wrap width and tab size;
 // entries unused for more than 5 frames are dropped once per frame (a few kept, with their meshes, for
-// the next texts), all of them after a level load.
+// the next texts), all of them after a level load; once the loaded level has drawn a text, a few spare
+// entries are made ready for the texts to come.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
@@ -28,7 +29,8 @@ public:
 
     // The cached entry for the keys, made and laid out when missing; a null font is the default font.
     static TextMeshGenerator2& Get(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize);
-    // Drops the entries not used for more than 5 frames (once per frame).
+    // Drops the entries not used for more than 5 frames (once per frame); the first time after a level
+    // load that a text has been drawn, makes the spare entries ready.
     static void GarbageCollect();
     // Drops every entry (after a level load).
     static void Flush();
@@ -65,6 +67,8 @@ private:
     TextMeshGenerator2(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize);
     // A retired entry taken for new keys: its mesh and buffers are kept.
     void Reset(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize);
+    // Fills the spare entries: each laid out and uploaded for the channels text draws read.
+    static void Prewarm();
     TextMeshGenerator2(TextMeshGenerator2 const&) = delete;
     TextMeshGenerator2& operator=(TextMeshGenerator2 const&) = delete;
 

@@ -1,7 +1,7 @@
 // The HUD score display of a course: a bar of ten section cells at the bottom of the screen, each showing
 // the pins still standing in its section or a cleared mark, the section being played highlighted, all
-// composed pixel by pixel into one texture that changes only when a section is recorded; and at the top
-// right the running time with the time credit (time mode) or the shown score (score mode).
+// composed pixel by pixel into one texture, changed and uploaded once when a section is recorded; and at
+// the top right the running time with the time credit (time mode) or the shown score (score mode).
 using KreloEngine;
 
 public class ScreenTextureEffect : MonoBehaviour
@@ -90,7 +90,8 @@ public class ScreenTextureEffect : MonoBehaviour
     }
 
     // Cell s as the run state has it: highlighted when it is the current section, the cleared mark or
-    // the standing pins; a newly highlighted cell un-highlights the one that was.
+    // the standing pins; a newly highlighted cell un-highlights the one that was. The caller applies the
+    // bar once for all the cells it redraws.
     public void RedrawCell(int s)
     {
         int x0 = CellX(s);
@@ -104,7 +105,6 @@ public class ScreenTextureEffect : MonoBehaviour
             for (int i = 0; i < pinCount; i++)
                 if (!PlayerData.IsCollected(s, i))
                     WritePin(x0, i, current);
-        bar.Apply();
         if (!current)
             return;
         for (int j = 0; j < sectionCount; j++)
@@ -129,6 +129,7 @@ public class ScreenTextureEffect : MonoBehaviour
             RedrawCell(p);
             if (p + 1 < sectionCount)
                 RedrawCell(p + 1);
+            bar.Apply();
             pendingSection = -1;
         }
         // 3. The bar.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -449,6 +450,7 @@ void Mesh::SetBounds(const AABB& bounds)
 
 void Mesh::ReserveRoom(size_t vertices, size_t indices)
 {
+    m_VertexRoom = vertices;
     m_Vertices.reserve(vertices);
     m_UV.reserve(vertices);
     m_Colors.reserve(vertices);
@@ -944,6 +946,7 @@ int Mesh::GetVertexBufferData(VertexBufferData& out, unsigned wanted, unsigned* 
         }
     }
     out.vertexCount = unsigned(m_Vertices.size());
+    out.roomVertexCount = unsigned(std::min<size_t>(m_VertexRoom, std::numeric_limits<unsigned>::max()));
     if (outUnavailable != nullptr)
         *outUnavailable = unavailable;
     return int(m_Vertices.size());

@@ -72,7 +72,8 @@ public:
     bool SetUse16BitIndices(bool use16);
     void Clear();
     // Room in the mesh's own buffers for this many vertices (positions, UVs, colours) and 16-bit indices,
-    // kept through Clear: a mesh rebuilt at varying sizes (a GUI text's) then rebuilds in place.
+    // kept through Clear, and in its vertex buffer's block: a mesh rebuilt at varying sizes (a GUI text's)
+    // then rebuilds in place.
     void ReserveRoom(size_t vertices, size_t indices);
 
     void RecalculateBounds();
@@ -179,4 +180,6 @@ private:
     // The indices as 16-bit entries for the device, kept for 32-bit index buffers.
     std::vector<UInt16> m_DrawIndices16;
     std::unique_ptr<MeshCollisionCache> m_CollisionCache;
+    // The vertices ReserveRoom made room for.
+    size_t m_VertexRoom = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -31,16 +32,21 @@ void GLESVBO::UpdateData(const VertexBufferData& data)
     VertexBufferData copy = data;
     copy.channel[kShaderChannelTangent] = nullptr;
 
-    // The interleaved block, reused while it is large enough (a text mesh changes its size with its text).
+    // The interleaved block, reused while it is large enough (a text mesh changes its size with its text);
+    // a new one has the data's room.
     size_t size = CalculateVertexBufferSize(copy);
     if (size > std::numeric_limits<unsigned>::max())
         size = 0, copy.vertexCount = 0;
     m_BufferSize = m_Buffer != nullptr && size <= m_BufferCapacity ? unsigned(size) : 0;
     if (size > m_BufferCapacity || (m_Buffer == nullptr && size != 0))
     {
+        size_t room = size;
+        if (copy.roomVertexCount > copy.vertexCount && copy.vertexCount != 0)
+            room = std::min<size_t>(size / copy.vertexCount * copy.roomVertexCount, std::numeric_limits<unsigned>::max());
         std::free(m_Buffer);
-        m_Buffer = size != 0 ? static_cast<UInt8*>(std::malloc(size)) : nullptr;
-        m_BufferSize = m_BufferCapacity = m_Buffer != nullptr ? unsigned(size) : 0;
+        m_Buffer = size != 0 ? static_cast<UInt8*>(std::malloc(room)) : nullptr;
+        m_BufferSize = m_Buffer != nullptr ? unsigned(size) : 0;
+        m_BufferCapacity = m_Buffer != nullptr ? unsigned(room) : 0;
         if (m_Buffer == nullptr && size != 0)
         {
             // Without a block nothing is drawn until the next successful update.

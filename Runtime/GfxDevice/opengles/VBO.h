@@ -29,6 +29,9 @@ struct VertexBufferData
     int indexKind = kIndexKindTriangles;
     unsigned vertexCount = 0;
     unsigned indexCount = 0;
+    // A block made for the vertices has room for this many (when more than vertexCount): a mesh that
+    // grows up to it later keeps its block.
+    unsigned roomVertexCount = 0;
 };
 
 // The vertex count times the byte sizes of the channels that have data.
