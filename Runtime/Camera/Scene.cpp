@@ -30,6 +30,10 @@ const int kFarPlane = 5;
 Scene::Scene(ObjectCreationMode mode) : LevelGameManager(mode), m_CullInProgress(0)
 {
     m_KDTree.resize(1);
+    // Spare nodes for the renderers that join mid-play (a picture shown, an object made).
+    m_SpareNodes.reserve(kSpareNodesKept);
+    while (m_SpareNodes.size() < kSpareNodesMade)
+        m_SpareNodes.push_back(new RendererNode());
 }
 
 Scene::~Scene()
@@ -37,6 +41,8 @@ Scene::~Scene()
     ClearIntermediateRenderers();
     for (KDTreeNode& node : m_KDTree)
         node.renderers.clear();
+    for (RendererNode* node : m_SpareNodes)
+        delete node;
 }
 
 void Scene::MakeTreeSound()
@@ -90,7 +96,14 @@ int Scene::FindNode(const AABB& box, int start) const
 
 RendererNode* Scene::AddIntoSpatialIndex(BaseRenderer* renderer)
 {
-    RendererNode* node = new RendererNode();
+    RendererNode* node = nullptr;
+    if (m_SpareNodes.empty())
+        node = new RendererNode();
+    else
+    {
+        node = m_SpareNodes.back();
+        m_SpareNodes.pop_back();
+    }
     renderer->GetWorldAABB(node->bounds);
     node->layer = renderer->GetLayer();
     node->renderer = renderer;
@@ -108,7 +121,14 @@ void Scene::RemoveFromSpatialIndex(RendererNode* node)
         node->slot->flags |= kSlotRendererLeft;
     }
     node->link.RemoveFromList();
-    delete node;
+    if (m_SpareNodes.size() < kSpareNodesKept)
+    {
+        node->slot = nullptr;
+        node->renderer = nullptr;
+        m_SpareNodes.push_back(node);
+    }
+    else
+        delete node;
 }
 
 bool Scene::BoundingVolumeChanged(RendererNode* node)

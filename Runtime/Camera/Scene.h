@@ -1,7 +1,8 @@
 #pragma once
 
 // The level's culling scene: every registered renderer as a node in the KD tree that comes with the
-// level (optionally narrowed by precomputed visibility), plus the frame's one-frame renderers.
+// level (optionally narrowed by precomputed visibility), plus the frame's one-frame renderers. Nodes of
+// renderers that leave are kept for those that join.
 
 #include <vector>
 
@@ -69,5 +70,9 @@ private:
     std::vector<UInt8> m_CullVisible;
     std::vector<UInt8> m_CullListed;
     int m_CullInProgress;
+    // Nodes of renderers that left, taken by the next that join: a few made with the scene, at most
+    // kSpareNodesKept kept.
+    static constexpr size_t kSpareNodesMade = 16, kSpareNodesKept = 64;
+    std::vector<RendererNode*> m_SpareNodes;
 };
 } // namespace Krelo

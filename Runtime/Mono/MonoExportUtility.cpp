@@ -17,12 +17,21 @@ namespace
 {
 int const kDestroyMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate;
 
-// The receiver lists of the sends under way (a receiver may send again), kept with their storage.
+// The receiver lists of the sends under way (a receiver may send again), kept with their storage. Scripts
+// run on the main thread; the lists are made with the program, with room for a few nested sends to a
+// few scripts each, so that the first sends in play do not allocate.
 struct ReceiverLists
 {
+    static constexpr size_t kDepthsReserved = 4, kReceiversReserved = 16;
+    ReceiverLists() : lists(kDepthsReserved)
+    {
+        for (std::vector<SInt32>& list : lists)
+            list.reserve(kReceiversReserved);
+    }
     std::deque<std::vector<SInt32>> lists;
     size_t depth = 0;
 };
+ReceiverLists gSends;
 
 // The scripts of one game object, in component order (disabled behaviours included).
 bool SendToScripts(Krelo::GameObject& gameObject, char const* name, MonoObject* argument)
@@ -30,7 +39,7 @@ bool SendToScripts(Krelo::GameObject& gameObject, char const* name, MonoObject* 
     if (!gameObject.IsActive())
         return false;
     // Collected first: a receiver may add or remove components
-    thread_local ReceiverLists sends;
+    ReceiverLists& sends = gSends;
     if (sends.lists.size() == sends.depth)
         sends.lists.emplace_back();
     std::vector<SInt32>& receivers = sends.lists[sends.depth];

@@ -59,6 +59,9 @@ enum RuntimeState
 };
 RuntimeState gRuntimeState = kNotStarted;
 
+// Weak handles the runtime's table holds from the start (coroutines take one each).
+int const kWeakHandlesReserved = 1024;
+
 void RegisterDomainAndLoadAssemblies()
 {
     gCreatedDomain = mono_domain_get();
@@ -792,6 +795,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
         return false;
     gRuntimeState = kStarted;
     GetMainThreadQueue().SetMainThread();
+    ReserveWeakHandles(kWeakHandlesReserved);
     if (!UseInvariantCulture())
         ErrorString("The managed runtime keeps the machine's culture: the invariant culture could not be set");
 

@@ -153,6 +153,15 @@ MonoString* MonoStringNewLength(char const* text, int length)
     bool ascii = true;
     for (int i = 0; i < length && ascii; i++)
         ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    // A short ASCII text is widened here: the runtime's own conversion allocates a buffer each time.
+    int const kWidenedUnits = 256;
+    if (ascii && length <= kWidenedUnits)
+    {
+        mono_unichar2 units[kWidenedUnits];
+        for (int i = 0; i < length; i++)
+            units[i] = static_cast<mono_unichar2>(text[i]);
+        return mono_string_new_utf16(mono_domain_get(), units, length);
+    }
     if (ascii)
         return mono_string_new_len(mono_domain_get(), text, static_cast<unsigned>(length));
     std::vector<unsigned short> units(static_cast<size_t>(length));
@@ -160,6 +169,19 @@ MonoString* MonoStringNewLength(char const* text, int length)
     if (!ConvertUTF8toUTF16(text, length, units.data(), written))
         return mono_string_new_len(mono_domain_get(), "", 0);
     return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<mono_unichar2 const*>(units.data()), written);
+}
+
+void ReserveWeakHandles(int count)
+{
+    // Made and freed at once: the runtime's table of weak handles keeps the room it grew to.
+    MonoObject* target = mono_object_new(mono_domain_get(), mono_get_object_class());
+    if (target == nullptr || count <= 0)
+        return;
+    std::vector<uint32_t> handles(static_cast<size_t>(count));
+    for (uint32_t& handle : handles)
+        handle = mono_gchandle_new_weakref(target, false);
+    for (uint32_t handle : handles)
+        mono_gchandle_free(handle);
 }
 
 MonoString* MonoStringNew(char const* text)
@@ -427,8 +449,9 @@ namespace
 std::atomic<int> gScriptErrorCount(0);
 
 // A script call site's source position: the debug files' lookup allocates, and a logging line in a
-// script runs again and again, so each site (method and native offset) is looked up once. Files are kept
-// by name for the run, so a position handed out stays valid.
+// script runs again and again, so each site (method and native offset) is looked up once. The sites and
+// their files' names are kept in storage made with the program (a fixed table; past it, a map), and names
+// are kept for the run, so a position handed out stays valid.
 struct CallerPosition
 {
     char const* file;
@@ -451,23 +474,68 @@ struct CallSiteHash
     }
 };
 
+struct KnownCallSite
+{
+    CallSite site;
+    CallerPosition position;
+};
+size_t const kKnownCallSiteSlots = 1024; // a power of two
+size_t const kKnownFiles = 128, kKnownFileBytes = 256;
+
 // Logging runs on any thread.
 std::mutex gCallSitesMutex;
-std::unordered_map<CallSite, CallerPosition, CallSiteHash>* gCallSites = nullptr;
-std::set<std::string>* gCallSiteFiles = nullptr;
+KnownCallSite gKnownCallSites[kKnownCallSiteSlots];
+size_t gKnownCallSiteCount = 0;
+std::unordered_map<CallSite, CallerPosition, CallSiteHash>* gMoreCallSites = nullptr;
+char gKnownFiles[kKnownFiles][kKnownFileBytes];
+size_t gKnownFileCount = 0;
+std::set<std::string>* gMoreCallSiteFiles = nullptr;
+
+// The slot of site in the fixed table: its own, else the free one its probe ends at; null when full.
+KnownCallSite* CallSiteSlot(CallSite const& site)
+{
+    for (size_t probe = CallSiteHash()(site), n = 0; n < kKnownCallSiteSlots; ++n, ++probe)
+    {
+        KnownCallSite& slot = gKnownCallSites[probe & (kKnownCallSiteSlots - 1)];
+        if (slot.site.method == nullptr || slot.site == site)
+            return &slot;
+    }
+    return nullptr;
+}
+
+// The kept copy of a source file's name relative to the script folder.
+char const* KeptFileName(char const* path)
+{
+    size_t const folder = gScriptSourceFolder.size();
+    char const* name = folder != 0 && std::strncmp(path, gScriptSourceFolder.c_str(), folder) == 0 ? path + folder : path;
+    for (size_t i = 0; i < gKnownFileCount; i++)
+        if (std::strcmp(gKnownFiles[i], name) == 0)
+            return gKnownFiles[i];
+    size_t const length = std::strlen(name);
+    if (gKnownFileCount < kKnownFiles && length < kKnownFileBytes)
+    {
+        std::memcpy(gKnownFiles[gKnownFileCount], name, length + 1);
+        return gKnownFiles[gKnownFileCount++];
+    }
+    if (gMoreCallSiteFiles == nullptr)
+        gMoreCallSiteFiles = new std::set<std::string>;
+    return gMoreCallSiteFiles->insert(name).first->c_str();
+}
 
 CallerPosition LookUpCallSite(MonoMethod* method, int32_t nativeOffset)
 {
     std::lock_guard<std::mutex> lock(gCallSitesMutex);
-    if (gCallSites == nullptr)
-    {
-        gCallSites = new std::unordered_map<CallSite, CallerPosition, CallSiteHash>;
-        gCallSiteFiles = new std::set<std::string>;
-    }
     CallSite const site = {method, nativeOffset};
-    auto const known = gCallSites->find(site);
-    if (known != gCallSites->end())
-        return known->second;
+    // The table keeps one slot free, so a probe for an unknown site ends at a free slot.
+    KnownCallSite* slot = CallSiteSlot(site);
+    if (slot != nullptr && slot->site.method != nullptr)
+        return slot->position;
+    if (gMoreCallSites != nullptr)
+    {
+        auto const more = gMoreCallSites->find(site);
+        if (more != gMoreCallSites->end())
+            return more->second;
+    }
     CallerPosition position = {"", 0, false};
     MonoDebugSourceLocation* location =
         mono_debug_lookup_source_location(method, static_cast<uint32_t>(nativeOffset), mono_domain_get());
@@ -475,13 +543,23 @@ CallerPosition LookUpCallSite(MonoMethod* method, int32_t nativeOffset)
     {
         if (location->source_file != nullptr && location->source_file[0] != '\0')
         {
-            position.file = gCallSiteFiles->insert(ScriptSourcePath(location->source_file)).first->c_str();
+            position.file = KeptFileName(location->source_file);
             position.found = true;
         }
         position.line = static_cast<int>(location->row);
         mono_debug_free_source_location(location);
     }
-    gCallSites->emplace(site, position);
+    if (slot != nullptr && gKnownCallSiteCount + 1 < kKnownCallSiteSlots)
+    {
+        *slot = KnownCallSite{site, position};
+        ++gKnownCallSiteCount;
+    }
+    else
+    {
+        if (gMoreCallSites == nullptr)
+            gMoreCallSites = new std::unordered_map<CallSite, CallerPosition, CallSiteHash>;
+        gMoreCallSites->emplace(site, position);
+    }
     return position;
 }
 

@@ -31,8 +31,12 @@ void RuntimeObjectInitException(MonoObject* object, MonoObject** exception);
 bool MonoObjectToBool(MonoObject* object);
 // Reads the runtime's layout of the wrapper's two fields (after the engine assembly loads).
 bool SetupManagedWrapperLayout(MonoClass* objectClass);
+// Grows the runtime's table of weak handles to hold count at once, so that the weak references made in
+// play (a coroutine's handle) do not grow it.
+void ReserveWeakHandles(int count);
 
-// Strings. Text the runtime rejects gives an empty managed string.
+// Strings. Text the runtime rejects gives an empty managed string; a short ASCII text makes no heap
+// allocation besides the managed string.
 MonoString* MonoStringNew(char const* text);
 MonoString* MonoStringNew(std::string const& text);
 MonoString* MonoStringNewLength(char const* text, int length);

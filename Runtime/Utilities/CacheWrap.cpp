@@ -99,32 +99,34 @@ bool CacheWrap::OutOfBoundsError(long long position, long long size)
 {
     if (m_Error)
         return true;
-    std::string opening = "The file '" + (m_Cache ? m_Cache->GetPathName() : std::string()) +
-                          "' is corrupted! Remove it and launch krelo again!\n";
+    // The message's opening is made only for a failure (every object read or written checks its end).
+    auto const opening = [this] {
+        return "The file '" + (m_Cache ? m_Cache->GetPathName() : std::string()) + "' is corrupted! Remove it and launch krelo again!\n";
+    };
     bool failed = false;
     if (position < 0)
     {
-        DebugStringToFile(opening + "[Position smaller than 0]", 0, __FILE__, __LINE__, 0x8011);
+        DebugStringToFile(opening() + "[Position smaller than 0]", 0, __FILE__, __LINE__, 0x8011);
         failed = true;
     }
     if (size < 0)
     {
-        DebugStringToFile(opening + "[Size smaller than 0]", 0, __FILE__, __LINE__, 0x8011);
+        DebugStringToFile(opening() + "[Size smaller than 0]", 0, __FILE__, __LINE__, 0x8011);
         failed = true;
     }
     if (m_Read && m_Cache != nullptr && position + size > m_Cache->GetFileLength())
     {
-        DebugStringToFile(opening + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
+        DebugStringToFile(opening() + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
         failed = true;
     }
     if (m_Read && position + size > m_MaxPosition)
     {
-        DebugStringToFile(opening + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
+        DebugStringToFile(opening() + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
         failed = true;
     }
     if (m_Read && position < m_MinPosition)
     {
-        DebugStringToFile(opening + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
+        DebugStringToFile(opening() + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
         failed = true;
     }
     m_Error = failed;

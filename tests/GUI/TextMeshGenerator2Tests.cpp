@@ -1,10 +1,15 @@
 // The GUI text mesh cache: layout (advances, kerning, tabs, word wrap and its breaks, alignment), the
 // block rectangle, cursor positions and hit tests, the cache's keys and ageing, over-long texts and a
-// mesh destroyed behind the cache's back, and an aged-out entry reused for a new text.
+// mesh destroyed behind the cache's back, an aged-out entry reused for a new text, and the spare entries
+// made ready once a loaded level has drawn a text.
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "tests/GUI/GUITestSupport.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -178,4 +183,36 @@ TEST_F(TextMeshGenerator2Test, AnAgedOutEntryIsReusedWithItsMeshForTheNextTextAn
     EXPECT_NE(&Get("a much longer text that ages out"), &reused);
     TextMeshGenerator2::Flush();
     EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+}
+
+// After a level load, the first ageing after a text was drawn readies spare entries with their meshes: the
+// next sixteen new texts take them (no mesh is made), the seventeenth makes its own.
+TEST_F(TextMeshGenerator2Test, ALoadedLevelsFirstDrawnTextReadiesSpareEntriesForTheTextsToCome)
+{
+    auto const meshes = [] { return Object::FindObjectsOfType(ClassID(Mesh), nullptr); };
+    TextMeshGenerator2::Flush();
+    Get("ab").RenderRaw();
+    TextMeshGenerator2::GarbageCollect();
+    int const ready = meshes();
+    std::vector<Mesh*> taken;
+    for (int i = 0; i < 16; ++i)
+    {
+        TextMeshGenerator2& entry = Get("text " + std::to_string(i));
+        ASSERT_NE(entry.GetMesh(), nullptr);
+        EXPECT_EQ(entry.GetMesh()->GetVertexCount(), 4u * (i < 10 ? 6 : 7)) << i;
+        taken.push_back(entry.GetMesh());
+    }
+    EXPECT_EQ(meshes(), ready);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::unique(taken.begin(), taken.end()), taken.end());
+    Get("one more");
+    EXPECT_EQ(meshes(), ready + 1);
+    // A spare entry lays its text out as a new one does.
+    Rectf const spare = Get("text 3").GetRect();
+    std::vector<Vector3f> const vertices = Get("text 3").GetMesh()->GetVertices();
+    TextMeshGenerator2::Flush();
+    TextMeshGenerator2& fresh = Get("text 3");
+    EXPECT_EQ(fresh.GetRect(), spare);
+    EXPECT_EQ(fresh.GetMesh()->GetVertices(), vertices);
+    TextMeshGenerator2::Flush();
 }

@@ -1,5 +1,5 @@
-// Vertex buffers: the mesh copy, the per-frame chunks, the quad indices, vertex input and the
-// deferred frees.
+// Vertex buffers: the mesh copy and its block's room, the per-frame chunks, the quad indices, vertex input
+// and the deferred frees.
 
 #include "tests/GfxDevice/GfxTestSupport.h"
 
@@ -78,6 +78,36 @@ TEST_F(GfxDeviceTest, MeshCopyDropsTangentsAndReusesItsBlock)
         EXPECT_EQ(with.GetData().channel[kShaderChannelVertex] != nullptr, c.channels) << c.vertices;
     }
     EXPECT_FLOAT_EQ(block[6], 0.5f);
+}
+
+// A block made for fewer vertices than the mesh has room for (a text mesh's first, short text) holds the
+// room: the mesh growing into it (a longer text) keeps the block; past the room a new block is made.
+TEST_F(GfxDeviceTest, AVertexBlockHasTheMeshsRoomAndIsKeptWhileTheMeshGrowsIntoIt)
+{
+    MeshArrays mesh;
+    std::vector<float> positions(3 * 16, 0.25f);
+    GLESVBO vbo;
+    VertexBufferData data = mesh.Data(false);
+    data.channel[kShaderChannelVertex] = positions.data();
+    data.channel[kShaderChannelNormal] = nullptr;
+    data.vertexCount = 2;
+    data.roomVertexCount = 8;
+    vbo.UpdateVertexData(data);
+    const void* first = vbo.GetBuffer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(vbo.GetBufferSize(), 2u * 12);
+    for (unsigned vertices : {8u, 5u})
+    {
+        data.vertexCount = vertices;
+        vbo.UpdateVertexData(data);
+        EXPECT_EQ(vbo.GetBuffer(), first) << vertices;
+        EXPECT_EQ(vbo.GetBufferSize(), vertices * 12) << vertices;
+        EXPECT_FLOAT_EQ(static_cast<const float*>(vbo.GetBuffer())[3 * vertices - 1], 0.25f) << vertices;
+    }
+    data.vertexCount = 16;
+    vbo.UpdateVertexData(data);
+    EXPECT_EQ(vbo.GetBufferSize(), 16u * 12);
+    EXPECT_FLOAT_EQ(static_cast<const float*>(vbo.GetBuffer())[3 * 16 - 1], 0.25f);
 }
 
 TEST_F(GfxDeviceTest, MeshDrawNeedsIndicesInRange)
