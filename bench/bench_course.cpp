@@ -27,6 +27,9 @@
 // taken off; beside each share its page faults, the first touches of fresh memory (a count: steadier than
 // times on a loaded machine, and where clearing new memory dominates, close to its cost). The process's CPU time before main (the dynamic loader mapping and relocating the linked
 // libraries, static constructors) is reported beside it: a player pays it before its start.
+// Beside them the code the managed runtime made in the load, each method's once: got from the ahead-of-time
+// images (load_code_from_images) or compiled (load_compiled), and of the compiled, the runtime's own
+// wrappers (load_compiled_wrappers: internal-call bridges, entry points for native callers, invoke wrappers).
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
@@ -71,6 +74,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +84,9 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct _MonoProfiler
 {
@@ -161,6 +168,49 @@ void NoteCompiledMethod(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
     char* name = mono_method_full_name(method, 0);
     fprintf(stderr, "compiled in the window: %s\n", name != nullptr ? name : "?");
     mono_free(name);
+}
+
+// The code the managed runtime made during the load, noted as it comes (a pointer pair, into room reserved
+// ahead, so the load's times keep nothing of it) and sorted after it: each method's code once (the runtime
+// reports an internal call's bridge under the call and under its wrapper), as got from an ahead-of-time image
+// (code inside a loaded library) or compiled (anonymous memory), and of the compiled, the runtime's wrappers.
+struct LoadCode
+{
+    bool noting = false;
+    std::vector<std::pair<MonoMethod*, void*>> noted;
+    long fromImages = 0, compiled = 0, compiledWrappers = 0;
+
+    void Sort()
+    {
+        // Each code block, and whether a report of it names a wrapper
+        std::unordered_map<void*, bool> blocks;
+        for (auto const& [method, code] : noted)
+        {
+            bool& wrapper = blocks.emplace(code, false).first->second;
+            char* name = wrapper ? nullptr : mono_method_full_name(method, 0);
+            wrapper = wrapper || (name != nullptr && std::strncmp(name, "(wrapper", 8) == 0);
+            mono_free(name);
+        }
+        for (auto const& [code, wrapper] : blocks)
+        {
+            Dl_info library;
+            if (dladdr(code, &library) != 0 && library.dli_fname != nullptr)
+                ++fromImages;
+            else
+            {
+                ++compiled;
+                compiledWrappers += wrapper ? 1 : 0;
+            }
+        }
+        noted.clear();
+    }
+};
+LoadCode gLoadCode;
+
+void NoteLoadCode(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
+{
+    if (gLoadCode.noting && info != nullptr && gLoadCode.noted.size() < gLoadCode.noted.capacity())
+        gLoadCode.noted.emplace_back(method, mono_jit_info_get_code_start(info));
 }
 
 void PrintManagedSites()
@@ -316,6 +366,7 @@ public:
         mono_profiler_set_gc_allocation_callback(mono_profiler_create(&gManaged), &CountManagedAllocation);
         if (!mono_profiler_enable_allocations())
             fprintf(stderr, "bench_course: the managed runtime counts no allocations\n");
+        mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteLoadCode);
         if (gOptions.allocationSites)
             mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteCompiledMethod);
         if (gOptions.perfMap)
@@ -337,6 +388,8 @@ public:
         TimedGLTotals& gl = GetTimedGLTotals();
         gl = TimedGLTotals();
         SetTimedGLCPU(true);
+        gLoadCode.noted.reserve(16384);
+        gLoadCode.noting = true;
         const long loadFaultsStart = BenchThreadFaults();
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();
@@ -348,6 +401,8 @@ public:
         const long long loadEnd = BenchNanos(), loadCPUEnd = BenchThreadCPUNanos();
         const long loadFaults = BenchThreadFaults() - loadFaultsStart;
         SetTimedGLCPU(false);
+        gLoadCode.noting = false;
+        gLoadCode.Sort();
         m_StartMillis = double(frameStart - loadStart) / 1e6;
         m_FirstFrameMillis = double(loadEnd - frameStart) / 1e6;
         m_LoadMillis = double(loadEnd - loadStart) / 1e6;
@@ -533,6 +588,9 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["load_driver_faults"] = gPlay->DriverFaults();
     state.counters["load_engine_faults"] = gPlay->EngineFaults();
     state.counters["pre_main_cpu_ms"] = double(gPreMainCPUNanos) / 1e6;
+    state.counters["load_code_from_images"] = double(gLoadCode.fromImages);
+    state.counters["load_compiled"] = double(gLoadCode.compiled);
+    state.counters["load_compiled_wrappers"] = double(gLoadCode.compiledWrappers);
 }
 
 // Takes the options above out of the command line.
