@@ -27,9 +27,6 @@
 // taken off; beside each share its page faults, the first touches of fresh memory (a count: steadier than
 // times on a loaded machine, and where clearing new memory dominates, close to its cost). The process's CPU time before main (the dynamic loader mapping and relocating the linked
 // libraries, static constructors) is reported beside it: a player pays it before its start.
-// Beside them the code the managed runtime made in the load, each method's once: got from the ahead-of-time
-// images (load_code_from_images) or compiled (load_compiled), and of the compiled, the runtime's own
-// wrappers (load_compiled_wrappers: internal-call bridges, entry points for native callers, invoke wrappers).
 //
 // Options before Google Benchmark's own: --course=N (1), --from=F (the first frame measured; 136, the
 // frame after course 1's first shot is fired), --frames=N (60: the ball rolling to the section's pins,
@@ -40,7 +37,11 @@
 // the CPU, no longer evicts the engine's data from the caches between its calls; the frames are not drawn),
 // --allocation-sites (the managed methods compiled inside the windows as they are, then at the end the
 // stacks of the engine's heap allocations in the windows and the managed allocations by class and the
-// managed methods that made them), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
+// managed methods that made them), --load-code (the code the managed runtime made in the load, each
+// method's once: got from the ahead-of-time images, load_code_from_images, or compiled, load_compiled, and
+// of the compiled the runtime's own wrappers, load_compiled_wrappers: internal-call bridges, entry points
+// for native callers, invoke wrappers; the runtime's watch of its compiler costs the load some 80 page
+// faults, so the load's other figures are taken without it), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
 // `perf record --control=fifo:CTL,ACK -D -1`: the profiler records inside the windows only, not the
 // content's generation, the level load or the frames before; callgrind counts the windows' loop passes
 // alone with --collect-atstart=no --toggle-collect='*CoursePlay::PlayLoopPass*', and with
@@ -104,6 +105,7 @@ struct Options
     bool perfMap = false;
     bool heldDraws = false;
     bool allocationSites = false;
+    bool loadCode = false;
     std::string perfControl, perfAck;
 };
 Options gOptions;
@@ -170,10 +172,11 @@ void NoteCompiledMethod(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
     mono_free(name);
 }
 
-// The code the managed runtime made during the load, noted as it comes (a pointer pair, into room reserved
-// ahead, so the load's times keep nothing of it) and sorted after it: each method's code once (the runtime
-// reports an internal call's bridge under the call and under its wrapper), as got from an ahead-of-time image
-// (code inside a loaded library) or compiled (anonymous memory), and of the compiled, the runtime's wrappers.
+// The code the managed runtime made during the load, noted as it comes (a pointer pair, into room made
+// ahead, so the load's times and faults keep next to nothing of it) and sorted after it: each method's code
+// once (the runtime reports an internal call's bridge under the call and under its wrapper), as got from an
+// ahead-of-time image (code inside a loaded library) or compiled (anonymous memory), and of the compiled,
+// the runtime's wrappers.
 struct LoadCode
 {
     bool noting = false;
@@ -366,7 +369,8 @@ public:
         mono_profiler_set_gc_allocation_callback(mono_profiler_create(&gManaged), &CountManagedAllocation);
         if (!mono_profiler_enable_allocations())
             fprintf(stderr, "bench_course: the managed runtime counts no allocations\n");
-        mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteLoadCode);
+        if (gOptions.loadCode)
+            mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteLoadCode);
         if (gOptions.allocationSites)
             mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteCompiledMethod);
         if (gOptions.perfMap)
@@ -388,7 +392,9 @@ public:
         TimedGLTotals& gl = GetTimedGLTotals();
         gl = TimedGLTotals();
         SetTimedGLCPU(true);
-        gLoadCode.noted.reserve(16384);
+        // Room for the runtime's reports, its pages touched now, outside the load's faults
+        gLoadCode.noted.resize(8192);
+        gLoadCode.noted.clear();
         gLoadCode.noting = true;
         const long loadFaultsStart = BenchThreadFaults();
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
@@ -588,9 +594,12 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["load_driver_faults"] = gPlay->DriverFaults();
     state.counters["load_engine_faults"] = gPlay->EngineFaults();
     state.counters["pre_main_cpu_ms"] = double(gPreMainCPUNanos) / 1e6;
-    state.counters["load_code_from_images"] = double(gLoadCode.fromImages);
-    state.counters["load_compiled"] = double(gLoadCode.compiled);
-    state.counters["load_compiled_wrappers"] = double(gLoadCode.compiledWrappers);
+    if (gOptions.loadCode)
+    {
+        state.counters["load_code_from_images"] = double(gLoadCode.fromImages);
+        state.counters["load_compiled"] = double(gLoadCode.compiled);
+        state.counters["load_compiled_wrappers"] = double(gLoadCode.compiledWrappers);
+    }
 }
 
 // Takes the options above out of the command line.
@@ -611,6 +620,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.heldDraws = true;
         else if (std::strcmp(argv[i], "--allocation-sites") == 0)
             gOptions.allocationSites = true;
+        else if (std::strcmp(argv[i], "--load-code") == 0)
+            gOptions.loadCode = true;
         else if (std::strncmp(argv[i], "--perf-control=", 15) == 0)
         {
             std::string const fifos = argv[i] + 15;
