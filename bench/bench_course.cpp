@@ -37,7 +37,11 @@
 // the CPU, no longer evicts the engine's data from the caches between its calls; the frames are not drawn),
 // --allocation-sites (the managed methods compiled inside the windows as they are, then at the end the
 // stacks of the engine's heap allocations in the windows and the managed allocations by class and the
-// managed methods that made them), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
+// managed methods that made them), --load-code (the code the managed runtime made in the load, each
+// method's once: got from the ahead-of-time images, load_code_from_images, or compiled, load_compiled, and
+// of the compiled the runtime's own wrappers, load_compiled_wrappers: internal-call bridges, entry points
+// for native callers, invoke wrappers; the runtime's watch of its compiler costs the load some 80 page
+// faults, so the load's other figures are taken without it), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
 // `perf record --control=fifo:CTL,ACK -D -1`: the profiler records inside the windows only, not the
 // content's generation, the level load or the frames before; callgrind counts the windows' loop passes
 // alone with --collect-atstart=no --toggle-collect='*CoursePlay::PlayLoopPass*', and with
@@ -71,6 +75,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +85,9 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct _MonoProfiler
 {
@@ -97,6 +105,7 @@ struct Options
     bool perfMap = false;
     bool heldDraws = false;
     bool allocationSites = false;
+    bool loadCode = false;
     std::string perfControl, perfAck;
 };
 Options gOptions;
@@ -161,6 +170,50 @@ void NoteCompiledMethod(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
     char* name = mono_method_full_name(method, 0);
     fprintf(stderr, "compiled in the window: %s\n", name != nullptr ? name : "?");
     mono_free(name);
+}
+
+// The code the managed runtime made during the load, noted as it comes (a pointer pair, into room made
+// ahead, so the load's times and faults keep next to nothing of it) and sorted after it: each method's code
+// once (the runtime reports an internal call's bridge under the call and under its wrapper), as got from an
+// ahead-of-time image (code inside a loaded library) or compiled (anonymous memory), and of the compiled,
+// the runtime's wrappers.
+struct LoadCode
+{
+    bool noting = false;
+    std::vector<std::pair<MonoMethod*, void*>> noted;
+    long fromImages = 0, compiled = 0, compiledWrappers = 0;
+
+    void Sort()
+    {
+        // Each code block, and whether a report of it names a wrapper
+        std::unordered_map<void*, bool> blocks;
+        for (auto const& [method, code] : noted)
+        {
+            bool& wrapper = blocks.emplace(code, false).first->second;
+            char* name = wrapper ? nullptr : mono_method_full_name(method, 0);
+            wrapper = wrapper || (name != nullptr && std::strncmp(name, "(wrapper", 8) == 0);
+            mono_free(name);
+        }
+        for (auto const& [code, wrapper] : blocks)
+        {
+            Dl_info library;
+            if (dladdr(code, &library) != 0 && library.dli_fname != nullptr)
+                ++fromImages;
+            else
+            {
+                ++compiled;
+                compiledWrappers += wrapper ? 1 : 0;
+            }
+        }
+        noted.clear();
+    }
+};
+LoadCode gLoadCode;
+
+void NoteLoadCode(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
+{
+    if (gLoadCode.noting && info != nullptr && gLoadCode.noted.size() < gLoadCode.noted.capacity())
+        gLoadCode.noted.emplace_back(method, mono_jit_info_get_code_start(info));
 }
 
 void PrintManagedSites()
@@ -316,6 +369,8 @@ public:
         mono_profiler_set_gc_allocation_callback(mono_profiler_create(&gManaged), &CountManagedAllocation);
         if (!mono_profiler_enable_allocations())
             fprintf(stderr, "bench_course: the managed runtime counts no allocations\n");
+        if (gOptions.loadCode)
+            mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteLoadCode);
         if (gOptions.allocationSites)
             mono_profiler_set_jit_done_callback(mono_profiler_create(nullptr), &NoteCompiledMethod);
         if (gOptions.perfMap)
@@ -337,6 +392,10 @@ public:
         TimedGLTotals& gl = GetTimedGLTotals();
         gl = TimedGLTotals();
         SetTimedGLCPU(true);
+        // Room for the runtime's reports, its pages touched now, outside the load's faults
+        gLoadCode.noted.resize(8192);
+        gLoadCode.noted.clear();
+        gLoadCode.noting = true;
         const long loadFaultsStart = BenchThreadFaults();
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();
@@ -348,6 +407,8 @@ public:
         const long long loadEnd = BenchNanos(), loadCPUEnd = BenchThreadCPUNanos();
         const long loadFaults = BenchThreadFaults() - loadFaultsStart;
         SetTimedGLCPU(false);
+        gLoadCode.noting = false;
+        gLoadCode.Sort();
         m_StartMillis = double(frameStart - loadStart) / 1e6;
         m_FirstFrameMillis = double(loadEnd - frameStart) / 1e6;
         m_LoadMillis = double(loadEnd - loadStart) / 1e6;
@@ -533,6 +594,12 @@ void BM_CourseFrame(benchmark::State& state, long from)
     state.counters["load_driver_faults"] = gPlay->DriverFaults();
     state.counters["load_engine_faults"] = gPlay->EngineFaults();
     state.counters["pre_main_cpu_ms"] = double(gPreMainCPUNanos) / 1e6;
+    if (gOptions.loadCode)
+    {
+        state.counters["load_code_from_images"] = double(gLoadCode.fromImages);
+        state.counters["load_compiled"] = double(gLoadCode.compiled);
+        state.counters["load_compiled_wrappers"] = double(gLoadCode.compiledWrappers);
+    }
 }
 
 // Takes the options above out of the command line.
@@ -553,6 +620,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.heldDraws = true;
         else if (std::strcmp(argv[i], "--allocation-sites") == 0)
             gOptions.allocationSites = true;
+        else if (std::strcmp(argv[i], "--load-code") == 0)
+            gOptions.loadCode = true;
         else if (std::strncmp(argv[i], "--perf-control=", 15) == 0)
         {
             std::string const fifos = argv[i] + 15;

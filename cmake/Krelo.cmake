@@ -76,9 +76,11 @@ function(krelo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# krelo_test(<name> <folder> DEPS <targets>...): one GoogleTest binary of every .cpp in tests/<folder>.
+# krelo_test(<name> <folder> [EACH_TEST] DEPS <targets>...): one GoogleTest binary of every .cpp in
+# tests/<folder>. ctest runs it a suite per process (cmake/DiscoverTestSuites.cmake), or with EACH_TEST
+# a test per process: for binaries of long tests (player runs), which spread across the cores one by one.
 function(krelo_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_TEST" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${KRELO_ROOT}/tests/${folder}/*.cpp)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -91,8 +93,30 @@ function(krelo_test name folder)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KRELO_ROOT}/scripts/retry-leak-checker-failure)
   endif()
   # The managed runtime's own allocations are not leaks of ours (scripts/lsan.supp).
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
+  set(_environment "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
+  if(ARG_EACH_TEST)
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                         ENVIRONMENT "${_environment}")
+    return()
+  endif()
+  # As gtest_discover_tests does, with a suite per test: the list is written after each link and read by
+  # ctest through the folder's test include file.
+  get_target_property(_executor ${name} CROSSCOMPILING_EMULATOR)
+  if(NOT _executor)
+    set(_executor "")
+  endif()
+  set(_tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+                     BYPRODUCTS "${_tests_file}"
+                     COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>" -D "TEST_EXECUTOR=${_executor}"
+                             -D "TEST_PREFIX=${name}." -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+                             -D "TEST_TIMEOUT=300" -D "TEST_ENVIRONMENT=${_environment}" -D "TEST_DISCOVERY_TIMEOUT=60"
+                             -D "CTEST_FILE=${_tests_file}" -P "${KRELO_ROOT}/cmake/DiscoverTestSuites.cmake"
+                     VERBATIM)
+  set(_include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(WRITE "${_include_file}"
+       "if(EXISTS \"${_tests_file}\")\n  include(\"${_tests_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
 endfunction()
 
 # krelo_fuzz_target(<name> [SOURCES <files>...] DEPS <targets>...): the libFuzzer program fuzz_<name> of

@@ -124,6 +124,38 @@ float HullVolume(btConvexHullComputer const& hull)
     }
     return float(volume);
 }
+// The bounds the triangle shape would find for itself on construction, in one pass instead of its six
+// (one per axis and side, each over every triangle): per axis the first corner, in triangle order, with the
+// largest coordinate and the first with the smallest, its coordinate kept as it is (the sign of a zero
+// too), widened by the shape's construction-time margin of 0. False, leaving the search to the shape, when
+// a coordinate is so large that the shape's search would leave a triangle out.
+bool ConstructionBounds(std::vector<float> const& points, std::vector<int> const& indices, btVector3& lowest, btVector3& highest)
+{
+    float const kSearchedRange = 1e17f;
+    float low[3], high[3];
+    bool first = true;
+    for (int index : indices)
+    {
+        float const* point = &points[size_t(index) * 3];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            float const value = point[axis];
+            if (!(std::fabs(value) < kSearchedRange))
+                return false;
+            if (first || value > high[axis])
+                high[axis] = value;
+            if (first || value < low[axis])
+                low[axis] = value;
+        }
+        first = false;
+    }
+    if (first)
+        return false;
+    float const margin = 0.0f;
+    highest.setValue(high[0] + margin, high[1] + margin, high[2] + margin);
+    lowest.setValue(low[0] - margin, low[1] - margin, low[2] - margin);
+    return true;
+}
 } // namespace
 
 bool CookTriangleMesh(MeshDesc const& desc, Stream& stream, std::string* reason)
@@ -217,6 +249,9 @@ std::shared_ptr<TriangleMesh> CreateTriangleMesh(Stream& stream, std::string* re
             return SetReason(reason, "the cooked mesh has a triangle index beyond its points"), nullptr;
     mesh->m_Arrays.reset(new btTriangleIndexVertexArray(int(triangles), mesh->m_Indices.data(), 3 * sizeof(int),
                                                         int(vertices), mesh->m_Points.data(), 3 * sizeof(float)));
+    btVector3 lowest, highest;
+    if (ConstructionBounds(mesh->m_Points, mesh->m_Indices, lowest, highest))
+        mesh->m_Arrays->setPremadeAabb(lowest, highest);
     mesh->m_Bvh.reset(new btBvhTriangleMeshShape(mesh->m_Arrays.get(), true, true));
     return mesh;
 }

@@ -304,8 +304,20 @@ bool CanLoadScriptMethodCode(MonoMethod* method)
            !IsGenericOrVarargDefinition(method) && !HasStaticConstructorToWaitFor(klass);
 }
 
+namespace
+{
+bool s_LoadsCodeAtLoad = true;
+} // namespace
+
+void SetScriptCodeLoadedAtLoad(bool loaded)
+{
+    s_LoadsCodeAtLoad = loaded;
+}
+
 void LoadScriptClassCode(MonoClass* klass, MonoClass* stopAt)
 {
+    if (!s_LoadsCodeAtLoad)
+        return;
     for (MonoClass* walk = klass; walk != nullptr && walk != stopAt; walk = mono_class_get_parent(walk))
     {
         if (IsCorlib(walk))

@@ -11,6 +11,9 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 
+// Whether LoadScriptClassCode does anything (on unless switched off): a program that only lays out
+// scripts' fields and calls none of their code, as kdata does, switches it off.
+void SetScriptCodeLoadedAtLoad(bool loaded);
 // The class's code and its callees'; each method once per process (scripts run in the root domain,
 // which lives as long as the process). stopAt: the engine's base class of scripts, not loaded.
 void LoadScriptClassCode(MonoClass* klass, MonoClass* stopAt);

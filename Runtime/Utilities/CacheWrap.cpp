@@ -99,34 +99,27 @@ bool CacheWrap::OutOfBoundsError(long long position, long long size)
 {
     if (m_Error)
         return true;
-    // The message's opening is made only for a failure (every object read or written checks its end).
-    auto const opening = [this] {
-        return "The file '" + (m_Cache ? m_Cache->GetPathName() : std::string()) + "' is corrupted! Remove it and launch krelo again!\n";
+    // The checks in their order, each failure logged; the message is made only for a failure.
+    char const* const outOfBounds = "[Position out of bounds!]";
+    struct Check
+    {
+        bool failed;
+        char const* detail;
+    } const checks[] = {
+        {position < 0, "[Position smaller than 0]"},
+        {size < 0, "[Size smaller than 0]"},
+        {m_Read && m_Cache != nullptr && position + size > m_Cache->GetFileLength(), outOfBounds},
+        {m_Read && position + size > m_MaxPosition, outOfBounds},
+        {m_Read && position < m_MinPosition, outOfBounds},
     };
     bool failed = false;
-    if (position < 0)
+    for (Check const& check : checks)
     {
-        DebugStringToFile(opening() + "[Position smaller than 0]", 0, __FILE__, __LINE__, 0x8011);
-        failed = true;
-    }
-    if (size < 0)
-    {
-        DebugStringToFile(opening() + "[Size smaller than 0]", 0, __FILE__, __LINE__, 0x8011);
-        failed = true;
-    }
-    if (m_Read && m_Cache != nullptr && position + size > m_Cache->GetFileLength())
-    {
-        DebugStringToFile(opening() + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
-        failed = true;
-    }
-    if (m_Read && position + size > m_MaxPosition)
-    {
-        DebugStringToFile(opening() + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
-        failed = true;
-    }
-    if (m_Read && position < m_MinPosition)
-    {
-        DebugStringToFile(opening() + "[Position out of bounds!]", 0, __FILE__, __LINE__, 0x8011);
+        if (!check.failed)
+            continue;
+        std::string const opening = "The file '" + (m_Cache ? m_Cache->GetPathName() : std::string()) +
+                                    "' is corrupted! Remove it and launch krelo again!\n";
+        DebugStringToFile(opening + check.detail, 0, __FILE__, __LINE__, 0x8011);
         failed = true;
     }
     m_Error = failed;

@@ -13,6 +13,10 @@
 #include "tests/Dynamics/DynamicsTestSupport.h"
 #include "tools/kdata/Kdata.h"
 
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -131,6 +135,100 @@ TEST(MeshCooking, RefusesUnusableMeshesWithAReason)
     std::string reason;
     EXPECT_FALSE(kit::CookConvexMesh(flat, stream, &reason));
     EXPECT_NE(std::string::npos, reason.find("flat")) << reason;
+}
+
+namespace
+{
+bool SameBits(btVector3 const& a, btVector3 const& b)
+{
+    return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0;
+}
+
+// Whether two quantized trees hold the same nodes and subtrees, bit for bit.
+bool SameTree(btOptimizedBvh& a, btOptimizedBvh& b)
+{
+    QuantizedNodeArray& nodesA = a.getQuantizedNodeArray();
+    QuantizedNodeArray& nodesB = b.getQuantizedNodeArray();
+    BvhSubtreeInfoArray& subtreesA = a.getSubtreeInfoArray();
+    BvhSubtreeInfoArray& subtreesB = b.getSubtreeInfoArray();
+    if (!a.isQuantized() || !b.isQuantized() || nodesA.size() != nodesB.size() || subtreesA.size() != subtreesB.size())
+        return false;
+    for (int i = 0; i < nodesA.size(); ++i)
+        if (std::memcmp(&nodesA[i], &nodesB[i], sizeof(btQuantizedBvhNode)) != 0)
+            return false;
+    for (int i = 0; i < subtreesA.size(); ++i)
+        if (subtreesA[i].m_rootNodeIndex != subtreesB[i].m_rootNodeIndex || subtreesA[i].m_subtreeSize != subtreesB[i].m_subtreeSize ||
+            std::memcmp(subtreesA[i].m_quantizedAabbMin, subtreesB[i].m_quantizedAabbMin, sizeof subtreesA[i].m_quantizedAabbMin) != 0 ||
+            std::memcmp(subtreesA[i].m_quantizedAabbMax, subtreesB[i].m_quantizedAabbMax, sizeof subtreesA[i].m_quantizedAabbMax) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+// A kit mesh's shape gets its bounds from the mesh in one pass: the same bounds, to the sign of a zero, and
+// the same tree as the shape finds and builds by itself (which the physics' results follow); coordinates
+// too large for the shape's own search leave the search to it.
+TEST(MeshCooking, TriangleShapesGetTheBoundsAndTreeTheShapeItselfWouldMake)
+{
+    float const z = 0.0f, n = -0.0f;
+    struct Case
+    {
+        char const* name;
+        std::vector<float> points;
+        std::vector<unsigned> triangles;
+        bool boundsGiven;
+    };
+    std::vector<Case> cases = {
+        {"a ramp", {0, 0, 0, 2, 0, 0, 0, 1, 3, 2, 1, 3}, {0, 1, 2, 1, 3, 2}, true},
+        // The first corner at each extreme is a negative zero, a positive one follows (and the other way).
+        {"signed zeros at the extremes", {n, 1, z, -1, n, 2, z, z, n, -2, 3, 1, n, 2, n}, {0, 1, 2, 2, 3, 4, 4, 1, 2}, true},
+        // The far point is only in a degenerate triangle, which cooking leaves out.
+        {"a point outside every kept triangle", {0, 0, 0, 1, 0, 0, 0, 1, 0, 100, 100, 100}, {0, 1, 2, 3, 3, 0}, true},
+        {"coordinates beyond the shape's search", {5e17f, 0, 0, 5e17f, 1e9f, 0, 5e17f, 0, 1e9f}, {0, 1, 2}, false},
+    };
+    // A 24 x 24 grid of uneven heights: a tree several levels deep.
+    Case grid{"an uneven grid", {}, {}, true};
+    unsigned seed = 12345;
+    for (int i = 0; i < 25; ++i)
+        for (int j = 0; j < 25; ++j)
+        {
+            seed = seed * 1103515245u + 12345u;
+            grid.points.insert(grid.points.end(), {float(i) * 0.7f, float(seed >> 16) / 9000.0f - 3.0f, float(j) * -1.3f});
+        }
+    for (unsigned i = 0; i < 24; ++i)
+        for (unsigned j = 0; j < 24; ++j)
+        {
+            unsigned const a = i * 25 + j, b = a + 1, c = a + 25, d = c + 1;
+            grid.triangles.insert(grid.triangles.end(), {a, b, c, b, d, c});
+        }
+    cases.push_back(grid);
+
+    for (Case const& c : cases)
+    {
+        kit::MeshDesc desc;
+        desc.numVertices = unsigned(c.points.size() / 3);
+        desc.numTriangles = unsigned(c.triangles.size() / 3);
+        desc.points = c.points.data();
+        desc.triangles = c.triangles.data();
+        MemoryStream stream(nullptr, 0);
+        ASSERT_TRUE(kit::CookTriangleMesh(desc, stream, nullptr)) << c.name;
+        std::string reason;
+        std::shared_ptr<kit::TriangleMesh> mesh = kit::CreateTriangleMesh(stream, &reason);
+        ASSERT_NE(nullptr, mesh) << c.name << ": " << reason;
+        btBvhTriangleMeshShape& shape = mesh->GetBvh();
+        EXPECT_EQ(c.boundsGiven, shape.getMeshInterface()->hasPremadeAabb()) << c.name;
+
+        // The shape over the same arrays, finding its bounds itself.
+        std::vector<float> points = mesh->GetPoints();
+        std::vector<int> indices = mesh->GetIndices();
+        btTriangleIndexVertexArray arrays(int(mesh->GetTriangleCount()), indices.data(), 3 * sizeof(int), int(mesh->GetVertexCount()),
+                                          points.data(), 3 * sizeof(float));
+        btBvhTriangleMeshShape own(&arrays, true, true);
+        ASSERT_FALSE(arrays.hasPremadeAabb());
+        EXPECT_TRUE(SameBits(own.getLocalAabbMin(), shape.getLocalAabbMin())) << c.name;
+        EXPECT_TRUE(SameBits(own.getLocalAabbMax(), shape.getLocalAabbMax())) << c.name;
+        EXPECT_TRUE(SameTree(*own.getOptimizedBvh(), *shape.getOptimizedBvh())) << c.name;
+    }
 }
 
 TEST(MeshCooking, TruncatedOrForeignCookedBytesAreRefused)

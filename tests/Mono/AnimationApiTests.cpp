@@ -7,9 +7,11 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MainThreadQueue.h"
 
 #include <algorithm>
@@ -77,6 +79,13 @@ TEST_F(AnimationApiTest, ScriptMadeEventsAreWritable)
     EXPECT_EQ(Probe("NewEvent", {}), "time=0 name=[] data=[] options=0 state=True set=0.5,OnStep,left,1");
 }
 
+// The game time a script's Play starts a state at: other suites of the process may have moved it on.
+double GameTimeNow()
+{
+    TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
 TEST_F(AnimationApiTest, ClipEventsReachEveryReceiverWithTheEvent)
 {
     MonoBehaviour* receiver = Behaviour("Dancer", "StepReceiver");
@@ -88,15 +97,16 @@ TEST_F(AnimationApiTest, ClipEventsReachEveryReceiverWithTheEvent)
     animation->SetPlayAutomatically(false);
 
     ScriptLog log;
+    double const now = GameTimeNow();
     Call("AddSteps", {ObjectToMonoObjectImpl(&go)});
     double const start = animation->GetState("steps")->GetTime();
     EXPECT_EQ(start, 0.0);
     // Before the event (the first advance after Play positions the event cursor), then across it, then on
     // to the end without another
-    animation->UpdateAnimation(0.25);
+    animation->UpdateAnimation(now + 0.25);
     EXPECT_TRUE(log.ScriptLines().empty());
-    animation->UpdateAnimation(0.6);
-    animation->UpdateAnimation(0.9);
+    animation->UpdateAnimation(now + 0.6);
+    animation->UpdateAnimation(now + 0.9);
     std::vector<std::string> const lines = log.ScriptLines();
     ASSERT_EQ(lines.size(), 1u);
     // The clip holds the event as added (a later change of the script's event stays out); the handler
@@ -118,11 +128,12 @@ TEST_F(AnimationApiTest, AHandlerMayDestroyTheAnimatedObject)
     Animation* animation = static_cast<Animation*>(AddComponent(go, "Animation", nullptr));
     ASSERT_NE(animation, nullptr);
     animation->SetPlayAutomatically(false);
+    double const now = GameTimeNow();
     Call("AddSteps", {ObjectToMonoObjectImpl(&go)});
     ScriptLog log;
     // The first advance positions the event cursor, the second crosses the event
-    animation->UpdateAnimation(0.25);
-    animation->UpdateAnimation(0.6);
+    animation->UpdateAnimation(now + 0.25);
+    animation->UpdateAnimation(now + 0.6);
     EXPECT_EQ(Object::IDToPointer(id), nullptr);
     m_Objects.erase(std::remove_if(m_Objects.begin(), m_Objects.end(),
                                    [&](Object* object) { return object == &go || object == destroyer; }),

@@ -21,7 +21,10 @@ std::string AddressCheckerOptions(std::string const& options)
 
 std::string NoLeakCheck()
 {
-    return AddressCheckerOptions("detect_leaks=0");
+    // The suite keeps the driver's shader cache off for the leak checker's sake (its exit scan once
+    // crashed on the cache's writer thread). Without the check a run may use it: its start then takes
+    // the draw states that earlier runs compiled from the cache.
+    return AddressCheckerOptions("detect_leaks=0") + " MESA_SHADER_CACHE_DISABLE=false MESA_SHADER_CACHE_DIR='" KRELO_DRIVER_CACHE_DIR "'";
 }
 
 PlayerRun RunPlayer(std::string const& arguments, std::string const& prefix)

@@ -20,7 +20,7 @@ struct PlayerRun
 // The address checker's options of a program the tests run, as the shell assignment of a command's
 // prefix: the test's own (the suite's, which `make test` sets) followed by options, which win.
 std::string AddressCheckerOptions(std::string const& options);
-// Those with the leak check off.
+// Those with the leak check off, and the driver's shader cache on (in the build's test folder).
 std::string NoLeakCheck();
 
 // prefix goes before the command (environment settings, a wrapper such as xvfb-run, a cd).

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoClassRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptCodeLoader.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -94,6 +95,8 @@ void StartScriptHost(std::string const& folder, std::vector<std::string> const& 
         if (!stages.initializeFromMain(absolute.c_str(), absolute.c_str(), 0, arguments))
             throw Error("the script runtime did not start from '" + folder + "'");
     }
+    // This host only lays out fields: a script class's code stays in its image until something calls it
+    SetScriptCodeLoadedAtLoad(false);
     MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
     for (size_t i = 0; i < assemblies.size(); i++)
         manager->SetAssemblyName(static_cast<int>(i) + 2, assemblies[i], assemblies[i]);

@@ -511,19 +511,22 @@ bool IsWholeValue(TypeTree const& tree)
 }
 
 // The value of a whole compound from an object of every component or an array in component order; a
-// colour's alpha defaults to 1.
-Json WholeValue(TypeTree const& tree, Json const& overlay, std::string const& where)
+// colour's alpha defaults to 1. The place and the component list are spelled out only for an error.
+Json WholeValue(TypeTree const& tree, Json const& overlay, Place const& place)
 {
-    std::string names;
-    for (TypeTree const& child : tree.m_Children)
-        names += (names.empty() ? "" : ", ") + child.m_Name;
+    auto names = [&tree] {
+        std::string list;
+        for (TypeTree const& child : tree.m_Children)
+            list += (list.empty() ? "" : ", ") + child.m_Name;
+        return list;
+    };
     bool const color = tree.m_TypeName == "ColorRGBA" && tree.m_Children.size() == 4;
     Json value = Json::object();
     if (overlay.is_array())
     {
         size_t const count = tree.m_Children.size();
         if (overlay.size() != count && !(color && overlay.size() == 3))
-            throw Error(where + ": expected [" + names + "]" + (color ? " or [r, g, b]" : "") + ", not " +
+            throw Error(place.Text() + ": expected [" + names() + "]" + (color ? " or [r, g, b]" : "") + ", not " +
                         std::to_string(overlay.size()) + " numbers");
         size_t i = 0;
         for (TypeTree const& child : tree.m_Children)
@@ -540,8 +543,8 @@ Json WholeValue(TypeTree const& tree, Json const& overlay, std::string const& wh
             for (TypeTree const& child : tree.m_Children)
                 known = known || child.m_Name == entry.key();
             if (!known)
-                throw Error(Child(where, entry.key()) + ": '" + tree.m_TypeName + "' has no component '" + entry.key() +
-                            "' (components: " + names + ")");
+                throw Error(Child(place.Text(), entry.key()) + ": '" + tree.m_TypeName + "' has no component '" + entry.key() +
+                            "' (components: " + names() + ")");
         }
         for (TypeTree const& child : tree.m_Children)
         {
@@ -550,7 +553,7 @@ Json WholeValue(TypeTree const& tree, Json const& overlay, std::string const& wh
             else if (color && child.m_Name == "a")
                 value["a"] = 1.0;
             else
-                throw Error(where + ": '" + tree.m_TypeName + "' needs every component (" + names + "); '" +
+                throw Error(place.Text() + ": '" + tree.m_TypeName + "' needs every component (" + names() + "); '" +
                             child.m_Name + "' is missing");
         }
     }
@@ -558,7 +561,7 @@ Json WholeValue(TypeTree const& tree, Json const& overlay, std::string const& wh
     {
         Json const& component = value[child.m_Name];
         if (!component.is_number() && component != "nan" && component != "inf" && component != "-inf")
-            throw Error(Child(where, child.m_Name) + ": expected a number");
+            throw Error(Child(place.Text(), child.m_Name) + ": expected a number");
     }
     return value;
 }
@@ -684,7 +687,7 @@ void OverlayAt(TypeTree const& tree, Json& base, Json const& overlay, Place cons
                     ContainerArray(tree) == nullptr;
     if (compound && IsWholeValue(tree) && (overlay.is_array() || overlay.is_object()))
     {
-        base = WholeValue(tree, overlay, where.Text());
+        base = WholeValue(tree, overlay, where);
         return;
     }
     if (compound && overlay.is_object())
@@ -716,10 +719,12 @@ void OverlayAt(TypeTree const& tree, Json& base, Json const& overlay, Place cons
     if (array != nullptr && !IsText(tree) && overlay.is_array() && array->m_Children.size() >= 2)
     {
         TypeTree const& element = array->m_Children.back();
+        Json const defaults = DefaultValue(element);
         Json elements = Json::array();
+        elements.get_ref<Json::array_t&>().reserve(overlay.size());
         for (size_t i = 0; i < overlay.size(); i++)
         {
-            Json value = DefaultValue(element);
+            Json value = defaults;
             OverlayAt(element, value, overlay[i], Place(where, i));
             elements.push_back(std::move(value));
         }
