@@ -232,13 +232,16 @@ TEST_F(HighScoreRunTest, AnOversizeAnswerIsGivenUpEarly)
 }
 
 // Each fault of the harness: the view's table state afterwards ("1" failed) and the pending result kept
-// (a failure that may pass) or dropped (a refusal for good).
+// (a failure that may pass) or dropped (a refusal for good), and the exchange's time limit: short for the
+// slow and trickling harness, which answers only after it; for a harness that answers at once, the
+// default, so a busy machine's slow start can't turn its answer into a time-out.
 struct FaultCase
 {
     char const* name;
     std::vector<std::string> arguments;
     char const* failed;
     char const* pendingAfter;
+    float timeoutSeconds = 120.0f;
 };
 void PrintTo(FaultCase const& fault, std::ostream* out) { *out << fault.name; }
 
@@ -250,8 +253,7 @@ TEST_P(HighScoreFaultTest, KeepsThePendingResultOnlyWhileTheFailureMayPass)
 {
     ServerProcess harness = StartHarness(GetParam().arguments);
     ASSERT_NE(0, harness.Port());
-    // A short time limit: the slow and trickling harness answers only after it.
-    Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777, 2.0f);
+    Outcome outcome = ShowOnlineTable(harness.Address("/submit"), harness.Address("/table"), 777, GetParam().timeoutSeconds);
     EXPECT_EQ(GetParam().failed, outcome.failed) << outcome.output;
     EXPECT_EQ(GetParam().pendingAfter, outcome.pending) << outcome.output;
     EXPECT_EQ(GetParam().pendingAfter, StoredPending());
@@ -261,11 +263,11 @@ TEST_P(HighScoreFaultTest, KeepsThePendingResultOnlyWhileTheFailureMayPass)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, HighScoreFaultTest,
-    ::testing::Values(FaultCase{"slow", {"--mode", "slow", "--delay", "30"}, "1", "777"},
+    ::testing::Values(FaultCase{"slow", {"--mode", "slow", "--delay", "30"}, "1", "777", 2.0f},
                       FaultCase{"error", {"--mode", "error"}, "1", "777"}, FaultCase{"cut", {"--mode", "cut"}, "1", "777"},
                       FaultCase{"garbage", {"--mode", "garbage"}, "0", "777"},
                       FaultCase{"oversize", {"--mode", "oversize"}, "1", "777"},
-                      FaultCase{"trickle", {"--mode", "trickle", "--delay", "1"}, "1", "777"},
+                      FaultCase{"trickle", {"--mode", "trickle", "--delay", "1"}, "1", "777", 2.0f},
                       FaultCase{"short", {"--mode", "short"}, "1", "777"},
                       FaultCase{"redirect_loop", {"--mode", "loop"}, "1", "777"},
                       FaultCase{"status400", {"--mode", "status", "--status", "400"}, "1", "0"},
