@@ -393,9 +393,12 @@ public:
         gl = TimedGLTotals();
         SetTimedGLCPU(true);
         // Room for the runtime's reports, its pages touched now, outside the load's faults
-        gLoadCode.noted.resize(8192);
-        gLoadCode.noted.clear();
-        gLoadCode.noting = true;
+        if (gOptions.loadCode)
+        {
+            gLoadCode.noted.resize(8192);
+            gLoadCode.noted.clear();
+            gLoadCode.noting = true;
+        }
         const long loadFaultsStart = BenchThreadFaults();
         const long long loadStart = BenchNanos(), loadCPUStart = BenchThreadCPUNanos();
         m_Driver->Start();

@@ -339,6 +339,13 @@ bool IsRuntimePlaceholderPath(std::string const& path)
 {
     return !path.empty() && path[0] == '<';
 }
+
+// The part of path below the script source folder, else path itself (a pointer into path).
+char const* ScriptSourceTail(char const* path)
+{
+    size_t const folder = gScriptSourceFolder.size();
+    return folder != 0 && std::strncmp(path, gScriptSourceFolder.c_str(), folder) == 0 ? path + folder : path;
+}
 } // namespace
 
 void SetScriptSourceFolder(std::string const& folder)
@@ -348,9 +355,7 @@ void SetScriptSourceFolder(std::string const& folder)
 
 std::string ScriptSourcePath(std::string const& path)
 {
-    if (!gScriptSourceFolder.empty() && path.compare(0, gScriptSourceFolder.size(), gScriptSourceFolder) == 0)
-        return path.substr(gScriptSourceFolder.size());
-    return path;
+    return ScriptSourceTail(path.c_str());
 }
 
 std::string CommonSourceFolder(std::vector<std::string> const& files)
@@ -506,8 +511,7 @@ KnownCallSite* CallSiteSlot(CallSite const& site)
 // The kept copy of a source file's name relative to the script folder.
 char const* KeptFileName(char const* path)
 {
-    size_t const folder = gScriptSourceFolder.size();
-    char const* name = folder != 0 && std::strncmp(path, gScriptSourceFolder.c_str(), folder) == 0 ? path + folder : path;
+    char const* name = ScriptSourceTail(path);
     for (size_t i = 0; i < gKnownFileCount; i++)
         if (std::strcmp(gKnownFiles[i], name) == 0)
             return gKnownFiles[i];
