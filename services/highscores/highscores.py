@@ -64,11 +64,22 @@ DEFAULT_MAX_SCORE = 100000
 # Rows kept per course: every shown table (the best ten) stays exact.
 DEFAULT_KEEP_ROWS = 1000
 
-# A request line and headers larger than these are refused (414, 431).
+# A request line (without its line end) and a head (with the blank line that ends it) larger than these
+# are refused (414, 431).
 MAX_REQUEST_LINE_BYTES = 8 * 1024
 MAX_HEAD_BYTES = 16 * 1024
 MAX_HEADER_LINES = 100
-CONTROL_CHARACTER = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]")
+# The methods served: HEAD is answered as GET without the content (RFC 9110 section 9.3.2).
+METHODS = ("GET", "HEAD")
+# RFC 9110 section 5.6.2: a token; section 5.5: a field value of visible characters, spaces, tabs and
+# opaque bytes above 0x7F. RFC 9112 section 2.3: the version's form.
+TOKEN = re.compile(r"[!#$%&'*+.^_`|~0-9A-Za-z-]+")
+TOKEN_BYTES = re.compile(TOKEN.pattern.encode("ascii"))
+FIELD_VALUE = re.compile("[\t\x20-\x7e\x80-\xff]*")
+REQUEST_TARGET = re.compile("[\x21-\x7e]+")
+HTTP_VERSION = re.compile(r"HTTP/([0-9])\.([0-9])")
+# Empty lines a client may send before a request line (RFC 9112 section 2.2): ignored.
+LEADING_EMPTY_LINES = re.compile(rb"(?:\r?\n)+")
 # A Host value (RFC 9112 section 3.2): a registered name, an IPv4 address or a bracketed IP literal, and
 # an optional port.
 HOST_VALUE = re.compile(r"(?:(\[[^\]]*\])|((?:[A-Za-z0-9._~!$&'()*+,;=-]|%[0-9A-Fa-f]{2})*))(?::[0-9]*)?")
@@ -82,6 +93,10 @@ DEFAULT_MAX_CONNECTIONS = 4096
 LISTEN_BACKLOG = 1024
 # Submissions stored in one transaction at most.
 MAX_GROUP = 512
+# The write-ahead log's bounds: a checkpoint at this many pages (each one-row commit adds four), and its
+# file cut back to this size after a checkpoint.
+WAL_CHECKPOINT_PAGES = 64
+WAL_LIMIT_BYTES = 256 * 1024
 # Back-pressure on a connection: above this many unsent answer bytes nothing more is parsed, and above
 # this many bytes of input waiting nothing more is read.
 MAX_UNSENT_BYTES = 64 * 1024
@@ -171,8 +186,12 @@ class ScoreStore:
         self._db.execute("PRAGMA journal_mode=WAL")
         # A commit reaches the disk before it returns: an answered submission survives a crash.
         self._db.execute("PRAGMA synchronous=FULL")
-        # The log is cut back after each checkpoint.
-        self._db.execute("PRAGMA journal_size_limit=1048576")
+        # The write-ahead log stays small: a checkpoint once it holds WAL_CHECKPOINT_PAGES pages, and
+        # the file cut back to WAL_LIMIT_BYTES after each one.
+        self._db.execute("PRAGMA wal_autocheckpoint=%d" % WAL_CHECKPOINT_PAGES)
+        self._db.execute("PRAGMA journal_size_limit=%d" % WAL_LIMIT_BYTES)
+        # A log left large (a full disk, a crash) is moved into the file before anything is stored.
+        self.checkpoint()
         self._db.execute("CREATE TABLE IF NOT EXISTS results ("
                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                          " course INTEGER NOT NULL,"
@@ -208,7 +227,7 @@ class ScoreStore:
                         " ORDER BY value ASC, id DESC LIMIT ?)", (course, excess)).rowcount
             self._db.execute("COMMIT")
             self._counts = counts
-        except BaseException:
+        except BaseException as failure:
             # SQLite has already rolled back after some failures (a full disk among them): then there is
             # nothing to undo. Either way the error raised is the first one.
             if self._db.in_transaction:
@@ -216,7 +235,19 @@ class ScoreStore:
                     self._db.execute("ROLLBACK")
                 except sqlite3.Error as error:
                     log.warning("rollback failed: %s", error)
+            if isinstance(failure, sqlite3.Error):
+                # A write that failed (a full disk) leaves the log as large as it got: emptied now, its
+                # space returns, and the next commit finds room once the disk has any.
+                self.checkpoint()
             raise
+
+    def checkpoint(self):
+        """Moves the write-ahead log into the file and empties it; a failure (no room yet) is logged and
+        leaves the log for the next try. Writer thread."""
+        try:
+            self._db.execute("PRAGMA wal_checkpoint(TRUNCATE)").fetchall()
+        except sqlite3.Error as error:
+            log.warning("checkpoint failed: %s", error)
 
     def top(self, course, count=TABLE_ROWS):
         """The best values of a course, best first; equal values in the order they arrived."""
@@ -232,7 +263,8 @@ class ScoreStore:
 
 class GroupWriter:
     """The one thread that stores submissions: it takes every submission waiting, stores them in one
-    transaction and only then completes each one (with None, or the storage error). deliver(completions,
+    transaction and only then completes each one (with None, or the error that failed the group: any
+    error fails its group only, the thread lives on). deliver(completions,
     failure) runs in the writer thread once per group; by default it calls each completion there."""
 
     def __init__(self, store, deliver=None):
@@ -271,7 +303,14 @@ class GroupWriter:
             except sqlite3.Error as error:
                 log.error("storage failed: %s", error)
                 failure = error
-            self._deliver([item[3] for item in group], failure)
+            except Exception as error:
+                # Any other failure fails its group only: the thread goes on with the next one.
+                log.error("storage failed: %s: %s", type(error).__name__, error, exc_info=True)
+                failure = error
+            try:
+                self._deliver([item[3] for item in group], failure)
+            except Exception:
+                log.error("answering a stored group failed", exc_info=True)
 
 
 _date = [0, ""]
@@ -362,7 +401,7 @@ class TurnLogHandler(logging.StreamHandler):
 
 
 class Head:
-    """A parsed request line and headers."""
+    """A parsed request line and headers; version is the one the request is served as."""
 
     def __init__(self, method, target, version, keep_alive):
         self.method = method
@@ -384,34 +423,22 @@ def parse_head(data):
     """The request of a complete head. Anything that could let a body pass for a request (a body on a GET,
     a repeated or invalid Content-Length, a Transfer-Encoding) is refused: the answer closes the
     connection."""
-    try:
-        text = data.decode("ascii")
-    except UnicodeDecodeError:
-        raise RequestError(400, "request head is not ASCII")
-    if CONTROL_CHARACTER.search(text):
-        raise RequestError(400, "control character in the request head")
+    # Field values may carry opaque bytes above 0x7F; the request line and field names may not.
+    text = data.decode("latin-1")
     lines = text.split("\n")
     lines = [line[:-1] if line.endswith("\r") else line for line in lines]
     while lines and lines[-1] == "":
         lines.pop()
-    parts = lines[0].split(" ") if lines else []
-    if len(parts) != 3 or not all(parts):
-        raise RequestError(400, "malformed request line")
-    method, target, version = parts
-    if version not in ("HTTP/1.0", "HTTP/1.1"):
-        if not version.startswith("HTTP/"):
-            raise RequestError(400, "malformed request line")
-        raise RequestError(505, "unsupported HTTP version")
-    if method != "GET":
-        raise RequestError(501, "unsupported method")
+    method, target, version = parse_request_line(lines[0] if lines else "")
     if len(lines) - 1 > MAX_HEADER_LINES:
         raise RequestError(431, "too many headers")
     lengths, hosts, keep_alive = [], [], version == "HTTP/1.1"
     for line in lines[1:]:
         name, colon, value = line.partition(":")
-        if not colon or not name or name != name.strip() or any(c in name for c in " \t"):
+        value = value.strip(" \t")
+        if not colon or not TOKEN.fullmatch(name) or not FIELD_VALUE.fullmatch(value):
             raise RequestError(400, "malformed header")
-        name, value = name.lower(), value.strip(" \t")
+        name = name.lower()
         if name == "content-length":
             lengths.append(value)
         elif name == "host":
@@ -419,14 +446,14 @@ def parse_head(data):
         elif name == "transfer-encoding":
             raise RequestError(400, "request bodies are not taken")
         elif name == "connection":
-            tokens = [token.strip().lower() for token in value.split(",")]
+            tokens = [token.strip(" \t").lower() for token in value.split(",")]
             if "close" in tokens:
                 keep_alive = False
             elif "keep-alive" in tokens:
                 keep_alive = True
     if len(lengths) > 1:
         raise RequestError(400, "repeated Content-Length")
-    if lengths and not lengths[0].isdigit():
+    if lengths and not (lengths[0].isascii() and lengths[0].isdigit()):
         raise RequestError(400, "invalid Content-Length")
     if lengths and int(lengths[0]) != 0:
         raise RequestError(400, "request bodies are not taken")
@@ -435,9 +462,40 @@ def parse_head(data):
         raise RequestError(400, "repeated Host")
     if not hosts and version == "HTTP/1.1":
         raise RequestError(400, "missing Host")
-    if hosts and not valid_host(hosts[0]):
+    if hosts and not (hosts[0].isascii() and valid_host(hosts[0])):
         raise RequestError(400, "invalid Host")
     return Head(method, origin_form(target), version, keep_alive)
+
+
+def parse_request_line(line):
+    """The method, target and version a request line is served with: a higher minor version of HTTP/1 is
+    served as HTTP/1.1 (RFC 9112 section 2.3), another major version is refused (505), a method other
+    than GET and HEAD is not implemented (501)."""
+    parts = line.split(" ")
+    if len(parts) != 3 or not TOKEN.fullmatch(parts[0]) or not REQUEST_TARGET.fullmatch(parts[1]):
+        raise RequestError(400, "malformed request line")
+    method, target, version = parts
+    form = HTTP_VERSION.fullmatch(version)
+    if not form:
+        raise RequestError(400, "malformed request line")
+    if form.group(1) != "1":
+        raise RequestError(505, "unsupported HTTP version")
+    if method not in METHODS:
+        raise RequestError(501, "unsupported method")
+    return method, target, "HTTP/1.0" if form.group(2) == "0" else "HTTP/1.1"
+
+
+def refused_long_line(start):
+    """The refusal of a request line above the limit, from its first bytes: a method that is not a token
+    is malformed (400), one not served is not implemented (501) however long, else the line is too long
+    (414)."""
+    space = start.find(b" ")
+    method = start[:space] if space >= 0 else start.rstrip(b"\r")
+    if not TOKEN_BYTES.fullmatch(method):
+        return RequestError(400, "malformed request line")
+    if method.decode("ascii") not in METHODS:
+        return RequestError(501, "unsupported method")
+    return RequestError(414, "request line too long")
 
 
 def valid_host(value, empty=True):
@@ -480,15 +538,17 @@ def origin_form(target):
 class Connection(asyncio.Protocol):
     """One client connection: reads request heads within their deadline and answers them in order, any
     number pipelined, in a loop; closes after any refusal of the request's form. While a submission waits
-    for its commit, or while the client leaves the answers unread, nothing further is parsed, and reading
-    stops once a bounded amount of input is waiting."""
+    for its commit (within the request deadline), or while the client leaves the answers unread, nothing
+    further is parsed, and reading stops once a bounded amount of input is waiting. Its work ends at the
+    first failed write or when the peer is gone."""
 
     def __init__(self, server):
         self._server = server
         self._transport = None
         self._buffer = bytearray()
-        # A submission of this connection is waiting for its commit: later requests wait behind it.
-        self._waiting = False
+        # The completion of this connection's submission waiting for its commit, else None: later
+        # requests wait behind it.
+        self._waiting = None
         # The transport holds more unsent answers than its high-water mark.
         self._write_paused = False
         self._read_paused = False
@@ -511,6 +571,9 @@ class Connection(asyncio.Protocol):
         self._arm(self._server.request_seconds, self._expire)
 
     def connection_lost(self, exc):
+        if exc is not None:
+            # Once per connection, however many answers were still to go.
+            log.info("%s connection lost: %s", self._peer, exc)
         self._closed = True
         self._disarm()
         self._server.leave(self)
@@ -518,10 +581,11 @@ class Connection(asyncio.Protocol):
     def data_received(self, data):
         if self._closed or self._draining:
             return
+        self._server.busy(self)
         self._buffer += data
-        # Without a line end nothing new is complete, and below the request line's limit nothing is
+        # Without a line end nothing new is complete, and up to the request line's limit nothing is
         # refused yet: a client that sends a byte at a time costs no parsing for each.
-        if b"\n" not in data and len(self._buffer) <= MAX_REQUEST_LINE_BYTES:
+        if b"\n" not in data and len(self._buffer) <= MAX_REQUEST_LINE_BYTES + 1:
             return
         self._serve()
 
@@ -555,13 +619,28 @@ class Connection(asyncio.Protocol):
 
     def _expire(self):
         self._timer = None
-        if self._waiting or self._closed:
+        if self._closed:
             return
-        # Only a connection that had begun a request hears why it is closed.
-        if self._buffer:
+        if self._waiting is not None:
+            # The writer did not store the submission in time: it may still, but this answer says only
+            # that it failed, and the connection ends.
+            log.error("storage failed: no commit within %g s", self._server.request_seconds)
+            content = self._waiting.head.method != "HEAD"
+            self._waiting = None
+            self._refuse(500, "storage failed", content)
+        elif self._buffer:
+            # Only a connection that had begun a request hears why it is closed.
             self._refuse(408, "request took too long")
         else:
             self._close()
+
+    def _gone(self):
+        """The connection is closed, or its transport is: after a failed write nothing more is done."""
+        if not self._closed and self._transport.is_closing():
+            self._closed = True
+            self._disarm()
+            self._server.leave(self)
+        return self._closed
 
     def _close(self):
         if not self._closed:
@@ -577,15 +656,15 @@ class Connection(asyncio.Protocol):
 
     def _serve(self):
         """Answers the complete requests in the buffer in order, until one waits for its commit, the
-        unsent answers pass their bound or no complete request is left; then sets reading and the
-        deadline for what comes next."""
-        while not (self._waiting or self._write_paused or self._closed or self._draining):
+        unsent answers pass their bound, a write fails or no complete request is left; then sets reading
+        and the deadline for what comes next."""
+        while not (self._waiting or self._write_paused or self._gone() or self._draining):
             head = self._take_head()
             if head is None:
                 break
             self._disarm()
             self._handle(head)
-        if self._closed or self._draining:
+        if self._gone() or self._draining:
             return
         if self._waiting or self._write_paused:
             if len(self._buffer) > MAX_WAITING_INPUT_BYTES:
@@ -596,6 +675,8 @@ class Connection(asyncio.Protocol):
             self._close()
             return
         self._resume_reading()
+        if not self._buffer:
+            self._server.idle(self)
         if self._timer is None:
             # The next request has a deadline of its own, from the previous answer.
             self._arm(self._server.request_seconds, self._expire)
@@ -612,24 +693,29 @@ class Connection(asyncio.Protocol):
 
     def _take_head(self):
         """The next complete request head, parsed, or None; a refused one is answered and ends the
-        connection (None)."""
+        connection (None). Empty lines before a request line are dropped."""
+        leading = LEADING_EMPTY_LINES.match(self._buffer)
+        if leading:
+            del self._buffer[:leading.end()]
         end = end_of_head(self._buffer)
-        first_line = self._buffer.find(b"\n", 0, MAX_REQUEST_LINE_BYTES + 1)
-        if first_line < 0 and len(self._buffer) > MAX_REQUEST_LINE_BYTES:
-            self._refuse(414, "request line too long")
+        line_end = self._buffer.find(b"\n", 0, MAX_REQUEST_LINE_BYTES + 2)
+        line_size = line_end - (line_end > 0 and self._buffer[line_end - 1] == 13)
+        if line_size > MAX_REQUEST_LINE_BYTES or (line_end < 0 and len(self._buffer) > MAX_REQUEST_LINE_BYTES + 1):
+            refused = refused_long_line(bytes(self._buffer[:MAX_REQUEST_LINE_BYTES + 2]))
+            self._refuse(refused.status, refused.text)
             return None
         if (end < 0 and len(self._buffer) > MAX_HEAD_BYTES) or end > MAX_HEAD_BYTES:
             self._refuse(431, "request head too large")
             return None
         if end < 0:
             return None
-        head_bytes = bytes(self._buffer[:end])
-        del self._buffer[:end]
         try:
-            return parse_head(head_bytes)
+            head = parse_head(bytes(self._buffer[:end]))
         except RequestError as refused:
             self._refuse(refused.status, refused.text)
             return None
+        del self._buffer[:end]
+        return head
 
     def _handle(self, head):
         path, _, query = head.target.partition("?")
@@ -637,8 +723,14 @@ class Connection(asyncio.Protocol):
         try:
             if path == "/submit":
                 course, device, value = service.check_submission(query)
-                self._waiting = True
-                service.writer.submit(course, device, value, lambda failure: self._stored(failure, path, head))
+
+                def stored(failure):
+                    self._stored(stored, failure, path, head)
+                stored.head = head
+                self._waiting = stored
+                # A submission has the request deadline for its commit too.
+                self._arm(self._server.request_seconds, self._expire)
+                service.writer.submit(course, device, value, stored)
             elif path == "/table":
                 self._answer(200, service.table(query), path, head)
             else:
@@ -649,8 +741,12 @@ class Connection(asyncio.Protocol):
             log.error("storage failed: %s", error)
             self._answer(500, "storage failed\n", path, head)
 
-    def _stored(self, failure, path, head):
-        self._waiting = False
+    def _stored(self, completion, failure, path, head):
+        if self._waiting is not completion:
+            # Answered already, when its deadline passed.
+            return
+        self._waiting = None
+        self._disarm()
         if failure is None:
             self._answer(200, ACCEPTED_TEXT + LINE_SEPARATOR, path, head)
         else:
@@ -658,43 +754,57 @@ class Connection(asyncio.Protocol):
         if not self._closed:
             self._serve()
 
-    def _refuse(self, status, text):
+    def _refuse(self, status, text, content=None):
         """Answers a request whose form is refused and ends the connection: what the client still sends
-        is dropped (closing with unread bytes would reset the connection before the answer is read)."""
+        is dropped (closing with unread bytes would reset the connection before the answer is read). The
+        answer has content unless the request (by default the one in the buffer) is a HEAD."""
         log.warning("%s request refused: %s", self._peer, status)
-        if self._closed:
+        if self._gone():
             return
-        self._write(status, (text + "\n").encode("utf-8"), "Connection: close\r\n")
+        if content is None:
+            content = not self._buffer.startswith(b"HEAD ")
+        self._write(status, (text + "\n").encode("utf-8"), "Connection: close\r\n", content)
         self._draining = True
         self._buffer.clear()
         self._resume_reading()
+        if self._gone():
+            return
         if self._transport.can_write_eof():
             self._transport.write_eof()
         self._arm(1.0, self._abort)
 
     def _answer(self, status, text, path, head):
         # The request line carries the device and the digest: only the path and the status are logged.
-        log.info("%s GET %s %s", self._peer, path, status)
-        if self._closed:
+        log.info("%s %s %s %s", self._peer, head.method, path, status)
+        if self._gone():
             return
+        content = head.method != "HEAD"
         if not head.keep_alive:
-            self._write(status, text.encode("utf-8"), "Connection: close\r\n")
+            self._write(status, text.encode("utf-8"), "Connection: close\r\n", content)
             self._close()
         elif head.version == "HTTP/1.0":
             # An HTTP/1.0 client keeps the connection only when told so (RFC 9112 Appendix C.2.2).
-            self._write(status, text.encode("utf-8"), "Connection: keep-alive\r\n")
+            self._write(status, text.encode("utf-8"), "Connection: keep-alive\r\n", content)
         else:
-            self._write(status, text.encode("utf-8"), "")
+            self._write(status, text.encode("utf-8"), "", content)
 
-    def _write(self, status, body, connection_field):
+    def _write(self, status, body, connection_field, content=True):
+        """One answer; without its content for a HEAD request, whose head still gives the content's
+        length."""
         head = ("HTTP/1.1 %d %s\r\nServer: KreloHighScores/1.0\r\nDate: %s\r\n"
                 "Content-Type: text/plain; charset=utf-8\r\nContent-Length: %d\r\n%s\r\n") % (
             status, REASONS.get(status, "Error"), http_date(), len(body), connection_field)
-        self._transport.write(head.encode("ascii") + body)
+        self._transport.write(head.encode("ascii") + body if content else head.encode("ascii"))
+
+    def close_idle(self):
+        """Closes a connection that waits for its next request, to make room for a new one."""
+        self._close()
 
 
 class HighScoreServer:
-    """The listening socket and the count of open connections."""
+    """The listening socket and the open connections. At the cap a new connection takes the place of the
+    one that has waited longest for its next request; when every open one is busy with a request, the
+    new one is closed at once."""
 
     def __init__(self, service, max_connections, request_seconds):
         self.service = service
@@ -702,20 +812,42 @@ class HighScoreServer:
         self.request_seconds = request_seconds
         self.loop = None
         self._open = set()
+        # The connections without a request under way, the longest waiting first.
+        self._idle = {}
         self._refused = 0
+        self._replaced = 0
 
     def admit(self, connection):
         if len(self._open) >= self.max_connections:
-            self._refused += 1
-            # One line per thousand refusals: a flood does not flood the log.
-            if self._refused % 1000 == 1:
-                log.warning("connection limit of %d reached: connections refused", self.max_connections)
-            return False
+            if not self._idle:
+                self._refused += 1
+                # One line per thousand refusals: a flood does not flood the log.
+                if self._refused % 1000 == 1:
+                    log.warning("connection limit of %d reached, none idle: connections refused",
+                                self.max_connections)
+                return False
+            oldest = next(iter(self._idle))
+            self.leave(oldest)
+            oldest.close_idle()
+            self._replaced += 1
+            if self._replaced % 1000 == 1:
+                log.warning("connection limit of %d reached: the longest idle connections closed",
+                            self.max_connections)
         self._open.add(connection)
+        self._idle[connection] = None
         return True
+
+    def idle(self, connection):
+        """The connection waits for its next request (it goes to the end of the idle order)."""
+        self._idle.pop(connection, None)
+        self._idle[connection] = None
+
+    def busy(self, connection):
+        self._idle.pop(connection, None)
 
     def leave(self, connection):
         self._open.discard(connection)
+        self._idle.pop(connection, None)
 
 
 def raise_open_file_limit(wanted):

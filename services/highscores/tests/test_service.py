@@ -302,10 +302,12 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual([408], sp.statuses(answer))
         self.assertLess(time.monotonic() - began, deadline + 2)
 
-        # Connections up to the cap are taken; one more is closed at once.
+        # Connections up to the cap are taken; while each is in the middle of a request, one more is
+        # closed at once (the pause lets the service read every first byte: idle ones would make room).
         slow = [socket.create_connection(("127.0.0.1", port), timeout=10) for _ in range(cap)]
         for connection in slow:
             connection.sendall(b"G")
+        time.sleep(1.0)
         self.assertEqual(b"", sp.exchange(port, b"GET /table?course=1 HTTP/1.1\r\n\r\n", timeout=2))
         # With a few hundred slow connections open and trickling, others are still answered at once.
         for connection in slow[-40:]:
