@@ -1,15 +1,21 @@
 """Starts a program of the service's folder (the service or the fault harness) on an ephemeral loopback
-port and stops it; signs submissions the way the game does."""
+port and stops it; signs submissions the way the game does; reads every answer with a strict HTTP/1.1
+client parser (h11), so an answer that breaks the protocol fails the test that gets it."""
 
 import hashlib
-import http.client
 import os
-import re
 import socket
 import subprocess
 import sys
 import threading
 import urllib.parse
+
+try:
+    import h11
+except ImportError:
+    # Debian's python3-h11 (scripts/install-deps), for an interpreter of its own that does not look there.
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import h11
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVICE = os.path.join(os.path.dirname(HERE), "highscores.py")
@@ -68,15 +74,25 @@ def submission_query(device, score, course, shared_text, digest=None):
     return "/submit?" + urllib.parse.urlencode({"device": device, "score": score, "course": course, "digest": digest})
 
 
-def get(port, path, timeout=30):
-    """(status, body text) of one GET on its own connection."""
-    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
-    try:
-        connection.request("GET", path)
-        response = connection.getresponse()
-        return response.status, response.read().decode("utf-8")
-    finally:
-        connection.close()
+def get(port, path, timeout=30, method="GET"):
+    """(status, body text) of one request on its own connection, sent and read by h11."""
+    client = h11.Connection(h11.CLIENT)
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as connection:
+        connection.sendall(client.send(h11.Request(method=method, target=path, headers=[
+            ("Host", "127.0.0.1:%d" % port), ("Connection", "close")])) + client.send(h11.EndOfMessage()))
+        status, body = None, b""
+        while True:
+            event = client.next_event()
+            if event is h11.NEED_DATA:
+                client.receive_data(connection.recv(65536))
+            elif isinstance(event, h11.Response):
+                status = event.status_code
+            elif isinstance(event, h11.Data):
+                body += event.data
+            elif isinstance(event, h11.EndOfMessage):
+                return status, body.decode("utf-8")
+            else:
+                raise h11.RemoteProtocolError("unexpected %r" % event)
 
 
 def exchange(port, data, timeout=10):
@@ -101,28 +117,48 @@ def read_to_end(connection):
     return received
 
 
-def answers(data):
-    """The answers in the bytes a connection received, in order: (status, {lowercase field: value}, body);
-    a cut last answer is left out."""
-    found, at = [], 0
+def answers(data, methods=()):
+    """The answers in the bytes a connection received, in order: (status, {lowercase field: value}, body),
+    each read by h11 as the answer to a request of the given method (GET beyond the list); a cut last
+    answer is left out. An answer that breaks the protocol, or bytes after an answer that ends the
+    connection, raise h11.RemoteProtocolError."""
+    client = h11.Connection(h11.CLIENT)
+    if data:
+        # (No data would tell h11 that the connection ended.)
+        client.receive_data(bytes(data))
+    found = []
     while True:
-        end = data.find(b"\r\n\r\n", at)
-        if end < 0:
+        method = methods[len(found)] if len(found) < len(methods) else "GET"
+        client.send(h11.Request(method=method, target="/", headers=[("Host", "x")]))
+        client.send(h11.EndOfMessage())
+        status, fields, body = None, {}, b""
+        while True:
+            event = client.next_event()
+            if event is h11.NEED_DATA:
+                return found
+            if isinstance(event, h11.Response):
+                status = event.status_code
+                fields = dict((name.decode("ascii"), value.decode("latin-1")) for name, value in event.headers)
+            elif isinstance(event, h11.Data):
+                body += event.data
+            elif isinstance(event, h11.EndOfMessage):
+                break
+            else:
+                raise h11.RemoteProtocolError("unexpected %r" % event)
+        found.append((status, fields, body.decode("utf-8")))
+        if client.their_state is not h11.DONE:
+            # The answer ended the connection: nothing may follow it.
+            if client.next_event() is not h11.NEED_DATA:
+                raise h11.RemoteProtocolError("bytes after the last answer")
             return found
-        lines = data[at:end].decode("ascii").split("\r\n")
-        fields = dict((name.strip().lower(), value.strip()) for name, _, value in (line.partition(":") for line in lines[1:]))
-        size = int(fields.get("content-length", "0"))
-        if len(data) < end + 4 + size:
-            return found
-        found.append((int(lines[0].split(" ")[1]), fields, data[end + 4:end + 4 + size].decode("utf-8")))
-        at = end + 4 + size
+        client.start_next_cycle()
 
 
-def read_answer(connection):
+def read_answer(connection, method="GET"):
     """The next answer on a connection: (status, fields, body); None when the connection ends first."""
     data = b""
     while True:
-        got = answers(data)
+        got = answers(data, [method])
         if got:
             return got[0]
         chunk = connection.recv(65536)
@@ -131,9 +167,9 @@ def read_answer(connection):
         data += chunk
 
 
-def statuses(answer):
-    """The status codes of the answers in the bytes a connection received, in order."""
-    return [int(status) for status in re.findall(rb"HTTP/1\.[01] (\d{3}) ", answer)]
+def statuses(answer, methods=()):
+    """The status codes of the answers in the bytes a connection received, in order (see answers)."""
+    return [status for status, _, _ in answers(answer, methods)]
 
 
 def trickle(connections, stop, interval):

@@ -9,6 +9,7 @@ import shutil
 import signal
 import socket
 import sqlite3
+import subprocess
 import sys
 import tempfile
 import threading
@@ -575,6 +576,201 @@ class ServiceTest(unittest.TestCase):
         self.service = None
         self.assertRegex(log, r"storage failed: (disk I/O error|database or disk is full)\n")
         self.assertNotIn("cannot rollback", log)
+
+
+    def test_head_is_answered_as_get_without_content(self):
+        port = self.start()
+        self.assertEqual(200, self.submit(port, device("dev-1"), 40, 9)[0])
+        table = "GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n"
+        get = sp.answers(sp.exchange(port, (table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")).encode("ascii")))
+        self.assertEqual([(200, "1|40\n")], [(status, body) for status, _, body in get])
+        # A HEAD pipelined before a GET: its answer is the GET's head without the content, whatever the
+        # status, and the GET behind it is answered in turn.
+        cases = [
+            ("/table?course=9", 200, "1|40\n"),
+            ("/table?course=42", 404, None),
+            ("/table", 400, None),
+            ("/nothing", 404, None),
+        ]
+        for target, status, text in cases:
+            with self.subTest(target):
+                request = "HEAD %s HTTP/1.1\r\nHost: x\r\n\r\n" % target + table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")
+                got = sp.answers(sp.exchange(port, request.encode("ascii")), ["HEAD"])
+                self.assertEqual([status, 200], [answer[0] for answer in got])
+                self.assertEqual("", got[0][2])
+                if text is not None:
+                    self.assertEqual(str(len(text)), got[0][1]["content-length"])
+                self.assertEqual("1|40\n", got[1][2])
+        # A refused HEAD request ends its connection with a head alone (h11 refuses any byte after it).
+        for request, status in [
+                (b"HEAD /table?course=9 HTTP/1.1\r\n\r\n", 400),
+                (b"HEAD /table?course=9 HTTP/1.1\r\nHost: x\r\nX(A): b\r\n\r\n", 400),
+                (b"HEAD /table?course=9&x=" + b"a" * 9000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", 414),
+                (b"HEAD /table?course=9 HTTP/3.0\r\nHost: x\r\n\r\n", 505)]:
+            with self.subTest(request[:40]):
+                self.assertEqual([status], sp.statuses(sp.exchange(port, request), ["HEAD"]))
+        # A HEAD submission is a submission.
+        query = sp.submission_query(device("dev-2"), 30, 9, DEFAULT_SHARED)
+        self.assertEqual((200, ""), sp.get(port, query, method="HEAD"))
+        self.assertEqual((200, "1|40\n2|30\n"), sp.get(port, "/table?course=9"))
+
+    def test_request_forms_as_http_1_1_reads_them(self):
+        # RFC 9112's leniencies (empty lines before a request, a higher minor version, opaque bytes in
+        # a field value) and its strictness (tokens, the version's form, no bare CR, the methods served).
+        port = self.start()
+        table = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n"
+        close = b"Connection: close\r\n\r\n"
+        cases = [
+            ("empty line first", b"\r\n" + table + close, [200]),
+            ("bare LF line first", b"\n" + table + close, [200]),
+            ("empty lines between requests", table + b"\r\n\r\n\r\n" + table + close, [200, 200]),
+            ("HTTP/1.2", b"GET /table?course=9 HTTP/1.2\r\nHost: x\r\n\r\n" + table + close, [200, 200]),
+            ("HTTP/1.9 without Host", b"GET /table?course=9 HTTP/1.9\r\n\r\n", [400]),
+            ("HTTP/1.10", b"GET /table?course=9 HTTP/1.10\r\nHost: x\r\n\r\n", [400]),
+            ("CR before the line end", b"GET /table?course=9 HTTP/1.1\r\r\nHost: x\r\n\r\n", [400]),
+            ("lowercase version", b"GET /table?course=9 http/1.1\r\nHost: x\r\n\r\n", [400]),
+            ("HTTP/2.0", b"GET /table?course=9 HTTP/2.0\r\nHost: x\r\n\r\n", [505]),
+            ("UTF-8 in a field value", table + "User-Agent: Spieler \u00e4\u00df\r\n".encode("utf-8") + close, [200]),
+            ("Latin-1 in a field value", table + b"X-Name: \xe9t\xe9\r\n" + close, [200]),
+            ("field name not a token", table + b"X(A): b\r\n" + close, [400]),
+            ("field name beyond ASCII", table + b"X-\xc3\xa4: b\r\n" + close, [400]),
+            ("empty field name", table + b": b\r\n" + close, [400]),
+            ("bare CR in a field value", table + b"X-A: a\rb\r\n" + close, [400]),
+            ("bare CR after close", table + b"Connection: close\rx\r\n\r\n" + table + close, [400]),
+            ("NUL in a field value", table + b"X-A: a\x00b\r\n" + close, [400]),
+            ("method not a token", b"G(T /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [400]),
+            ("9000-byte method", b"A" * 9000 + b" /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [501]),
+            ("9000 bytes, no token", b"A{" * 4500 + b" /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [400]),
+            ("POST with a long target", b"POST /" + b"a" * 9000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", [501]),
+            ("request line of 8 KiB", b"GET /" + b"a" * (8192 - 14) + b" HTTP/1.1\r\nHost: x\r\n" + close, [404]),
+            ("request line of 8 KiB, LF", b"GET /" + b"a" * (8192 - 14) + b" HTTP/1.1\nHost: x\n" + close, [404]),
+            ("request line above 8 KiB", b"GET /" + b"a" * (8192 - 13) + b" HTTP/1.1\r\nHost: x\r\n" + close, [414]),
+        ]
+        for name, request, statuses in cases:
+            with self.subTest(name):
+                self.assertEqual(statuses, sp.statuses(sp.exchange(port, request)))
+
+    def test_a_client_that_hangs_up_is_served_no_further(self):
+        # Pipelined reads from clients that close at once: their work ends at the first failed write,
+        # with one line for each connection's end, and others are served meanwhile.
+        port = self.start()
+        requests = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 1500
+        for _ in range(20):
+            with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
+                connection.sendall(requests)
+        self.assertEqual(200, sp.get(port, "/table?course=9", timeout=10)[0])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("socket.send() raised exception", log)
+        self.assertLessEqual(log.count("connection lost"), 20)
+        self.assertLess(log.count("GET /table 200"), 20 * 1500)
+
+    def test_a_new_client_takes_the_place_of_the_longest_idle_one(self):
+        cap = 20
+        port = self.start(options=["--max-connections", str(cap)])
+        held = []
+        for _ in range(cap):
+            connection = socket.create_connection(("127.0.0.1", port), timeout=10)
+            connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
+            self.assertEqual(200, sp.read_answer(connection)[0])
+            held.append(connection)
+        # The next client is served; the connection idle longest is closed to make room, the others stay.
+        self.assertEqual(200, sp.get(port, "/table?course=9", timeout=10)[0])
+        self.assertEqual(b"", sp.read_to_end(held[0]))
+        held[-1].sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
+        self.assertEqual(200, sp.read_answer(held[-1])[0])
+        for connection in held:
+            connection.close()
+
+    def test_the_write_ahead_log_stays_small(self):
+        port = self.start()
+        wal = self.db + "-wal"
+        largest = 0
+        for k in range(200):
+            self.assertEqual(200, self.submit(port, device("one-by-one"), k + 1, 1 + k % 10)[0])
+            largest = max(largest, os.path.getsize(wal) if os.path.exists(wal) else 0)
+        # Each one-row commit adds four pages: without checkpoints that keep pace it would pass 3 MB.
+        self.assertLess(largest, 512 * 1024)
+
+    def test_storing_resumes_once_the_disk_has_room(self):
+        # A file size limit stands for a full disk. A log as large as the limit allows, left by a
+        # process that ended without a checkpoint, is emptied when the service starts.
+        with sqlite3.connect(self.db) as db:
+            db.execute("CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, course INTEGER NOT NULL,"
+                       " device TEXT NOT NULL, value INTEGER NOT NULL)")
+        filler = ("import os, sqlite3\n"
+                  "db = sqlite3.connect(%r, isolation_level=None)\n"
+                  "db.execute('PRAGMA journal_mode=WAL'); db.execute('PRAGMA wal_autocheckpoint=0')\n"
+                  "for k in range(20):\n"
+                  "    db.execute('INSERT INTO results (course, device, value) VALUES (2, ?, ?)', ('old', k + 1))\n"
+                  "os._exit(0)\n") % self.db
+        subprocess.run([sys.executable, "-c", filler], check=True)
+        limit = 96 * 1024
+        self.assertGreater(os.path.getsize(self.db + "-wal"), limit)
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+        self.service = sp.start_service(self.db, preexec_fn=limit_file_size)
+        port = self.service.port
+        self.assertEqual((200, "accepted\n"), self.submit(port, device("after-start"), 500, 2))
+        # The log fills to the limit: that submission fails, the log is emptied, and the next is stored.
+        statuses = []
+        for k in range(60):
+            statuses.append(self.submit(port, device("full"), k + 1, 3)[0])
+            if statuses[-1] == 500:
+                break
+        self.assertEqual(500, statuses[-1])
+        self.assertEqual((200, "accepted\n"), self.submit(port, device("full"), 1000, 3))
+        self.assertEqual("1|1000\n", sp.get(port, "/table?course=3")[1][:7])
+        self.assertEqual((200, "1|500\n2|20\n3|19\n4|18\n5|17\n6|16\n7|15\n8|14\n9|13\n10|12\n"),
+                         sp.get(port, "/table?course=2"))
+
+    def test_the_writer_outlives_an_unexpected_error(self):
+        # An error of another kind than SQLite's (a value too large for SQLite's integers) fails its
+        # group with its cause logged; the writer goes on with the next group.
+        store = highscores.ScoreStore(self.db)
+        writer = highscores.GroupWriter(store)
+        try:
+            outcomes = []
+            done = threading.Event()
+            with self.assertLogs("highscores", "ERROR") as logged:
+                writer.submit(1, device("big"), 2**70, lambda failure: outcomes.append(failure))
+                writer.submit(1, device("fine"), 70, lambda failure: (outcomes.append(failure), done.set()))
+                self.assertTrue(done.wait(30))
+            self.assertIsInstance(outcomes[0], OverflowError)
+            self.assertIn("storage failed: OverflowError", logged.output[0])
+            # The second was stored in a group of its own, or failed with the first one's group.
+            later = threading.Event()
+            writer.submit(1, device("later"), 60, lambda failure: (outcomes.append(failure), later.set()))
+            self.assertTrue(later.wait(30))
+            self.assertIsNone(outcomes[-1])
+            self.assertIn(60, store.top(1))
+        finally:
+            writer.stop()
+            store.close()
+
+    def test_a_submission_the_writer_cannot_store_in_time_is_answered(self):
+        # Another process holds the write lock longer than the request deadline: the submission is
+        # answered 500 at its deadline, not when the lock wait ends, and the service stores again after.
+        port = self.start(options=["--request-seconds", "1"])
+        locker = sqlite3.connect(self.db, isolation_level=None)
+        locker.execute("BEGIN IMMEDIATE")
+        began = time.monotonic()
+        try:
+            status, _ = self.submit(port, device("locked-out"), 5, 1)
+            waited = time.monotonic() - began
+        finally:
+            locker.execute("ROLLBACK")
+            locker.close()
+        self.assertEqual(500, status)
+        # SQLite's own lock wait is five seconds.
+        self.assertLess(waited, 4.5)
+        self.assertEqual((200, "accepted\n"), self.submit(port, device("after"), 6, 1))
+        log = self.service.stop()
+        self.service = None
+        self.assertIn("storage failed: no commit within 1 s", log)
+        self.assertNotIn("Traceback", log)
 
 
 if __name__ == "__main__":
