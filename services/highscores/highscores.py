@@ -93,10 +93,10 @@ DEFAULT_MAX_CONNECTIONS = 4096
 LISTEN_BACKLOG = 1024
 # Submissions stored in one transaction at most.
 MAX_GROUP = 512
-# The write-ahead log's bounds: a checkpoint at this many pages (each one-row commit adds four), and its
-# file cut back to this size after a checkpoint.
-WAL_CHECKPOINT_PAGES = 64
-WAL_LIMIT_BYTES = 256 * 1024
+# The write-ahead log's bounds: a checkpoint once it holds this many pages (a one-row commit adds four,
+# about 16 KiB; a quarter of SQLite's default), and its file cut back to this size after a checkpoint.
+WAL_CHECKPOINT_PAGES = 256
+WAL_LIMIT_BYTES = 1024 * 1024
 # Back-pressure on a connection: above this many unsent answer bytes nothing more is parsed, and above
 # this many bytes of input waiting nothing more is read.
 MAX_UNSENT_BYTES = 64 * 1024

@@ -690,7 +690,7 @@ class ServiceTest(unittest.TestCase):
             self.assertEqual(200, self.submit(port, device("one-by-one"), k + 1, 1 + k % 10)[0])
             largest = max(largest, os.path.getsize(wal) if os.path.exists(wal) else 0)
         # Each one-row commit adds four pages: without checkpoints that keep pace it would pass 3 MB.
-        self.assertLess(largest, 512 * 1024)
+        self.assertLessEqual(largest, (highscores.WAL_CHECKPOINT_PAGES + 8) * (4096 + 24))
 
     def test_storing_resumes_once_the_disk_has_room(self):
         # A file size limit stands for a full disk. A log as large as the limit allows, left by a
