@@ -140,7 +140,8 @@ def run(mode, args, shared, loadgen, folder, service_core, load_core):
         mode, args.clients, len(latencies), failed, lost, ", slow connections held %d" % held[0] if args.slow else ""))
     print("  submissions per second: %.0f (service on core %d, load on core %d; load average %.1f on %d cores)"
           % (rate, service_core, load_core, load, os.cpu_count()))
-    print("  service CPU per submission: %.0f us (%.0f%% of a core)" % (1e6 * cpu / len(latencies), 100 * cpu / elapsed))
+    print("  service CPU per submission: %.0f us (%.0f%% of a core; a core of its own would serve %.0f/s)" % (
+        1e6 * cpu / len(latencies), 100 * cpu / elapsed, len(latencies) / cpu if cpu else float("inf")))
     print("  latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f" % (
         percentile(latencies, 0.5), percentile(latencies, 0.9), p99, latencies[-1]))
     if args.clients == 20 and not args.slow:

@@ -669,6 +669,9 @@ class Connection(asyncio.Protocol):
         if self._waiting or self._write_paused:
             if len(self._buffer) > MAX_WAITING_INPUT_BYTES:
                 self._pause_reading()
+            if self._waiting and self._timer is None:
+                # Writing resumed while a submission waits: it keeps a deadline.
+                self._arm(self._server.request_seconds, self._expire)
             return
         if self._eof:
             # Nothing more will come: an unfinished request is dropped with the connection.
