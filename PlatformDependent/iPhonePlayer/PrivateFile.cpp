@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PrivateFile.h"
 
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -53,20 +54,6 @@ bool ReadAll(int fd, std::string* bytes)
     return !failed;
 }
 
-bool WriteAll(int fd, std::string const& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
 } // namespace
 
 PrivateFileRead ReadPrivateFileStatus(std::string const& path, size_t maximumSize, std::string* bytes)
@@ -175,7 +162,7 @@ bool WritePrivateFile(std::string const& path, std::string const& bytes, std::fu
         *error = Format("%s: %s", temporary.c_str(), strerror(errno));
         return false;
     }
-    bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool written = fchmod(fd, 0600) == 0 && WriteToDescriptor(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (written && beforeReplace)
         beforeReplace();
