@@ -48,6 +48,12 @@ int main(int argc, char** argv)
         fputs(kHelp, stdout);
         return 0;
     }
+    // The mix goes over a regular file or a new name only: a device, a pipe or a folder is not replaced.
+    if (!line.audioOut.empty() && !CanWriteWavFileAt(line.audioOut, &error))
+    {
+        fprintf(stderr, "krelo-player: --audio-out: %s\n", error.c_str());
+        return 2;
+    }
     // The engine's classes and hooks, before anything else runs.
     PreparePlayerProcess();
 

@@ -1,6 +1,6 @@
 // The player loop's cost per pass (empty world, and 1,000 game objects with one native behaviour
-// each), heap allocations per steady-state pass counted by a malloc hook, and level loads of scenes
-// built with kdata.
+// each), heap allocations per steady-state pass counted by a malloc hook, the pass that writes a changed
+// preference, and level loads of scenes built with kdata.
 
 #include "bench/BenchSupport.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -11,6 +11,7 @@
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/Player/PlayerLoop.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "tools/kdata/Kdata.h"
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace bench
@@ -103,6 +105,47 @@ void BM_PlayerLoopPass(benchmark::State& state)
     CleanupAllObjects(false);
 }
 BENCHMARK(BM_PlayerLoopPass)->Arg(0)->Arg(1000);
+
+// The pass in which a changed preference is written (fsync of the file and its folder), on an empty
+// world: 0, a stream of changes written once a second on the store's writer thread; 1, a change after
+// a quiet pass (a result), written on the writer thread and waited for before the pass shows it (the
+// next pass's present); 2, the same write on the pass's own thread, as pause and quit make it.
+void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
+{
+    StartUp();
+    MakeManagers();
+    char pattern[] = "/tmp/krelo-bench-prefs-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    PlayerPrefs::OpenStore(std::string(pattern) + "/bench.prefs");
+    int const mode = static_cast<int>(state.range(0));
+    int value = 0;
+    for (auto _ : state)
+    {
+        // A second of real time per pass: every pass with a change is due for a write.
+        gClock += 1.0;
+        PlayerPrefs::SetInt("best", ++value);
+        if (mode == 2)
+            PlayerPrefs::Sync();
+        PlayerLoop(false);
+        if (mode == 1)
+        {
+            // A quiet pass follows, whose present waits for the result's write.
+            gClock += 1.0 / 60.0;
+            PlayerLoop(false);
+        }
+    }
+    PlayerPrefs::Sync();
+    PlayerPrefs::OpenStore(std::string(pattern) + "/bench.prefs");
+    std::string const command = "rm -rf '" + std::string(pattern) + "'";
+    if (system(command.c_str()) != 0)
+        state.SkipWithError("could not remove the temporary folder");
+}
+// Real time: the wait for the disk is the stall a frame would see.
+BENCHMARK(BM_PlayerLoopPassWithStoreWrite)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 // A scene of count objects (half game objects, half their transforms), loaded and released into
 // play; the world is destroyed between loads outside the timing.

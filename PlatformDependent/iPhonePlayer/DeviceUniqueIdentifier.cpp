@@ -68,6 +68,8 @@ bool IsWellFormedUUID(std::string const& text)
 
 std::string LoadOrCreateDeviceIdentifier(std::string const& path)
 {
+    // A write killed before its rename left its temporary file: removed, as the store's are.
+    RemoveStaleTemporaryFiles(path);
     std::string kept;
     if (ReadPrivateFile(path, 64, &kept))
     {

@@ -17,6 +17,8 @@ double gLastTimedSync = -1.0e300;
 double const kSyncInterval = 1.0;
 // Whether SyncIfDue's last call found nothing to write.
 bool gQuietBefore = true;
+// The store's number of the last write started for a change after a quiet call.
+unsigned long long gShownWrite = 0;
 
 // The shortest decimal text that reads back as the same float.
 std::string FloatToText(float value)
@@ -88,6 +90,7 @@ std::string PlayerPrefs::StoreFolder()
 void PlayerPrefs::OpenStore(std::string const& path)
 {
     gStore.reset(new PlayerPrefsStore(path));
+    gShownWrite = 0;
 }
 
 PlayerPrefsStore& PlayerPrefs::GetStore()
@@ -165,17 +168,27 @@ void PlayerPrefs::Sync()
 void PlayerPrefs::SyncIfDue(double now)
 {
     PlayerPrefsStore& store = GetStore();
+    store.ReportFinishedWrites();
     if (!store.IsDirty())
     {
         gQuietBefore = true;
         return;
     }
-    // A change after a quiet call (a course's result, a switch) is written at once; changes in
-    // consecutive calls are written once a second.
-    bool due = gQuietBefore || now - gLastTimedSync >= kSyncInterval;
+    // A change after a quiet call (a course's result, a switch) is written at once, and is on disk
+    // before its frame shows; changes in consecutive calls are written once a second.
+    bool const shown = gQuietBefore;
+    bool const due = shown || now - gLastTimedSync >= kSyncInterval;
     gQuietBefore = false;
     if (!due)
         return;
-    store.Sync();
+    unsigned long long const write = store.SyncInBackground();
+    if (shown)
+        gShownWrite = write;
     gLastTimedSync = now;
+}
+
+void PlayerPrefs::WaitForShownChanges()
+{
+    if (gStore != nullptr && gShownWrite != 0)
+        gStore->WaitForWrite(gShownWrite);
 }

@@ -21,13 +21,16 @@ public:
     static bool HasKey(std::string const& key);
     static void DeleteKey(std::string const& key);
     static void DeleteAll();
-    // Writes the store to disk.
+    // Writes the store to disk now, on this thread (pause, level loads, quit).
     static void Sync();
-    // Writes the store when it changed, and either the last call found nothing to write or the last
-    // write of this call is a second or more before now (seconds of any steady clock): called every
-    // frame, it brings a change made after a quiet frame (a course's result) to disk in the frame that
-    // made it, before the frame is shown, and a stream of changes in every frame once a second.
+    // Writes the store on its writer thread when it changed, and either the last call found nothing to
+    // write or the last write of this call is a second or more before now (seconds of any steady clock):
+    // called every frame, it starts the write of a change made after a quiet frame (a course's result)
+    // in the frame that made it, and of a stream of changes in every frame once a second.
     static void SyncIfDue(double now);
+    // Waits until the last write SyncIfDue started for a change after a quiet frame is on disk: called
+    // before a frame is shown, so that a result the player sees outlives a kill.
+    static void WaitForShownChanges();
 
     // The store file of an install: in $KRELO_PREFS_DIR when set, else in $XDG_DATA_HOME/krelo (or
     // ~/.local/share/krelo), named after the install (the bundle folder).

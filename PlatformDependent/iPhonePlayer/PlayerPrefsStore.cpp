@@ -95,7 +95,27 @@ bool Unescape(char const* begin, char const* end, std::string& out)
 
 } // namespace
 
-PlayerPrefsStore::PlayerPrefsStore(std::string const& path) : m_Path(path), m_Loaded(false), m_Dirty(false), m_KeepDamaged(false) {}
+PlayerPrefsStore::PlayerPrefsStore(std::string const& path)
+    : m_Path(path), m_Loaded(false), m_ReadOnly(false), m_Requested(0), m_Finished(0), m_Stop(false)
+{
+}
+
+PlayerPrefsStore::~PlayerPrefsStore()
+{
+    if (!m_Writer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stop = true;
+    }
+    m_Wake.notify_one();
+    m_Writer.join();
+}
+
+std::string PlayerPrefsStore::GetDamagedCopyPath(int age) const
+{
+    return age == 0 ? m_Path + ".damaged" : Format("%s.damaged.%d", m_Path.c_str(), age);
+}
 
 std::string PlayerPrefsStore::Serialize(std::map<std::string, Value> const& values)
 {
@@ -162,20 +182,40 @@ void PlayerPrefsStore::Load()
     {
     case kPrivateFileMissing: return;
     case kPrivateFileNotRegular:
-        WarningString(Format("The preferences file %s is not a regular file; it is not read and the defaults are used.",
+        m_ReadOnly = true;
+        WarningString(Format("The preferences file %s is not a regular file (a link, a pipe, a folder); it is neither read "
+                             "nor written in this run and the defaults are used.",
                              m_Path.c_str()));
+        return;
+    case kPrivateFileUnreadable:
+        m_ReadOnly = true;
+        WarningString(Format("The preferences file %s could not be read (%s); it is kept as it is, not written in this run, "
+                             "and the defaults are used.",
+                             m_Path.c_str(), strerror(errno)));
+        return;
+    case kPrivateFileTooLarge:
+        // The entries within the limit are read (the line cut by it is not).
+        m_ReadOnly = true;
+        Parse(text, &m_Values);
+        WarningString(Format("The preferences file %s is larger than %u MB; its entries within that size are read, and it "
+                             "is kept as it is, not written in this run.",
+                             m_Path.c_str(), static_cast<unsigned>(kMaximumFileSize >> 20)));
         return;
     case kPrivateFileRead:
         if (Parse(text, &m_Values))
             return;
         break;
-    case kPrivateFileTooLarge:
-    case kPrivateFileUnreadable: break;
     }
-    m_KeepDamaged = true;
     WarningString(Format("The preferences file %s is damaged; its damaged lines are ignored and the file as it was is "
                          "kept as %s when the store is next written.",
                          m_Path.c_str(), GetDamagedCopyPath().c_str()));
+}
+
+void PlayerPrefsStore::Changed(std::string const& key)
+{
+    // A read-only store keeps its changes for the run only.
+    if (!m_ReadOnly)
+        m_Changed.insert(key);
 }
 
 void PlayerPrefsStore::Set(std::string const& key, char kind, std::string const& text)
@@ -186,7 +226,7 @@ void PlayerPrefsStore::Set(std::string const& key, char kind, std::string const&
         return;
     value.kind = kind;
     value.text = text;
-    m_Dirty = true;
+    Changed(key);
 }
 
 bool PlayerPrefsStore::GetText(std::string const& key, std::string* text)
@@ -209,7 +249,7 @@ void PlayerPrefsStore::Delete(std::string const& key)
 {
     Load();
     if (m_Values.erase(key) != 0)
-        m_Dirty = true;
+        Changed(key);
 }
 
 std::vector<std::string> PlayerPrefsStore::Keys()
@@ -222,28 +262,176 @@ std::vector<std::string> PlayerPrefsStore::Keys()
     return keys;
 }
 
+PlayerPrefsStore::Changes PlayerPrefsStore::TakeChanges()
+{
+    Changes changes;
+    for (std::string const& key : m_Changed)
+    {
+        auto found = m_Values.find(key);
+        changes[key] = found != m_Values.end() ? std::optional<Value>(found->second) : std::nullopt;
+    }
+    m_Changed.clear();
+    return changes;
+}
+
+bool PlayerPrefsStore::KeepDamagedCopy(std::string const& bytes, std::string* error) const
+{
+    // The earlier copies move one age on (the oldest is dropped), then the file is kept as the newest.
+    for (int age = kKeptDamagedCopies - 1; age > 0; age--)
+    {
+        if (rename(GetDamagedCopyPath(age - 1).c_str(), GetDamagedCopyPath(age).c_str()) != 0 && errno != ENOENT)
+        {
+            *error = Format("%s: %s", GetDamagedCopyPath(age - 1).c_str(), strerror(errno));
+            return false;
+        }
+    }
+    return WritePrivateFile(GetDamagedCopyPath(), bytes, nullptr, error);
+}
+
+PlayerPrefsStore::Outcome PlayerPrefsStore::WriteChanges(Changes const& changes) const
+{
+    Outcome outcome;
+    for (auto const& change : changes)
+        outcome.keys.push_back(change.first);
+    std::string error;
+    int const lock = LockPrivateFile(m_Path, &error);
+    if (lock < 0)
+    {
+        outcome.state = Outcome::kFailed;
+        outcome.errors.push_back("Could not write the preferences file " + error);
+        return outcome;
+    }
+    // 1. What the file holds now (another run may have written it since it was loaded).
+    std::string bytes;
+    std::map<std::string, Value> stored;
+    switch (ReadPrivateFileStatus(m_Path, kMaximumFileSize, &bytes))
+    {
+    case kPrivateFileMissing: break;
+    case kPrivateFileRead:
+        // 2. A damaged file is kept before it is written over; without a copy it is not written over.
+        if (!Parse(bytes, &stored) && !KeepDamagedCopy(bytes, &error))
+        {
+            outcome.state = Outcome::kFailed;
+            outcome.errors.push_back(Format("Could not keep the damaged preferences file %s as %s (%s); it is not written over.",
+                                            m_Path.c_str(), GetDamagedCopyPath().c_str(), error.c_str()));
+        }
+        break;
+    case kPrivateFileNotRegular:
+    case kPrivateFileTooLarge:
+        outcome.state = Outcome::kRefused;
+        outcome.warnings.push_back(Format("The preferences file %s is no longer a regular file of at most %u MB; it is not "
+                                          "written in this run.",
+                                          m_Path.c_str(), static_cast<unsigned>(kMaximumFileSize >> 20)));
+        break;
+    case kPrivateFileUnreadable:
+        outcome.state = Outcome::kFailed;
+        outcome.errors.push_back(Format("Could not read the preferences file %s before writing it (%s); it is written later.",
+                                        m_Path.c_str(), strerror(errno)));
+        break;
+    }
+    // 3. This run's changes over it, written in its place.
+    if (outcome.state == Outcome::kWritten)
+    {
+        for (auto const& change : changes)
+        {
+            if (change.second.has_value())
+                stored[change.first] = *change.second;
+            else
+                stored.erase(change.first);
+        }
+        if (!WritePrivateFile(m_Path, Serialize(stored), m_BeforeReplace, &error))
+        {
+            outcome.state = Outcome::kFailed;
+            outcome.errors.push_back("Could not write the preferences file " + error);
+        }
+    }
+    UnlockPrivateFile(lock);
+    return outcome;
+}
+
+void PlayerPrefsStore::Report(Outcome const& outcome)
+{
+    for (std::string const& message : outcome.errors)
+        ErrorString(message);
+    for (std::string const& message : outcome.warnings)
+        WarningString(message);
+    if (outcome.state == Outcome::kFailed)
+        m_Changed.insert(outcome.keys.begin(), outcome.keys.end());
+    else if (outcome.state == Outcome::kRefused)
+    {
+        m_ReadOnly = true;
+        m_Changed.clear();
+    }
+}
+
 bool PlayerPrefsStore::Sync()
 {
     Load();
-    if (!m_Dirty)
-        return true;
-    std::string error;
-    // The damaged file stays beside the store: a second name for it (or, where links fail, a copy).
-    if (m_KeepDamaged)
-    {
-        m_KeepDamaged = false;
-        std::string copy = GetDamagedCopyPath(), bytes, copyError;
-        unlink(copy.c_str());
-        bool kept = (link(m_Path.c_str(), copy.c_str()) == 0 && chmod(copy.c_str(), 0600) == 0) || errno == ENOENT ||
-                    (ReadPrivateFile(m_Path, kMaximumFileSize, &bytes) && WritePrivateFile(copy, bytes, nullptr, &copyError));
-        if (!kept)
-            ErrorString(Format("Could not keep the damaged preferences file %s as %s.", m_Path.c_str(), copy.c_str()));
-    }
-    if (!WritePrivateFile(m_Path, Serialize(m_Values), m_BeforeReplace, &error))
-    {
-        ErrorString("Could not write the preferences file " + error);
+    WaitForWrite(m_Requested);
+    if (m_ReadOnly)
         return false;
+    if (m_Changed.empty())
+        return true;
+    Outcome const outcome = WriteChanges(TakeChanges());
+    Report(outcome);
+    return outcome.state == Outcome::kWritten;
+}
+
+unsigned long long PlayerPrefsStore::SyncInBackground()
+{
+    ReportFinishedWrites();
+    if (m_ReadOnly || m_Changed.empty())
+        return m_Requested;
+    Changes changes = TakeChanges();
+    {
+        // Changes not yet taken by the writer are overwritten by newer ones of the same key.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto& change : changes)
+            m_Pending[change.first] = std::move(change.second);
+        m_Requested++;
     }
-    m_Dirty = false;
-    return true;
+    if (!m_Writer.joinable())
+        m_Writer = std::thread([this] { RunWriter(); });
+    m_Wake.notify_one();
+    return m_Requested;
+}
+
+void PlayerPrefsStore::WaitForWrite(unsigned long long write)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Done.wait(lock, [&] { return m_Finished >= write; });
+    }
+    ReportFinishedWrites();
+}
+
+void PlayerPrefsStore::ReportFinishedWrites()
+{
+    std::vector<Outcome> outcomes;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        outcomes.swap(m_Outcomes);
+    }
+    for (Outcome const& outcome : outcomes)
+        Report(outcome);
+}
+
+void PlayerPrefsStore::RunWriter()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;)
+    {
+        m_Wake.wait(lock, [&] { return m_Stop || !m_Pending.empty(); });
+        if (m_Pending.empty())
+            return;
+        Changes changes;
+        changes.swap(m_Pending);
+        unsigned long long const write = m_Requested;
+        lock.unlock();
+        Outcome outcome = WriteChanges(changes);
+        lock.lock();
+        m_Outcomes.push_back(std::move(outcome));
+        m_Finished = write;
+        m_Done.notify_all();
+    }
 }

@@ -3,14 +3,26 @@
 // The typed key/value store behind the preferences: an in-memory dictionary of values kept as text,
 // loaded from one file per install on first use and written back by Sync. The file is replaced
 // atomically (a temporary file in the same folder, fsync, rename) with mode 0600; keys and values are
-// escaped so that any byte string round-trips. A damaged file keeps every intact line (only damaged lines
-// are skipped), and the file as it was is kept beside the store (NAME.damaged) before it is written over.
-// A store path that is not a regular file (a pipe, a folder) is refused without waiting on it: the
-// defaults hold. Temporary files that killed writers left behind are removed when the store is loaded.
+// escaped so that any byte string round-trips. A write changes only the keys this run changed, over
+// what the file holds at that moment, under a lock beside it (NAME.lock): two runs of one install lose
+// neither's values. A write is made on the calling thread (Sync) or on the store's writer thread from a
+// snapshot of the changes (SyncInBackground).
+// A damaged file keeps every intact line (only damaged lines are skipped), and the file as it was is kept
+// beside the store (NAME.damaged, the earlier ones as NAME.damaged.1 and .2) before it is written over.
+// A store the run must not write over is read-only for the run, with a warning: a path that is not a
+// regular file (a link, a pipe, a folder: refused without following or waiting on it; the defaults
+// hold), a file over the size limit (its entries within the limit are read), a file whose read failed
+// (EIO, EMFILE, ENOMEM...: it may be intact; the defaults hold). Temporary files that killed writers left
+// behind are removed when the store is loaded.
 
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 class PlayerPrefsStore
@@ -28,8 +40,17 @@ public:
         std::string text; // the value's text form
     };
 
+    // A key's change: its new value, or none when it was deleted.
+    typedef std::map<std::string, std::optional<Value>> Changes;
+    // The damaged files kept beside the store, the newest first.
+    static constexpr int kKeptDamagedCopies = 3;
+
     // The store file at path (not read until first use).
     explicit PlayerPrefsStore(std::string const& path);
+    // Finishes the writes handed to the writer thread.
+    ~PlayerPrefsStore();
+    PlayerPrefsStore(PlayerPrefsStore const&) = delete;
+    PlayerPrefsStore& operator=(PlayerPrefsStore const&) = delete;
 
     void Set(std::string const& key, char kind, std::string const& text);
     // The value's text form; false when the key is absent.
@@ -38,17 +59,28 @@ public:
     void Delete(std::string const& key);
     std::vector<std::string> Keys();
 
-    // Writes the dictionary when it changed since the last load or write; false (with a message) when
-    // the file could not be written. The old file stays intact until the new one is complete.
+    // Writes the changes on this thread, after the writer thread's writes are done; false when the file
+    // could not be written (with a message) or the store is read-only. The old file stays intact until
+    // the new one is complete.
     bool Sync();
-    // Whether the dictionary changed since the last load or write.
-    bool IsDirty() const { return m_Dirty; }
+    // Hands a snapshot of the changes to the writer thread (started on first use): the write's number,
+    // for WaitForWrite.
+    unsigned long long SyncInBackground();
+    // Waits until the writer thread has done the write of that number and those before it.
+    void WaitForWrite(unsigned long long write);
+    // Logs what the writer thread's finished writes met; a failed write's keys wait to be written again.
+    void ReportFinishedWrites();
+    // Whether there are changes not yet handed to a write.
+    bool IsDirty() const { return !m_Changed.empty(); }
+    bool IsReadOnly() const { return m_ReadOnly; }
 
     std::string const& GetPath() const { return m_Path; }
-    // Where a damaged store file is kept before the store is written over it.
-    std::string GetDamagedCopyPath() const { return m_Path + ".damaged"; }
+    // Where a damaged store file is kept before the store is written over it: age 0 the newest, up to
+    // kKeptDamagedCopies - 1 the oldest.
+    std::string GetDamagedCopyPath(int age = 0) const;
 
-    // Called after the temporary file is written and synced, before it replaces the store file.
+    // Called after the temporary file is written and synced, before it replaces the store file (on the
+    // thread that writes).
     void SetBeforeReplaceHook(std::function<void()> hook) { m_BeforeReplace = std::move(hook); }
 
     // The file's text form of a dictionary, and its parse; Parse skips malformed lines (a missing or
@@ -58,13 +90,46 @@ public:
     static bool Parse(std::string const& text, std::map<std::string, Value>* out);
 
 private:
+    // What a write met: its messages (errors or warnings), and whether its keys wait to be written again
+    // (a failure that may pass) or the store is read-only from now on.
+    struct Outcome
+    {
+        enum State
+        {
+            kWritten,
+            kFailed,
+            kRefused
+        } state = kWritten;
+        std::vector<std::string> errors;
+        std::vector<std::string> warnings;
+        std::vector<std::string> keys;
+    };
+
     void Load();
+    void Changed(std::string const& key);
+    Changes TakeChanges();
+    // The write itself, on either thread: under the lock, the file as it is now, with the changes.
+    Outcome WriteChanges(Changes const& changes) const;
+    bool KeepDamagedCopy(std::string const& bytes, std::string* error) const;
+    void Report(Outcome const& outcome);
+    void RunWriter();
 
     std::string m_Path;
     std::map<std::string, Value> m_Values;
+    // Keys changed since the last write was handed over.
+    std::set<std::string> m_Changed;
     bool m_Loaded;
-    bool m_Dirty;
-    // The file on disk is damaged and not yet kept aside.
-    bool m_KeepDamaged;
+    bool m_ReadOnly;
     std::function<void()> m_BeforeReplace;
+
+    // The writer thread and what it shares, under m_Mutex.
+    std::thread m_Writer;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    Changes m_Pending;
+    unsigned long long m_Requested;
+    unsigned long long m_Finished;
+    bool m_Stop;
+    std::vector<Outcome> m_Outcomes;
 };

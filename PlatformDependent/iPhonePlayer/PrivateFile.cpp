@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/PrivateFile.h"
 
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,56 +18,74 @@ namespace
 {
 // The temporary file of a write: the file's name, this suffix and the writer's process ID.
 char const kTemporarySuffix[] = ".tmp";
+char const kLockSuffix[] = ".lock";
+ssize_t (*gRead)(int, void*, size_t) = &read;
 
-bool WriteAll(int fd, std::string const& bytes)
+// The folder chain of path, made (0700) where it is missing.
+void MakeFolderChain(std::string const& path)
+{
+    std::string folder = DeleteLastPathNameComponent(path);
+    if (folder.empty())
+        return;
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
+    {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos)
+            break;
+    }
+}
+
+// Reads up to bytes->size() bytes; the bytes are cut to what was read. False on a read error.
+bool ReadAll(int fd, std::string* bytes)
 {
     size_t done = 0;
-    while (done < bytes.size())
+    bool failed = false;
+    while (done < bytes->size())
     {
-        ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
+        ssize_t got = gRead(fd, &(*bytes)[done], bytes->size() - done);
+        if (got < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
+        failed = got < 0;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
     }
-    return true;
+    bytes->resize(done);
+    return !failed;
 }
+
 } // namespace
 
 PrivateFileRead ReadPrivateFileStatus(std::string const& path, size_t maximumSize, std::string* bytes)
 {
     bytes->clear();
-    // A pipe opened for reading would wait for a writer: open without blocking, look, then read.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A pipe opened for reading would wait for a writer: open without blocking, look, then read. A link
+    // is not followed (ELOOP).
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
-        return errno == ENOENT ? kPrivateFileMissing : kPrivateFileUnreadable;
+        return errno == ENOENT ? kPrivateFileMissing : errno == ELOOP ? kPrivateFileNotRegular : kPrivateFileUnreadable;
     struct stat info;
     PrivateFileRead status = kPrivateFileRead;
+    int failure = 0;
     if (fstat(fd, &info) != 0)
-        status = kPrivateFileUnreadable;
+        status = kPrivateFileUnreadable, failure = errno;
     else if (!S_ISREG(info.st_mode))
         status = kPrivateFileNotRegular;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        status = kPrivateFileUnreadable, failure = errno;
     else if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maximumSize)
         status = kPrivateFileTooLarge;
-    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        status = kPrivateFileUnreadable;
-    if (status == kPrivateFileRead)
+    if (status == kPrivateFileRead || status == kPrivateFileTooLarge)
     {
-        bytes->resize(static_cast<size_t>(info.st_size));
-        size_t done = 0;
-        while (done < bytes->size())
+        bytes->resize(status == kPrivateFileRead ? static_cast<size_t>(info.st_size) : maximumSize);
+        if (!ReadAll(fd, bytes))
         {
-            ssize_t got = read(fd, &(*bytes)[done], bytes->size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
+            status = kPrivateFileUnreadable, failure = errno;
+            bytes->clear();
         }
-        bytes->resize(done);
     }
     close(fd);
+    errno = failure;
     return status;
 }
 
@@ -96,20 +116,45 @@ void RemoveStaleTemporaryFiles(std::string const& path)
     closedir(entries);
 }
 
+int LockPrivateFile(std::string const& path, std::string* error)
+{
+    MakeFolderChain(path);
+    std::string const name = path + kLockSuffix;
+    int lock = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+    if (lock < 0)
+    {
+        *error = Format("%s: %s", name.c_str(), strerror(errno));
+        return -1;
+    }
+    int locked;
+    while ((locked = flock(lock, LOCK_EX)) != 0 && errno == EINTR)
+    {
+    }
+    if (locked != 0)
+    {
+        *error = Format("%s: %s", name.c_str(), strerror(errno));
+        close(lock);
+        return -1;
+    }
+    return lock;
+}
+
+void UnlockPrivateFile(int lock)
+{
+    if (lock >= 0)
+        close(lock);
+}
+
+void SetPrivateFileReadFunction(ssize_t (*read)(int fd, void* buffer, size_t size))
+{
+    gRead = read != nullptr ? read : &::read;
+}
+
 bool WritePrivateFile(std::string const& path, std::string const& bytes, std::function<void()> const& beforeReplace,
                       std::string* error)
 {
     std::string folder = DeleteLastPathNameComponent(path);
-    if (!folder.empty())
-    {
-        // Create the folder chain (0700) when it is missing.
-        for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
-        {
-            mkdir(folder.substr(0, slash).c_str(), 0700);
-            if (slash == std::string::npos)
-                break;
-        }
-    }
+    MakeFolderChain(path);
     std::string temporary = path + Format("%s%d", kTemporarySuffix, static_cast<int>(getpid()));
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -117,7 +162,7 @@ bool WritePrivateFile(std::string const& path, std::string const& bytes, std::fu
         *error = Format("%s: %s", temporary.c_str(), strerror(errno));
         return false;
     }
-    bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool written = fchmod(fd, 0600) == 0 && WriteToDescriptor(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (written && beforeReplace)
         beforeReplace();

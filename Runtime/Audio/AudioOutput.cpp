@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioOutput.h"
 
 #include "Runtime/Audio/PlayingSource.h"
+#include "Runtime/Utilities/File.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,31 +43,12 @@ ALCdevice* OpenLoopbackDevice()
     return open(nullptr);
 }
 
-// The library reads its settings and probes its playback backends (loading their libraries, looking
-// for a sound server) at its first call. The loopback device mixes through none of them: when that call
-// is the loopback's open, only the null backend is probed, unless ALSOFT_DRIVERS names the backends
-// itself. The variable is removed again after the open, so the process's environment is as it was.
-bool LimitBackends()
-{
-    if (getenv("ALSOFT_DRIVERS") != nullptr)
-        return false;
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    return true;
-}
-
-void RestoreBackends(bool limited)
-{
-    if (limited)
-        unsetenv("ALSOFT_DRIVERS");
-}
-
 // The device and context opened ahead on a thread of their own, until the audio manager takes them.
 // A start-up that ends before would leave the thread running: the process's exit waits for it.
 struct Ahead
 {
     std::thread thread;
     AudioOutputKind kind = AudioOutputKind::kNone;
-    bool limited = false;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 
@@ -78,6 +62,7 @@ Ahead gAhead;
 // A device is open (taken by the audio manager and not closed since).
 bool gOpened = false;
 
+
 void PutLE(std::vector<UInt8>& out, UInt32 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -88,6 +73,12 @@ void PutLE(std::vector<UInt8>& out, UInt32 value, int bytes)
 void SetAudioOutputKind(AudioOutputKind kind)
 {
     gKind = kind;
+    // The library reads its settings and probes its playback backends (loading their libraries, looking
+    // for a sound server) at its first call. The loopback device mixes through none of them: only the
+    // null backend is probed, unless ALSOFT_DRIVERS names the backends itself. The variable is set here,
+    // before other threads run, and stays: the environment never changes under a thread reading it.
+    if (kind == AudioOutputKind::kLoopback)
+        setenv("ALSOFT_DRIVERS", "null", 0);
 }
 
 AudioOutputKind GetAudioOutputKind()
@@ -101,9 +92,7 @@ ALCdevice_struct* OpenAudioOutputDevice()
         return nullptr;
     if (gKind == AudioOutputKind::kDefaultDevice)
         return alcOpenDevice(nullptr);
-    bool const limited = LimitBackends();
     gLoopbackDevice = OpenLoopbackDevice();
-    RestoreBackends(limited);
     return gLoopbackDevice;
 }
 
@@ -111,8 +100,6 @@ void StartOpeningAudioOutput()
 {
     if (gKind == AudioOutputKind::kNone || gOpened || gAhead.thread.joinable())
         return;
-    // The environment is changed and restored on this thread only: other threads may read it meanwhile.
-    gAhead.limited = gKind == AudioOutputKind::kLoopback && LimitBackends();
     AudioOutputKind const kind = gKind;
     // The thread writes only gAhead; the loopback device becomes the output's when it is taken.
     gAhead.thread = std::thread([kind] {
@@ -131,12 +118,10 @@ void OpenAudioOutput(ALCdevice_struct** device, ALCcontext_struct** context)
     if (gAhead.thread.joinable())
     {
         gAhead.thread.join();
-        RestoreBackends(gAhead.limited);
         *device = gAhead.device;
         *context = gAhead.context;
         if (gAhead.kind == AudioOutputKind::kLoopback)
             gLoopbackDevice = gAhead.device;
-        gAhead.limited = false;
         gAhead.device = nullptr;
         gAhead.context = nullptr;
     }
@@ -180,6 +165,16 @@ bool RenderAudioOutput(int frames, std::vector<SInt16>& samples)
     return true;
 }
 
+bool CanWriteWavFileAt(std::string const& path, std::string* error)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    if (error != nullptr)
+        *error = "'" + path + "' is not a regular file (a device, a pipe or a folder): the mix is written over a regular file or as a new one";
+    return false;
+}
+
 bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, int channels, int rate,
                   std::string* error)
 {
@@ -207,16 +202,24 @@ bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, i
     for (SInt16 sample : samples)
         PutLE(out, static_cast<UInt16>(sample), 2);
 
+    if (!CanWriteWavFileAt(path, error))
+        return false;
+    // The temporary file is a regular file of its own: a link or a pipe there is refused, not followed.
     std::string const temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr && fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (file != nullptr && fclose(file) != 0)
-        written = false;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0)
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat info;
+    bool written = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && WriteToDescriptor(fd, out.data(), out.size());
+    int failure = written ? 0 : errno != 0 ? errno : EINVAL;
+    if (fd >= 0 && close(fd) != 0 && written)
+        written = false, failure = errno;
+    if (written && rename(temporary.c_str(), path.c_str()) != 0)
+        written = false, failure = errno;
+    if (!written)
     {
         if (error != nullptr)
-            *error = "can't write " + path + ": " + strerror(errno);
-        unlink(temporary.c_str());
+            *error = "can't write " + path + ": " + strerror(failure);
+        if (fd >= 0)
+            unlink(temporary.c_str());
         return false;
     }
     return true;

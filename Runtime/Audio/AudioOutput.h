@@ -23,6 +23,8 @@ enum class AudioOutputKind
 int const kAudioOutputRate = 44100;
 int const kAudioOutputChannels = 2;
 
+// Called before any other thread starts: the loopback kind limits the library's backends through its
+// environment variable (ALSOFT_DRIVERS=null, unless it is set already), which then stays as it is.
 void SetAudioOutputKind(AudioOutputKind kind);
 AudioOutputKind GetAudioOutputKind();
 
@@ -47,7 +49,10 @@ void CloseAudioOutputDevice();
 bool RenderAudioOutput(int frames, std::vector<SInt16>& samples);
 bool HasAudioOutputLoopback();
 
-// Writes 16-bit interleaved samples as a PCM WAV file, atomically (temporary file, then rename);
-// false with a reason on failure.
+// Whether a WAV file may be written at path: a regular file (or a link to one) or a new name; a device, a
+// pipe or a folder is not replaced. False with a reason.
+bool CanWriteWavFileAt(std::string const& path, std::string* error);
+// Writes 16-bit interleaved samples as a PCM WAV file, atomically (temporary file PATH.tmp, never
+// followed when it is a link, then rename), where CanWriteWavFileAt allows; false with a reason on failure.
 bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, int channels, int rate,
                   std::string* error);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -217,4 +218,20 @@ void OpenFilesCache::ForgetFile(File* file)
             m_TimeStamps[i] = 0;
         }
     }
+}
+
+bool WriteToDescriptor(int fd, void const* data, size_t size)
+{
+    char const* next = static_cast<char const*>(data);
+    while (size > 0)
+    {
+        ssize_t written = write(fd, next, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        next += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
 }

@@ -46,6 +46,9 @@ bool CreateDirectoryRecursive(std::string const& path);
 // 0 when the file cannot be opened.
 int GetFileLength(std::string const& path);
 bool ReadStringFromFile(std::string* out, std::string const& path);
+// Writes all size bytes to the descriptor (again after short writes and interruptions); false (errno
+// set) on an error.
+bool WriteToDescriptor(int fd, void const* data, size_t size);
 
 // Keeps at most kMaxOpenFiles files open, closing the least recently used.
 class OpenFilesCache

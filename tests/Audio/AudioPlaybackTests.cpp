@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -53,7 +55,8 @@ TEST_F(AudioPlaybackTest, ASineClipPlaysAtItsFrequencyAndTheSetGainAndPitchScale
 }
 
 // The loopback device needs no playback backend: the library probed only its null output (the one
-// device it lists), and the variable that chose it is gone from the environment again.
+// device it lists). The variable that chose it was set before the library's threads started and stays
+// (the environment never changes under them); a user's own choice of backends is left as it is.
 TEST_F(AudioPlaybackTest, TheLoopbackDeviceOpensWithoutProbingPlaybackBackends)
 {
     ASSERT_TRUE(HasAudioOutputLoopback());
@@ -62,7 +65,20 @@ TEST_F(AudioPlaybackTest, TheLoopbackDeviceOpensWithoutProbingPlaybackBackends)
          name += std::strlen(name) + 1)
         devices.push_back(name);
     EXPECT_EQ(devices, std::vector<std::string>{"No Output"});
-    EXPECT_EQ(getenv("ALSOFT_DRIVERS"), nullptr);
+    ASSERT_NE(getenv("ALSOFT_DRIVERS"), nullptr);
+    EXPECT_STREQ(getenv("ALSOFT_DRIVERS"), "null");
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv("ALSOFT_DRIVERS", "pulse,alsa", 1);
+        SetAudioOutputKind(AudioOutputKind::kLoopback);
+        _exit(std::strcmp(getenv("ALSOFT_DRIVERS"), "pulse,alsa") == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(AudioPlaybackTest, InverseDistanceRolloffFollowsTheClampedFormula)

@@ -15,7 +15,9 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -122,6 +124,26 @@ TEST_F(DeviceServicesTest, TheIdentifierIsARandomUUIDKeptPerInstall)
         EXPECT_EQ(made, LoadOrCreateDeviceIdentifier(path));
     }
     EXPECT_TRUE(gLog.empty());
+}
+
+// A writer killed between its temporary file and the rename leaves IDENTIFIER.tmpPID: the next load
+// removes it when its process is gone, and keeps a live process's.
+TEST_F(DeviceServicesTest, AStaleTemporaryFileOfTheIdentifierIsRemoved)
+{
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+    std::string const path = folder + "/game-1234.id";
+    std::string const stale = path + ".tmp" + std::to_string(gone);
+    std::string const live = path + ".tmp" + std::to_string(getppid());
+    std::string error;
+    ASSERT_TRUE(WritePrivateFile(stale, "half", nullptr, &error)) << error;
+    ASSERT_TRUE(WritePrivateFile(live, "half", nullptr, &error)) << error;
+    EXPECT_TRUE(IsWellFormedUUID(LoadOrCreateDeviceIdentifier(path)));
+    EXPECT_NE(0, access(stale.c_str(), F_OK));
+    EXPECT_EQ(0, access(live.c_str(), F_OK));
 }
 
 std::vector<std::string> gOpened;

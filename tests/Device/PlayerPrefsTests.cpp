@@ -1,14 +1,21 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "PlatformDependent/iPhonePlayer/PrivateFile.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,31 +174,44 @@ TEST_F(PlayerPrefsTest, AChangeReachesTheFileWithinASecond)
         return values.count("best") ? values["best"].text : std::string("none");
     };
     double const t = 1.0e6; // after every earlier write of this process
+    PlayerPrefsStore& store = PlayerPrefs::GetStore();
+    // A write SyncIfDue started is on the writer thread: Sync waits for it (and has nothing left to write).
+    auto handedOver = [&store] {
+        bool const handed = !store.IsDirty();
+        PlayerPrefs::Sync();
+        return handed;
+    };
     PlayerPrefs::SyncIfDue(t);
     EXPECT_EQ("none", stored()) << "nothing changed, nothing written";
     PlayerPrefs::SetInt("best", 1);
     PlayerPrefs::SyncIfDue(t + 0.1);
-    EXPECT_EQ("1", stored());
+    PlayerPrefs::WaitForShownChanges();
+    EXPECT_EQ("1", stored()) << "a change after a quiet call is on disk before its frame shows";
     PlayerPrefs::SetInt("best", 2);
     PlayerPrefs::SyncIfDue(t + 0.6);
-    EXPECT_EQ("1", stored()) << "half a second after the last write";
+    EXPECT_TRUE(store.IsDirty()) << "half a second after the last write";
+    EXPECT_EQ("1", stored());
     PlayerPrefs::SyncIfDue(t + 1.1);
+    EXPECT_TRUE(handedOver());
     EXPECT_EQ("2", stored());
     // A change after a quiet call (a course's result after its end delay) is written in the same call,
     // however soon after the last write: the player sees it only after that.
     PlayerPrefs::SyncIfDue(t + 1.2);
     PlayerPrefs::SetInt("best", 3);
     PlayerPrefs::SyncIfDue(t + 1.3);
+    PlayerPrefs::WaitForShownChanges();
     EXPECT_EQ("3", stored());
     // Changes in consecutive calls: once a second again.
     PlayerPrefs::SetInt("best", 4);
     PlayerPrefs::SyncIfDue(t + 1.4);
     PlayerPrefs::SetInt("best", 5);
     PlayerPrefs::SyncIfDue(t + 1.5);
-    EXPECT_EQ("3", stored());
+    EXPECT_TRUE(store.IsDirty());
     PlayerPrefs::SetInt("best", 6);
     PlayerPrefs::SyncIfDue(t + 2.4);
+    EXPECT_TRUE(handedOver());
     EXPECT_EQ("6", stored());
+    EXPECT_TRUE(gPrefsLog.empty());
 }
 
 // The process dies after the new file is written and before it replaces the old one.
@@ -352,5 +372,218 @@ TEST_F(PlayerPrefsTest, StaleTemporaryFilesAreRemovedAtStart)
     EXPECT_EQ(3, PlayerPrefs::GetInt("missing", 3));
     for (Case const& c : cases)
         EXPECT_EQ(c.stays, access(c.name.c_str(), F_OK) == 0) << c.name;
+}
+// A link where the store goes is neither followed nor replaced: its target keeps its bytes and mode, and
+// no copy of it is made.
+TEST_F(PlayerPrefsTest, ALinkAtTheStoreIsNotFollowed)
+{
+    std::string const target = folder + "/passwd";
+    std::string const bytes = "root:x:0:0:root:/root:/bin/sh\n";
+    WriteFile(target, bytes);
+    ASSERT_EQ(0, chmod(target.c_str(), 0644));
+    ASSERT_EQ(0, symlink(target.c_str(), path.c_str()));
+    Reopen();
+    EXPECT_EQ(5, PlayerPrefs::GetInt("best", 5));
+    ASSERT_EQ(1u, gPrefsLog.size());
+    EXPECT_NE(std::string::npos, gPrefsLog[0].find("not a regular file")) << gPrefsLog[0];
+    PlayerPrefs::SetInt("best", 9);
+    EXPECT_FALSE(PlayerPrefs::GetStore().Sync());
+    EXPECT_EQ(9, PlayerPrefs::GetInt("best")) << "the run keeps its values";
+
+    struct stat info;
+    ASSERT_EQ(0, stat(target.c_str(), &info));
+    EXPECT_EQ(0644u, info.st_mode & 0777u);
+    EXPECT_EQ(bytes, ReadFile(target));
+    ASSERT_EQ(0, lstat(path.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(0, lstat(PlayerPrefs::GetStore().GetDamagedCopyPath().c_str(), &info));
+    EXPECT_EQ(1u, gPrefsLog.size());
+}
+
+// Each damage keeps its file: the newest as NAME.damaged, the earlier ones numbered, a few at most.
+TEST_F(PlayerPrefsTest, EveryDamageKeepsItsOwnCopy)
+{
+    std::vector<std::string> damaged;
+    for (int i = 0; i < PlayerPrefsStore::kKeptDamagedCopies + 1; i++)
+    {
+        std::map<std::string, PlayerPrefsStore::Value> values;
+        values["best"] = PlayerPrefsStore::Value{'i', std::to_string(1000 + i)};
+        damaged.push_back(PlayerPrefsStore::Serialize(values) + "q\tdamaged\n");
+        WriteFile(path, damaged.back());
+        Reopen();
+        PlayerPrefs::SetInt("sound", i);
+        ASSERT_TRUE(PlayerPrefs::GetStore().Sync());
+        PlayerPrefsStore const& store = PlayerPrefs::GetStore();
+        int const kept = std::min(i + 1, PlayerPrefsStore::kKeptDamagedCopies);
+        for (int age = 0; age < kept; age++)
+        {
+            std::string const copy = store.GetDamagedCopyPath(age);
+            EXPECT_EQ(damaged[i - age], ReadFile(copy)) << "damage " << i << ", copy " << copy;
+            struct stat info;
+            ASSERT_EQ(0, lstat(copy.c_str(), &info)) << copy;
+            EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & 0777u) == 0600u) << copy;
+        }
+        EXPECT_NE(0, access(store.GetDamagedCopyPath(kept).c_str(), F_OK)) << "damage " << i;
+    }
+    Reopen();
+    EXPECT_EQ(1000 + PlayerPrefsStore::kKeptDamagedCopies, PlayerPrefs::GetInt("best"));
+}
+
+// A valid store over the size limit: the entries within the limit are read, and the file is never
+// written over (its bytes past the limit stay).
+TEST_F(PlayerPrefsTest, AStoreOverTheSizeLimitIsReadAndKeptAsItIs)
+{
+    std::string const head = "KreloPrefs 1\ni\tbest\t1250\ni\tdone\t1\ns\tpad\t";
+    off_t const size = 65 * 1024 * 1024;
+    {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(static_cast<ssize_t>(head.size()), write(fd, head.data(), head.size()));
+        ASSERT_EQ(10, pwrite(fd, "\ni\tlast\t1\n", 10, size - 10)) << "a hole before it";
+        close(fd);
+    }
+    Reopen();
+    EXPECT_EQ(1250, PlayerPrefs::GetInt("best"));
+    EXPECT_EQ(1, PlayerPrefs::GetInt("done"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("last")) << "past the limit";
+    ASSERT_EQ(1u, gPrefsLog.size());
+    EXPECT_NE(std::string::npos, gPrefsLog[0].find("larger than 64 MB")) << gPrefsLog[0];
+    PlayerPrefs::SetInt("best", 1300);
+    EXPECT_FALSE(PlayerPrefs::GetStore().Sync());
+    PlayerPrefs::SyncIfDue(1.0e7);
+    PlayerPrefs::Sync();
+    struct stat info;
+    ASSERT_EQ(0, stat(path.c_str(), &info));
+    EXPECT_EQ(size, info.st_size);
+    std::ifstream in(path, std::ios::binary);
+    std::string start(head.size(), '\0');
+    in.read(&start[0], static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(head, start);
+    EXPECT_NE(0, access(PlayerPrefs::GetStore().GetDamagedCopyPath().c_str(), F_OK));
+}
+
+int gReadError = 0;
+ssize_t FailingRead(int, void*, size_t)
+{
+    errno = gReadError;
+    return -1;
+}
+
+// A read that failed in a way that may pass is not damage: the store stays as it is for the run (the
+// defaults serve, a warning says why), whether the read or the open failed.
+TEST_F(PlayerPrefsTest, AReadErrorThatMayPassLeavesTheStoreAsItIs)
+{
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    values["best"] = PlayerPrefsStore::Value{'i', "1250"};
+    std::string const good = PlayerPrefsStore::Serialize(values);
+    WriteFile(path, good);
+    for (int error : {EIO, ENOMEM})
+    {
+        gReadError = error;
+        gPrefsLog.clear();
+        SetPrivateFileReadFunction(&FailingRead);
+        Reopen();
+        EXPECT_EQ(0, PlayerPrefs::GetInt("best", 0)) << strerror(error);
+        SetPrivateFileReadFunction(nullptr);
+        ASSERT_EQ(1u, gPrefsLog.size()) << strerror(error);
+        EXPECT_NE(std::string::npos, gPrefsLog[0].find(strerror(error))) << gPrefsLog[0];
+        PlayerPrefs::SetInt("sound", 1);
+        EXPECT_FALSE(PlayerPrefs::GetStore().Sync()) << strerror(error);
+        EXPECT_EQ(good, ReadFile(path)) << strerror(error);
+    }
+    // Out of descriptors (EMFILE) at the load, in a child whose descriptors run out for real.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        rlimit limit = {64, 64};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> held;
+        for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+            held.push_back(fd);
+        gPrefsLog.clear();
+        Reopen();
+        bool const defaults = PlayerPrefs::GetInt("best", 0) == 0;
+        for (int fd : held)
+            close(fd);
+        PlayerPrefs::SetInt("sound", 1);
+        bool const refused = !PlayerPrefs::GetStore().Sync();
+        _exit(defaults && refused && gPrefsLog.size() == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(good, ReadFile(path));
+    Reopen();
+    EXPECT_EQ(1250, PlayerPrefs::GetInt("best"));
+}
+
+// Two runs of one install: each write changes only the keys its run changed, over what the file holds
+// then, so neither run's results are lost; a key both changed holds the last write's value.
+TEST_F(PlayerPrefsTest, TwoRunsOnOneStoreKeepBothResults)
+{
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    values["old"] = PlayerPrefsStore::Value{'i', "1"};
+    values["kept"] = PlayerPrefsStore::Value{'s', "yes"};
+    WriteFile(path, PlayerPrefsStore::Serialize(values));
+    PlayerPrefsStore first(path), second(path);
+    EXPECT_TRUE(first.Has("old"));
+    EXPECT_TRUE(second.Has("old"));
+    first.Set("best 1", PlayerPrefsStore::kInteger, "1250");
+    first.Set("done 1", PlayerPrefsStore::kInteger, "1");
+    first.Set("volume", PlayerPrefsStore::kFloat, "0.5");
+    first.Delete("old");
+    second.Set("best 2", PlayerPrefsStore::kInteger, "980");
+    second.Set("pending 2", PlayerPrefsStore::kInteger, "980");
+    second.Set("volume", PlayerPrefsStore::kFloat, "0.25");
+    ASSERT_TRUE(first.Sync());
+    // The second run writes on its writer thread.
+    second.WaitForWrite(second.SyncInBackground());
+    EXPECT_FALSE(second.IsDirty());
+    PlayerPrefsStore next(path);
+    std::string text;
+    std::map<std::string, std::string> const expected = {{"best 1", "1250"}, {"done 1", "1"},      {"best 2", "980"},
+                                                         {"pending 2", "980"}, {"volume", "0.25"}, {"kept", "yes"}};
+    EXPECT_EQ(6u, next.Keys().size());
+    for (auto const& entry : expected)
+    {
+        EXPECT_TRUE(next.GetText(entry.first, &text)) << entry.first;
+        EXPECT_EQ(entry.second, text) << entry.first;
+    }
+    EXPECT_FALSE(next.Has("old"));
+    EXPECT_TRUE(gPrefsLog.empty());
+}
+
+// Two processes writing one store at once, each a key per write: every key of both is there.
+TEST_F(PlayerPrefsTest, WritesOfTwoProcessesAtOnceLoseNothing)
+{
+    int const writes = 12;
+    pid_t children[2];
+    for (int run = 0; run < 2; run++)
+    {
+        children[run] = fork();
+        ASSERT_GE(children[run], 0);
+        if (children[run] == 0)
+        {
+            PlayerPrefsStore store(path);
+            bool written = true;
+            for (int i = 0; i < writes; i++)
+            {
+                store.Set(Format("run %d key %d", run, i), PlayerPrefsStore::kInteger, std::to_string(i));
+                written = store.Sync() && written;
+            }
+            _exit(written ? 0 : 3);
+        }
+    }
+    for (pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Reopen();
+    for (int run = 0; run < 2; run++)
+        for (int i = 0; i < writes; i++)
+            EXPECT_EQ(i, PlayerPrefs::GetInt(Format("run %d key %d", run, i), -1)) << run << " " << i;
 }
 } // namespace

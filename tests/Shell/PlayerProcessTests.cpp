@@ -163,6 +163,31 @@ TEST_F(PlayerProcessTest, ABadCommandLineOrInputScriptStopsBeforeStartUp)
     EXPECT_NE(std::string::npos, run.output.find("usage: krelo-player"));
 }
 
+// --audio-out writes over a regular file or a new name only: a device, a pipe or a folder is refused
+// before the start, and stays what it was.
+TEST_F(PlayerProcessTest, AnAudioOutputThatIsNotARegularFileIsRefused)
+{
+    std::string const pipe = shots.File("mix.wav");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    std::string const folder = shots.Path();
+    struct Case
+    {
+        std::string path;
+        mode_t type;
+    } const cases[] = {{"/dev/null", S_IFCHR}, {pipe, S_IFIFO}, {folder, S_IFDIR}};
+    for (Case const& c : cases)
+    {
+        PlayerRun run = RunPlayer("--headless --frames 2 --audio-out '" + c.path + "' '" + bundle.Path() + "'", environment);
+        EXPECT_EQ(2, run.status) << c.path << "\n" << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("is not a regular file")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << c.path;
+        struct stat info;
+        ASSERT_EQ(0, lstat(c.path.c_str(), &info)) << c.path;
+        EXPECT_EQ(c.type, info.st_mode & S_IFMT) << c.path;
+        EXPECT_NE(0, access((c.path + ".tmp").c_str(), F_OK)) << c.path;
+    }
+}
+
 TEST_F(PlayerProcessTest, WindowedRunUnderXvfb)
 {
     if (system("command -v xvfb-run > /dev/null 2>&1") != 0)

@@ -62,21 +62,6 @@ bool Encode(ImageReference const& pixels, bool hasAlpha, std::vector<UInt8>& out
     png_destroy_write_struct(&png, &info);
     return true;
 }
-
-bool WriteAll(int fd, UInt8 const* data, size_t size)
-{
-    while (size > 0)
-    {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 } // namespace
 
 bool ConvertImageToPNGBuffer(ImageReference const& image, std::vector<UInt8>& buffer)
@@ -109,7 +94,7 @@ bool ConvertImageToPNGFile(ImageReference const& image, std::string const& path)
     int fd = mkstemp(&temporary[0]);
     if (fd < 0)
         return false;
-    bool written = WriteAll(fd, encoded.data(), encoded.size()) && fchmod(fd, 0644) == 0;
+    bool written = WriteToDescriptor(fd, encoded.data(), encoded.size()) && fchmod(fd, 0644) == 0;
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), target.c_str()) != 0)
     {

@@ -113,9 +113,11 @@ bool PlayerLoop(bool batchMode)
     // 1. The cursor follows the mouse.
     if (!batchMode)
         ProcessMouseInWindow();
-    // 2. Present the previous frame, then start the statistics of this one.
+    // 2. Present the previous frame (once the result it shows is on disk), then start the statistics of
+    //    this one.
     if (!gBeforeFirstFrame)
     {
+        PlayerPrefs::WaitForShownChanges();
         if (!batchMode && gDevice.presentFrame != nullptr)
             gDevice.presentFrame();
         if (gDevice.resetFrameStats != nullptr)
@@ -192,7 +194,7 @@ bool PlayerLoop(bool batchMode)
     if (UpdateManager* updates = GetUpdateManager())
         updates->Update();
     // 24. Stored preferences that changed go to disk within a second of real time (a kill loses no
-    //     more), before this frame shows what was stored.
+    //     more), on the store's writer thread; a result is there before this frame shows it.
     if (time != nullptr)
         PlayerPrefs::SyncIfDue(time->GetRealtime());
     // 25. Cameras, GUI, end-of-frame delayed calls, one-frame renderers.
