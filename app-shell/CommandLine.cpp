@@ -2,6 +2,8 @@
 
 #include "app-shell/CommandLine.h"
 
+#include "Platform/EGLHeadless/HeadlessGLContext.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,7 @@ char const kHelp[] =
     "  --shots DIR     write frames as DIR/frame-NNNNNN.png (DIR is made when missing; default: none)\n"
     "  --every K       with --shots, write frames 0, K, 2K ... and always the run's last (default: 1)\n"
     "  --audio-out F   headless: write what the run played to F as a 16-bit stereo 44.1 kHz WAV file\n"
-    "  --size WxH      the drawing surface in pixels, 1 to 8192 each (default: 320x480); the screen's\n"
+    "  --size WxH      the drawing surface in pixels, 1 to 4096 each (default: 320x480); the screen's\n"
     "                  320x480 points fill it\n"
     "  --strict        end with status 1 when a script raised an exception, logged an error (Debug.LogError)\n"
     "                  or could not be used (a wrong message signature), or the engine logged an error (a\n"
@@ -39,6 +41,9 @@ char const kHelp[] =
 
 namespace
 {
+// The largest side of a drawing surface.
+long const kLargestSide = HeadlessGLContext::kLargestSide;
+
 bool ParseCount(char const* text, long low, long high, long* out)
 {
     char* end = nullptr;
@@ -95,9 +100,9 @@ bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::
             char const* text = value();
             char const* x = strchr(text, 'x');
             long width = 0, height = 0;
-            if (x == nullptr || !ParseCount(std::string(text, x).c_str(), 1, 8192, &width) ||
-                !ParseCount(x + 1, 1, 8192, &height))
-                return *error = "--size needs WIDTHxHEIGHT (1 to 8192 each), not '" + std::string(text) + "'", false;
+            if (x == nullptr || !ParseCount(std::string(text, x).c_str(), 1, kLargestSide, &width) ||
+                !ParseCount(x + 1, 1, kLargestSide, &height))
+                return *error = "--size needs WIDTHxHEIGHT (1 to " + std::to_string(kLargestSide) + " each), not '" + std::string(text) + "'", false;
             line.width = static_cast<int>(width);
             line.height = static_cast<int>(height);
         }

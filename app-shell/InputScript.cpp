@@ -1,14 +1,21 @@
+// The player's input script: its lines checked, then read as the run goes (see InputScript.h).
+
 #include "app-shell/InputScript.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// The longest line kept, comments aside: far past any event's words.
+size_t const kLongestLine = 4096;
+
 bool ParseLong(std::string const& word, long* out)
 {
     if (word.empty())
@@ -22,14 +29,14 @@ bool ParseLong(std::string const& word, long* out)
     return true;
 }
 
+// Every finite number, tiny ones (which set ERANGE as they lose precision) included.
 bool ParseFloat(std::string const& word, float* out)
 {
     if (word.empty())
         return false;
     char* end = nullptr;
-    errno = 0;
     float value = strtof(word.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value))
+    if (*end != '\0' || !std::isfinite(value))
         return false;
     *out = value;
     return true;
@@ -104,93 +111,329 @@ bool ParseLine(std::vector<std::string> const& words, ScriptedEvent* event, std:
     *reason = "unknown event '" + kind + "'";
     return false;
 }
+
+bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 } // namespace
+
+// The script's events one at a time, from a file or a text, with the order they are listed in.
+class InputScript::Reader
+{
+public:
+    explicit Reader(FILE* file) : m_File(file) {}
+    explicit Reader(std::string const* text) : m_Text(text) {}
+    ~Reader()
+    {
+        if (m_File != nullptr)
+            fclose(m_File);
+    }
+    Reader(Reader const&) = delete;
+    Reader& operator=(Reader const&) = delete;
+
+    enum Result
+    {
+        kEvent,
+        kEnd,
+        kMalformed
+    };
+    // The next event and its line; *late when it is listed after one of a later frame.
+    Result Next(ScriptedEvent* event, long* line, bool* late, std::string* reason)
+    {
+        std::vector<std::string> words;
+        while (words.empty())
+        {
+            bool tooLong = false;
+            if (!ReadWords(&words, &tooLong))
+                return kEnd;
+            if (tooLong)
+            {
+                *reason = "the line is longer than " + std::to_string(kLongestLine) + " characters";
+                return kMalformed;
+            }
+        }
+        *line = m_Line;
+        if (!ParseLine(words, event, reason))
+            return kMalformed;
+        *late = m_Any && event->frame < m_Latest;
+        m_Latest = std::max(m_Latest, event->frame);
+        m_Any = true;
+        return kEvent;
+    }
+
+    // The next event in frame order that is not listed late (the late ones are held apart); false at the
+    // end or on a line that no longer reads.
+    bool NextInOrder(ScriptedEvent* event)
+    {
+        long line = 0;
+        bool late = false;
+        std::string reason;
+        while (Next(event, &line, &late, &reason) == kEvent)
+            if (!late)
+                return true;
+        return false;
+    }
+
+    long LineNumber() const { return m_Line; }
+
+    // Reading as the run goes: the next in-order event not yet delivered.
+    ScriptedEvent pending;
+    bool hasPending = false;
+    bool ended = false;
+
+private:
+    int Get()
+    {
+        if (m_Back > 0)
+            return m_Ahead[--m_Back];
+        if (m_File != nullptr)
+            return getc_unlocked(m_File);
+        if (m_Offset >= m_Text->size())
+            return EOF;
+        return static_cast<unsigned char>((*m_Text)[m_Offset++]);
+    }
+
+    // The words of the next line before any comment (a byte-order mark opening the script is skipped);
+    // false at the end.
+    bool ReadWords(std::vector<std::string>* words, bool* tooLong)
+    {
+        if (m_Line == 0)
+            SkipByteOrderMark();
+        int c = Get();
+        if (c == EOF)
+            return false;
+        m_Line++;
+        bool comment = false;
+        size_t kept = 0;
+        for (; c != EOF && c != '\n'; c = Get())
+        {
+            if (comment)
+                continue;
+            if (c == '#')
+                comment = true;
+            else if (IsSpace(c))
+                EndWord(words);
+            else if (++kept > kLongestLine)
+                *tooLong = true, comment = true;
+            else
+                m_Word += static_cast<char>(c);
+        }
+        EndWord(words);
+        return true;
+    }
+
+    void SkipByteOrderMark()
+    {
+        static int const mark[] = {0xEF, 0xBB, 0xBF};
+        int read[3];
+        int count = 0;
+        while (count < 3 && (read[count] = Get()) == mark[count])
+            count++;
+        if (count == 3)
+            return;
+        // Not a mark: what was read is read again, in order
+        if (read[count] != EOF)
+            m_Ahead[m_Back++] = read[count];
+        while (count > 0)
+            m_Ahead[m_Back++] = read[--count];
+    }
+
+    void EndWord(std::vector<std::string>* words)
+    {
+        if (!m_Word.empty())
+            words->push_back(m_Word);
+        m_Word.clear();
+    }
+
+    FILE* m_File = nullptr;
+    std::string const* m_Text = nullptr;
+    size_t m_Offset = 0;
+    long m_Line = 0;
+    long m_Latest = 0;
+    bool m_Any = false;
+    std::string m_Word;
+    int m_Ahead[3] = {}; // bytes read ahead, the next one last
+    int m_Back = 0;
+};
+
+InputScript::InputScript() {}
+InputScript::~InputScript() {}
+
+InputScript::InputScript(InputScript const& other) { *this = other; }
+
+InputScript& InputScript::operator=(InputScript const& other)
+{
+    if (this == &other)
+        return *this;
+    m_Name = other.m_Name;
+    m_Text = other.m_Text;
+    m_FromFile = other.m_FromFile;
+    m_Late = other.m_Late;
+    m_OrderWarning = other.m_OrderWarning;
+    m_Reader.reset();
+    m_AskedFrame = -1;
+    m_NextLate = 0;
+    m_Frame.clear();
+    return *this;
+}
+
+void InputScript::Clear()
+{
+    m_Name.clear();
+    m_Text.clear();
+    m_FromFile = false;
+    m_Late.clear();
+    m_OrderWarning.clear();
+    m_Reader.reset();
+    m_AskedFrame = -1;
+    m_NextLate = 0;
+    m_Frame.clear();
+}
 
 bool InputScript::Parse(std::string const& text, std::string const& name, std::string* error)
 {
-    m_Events.clear();
-    m_Lines.clear();
-    m_OrderWarning.clear();
-    long latest = 0;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); number++)
-    {
-        size_t comment = line.find('#');
-        if (comment != std::string::npos)
-            line.erase(comment);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string word; in >> word;)
-            words.push_back(word);
-        if (words.empty())
-            continue;
-        ScriptedEvent event;
-        std::string reason;
-        if (!ParseLine(words, &event, &reason))
-        {
-            *error = name + ":" + std::to_string(number) + ": " + reason;
-            m_Events.clear();
-            m_Lines.clear();
-            return false;
-        }
-        // An event listed after one of a later frame is delivered before it: probably not meant
-        std::string const place = name + ":" + std::to_string(number);
-        if (!m_Events.empty() && event.frame < latest && m_OrderWarning.empty())
-            m_OrderWarning = place + ": frame " + std::to_string(event.frame) + " is listed after frame " +
-                             std::to_string(latest) + " (events are delivered in frame order, not in the order listed)";
-        latest = std::max(latest, event.frame);
-        m_Events.push_back(event);
-        m_Lines.push_back(place);
-    }
-    // Sorted by frame with the lines, keeping the listed order within a frame
-    std::vector<size_t> order(m_Events.size());
-    for (size_t i = 0; i < order.size(); i++)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return m_Events[a].frame < m_Events[b].frame; });
-    std::vector<ScriptedEvent> events;
-    std::vector<std::string> places;
-    for (size_t i : order)
-    {
-        events.push_back(m_Events[i]);
-        places.push_back(m_Lines[i]);
-    }
-    m_Events.swap(events);
-    m_Lines.swap(places);
-    return true;
-}
-
-std::string InputScript::EventsAfter(long frames) const
-{
-    for (size_t i = 0; i < m_Events.size(); i++)
-        if (m_Events[i].frame >= frames)
-            return m_Lines[i] + ": frame " + std::to_string(m_Events[i].frame) + " is past the run's last frame (" +
-                   std::to_string(frames - 1) + "): it and the events after it are never delivered";
-    return std::string();
+    Clear();
+    m_Name = name;
+    m_Text = text;
+    return Check(error);
 }
 
 bool InputScript::Load(std::string const& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        *error = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    Clear();
+    m_Name = path;
+    m_FromFile = true;
+    return Check(error);
 }
 
-ScriptedEventRange InputScript::EventsOfFrame(long frame) const
+std::unique_ptr<InputScript::Reader> InputScript::Open(std::string* error) const
 {
-    auto begin = std::lower_bound(m_Events.begin(), m_Events.end(), frame,
-                                  [](ScriptedEvent const& e, long f) { return e.frame < f; });
-    auto end = begin;
-    while (end != m_Events.end() && end->frame == frame)
-        ++end;
+    if (!m_FromFile)
+        return std::unique_ptr<Reader>(new Reader(&m_Text));
+    // Opened without waiting (a pipe with no writer would block here) and refused unless a regular file
+    int const fd = open(m_Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        *error = m_Name + ": cannot be read";
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(fd);
+        *error = m_Name + ": is not a regular file";
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+    {
+        close(fd);
+        *error = m_Name + ": cannot be read";
+        return nullptr;
+    }
+    return std::unique_ptr<Reader>(new Reader(file));
+}
+
+bool InputScript::Check(std::string* error)
+{
+    std::unique_ptr<Reader> reader = Open(error);
+    if (reader == nullptr)
+        return false;
+    ScriptedEvent event;
+    long line = 0, latest = 0;
+    bool late = false;
+    std::string reason;
+    Reader::Result result;
+    while ((result = reader->Next(&event, &line, &late, &reason)) == Reader::kEvent)
+    {
+        // An event listed after one of a later frame is delivered before it: probably not meant
+        if (late && m_OrderWarning.empty())
+            m_OrderWarning = m_Name + ":" + std::to_string(line) + ": frame " + std::to_string(event.frame) +
+                             " is listed after frame " + std::to_string(latest) +
+                             " (events are delivered in frame order, not in the order listed)";
+        latest = std::max(latest, event.frame);
+        if (late)
+            m_Late.push_back({event, line});
+    }
+    if (result == Reader::kMalformed)
+    {
+        *error = m_Name + ":" + std::to_string(reader->LineNumber()) + ": " + reason;
+        Clear();
+        return false;
+    }
+    std::stable_sort(m_Late.begin(), m_Late.end(),
+                     [](LateEvent const& a, LateEvent const& b) { return a.event.frame < b.event.frame; });
+    return true;
+}
+
+ScriptedEventRange InputScript::EventsOfFrame(long frame)
+{
+    // An earlier frame (or the same one again) reads from the start
+    if (m_Reader == nullptr || frame <= m_AskedFrame)
+    {
+        std::string error;
+        m_Reader = Open(&error);
+        m_NextLate = 0;
+    }
+    m_AskedFrame = frame;
+    m_Frame.clear();
+    // The events listed in order, then those of the frame listed late
+    Reader* reader = m_Reader.get();
+    while (reader != nullptr && !reader->ended)
+    {
+        if (!reader->hasPending && !(reader->hasPending = reader->NextInOrder(&reader->pending)))
+            reader->ended = true;
+        else if (reader->pending.frame > frame)
+            break;
+        else
+        {
+            if (reader->pending.frame == frame)
+                m_Frame.push_back(reader->pending);
+            reader->hasPending = false;
+        }
+    }
+    while (m_NextLate < m_Late.size() && m_Late[m_NextLate].event.frame < frame)
+        m_NextLate++;
+    for (size_t i = m_NextLate; i < m_Late.size() && m_Late[i].event.frame == frame; i++)
+        m_Frame.push_back(m_Late[i].event);
     ScriptedEventRange events;
-    events.first = m_Events.data() + (begin - m_Events.begin());
-    events.last = m_Events.data() + (end - m_Events.begin());
+    events.first = m_Frame.data();
+    events.last = m_Frame.data() + m_Frame.size();
     return events;
+}
+
+std::vector<ScriptedEvent> InputScript::GetEvents() const
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    std::unique_ptr<Reader> reader = Open(&error);
+    for (ScriptedEvent event; reader != nullptr && reader->NextInOrder(&event);)
+        events.push_back(event);
+    // The late ones after those of their frame listed in order
+    for (LateEvent const& late : m_Late)
+        events.insert(std::upper_bound(events.begin(), events.end(), late.event.frame,
+                                       [](long f, ScriptedEvent const& e) { return f < e.frame; }),
+                      late.event);
+    return events;
+}
+
+std::string InputScript::EventsAfter(long frames) const
+{
+    // The first in frame order of those at or past the end: the lowest such frame, listed first
+    std::string error;
+    std::unique_ptr<Reader> reader = Open(&error);
+    ScriptedEvent event;
+    long line = 0, firstLine = 0, firstFrame = 0;
+    bool late = false;
+    std::string reason;
+    while (reader != nullptr && reader->Next(&event, &line, &late, &reason) == Reader::kEvent)
+        if (event.frame >= frames && (firstLine == 0 || event.frame < firstFrame))
+        {
+            firstLine = line;
+            firstFrame = event.frame;
+        }
+    if (firstLine == 0)
+        return std::string();
+    return m_Name + ":" + std::to_string(firstLine) + ": frame " + std::to_string(firstFrame) +
+           " is past the run's last frame (" + std::to_string(frames - 1) +
+           "): it and the events after it are never delivered";
 }

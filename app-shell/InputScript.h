@@ -3,8 +3,11 @@
 // Scripted input of the player: a text file of one event a line, the frame number first ("#" starts a
 // comment): "F touch ID PHASE X Y" (PHASE began, moved, stationary, ended or cancelled; X, Y in view
 // points from the top left), "F tilt X Y Z" (accelerometer, in g), "F pause", "F resume", "F quit".
-// Events of frame F are delivered before that frame's repaint.
+// Events of frame F are delivered before that frame's repaint. A script file is checked whole before the
+// run and then read again as the run goes, so the memory it takes does not grow with its length (only
+// events listed after one of a later frame, rare and warned about, are held).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,7 @@ struct ScriptedEvent
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-// A run of events held by the script: valid while the script is unchanged.
+// A run of events held by the script: valid until the script is asked for another frame.
 struct ScriptedEventRange
 {
     ScriptedEvent const* first = nullptr;
@@ -40,20 +43,49 @@ struct ScriptedEventRange
 class InputScript
 {
 public:
+    InputScript();
+    ~InputScript();
+    // A copy reads from the start on its own.
+    InputScript(InputScript const& other);
+    InputScript& operator=(InputScript const& other);
+
     // False with a message naming the line ("input.txt:3: ...") on the first malformed line.
     bool Parse(std::string const& text, std::string const& name, std::string* error);
+    // As Parse over a regular file's lines (a folder, a device or a pipe is refused).
     bool Load(std::string const& path, std::string* error);
 
-    // The events of a frame, in file order (a view: the frame loop asks every frame and copies nothing).
-    ScriptedEventRange EventsOfFrame(long frame) const;
-    std::vector<ScriptedEvent> const& GetEvents() const { return m_Events; }
+    // The events of a frame, in file order. Frames asked in increasing order read on through the script;
+    // an earlier frame reads it from the start again.
+    ScriptedEventRange EventsOfFrame(long frame);
+    // Every event, sorted by frame (the script read whole).
+    std::vector<ScriptedEvent> GetEvents() const;
     // The first event listed after one of a later frame, named by its line; empty when none.
     std::string const& OrderWarning() const { return m_OrderWarning; }
     // For a run of that many frames, a message naming the first event it never reaches; empty when none.
     std::string EventsAfter(long frames) const;
 
+    class Reader;
+
 private:
-    std::vector<ScriptedEvent> m_Events; // sorted by frame, stable
-    std::vector<std::string> m_Lines; // each event's "name:line"
+    struct LateEvent
+    {
+        ScriptedEvent event;
+        long line = 0;
+    };
+    // Opens the script's lines from the start; null with a message when the file cannot be read.
+    std::unique_ptr<Reader> Open(std::string* error) const;
+    // Checks every line, notes the order warning and keeps the events listed late.
+    bool Check(std::string* error);
+    void Clear();
+
+    std::string m_Name; // the file's path, or the name a parsed text was given
+    std::string m_Text; // a parsed text (empty for a file)
+    bool m_FromFile = false;
+    std::vector<LateEvent> m_Late; // sorted by frame, stable
     std::string m_OrderWarning;
+    // Reading as the run goes
+    std::unique_ptr<Reader> m_Reader;
+    long m_AskedFrame = -1;
+    size_t m_NextLate = 0;
+    std::vector<ScriptedEvent> m_Frame;
 };

@@ -69,7 +69,8 @@ void ShellDelegate::Touch(long id, int phase, float x, float y, double timestamp
 {
     KreloTouch changed = {id, phase, x, y, 1, timestamp};
     bool const ends = phase >= iphone::kTouchEnded;
-    // 1. The touch's place in the set; a new touch takes one while a slot is left.
+    // 1. The touch's place in the set; a new touch takes one while a slot is left. Only a touch that
+    //    begins is new: a move, a rest or an end of one that is not down (never began, or ended) is dropped.
     auto found = std::find_if(m_Touches.begin(), m_Touches.end(), [id](KreloTouch const& t) { return t.id == id; });
     if (found == m_Touches.end())
     {
@@ -80,6 +81,8 @@ void ShellDelegate::Touch(long id, int phase, float x, float y, double timestamp
                 IgnoreTouch(id);
             return;
         }
+        if (phase != iphone::kTouchBegan)
+            return;
         found = m_Touches.insert(m_Touches.end(), changed);
     }
     else

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         }
         line.shotsFolder = AbsolutePath(line.shotsFolder);
     }
-    // The input script is read whole before the player starts.
+    // The input script is checked whole before the player starts (it is read again as the run goes).
     InputScript script;
     if (!line.inputScript.empty() && !script.Load(line.inputScript, &error))
     {

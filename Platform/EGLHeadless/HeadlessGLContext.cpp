@@ -64,7 +64,7 @@ bool HeadlessGLContext::Create(int width, int height)
 {
     Destroy();
     m_Error.clear();
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
+    if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
         return Fail("framebuffer size out of range");
 
     // Display.

@@ -20,6 +20,9 @@ public:
     HeadlessGLContext(const HeadlessGLContext&) = delete;
     HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
 
+    // The largest side of a framebuffer Create makes, in pixels.
+    static constexpr int kLargestSide = 4096;
+
     // Opens the display, makes the context current, loads the GL entry points and binds a complete
     // framebuffer of the given size. On failure everything made so far is undone, the reason is
     // logged and kept in GetError(), and false is returned.

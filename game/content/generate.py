@@ -268,10 +268,15 @@ def lane_boxes(scene, lane, path, indices, width):
 class Scene:
     """A kdata scene description under construction: entries with fresh file IDs."""
 
+    # The file ID kept for the scene's render settings: a scene file holds its level managers among its
+    # first objects (kdata writes objects in file ID order), or the loader takes them for plain objects
+    # that outlive the level.
+    RENDER_SETTINGS_ID = 1
+
     def __init__(self, texts):
         self.texts = texts
         self.objects = []
-        self.next_id = 1
+        self.next_id = Scene.RENDER_SETTINGS_ID + 1
         self.scripts = {}
         self.transforms = {}
         self.clips = {}
@@ -282,6 +287,15 @@ class Scene:
         entry["id"] = self.next_id
         self.next_id += 1
         self.objects.append(entry)
+        if hasattr(self, "_by_id"):
+            self._by_id[entry["id"]] = entry
+        return entry["id"]
+
+    def render_settings(self, **fields):
+        """The scene's render settings (one a scene), at the head of its file."""
+        entry = {"class": "RenderSettings", "id": Scene.RENDER_SETTINGS_ID, "fields": fields}
+        assert not any(o["id"] == entry["id"] for o in self.objects), "one render settings a scene"
+        self.objects.insert(0, entry)
         if hasattr(self, "_by_id"):
             self._by_id[entry["id"]] = entry
         return entry["id"]
@@ -553,9 +567,10 @@ def menu_scene(texts, course_count):
     scene.sun()
     ground = scene.game_object("Ground", scale=(3, 1, 3), layer=GROUND_LAYER)
     scene.renderer(ground, "builtin:Plane", scene.material("Lane", "lane", scale=(6, 6)))
-    # The menu music, kept across level loads until a newer one replaces it.
+    # The menu music, kept across level loads until a newer one replaces it. It does not start by itself:
+    # the menu's presses start it, and only while the sound is on.
     music = scene.game_object("Menu Music")
-    scene.audio(music, "music", loop=True, volume=0.5, play_on_awake=True)
+    scene.audio(music, "music", loop=True, volume=0.5)
     scene.behaviour(music, "PersistentMusic")
 
     # The carousel: ten items on a ring of radius 4 (home 1 m up, ring height 0.2, raised 2).
@@ -746,6 +761,12 @@ def play_templates(scene, materials, meshes):
     music = scene.game_object("Course Music", parent=templates, active=False)
     scene.audio(music, "music", loop=True, volume=0.5)
     t["music"] = music
+    # A kept music of the course's own, silent (its source has no clip): it replaces the menu's music as
+    # the course loads, so the course's music is the only music in the course.
+    kept = scene.game_object("Kept Music")
+    scene.component(kept, {"class": "AudioSource", "fields": {"m_audioClip": {"id": 0}, "m_Volume": 0.0, "Loop": False,
+                                                             "m_PlayOnAwake": False}})
+    scene.behaviour(kept, "PersistentMusic")
     explosion = scene.game_object("Explosion", parent=templates, active=False)
     scene.audio(explosion, "strike")
     t["explosion"] = explosion
@@ -775,8 +796,12 @@ def play_templates(scene, materials, meshes):
     marker = scene.game_object("Marker", scale=(0.4, 0.4, 0.4), parent=launcher)
     scene.renderer(marker, meshes["ball"], materials["gate"])
     preview = scene.game_object("Preview", (0, 0, 0.5), parent=barrel)
-    line = scene.component(preview, {"class": "LineRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])],
-                                                                        "m_UseWorldSpace": True}})
+    # The path is a narrow line in the colours the preview fades (vertex colours, blended): not a lit slab.
+    path = scene.add({"class": "Material", "fields": {"m_Name": "Preview Path"},
+                      "material": {"shader": scene.shader("Trail"), "colors": {}, "textures": {}}})
+    line = scene.component(preview, {"class": "LineRenderer", "fields": {
+        "m_Materials": [scene.ref(path)], "m_UseWorldSpace": True,
+        "m_Parameters": {"startWidth": 0.2, "endWidth": 0.08}}})
     scene.box_collider(launcher, (2.0, 2.0, 1.5), (0, 0.5, 0), trigger=True)
     scene.audio(launcher, "roll_loop", loop=True, volume=0.3)
     scene.behaviour(launcher, "TouchReader")
@@ -1265,8 +1290,7 @@ def dress_course(scene, track, look, skin, materials, out):
                                   shader="Glow" if kind == "lava" else "Diffuse")
         scene.renderer(sheet, mesh, material)
     fog = [c / 255 for c in look["sky"]] + [1]
-    scene.add({"class": "RenderSettings", "fields": {"m_Fog": True, "m_FogDensity": look["fog"], "m_FogColor": fog,
-                                                     "m_AmbientLight": list(look["ambient"]) + [1]}})
+    scene.render_settings(m_Fog=True, m_FogDensity=look["fog"], m_FogColor=fog, m_AmbientLight=list(look["ambient"]) + [1])
 
 
 # A section's scenery pieces: along the section (a fraction of its length), beyond the lane's edge (metres,
@@ -1484,12 +1508,9 @@ def hud_textures():
         edge = min(x, y, 31 - x, 31 - y)
         return HUD_PANEL_COLOUR if edge >= 6 else (200, 210, 240, 255) if edge < 2 else (90, 120, 200, 255)
 
-    def banner(colour):
-        def pixel(x, y):
-            stripe = 30 if (x // 8 + y // 8) % 2 else 0
-            return (min(255, colour[0] + stripe), min(255, colour[1] + stripe), min(255, colour[2] + stripe),
-                    255 if 3 <= y < 29 else 0)
-        return pixel
+    def title(colour, text):
+        """A panel's title: its words in the menu's pixel font on a band of the panel's colour."""
+        return picture(192, 32, colour + (255,), (240, 240, 240, 255), text, scale=3)
 
     def button(colour, glyph):
         def pixel(x, y):
@@ -1520,13 +1541,13 @@ def hud_textures():
     curtain = lambda x, y: (0, 0, 0, int(40 + 120 * (abs(x - 31.5) / 32) ** 2))
     textures = {
         "hud_panel": (32, 32, panel),
-        "hud_title_pause": (128, 32, banner((60, 110, 200))), "hud_title_start": (128, 32, banner((50, 160, 80))),
-        "hud_title_finish": (128, 32, banner((200, 150, 40))), "hud_title_fail": (128, 32, banner((190, 60, 50))),
-        "hud_button_menu": (48, 32, lambda x, y: (250, 250, 250, 255) if bars(x - 24, y - 16) else (70, 90, 140, 230)),
+        "hud_title_pause": title((60, 110, 200), "PAUSED"), "hud_title_start": title((50, 160, 80), "READY"),
+        "hud_title_finish": title((200, 150, 40), "FINISHED"), "hud_title_fail": title((190, 60, 50), "COURSE FAILED"),
+        "hud_button_menu": picture(64, 32, (70, 90, 140, 230), (250, 250, 250, 255), "MENU"),
         "hud_button_resume": (96, 28, button((50, 150, 70), play)),
         "hud_button_restart": (96, 28, button((200, 140, 40), ring)),
         "hud_button_quit": (96, 28, button((180, 60, 50), cross)),
-        "hud_loading": (128, 64, banner((90, 90, 110))),
+        "hud_loading": picture(128, 64, (20, 20, 30, 240), (230, 240, 255, 255), "LOADING"),
         "hud_cell": HUD_CELL + (cell,), "hud_cell_current": HUD_CELL + (current_cell,),
         "hud_pin": HUD_PIN + (pin,), "hud_pin_current": HUD_PIN + (current_pin,), "hud_cleared": HUD_CLEARED + (cleared,),
         "hud_icon_clock": (20, 20, icon((240, 240, 240), ring)), "hud_icon_credit": (20, 20, icon((120, 230, 120), play)),

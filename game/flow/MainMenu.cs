@@ -348,8 +348,11 @@ public class MainMenu : MonoBehaviour
 
     public void OnButton(bool pressed, int action, int parameter)
     {
-        // 1. Dead while unpressed, while the carousel's wave runs and while the intro is up.
+        // 1. Dead while unpressed, while the carousel's wave runs and while the intro is up; the main
+        //    screen's buttons also while it fades out (a press then is not a new press).
         if (!pressed || (carousel && !carousel.ready) || introShowing)
+            return;
+        if (IsMainScreenAction(action) && mainFade.direction < 0.0f)
             return;
         bool click = true;
         int old = courseIndex;
@@ -394,6 +397,20 @@ public class MainMenu : MonoBehaviour
         }
         if (click)
             PersistentMusic.PlayIfAllowed();
+    }
+
+    static bool IsMainScreenAction(int action)
+    {
+        return action == kOpenPanel || action == kOpenSettings || action == kOpenScroll || action == kOpenInfo ||
+               action == kNext || action == kPrevious;
+    }
+
+    // A finger's movement as a scroll step: no more than the whole text, so no fling overflows the offset.
+    float ScrollStep(float moved)
+    {
+        if (float.IsNaN(moved))
+            return 0.0f;
+        return Mathf.Clamp(moved, -scrollLimit, scrollLimit);
     }
 
     public void LoadCourse(string scene, int mode)
@@ -509,7 +526,7 @@ public class MainMenu : MonoBehaviour
                 case iPhoneTouchPhase.Moved:
                     if (dragging && touch.fingerId == dragFinger)
                     {
-                        scrollSpeed = touch.deltaPosition.y;
+                        scrollSpeed = ScrollStep(touch.deltaPosition.y);
                         scrollFade = 0.0f;
                     }
                     break;

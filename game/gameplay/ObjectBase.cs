@@ -121,8 +121,8 @@ public class ObjectBase : MonoBehaviour
         Debug.Log("power-up " + mode + " taken");
     }
 
-    // A timed handicap, once collected: its sound and effect now, then timer runs on this object with its
-    // renderer and collider gone.
+    // A timed handicap, once collected: its sound and effect now, then its timer (on the ball) with this
+    // object's renderer and collider gone.
     protected void RunHandicap(Object pickupEffect, IEnumerator timer)
     {
         GameObjects.PlaySound(this);
@@ -130,7 +130,9 @@ public class ObjectBase : MonoBehaviour
             Instantiate(pickupEffect);
         watching = false;
         GameObjects.SetRendererEnabled(this, false);
-        StartCoroutine_Auto(timer);
+        // The timer runs on the ball, which stays active: a section switched off mid-timer cannot end it
+        // with the handicap still on.
+        PlimboBall.instance.StartCoroutine_Auto(timer);
         Destroy(collider);
     }
 }

@@ -31,6 +31,7 @@ public class PickupBadInvertControls : ObjectBase
             PlimboBall.instance.steerSign = 1;
             activeCount = 0;
         }
-        Destroy(gameObject);
+        if (this)
+            Destroy(gameObject);
     }
 }

@@ -43,6 +43,7 @@ public class PickupBadWavy : ObjectBase
             ballObject.rigidbody.AddTorque(kick, ForceMode.VelocityChange);
             yield return new WaitForSeconds(interval);
         }
-        Destroy(gameObject);
+        if (this)
+            Destroy(gameObject);
     }
 }

@@ -22,6 +22,7 @@ public class PickupSlowdown : ObjectBase
         ball.rigidbody.maxAngularVelocity = ball.maxAngularSpeed / 4;
         yield return new WaitForSeconds(duration);
         ball.rigidbody.maxAngularVelocity = ball.maxAngularSpeed;
-        Destroy(gameObject);
+        if (this)
+            Destroy(gameObject);
     }
 }

@@ -21,7 +21,7 @@ bool Parse(std::vector<std::string> const& arguments, CommandLine* line, std::st
 bool InRange(CommandLine const& line)
 {
     return !line.bundle.empty() && line.frames >= -1 && line.frames <= 100000000 && line.every >= 1 &&
-           line.every <= 100000000 && line.width >= 1 && line.width <= 8192 && line.height >= 1 && line.height <= 8192;
+           line.every <= 100000000 && line.width >= 1 && line.width <= 4096 && line.height >= 1 && line.height <= 4096;
 }
 
 // Arguments that give the line again: every option spelled out, the bundle last.

@@ -736,10 +736,12 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
                          TouchLines(100, middle) + TouchLines(130, kMenuButton) + TouchLines(150, kQuitButton);
     std::string input = folder.File("restart.txt");
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
-    PlayerRun run = RunPlayer("--headless --frames 200 --input '" + input + "' '" + Bundle() + "'",
+    // Strict: neither load logs an error (no level manager of the course outlives it).
+    PlayerRun run = RunPlayer("--headless --strict --frames 200 --input '" + input + "' '" + Bundle() + "'",
                               "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("FindAllDerivedObjects")) << run.output;
     // The scenes loaded and the screens shown, in order; each course scene begins at its start screen (its
     // census may log before or after it).
     std::vector<std::string> seen;

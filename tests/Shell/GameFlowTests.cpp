@@ -7,6 +7,7 @@
 #include "tests/Shell/HighScoreService.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -424,5 +425,125 @@ TEST_F(MainMenuRunTest, TheResetClearsEveryStoredKey)
     // Only the two switches, stored again (as on) by the settings screen's next pass.
     std::map<std::string, std::string> expected = {{texts["KeySoundOn"], "1"}, {texts["KeyMusicOn"], "1"}};
     EXPECT_EQ(expected, left) << output;
+}
+// The frame of the run's first log line "TEXT at frame N"; -1 when there is none.
+int FirstFrameOf(std::string const& output, std::string const& text)
+{
+    std::smatch found;
+    if (!std::regex_search(output, found, std::regex(text + " at frame (\\d+)")))
+        return -1;
+    return std::stoi(found[1]);
+}
+
+TEST_F(MainMenuRunTest, TapsOnTheFadingPlayButtonDoNotHoldBackTheCoursePanel)
+{
+    BuildMenuFirst();
+    // The intro dismissed, the play button once; then the same with the faded button tapped every 30 frames.
+    std::vector<std::array<int, 3>> const once = {{20, 240, 100}, {170, 240, 202}};
+    Run(Touches(once), 560);
+    int const alone = FirstFrameOf(output, "menu screen 1");
+    ASSERT_GT(alone, 170) << output;
+    std::vector<std::array<int, 3>> tapped = once;
+    for (int frame = 190; frame < 540; frame += 30)
+        tapped.push_back({frame, 240, 202});
+    Run(Touches(tapped), 560);
+    EXPECT_EQ(alone, FirstFrameOf(output, "menu screen 1")) << output;
+}
+
+TEST_F(MainMenuRunTest, AFlingOfTheCreditsToAHugeCoordinateThrowsNothing)
+{
+    BuildMenuFirst();
+    // The credits screen, then one finger flung far off the screen both ways (portrait pixels) and again
+    // once the screen has been left and opened anew.
+    std::string const fling = " touch 2 began 160 240\n{2} touch 2 moved 1e30 1e30\n{4} touch 2 moved -3e38 -3e38\n"
+                              "{6} touch 2 moved 3e38 3e38\n{8} touch 2 ended 3e38 3e38\n";
+    auto flingAt = [&fling](int frame) {
+        std::string text = std::to_string(frame) + fling;
+        for (int step : {2, 4, 6, 8})
+        {
+            std::string const mark = "{" + std::to_string(step) + "}";
+            text.replace(text.find(mark), mark.size(), std::to_string(frame + step));
+        }
+        return text;
+    };
+    int const kCredits[2] = {438, 294}, kBack[2] = {240, 282};
+    std::string script =
+        Touches({{20, 240, 100}, {170, kCredits[0], kCredits[1]}, {280, kBack[0], kBack[1]}, {360, kCredits[0], kCredits[1]}}) +
+        flingAt(240) + flingAt(430);
+    Run(script, 470);
+    size_t at = output.find("menu screen 3 at frame");
+    ASSERT_NE(std::string::npos, at) << output;
+    EXPECT_NE(std::string::npos, output.find("menu screen 3 at frame", at + 1)) << "the credits opened again: " << output;
+}
+// What a run plays, heard through --audio-out: the game from its first scene, or a course's own bundle.
+class GameSoundTest : public MainMenuRunTest
+{
+protected:
+    // A headless run of the bundle with an input script; its mix is kept in Mix().
+    void Hear(std::string const& bundle, std::string const& input, int frames)
+    {
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + kSmallSurface +
+                                      " --audio-out '" + game.folder.File("mix.wav") + "' '" + bundle + "'",
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+        output = run.output;
+        ASSERT_EQ(0, run.status) << RunReport(run);
+        mix = kdata::ReadBinaryFile(game.folder.File("mix.wav"));
+        ASSERT_EQ(44u + size_t(frames) * 735u * 4u, mix.size());
+    }
+
+    // The loudest sample and the root mean square of frames first .. last - 1 of the mix (735 stereo
+    // 16-bit samples a frame).
+    std::pair<int, double> Level(int first, int last) const
+    {
+        int peak = 0;
+        double energy = 0.0;
+        size_t const begin = 44 + size_t(first) * 735 * 4, end = 44 + size_t(last) * 735 * 4;
+        for (size_t i = begin; i + 1 < end && i + 1 < mix.size(); i += 2)
+        {
+            int const sample = SInt16(UInt16(mix[i] | (mix[i + 1] << 8)));
+            peak = std::max(peak, std::abs(sample));
+            energy += double(sample) * sample;
+        }
+        return {peak, std::sqrt(energy / double((end - begin) / 2))};
+    }
+
+    std::vector<UInt8> mix;
+};
+
+TEST_F(GameSoundTest, WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent)
+{
+    // Both switches stored off from the menu's settings screen
+    Json const levels = game.description["levels"];
+    BuildMenuFirst();
+    std::map<std::string, std::string> stored =
+        Run(Touches(ToSettings({{240, kSoundSwitch[0], kSoundSwitch[1]}, {270, kMusicSwitch[0], kMusicSwitch[1]}})), 300);
+    ASSERT_EQ("0", stored[texts["KeySoundOn"]]) << output;
+    ASSERT_EQ("0", stored[texts["KeyMusicOn"]]) << output;
+    // ... then the whole game from its splash: the menu's presses up to the course (frames 0 to 495), and
+    // the pause menu of the course (paused at frame 1732, resumed at 1762), are silent.
+    game.description["levels"] = levels;
+    game.Build();
+    ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), KRELO_SOURCE_ROOT "/game/content/play-input.txt", 1770));
+    EXPECT_NE(std::string::npos, output.find("menu screen 1 at frame")) << output;
+    EXPECT_EQ(0, Level(0, 495).first) << "the menu";
+    EXPECT_EQ(0, Level(1736, 1760).first) << "the pause menu";
+}
+
+TEST_F(GameSoundTest, ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone)
+{
+    // Course 1 from the menu (its input shifted by 500 frames), with the switches on as a new store has
+    // them, then alone: the same stretch of play, music and all, is as loud.
+    game.Build();
+    ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), KRELO_SOURCE_ROOT "/game/content/play-input.txt", 1300));
+    std::pair<int, double> const fromMenu = Level(700, 1300);
+    for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+        std::filesystem::remove_all(entry.path());
+    std::string const alone = game.folder.File("course01");
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", alone));
+    ASSERT_NO_FATAL_FAILURE(Hear(alone, KRELO_SOURCE_ROOT "/game/content/course01-input.txt", 800));
+    std::pair<int, double> const byItself = Level(200, 800);
+    EXPECT_GT(byItself.second, 300.0) << "the course's music plays";
+    EXPECT_NEAR(1.0, fromMenu.second / byItself.second, 0.15)
+        << "from the menu " << fromMenu.second << ", alone " << byItself.second;
 }
 } // namespace

@@ -118,6 +118,13 @@ TEST_F(GameReplayTest, ARestartBeforeTheNextShotStartsAFreshRun)
     EXPECT_NE(std::string::npos, output.find("replay level loaded")) << output;
 }
 
+// A reversal handicap whose pickup is switched off while it runs (its section switched off) still ends.
+TEST_F(GameReplayTest, AHandicapEndsWhenItsPickupIsSwitchedOffWhileItRuns)
+{
+    std::string output = Play(5, 480);
+    EXPECT_NE(std::string::npos, output.find("checks done replay")) << output;
+}
+
 // While the launcher aims, its fire button shows in the top left corner and its aim picture at the right
 // edge, faded in: the button's red around its letters, the picture's light arrows on its dark panel.
 TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)

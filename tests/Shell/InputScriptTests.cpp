@@ -1,7 +1,14 @@
 #include "app-shell/CommandLine.h"
 #include "app-shell/InputScript.h"
 
+#include "tests/Serialize/DataFileTestUtility.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -45,7 +52,7 @@ TEST(InputScript, AMalformedLineIsNamed)
 {
     struct Case
     {
-        char const* text;
+        std::string text;
         char const* message;
     };
     Case const cases[] = {
@@ -59,6 +66,10 @@ TEST(InputScript, AMalformedLineIsNamed)
         {"5 pause now\n", "in.txt:1: 'pause' takes no arguments"},
         {"5 jump\n", "in.txt:1: unknown event 'jump'"},
         {"99999999999999999999 quit\n", "in.txt:1: the frame number"},
+        {"5 tilt 1e40 0 0\n", "in.txt:1: expected 'tilt X Y Z'"},
+        {"1 pause\n\xef\xbb\xbf" "2 resume\n", "in.txt:2: the frame number '\xef\xbb\xbf" "2'"},
+        {"\xef\xbb" "1 pause\n", "in.txt:1: the frame number '\xef\xbb" "1'"},
+        {"1 pause " + std::string(5000, 'x') + "\n", "in.txt:1: the line is longer than 4096 characters"},
     };
     for (Case const& c : cases)
     {
@@ -67,6 +78,82 @@ TEST(InputScript, AMalformedLineIsNamed)
         EXPECT_FALSE(script.Parse(c.text, "in.txt", &error)) << c.text;
         EXPECT_EQ(0u, error.find(c.message)) << error;
         EXPECT_TRUE(script.GetEvents().empty());
+    }
+}
+
+TEST(InputScript, AByteOrderMarkAndTinyNumbersAreRead)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("\xef\xbb\xbf" "1 tilt 1e-40 -1e-45 0 # a long comment " + std::string(10000, '-') + "\n2 quit\n",
+                             "in.txt", &error))
+        << error;
+    std::vector<ScriptedEvent> const events = script.GetEvents();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(1, events[0].frame);
+    EXPECT_EQ(1e-40f, events[0].x);
+    EXPECT_GT(events[0].x, 0.0f);
+    EXPECT_EQ(ScriptedEvent::kQuit, events[1].kind);
+    // A mark alone is an empty script
+    ASSERT_TRUE(script.Parse("\xef\xbb\xbf", "in.txt", &error)) << error;
+    EXPECT_TRUE(script.GetEvents().empty());
+}
+
+TEST(InputScript, AFileIsReadAsTheRunGoes)
+{
+    TempFolder folder;
+    std::string const path = folder.File("in.txt");
+    auto write = [&](std::string const& text) { std::ofstream(path, std::ios::binary) << text; };
+    // Comments between the first events and the last put these far past what a read takes in at once
+    std::string comments;
+    for (int i = 0; i < 4000; i++)
+        comments += "# a comment line that takes up room in the file, beyond the reader's buffer\n";
+    write("1 pause\n4 resume\n2 tilt 0 0 -1\n" + comments + "9 pause\n9 touch 0 began 1 2\n");
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(path, &error)) << error;
+    EXPECT_EQ(0u, script.OrderWarning().find(path + ":3: frame 2 is listed after frame 4")) << script.OrderWarning();
+    EXPECT_EQ(path + ":4004: frame 9 is past the run's last frame (8): it and the events after it are never delivered",
+              script.EventsAfter(9));
+    // The copy a driver keeps reads on its own, from the start
+    InputScript run = script;
+    ASSERT_EQ(1u, run.EventsOfFrame(1).size());
+    // Lines not yet reached are read when their frame comes: the file is not held
+    write("1 pause\n4 resume\n2 tilt 0 0 -1\n" + comments + "9 quit \n9 touch 0 began 1 2\n");
+    ScriptedEventRange two = run.EventsOfFrame(2);
+    ASSERT_EQ(1u, two.size()) << "the event listed late comes in its frame";
+    EXPECT_EQ(ScriptedEvent::kTilt, two[0].kind);
+    EXPECT_EQ(ScriptedEvent::kResume, run.EventsOfFrame(4)[0].kind);
+    ScriptedEventRange nine = run.EventsOfFrame(9);
+    ASSERT_EQ(2u, nine.size());
+    EXPECT_EQ(ScriptedEvent::kQuit, nine[0].kind);
+    EXPECT_EQ(ScriptedEvent::kTouch, nine[1].kind);
+    EXPECT_TRUE(run.EventsOfFrame(10).empty());
+    EXPECT_EQ(2.0f, script.EventsOfFrame(9)[1].y) << "an earlier frame reads from the start again";
+}
+
+TEST(InputScript, OnlyARegularFileIsRead)
+{
+    TempFolder folder;
+    std::string const fifo = folder.File("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    struct Case
+    {
+        std::string path;
+        char const* message;
+    } const cases[] = {
+        {folder.Path(), ": is not a regular file"},
+        {fifo, ": is not a regular file"}, // no writer: refused at once, not waited on
+        {"/dev/zero", ": is not a regular file"},
+        {folder.File("missing.txt"), ": cannot be read"},
+    };
+    for (Case const& c : cases)
+    {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Load(c.path, &error)) << c.path;
+        EXPECT_EQ(c.path + c.message, error);
+        EXPECT_TRUE(script.EventsOfFrame(0).empty());
     }
 }
 
@@ -86,6 +173,9 @@ TEST(CommandLine, OptionsAndErrors)
     EXPECT_EQ(320, line.height);
     EXPECT_EQ("bundle", line.bundle);
     EXPECT_FALSE(line.help);
+    char const* largest[] = {"krelo-player", "--size", "4096x4096", "bundle"};
+    ASSERT_TRUE(ParseCommandLine(4, largest, &line, &error)) << error;
+    EXPECT_EQ(4096, line.width);
 
     // --help needs no bundle and stops the parse
     for (char const* help : {"--help", "-h"})
@@ -104,6 +194,8 @@ TEST(CommandLine, OptionsAndErrors)
         {"krelo-player", "--every", "0", "b"},
         {"krelo-player", "--size", "480", "b"},
         {"krelo-player", "--size", "0x10", "b"},
+        {"krelo-player", "--size", "4097x10", "b"},
+        {"krelo-player", "--size", "10x8192", "b"},
         {"krelo-player", "--bogus", "b"},
         {"krelo-player", "b", "c"},
         {"krelo-player", "b", "--frames"},

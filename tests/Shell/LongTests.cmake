@@ -65,3 +65,7 @@ set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBoth
 set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
                      test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 50)
 set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 30)
+# The whole game from its splash to course 1's pause menu, and course 1 from the menu then alone, each
+# heard through the audio output under the sanitizers.
+set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent
+                     test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone PROPERTIES TIMEOUT 900)

@@ -144,9 +144,11 @@ TEST_F(PlayerProcessTest, StartUpFailuresEndWithStatus1)
         << run.output;
 
     BuildGame();
+    // A surface larger than the driver makes is refused on the command line, before start-up
     run = RunPlayer("--headless --frames 5 --size 5000x100 '" + bundle.Path() + "'", environment);
-    EXPECT_EQ(1, run.status);
-    EXPECT_NE(std::string::npos, run.output.find("   gfx device intialization failed\n")) << run.output;
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos, run.output.find("--size needs WIDTHxHEIGHT (1 to 4096 each), not '5000x100'")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("intialization failed")) << run.output;
 }
 
 TEST_F(PlayerProcessTest, ABadCommandLineOrInputScriptStopsBeforeStartUp)
@@ -157,6 +159,17 @@ TEST_F(PlayerProcessTest, ABadCommandLineOrInputScriptStopsBeforeStartUp)
     EXPECT_EQ(2, run.status);
     EXPECT_NE(std::string::npos, run.output.find("input.txt:2: unknown event 'x'")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching"));
+
+    // What is not a regular file is refused as a missing one is, before start-up and without waiting
+    std::string const fifo = shots.File("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (std::string const& path : {shots.Path(), fifo, std::string("/dev/zero"), shots.File("missing.txt")})
+    {
+        run = RunPlayer("--headless --input '" + path + "' '" + bundle.Path() + "'", environment);
+        EXPECT_EQ(2, run.status) << path;
+        EXPECT_NE(std::string::npos, run.output.find("krelo-player: " + path + ": ")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << path;
+    }
 
     run = RunPlayer("--frames", environment);
     EXPECT_EQ(2, run.status);

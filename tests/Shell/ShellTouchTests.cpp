@@ -131,6 +131,11 @@ TEST_F(ShellTouchTest, TheSetOfTouchesDownIsBoundedAtTheEnginesSlots)
          Began(0, 1, 16) + "1 touch 3 ended 10 10\n1 touch 3 began 10 10\n" + Began(1, 17, 17) +
              "2 touch 3 moved 11 11\n", 3,
          AllSlots(iphone::kTouchStationary, 2, iphone::kTouchMoved), 1, 1},
+        {"moves, rests and ends of a touch that is not down (never began, or ended) are dropped",
+         "0 touch 7 moved 5 5\n1 touch 7 stationary 5 5\n2 touch 8 began 1 1\n3 touch 8 ended 1 1\n"
+         "4 touch 8 moved 2 2\n5 touch 8 stationary 2 2\n5 touch 9 ended 3 3\n", 7, {}, 0, 0},
+        {"... and take no slot from a touch that begins",
+         "0 touch 7 moved 5 5\n1 touch 8 began 1 1\n", 2, {{0, iphone::kTouchBegan}}, 0, 0},
     };
     for (Case const& c : cases)
     {

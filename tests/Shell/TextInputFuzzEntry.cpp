@@ -6,6 +6,7 @@
 #include "app-shell/InputScript.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 void FuzzTextInput(uint8_t const* data, size_t size)
@@ -28,7 +29,19 @@ void FuzzTextInput(uint8_t const* data, size_t size)
         InputScript script;
         std::string error;
         if (script.Parse(text, "fuzz", &error))
-            for (ScriptedEvent const& event : script.GetEvents())
-                (void)script.EventsOfFrame(event.frame);
+        {
+            // Read frame by frame as a run does, the script gives its events as read whole.
+            std::vector<ScriptedEvent> const all = script.GetEvents();
+            std::vector<ScriptedEvent> delivered;
+            for (size_t i = 0; i < all.size(); i++)
+                if (i == 0 || all[i].frame != all[i - 1].frame)
+                    for (ScriptedEvent const& event : script.EventsOfFrame(all[i].frame))
+                        delivered.push_back(event);
+            if (delivered.size() != all.size())
+                __builtin_trap();
+            for (size_t i = 0; i < all.size(); i++)
+                if (delivered[i].frame != all[i].frame || delivered[i].kind != all[i].kind || delivered[i].x != all[i].x)
+                    __builtin_trap();
+        }
     }
 }

@@ -6,7 +6,9 @@
 //      next shot and the course restarted from the pause menu: the new run starts clean (no waiting ball
 //      reaching into the old scene, steering back to normal after a new reversal runs out);
 //   3: nothing more: the results come after the end delay;
-//   4: no gates: play starts and the ball rolls into the first launcher, which aims (its frames are read).
+//   4: no gates: play starts and the ball rolls into the first launcher, which aims (its frames are read);
+//   5: a reversal handicap taken, its pickup switched off (as its section is) while it runs: steering
+//      still comes back to normal when it runs out.
 // The behaviour survives the restart; the copy the reloaded scene brings removes itself.
 using KreloEngine;
 
@@ -68,9 +70,10 @@ public class ReplayChecks : MonoBehaviour
     static void StartPlay() { GameMenu.instance.StartCoroutine_Auto(GameMenu.instance.Coroutine1()); }
 
     // A reversal handicap of its own, taken by the ball at once; the frames it reverses for.
-    static int TakeReversal()
+    static int TakeReversal() { return TakeReversal(new GameObject("Replay Reversal")); }
+
+    static int TakeReversal(GameObject holder)
     {
-        GameObject holder = new GameObject("Replay Reversal");
         PickupBadInvertControls pickup = (PickupBadInvertControls)holder.AddComponent(typeof(PickupBadInvertControls));
         holder.SendMessage("OnTriggerEnter", BallCollider());
         return (int)Mathf.Round(pickup.duration * 60.0f);
@@ -115,6 +118,7 @@ public class ReplayChecks : MonoBehaviour
         case 1: ShotOverAfterTheLastSection(); break;
         case 2: RestartDuringTheNextShotWait(); break;
         case 4: Aiming(); break;
+        case 5: ReversalSwitchedOffWhileItRuns(); break;
         case 3:
             if (m_Step < 2)
                 PassTheGates();
@@ -228,23 +232,58 @@ public class ReplayChecks : MonoBehaviour
         }
     }
 
+    GameObject m_Handicap;
+
+    // Steps 0 and 1: play starts, and once it plays a reversal is taken on a holder of its own.
+    void StartThenTakeReversal()
+    {
+        if (m_Step == 0)
+        {
+            if (m_Frame < 3)
+                return;
+            StartPlay();
+            Next();
+        }
+        else if (GameMenu.instance.state == GameMenu.kPlaying)
+        {
+            m_Handicap = new GameObject("Replay Reversal");
+            m_ReversalFrames = TakeReversal(m_Handicap);
+            Next();
+        }
+    }
+
+    void ReversalSwitchedOffWhileItRuns()
+    {
+        switch (m_Step)
+        {
+        case 0:
+        case 1: StartThenTakeReversal(); break;
+        case 2:
+            // A second in, the pickup's object is switched off
+            if (InStep() < 60)
+                return;
+            m_Check.Equal("reversed", -1, PlimboBall.instance.steerSign);
+            m_Handicap.SetActiveRecursively(false);
+            Next();
+            break;
+        case 3:
+            if (InStep() < m_ReversalFrames)
+                return;
+            m_Check.Equal("steering once the reversal has run out", 1, PlimboBall.instance.steerSign);
+            Finish();
+            break;
+        }
+    }
+
     void RestartDuringTheNextShotWait()
     {
         GameMenu menu = GameMenu.instance;
         switch (m_Step)
         {
         case 0:
-            // 1. Play, a reversal taken.
-            if (m_Frame < 3)
-                return;
-            StartPlay();
-            Next();
-            break;
         case 1:
-            if (menu.state != GameMenu.kPlaying)
-                return;
-            TakeReversal();
-            Next();
+            // 1. Play, a reversal taken.
+            StartThenTakeReversal();
             break;
         case 2:
             // 2. The first section passed and its shot ended.
