@@ -589,6 +589,12 @@ bool Component::IsLinkedTo(GameObject const* gameObject, SInt32 instanceID) cons
                                        : m_GameObject.GetResolvedPointer() == gameObject;
 }
 
+UInt32 Component::GetGameObjectLayerMask() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->GetLayer() < 32 ? 1u << gameObject->GetLayer() : 0u;
+}
+
 bool Component::IsActive() const
 {
     GameObject* gameObject = GetGameObjectPtr();

@@ -198,6 +198,8 @@ public:
     GameObject* GetGameObjectPtr() const;
     GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+    // 1 << the game object's layer; 0 while detached (no camera's or query's mask takes it).
+    UInt32 GetGameObjectLayerMask() const;
     // The game object exists and is active.
     bool IsActive() const;
     // The link names this game object (resolved to it, or its instance ID), without resolving it.

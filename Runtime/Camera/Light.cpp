@@ -191,15 +191,6 @@ void Light::RemoveFromManager()
     m_FlareHandle = 0;
 }
 
-namespace
-{
-// 1 << layer, none for layers beyond the mask.
-UInt32 LayerBit(UInt32 layer)
-{
-    return layer < 32 ? 1u << layer : 0u;
-}
-} // namespace
-
 void Light::SetupHalo()
 {
     const LightEffectHooks& hooks = GetLightEffectHooks();
@@ -214,7 +205,7 @@ void Light::SetupHalo()
         const float k = strength * m_Intensity * m_Color.a;
         const ColorRGBA32 color(m_Color * k);
         if (hooks.updateHalo != nullptr)
-            hooks.updateHalo(m_HaloHandle, GetWorldPosition(), color, strength * m_Range, LayerBit(GetGameObject().GetLayer()));
+            hooks.updateHalo(m_HaloHandle, GetWorldPosition(), color, strength * m_Range, GetGameObjectLayerMask());
     }
     else if (m_HaloHandle != 0)
     {
@@ -238,7 +229,7 @@ void Light::SetupFlare()
         const ColorRGBAf color = ColorRGBAf(ColorRGBA32(m_Color * m_Intensity));
         if (hooks.updateFlare != nullptr)
             hooks.updateFlare(m_FlareHandle, m_Flare, position, directional, settings->GetFlareStrength(),
-                              LayerBit(GetGameObject().GetLayer()), color);
+                              GetGameObjectLayerMask(), color);
     }
     else if (m_FlareHandle != 0)
     {

@@ -220,7 +220,7 @@ void Projector::RenderRenderable(int, Shader* replacementShader, std::string con
     if (culler.shader == nullptr)
         return;
     // A camera that does not draw the projector's layer gets no projection.
-    if ((camera->GetCullingMask() & (1u << (GetGameObject().GetLayer() & 31))) == 0)
+    if ((camera->GetCullingMask() & GetGameObjectLayerMask()) == 0)
         return;
 
     // The projector's frustum and texture matrices.

@@ -131,6 +131,21 @@ bool InitializeEngineGraphics(bool)
     return true;
 }
 
+namespace
+{
+// A global manager that the file does not give names the file: one damaged anywhere ends here.
+void ReportManagerFileFailure(char const* path, int slot)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr || persistent->GetSerializedFileInternal(path) == nullptr)
+        ReportDataFileFailure(path, "is not a data file the player can read");
+    else
+        ReportDataFileFailure(path, Format("holds no %s at file ID %i",
+                                           Object::ClassIDToString(GetManagerContext().m_ManagerClassIDs[slot]).c_str(),
+                                           slot + 1));
+}
+} // namespace
+
 std::string PlayerLoadSettingsAndInput(char const* path)
 {
     static int const slots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
@@ -143,7 +158,10 @@ std::string PlayerLoadSettingsAndInput(char const* path)
         int classID = context.m_ManagerClassIDs[slot];
         // Only an object of the slot's class goes into the slot.
         if (object == nullptr || classID == -1 || !object->IsDerivedFrom(classID))
+        {
+            ReportManagerFileFailure(path, slot);
             return Format("Could not preload global game manager #%i", slot);
+        }
         context.m_Managers[slot] = object;
     }
     return std::string();
@@ -178,7 +196,10 @@ std::string PlayerLoadGlobalManagers(char const* path)
         {
             Object* object = LoadObjectAt(path, slot + 1);
             if (object == nullptr || !object->IsDerivedFrom(classID))
+            {
+                ReportManagerFileFailure(path, slot);
                 return Format("Could not load global game manager #%i\n", slot);
+            }
             context.m_Managers[slot] = object;
         }
         else

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
+#include "Runtime/Mono/DebugSymbolCheck.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Color.h"
@@ -59,6 +60,9 @@ enum RuntimeState
 };
 RuntimeState gRuntimeState = kNotStarted;
 
+// A method definition's token: its table (6) in the top byte, its row from 1 below.
+UInt32 const kMethodDefToken = 0x06000000;
+
 // Weak handles the runtime's table holds from the start (coroutines take one each).
 int const kWeakHandlesReserved = 1024;
 
@@ -117,6 +121,60 @@ bool UseInvariantCulture()
            SetCorlibProperty(culture, nullptr, "DefaultThreadCurrentUICulture", invariant) &&
            SetCorlibProperty(thread, current, "CurrentCulture", invariant) &&
            SetCorlibProperty(thread, current, "CurrentUICulture", invariant);
+}
+
+// The first method of the image implemented as an internal call that no registered function answers
+// (as Class::Method); empty when every one binds.
+std::string FirstUnboundInternalCall(MonoImage* image)
+{
+    UInt32 const kInternalCallImpl = 0x1000;
+    MonoTableInfo const* methods = mono_image_get_table_info(image, MONO_TABLE_METHOD);
+    int const rows = methods != nullptr ? mono_table_info_get_rows(methods) : 0;
+    for (int row = 0; row < rows; row++)
+    {
+        UInt32 const implFlags = mono_metadata_decode_row_col(methods, row, MONO_METHOD_IMPLFLAGS);
+        if ((implFlags & kInternalCallImpl) == 0)
+            continue;
+        MonoMethod* method = mono_get_method(image, kMethodDefToken | static_cast<UInt32>(row + 1), nullptr);
+        if (method == nullptr)
+            return "#" + std::to_string(row + 1);
+        if (mono_lookup_internal_call(method) == nullptr)
+            return std::string(mono_class_get_name(mono_method_get_class(method))) + "::" + mono_method_get_name(method);
+    }
+    return std::string();
+}
+
+// Hands the runtime the assembly's debug symbols (NAME.mdb beside it) as checked bytes before it loads
+// the assembly (which would read the file by name): a damaged file is ignored with a warning, and the
+// runtime gets an empty one in its place (traces then show no source positions).
+void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
+{
+    std::string const path = assemblyPath + ".mdb";
+    std::string bytes, damage;
+    if (!IsFileCreated(path))
+        return;
+    MonoTableInfo const* modules = mono_image_get_table_info(image, MONO_TABLE_MODULE);
+    if (modules == nullptr || mono_table_info_get_rows(modules) < 1)
+        return;
+    UInt32 const mvid = mono_metadata_decode_row_col(modules, 0, MONO_MODULE_MVID);
+    unsigned char const* identifier =
+        mvid != 0 ? reinterpret_cast<unsigned char const*>(mono_metadata_guid_heap(image, mvid)) : nullptr;
+    if (!ReadStringFromFile(&bytes, path))
+        damage = "unreadable";
+    else if (bytes.size() > 0x7FFFFFFFu)
+        damage = "too large";
+    else if (!CheckDebugSymbols(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage))
+        ;
+    else if (identifier != nullptr && std::memcmp(bytes.data() + 16, identifier, 16) != 0)
+        damage = "made for another build of the assembly";
+    if (!damage.empty())
+    {
+        WarningString("The debug symbols " + path + " are ignored: " + damage);
+        if (identifier == nullptr)
+            return;
+        bytes = EmptyDebugSymbols(identifier);
+    }
+    mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 // Looked up without a message; null when missing.
@@ -255,6 +313,7 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
         ReportDataFileFailure(path, "is not an assembly the runtime can open");
         return nullptr;
     }
+    OpenCheckedDebugSymbols(image, absolute);
     MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, 0);
     // The assembly holds its own reference to the image.
     mono_image_close(image);
@@ -280,24 +339,30 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
         folders.push_back(gAssemblyPaths.substr(start, end - start));
         start = end + 1;
     }
-    MonoDomain* domain = mono_domain_get();
-    // A library file that is there is checked like every assembly before the runtime opens it.
-    auto openLibrary = [domain](std::string const& file) -> bool {
+    // A library file that is there is checked like every assembly, and the bytes checked are the bytes
+    // the runtime opens. A damaged copy gives way to the other folder's (a warning); the last one asked
+    // for is refused by name.
+    auto openLibrary = [](std::string const& file, bool last) -> bool {
         std::string bytes, damage;
-        if (IsFileCreated(file) && ReadStringFromFile(&bytes, file) &&
-            !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage))
+        if (!IsFileCreated(file))
+            return false;
+        if (!last && (!ReadStringFromFile(&bytes, file) ||
+                      !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage)))
         {
-            printf_console("Failed loading assembly %s\n", file.c_str());
-            ReportDataFileFailure(file, "is a damaged assembly (" + damage + ")");
-            return true;
+            WarningString("The library " + file + " is damaged (" + (damage.empty() ? "unreadable" : damage) +
+                          "): the other folder's copy is taken");
+            return false;
         }
-        return mono_domain_assembly_open(domain, file.c_str()) != nullptr;
+        return LoadAssemblyWrapper(bytes.empty() ? nullptr : bytes.data(), bytes.size(), file) != nullptr;
     };
     if (folders.size() >= 2)
     {
-        if (!openLibrary(AppendPathName(folders[1], "Boo.Lang.dll")))
-            openLibrary(AppendPathName(folders[0], "Boo.Lang.dll"));
-        openLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"));
+        std::string const boo = AppendPathName(folders[1], "Boo.Lang.dll");
+        std::string const fallback = AppendPathName(folders[0], "Boo.Lang.dll");
+        bool const other = fallback != boo && IsFileCreated(fallback);
+        if (!openLibrary(boo, !other) && other)
+            openLibrary(fallback, true);
+        openLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"), true);
     }
 
     for (size_t i = 0; i < m_AssemblyNames.size(); i++)
@@ -395,6 +460,12 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
         SetupRefCountedLayout(nullptr);
         return kEngineAssemblyFailed;
     }
+
+    // An engine assembly whose internal calls the player does not answer cannot bind its scripts
+    std::string const unbound = FirstUnboundInternalCall(m_AssemblyImages[0]);
+    if (!unbound.empty())
+        ReportDataFileFailure(GetAssemblyPath(0), "does not bind to the player: its internal call " + unbound +
+                                                      " is unknown");
 
     // Class tables, common classes, script assets, then the behaviours' instances
     RebuildClassIDToMonoClass(m_AssemblyImages[0], m_AssemblyImages.size() > 1 ? m_AssemblyImages[1] : nullptr);
@@ -570,8 +641,6 @@ void MonoManager::RebuildCommonMonoClasses()
 
 std::string MonoManager::GameScriptSourceFolder() const
 {
-    // A method definition's token: its table (6) in the top byte, its row from 1 below
-    UInt32 const kMethodDefToken = 0x06000000;
     // The first line of every method with debug information in the game's assemblies (index 2 on)
     std::vector<std::string> files;
     for (size_t i = 2; i < m_AssemblyImages.size(); i++)
@@ -805,16 +874,19 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     for (MonoManager::RegisterInternalCallsFunction* registrar : gBindingsRegistration)
         registrar();
 
-    // The domain loader records the domain the scripts run in
+    // The domain loader records the domain the scripts run in; one that is there is checked as every
+    // assembly is, and a damaged one is refused by name.
     if (IsFileCreated(gMonoDomainLoadDLL))
     {
-        MonoAssembly* loader = mono_domain_assembly_open(domain, gMonoDomainLoadDLL.c_str());
-        if (loader != nullptr)
+        MonoAssembly* loader = MonoManager::LoadAssemblyWrapper(nullptr, 0, gMonoDomainLoadDLL);
+        if (loader == nullptr)
         {
-            char arg0[] = "KreloDomainLoad.exe";
-            char* args[] = {arg0, nullptr};
-            mono_jit_exec(domain, loader, 1, args);
+            ReportDataFileFailure(gMonoDomainLoadDLL, "cannot be read");
+            return false;
         }
+        char arg0[] = "KreloDomainLoad.exe";
+        char* args[] = {arg0, nullptr};
+        mono_jit_exec(domain, loader, 1, args);
     }
     return true;
 }

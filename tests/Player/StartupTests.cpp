@@ -30,27 +30,38 @@ TEST_F(PlayerTest, ABundleWithoutMainDataEndsStartUp)
     EXPECT_EQ(0, deviceInitializations);
 }
 
-// A main data file whose slot-0 entry is missing or holds another class than the player settings.
+// A main data file whose slot-0 entry is missing or holds another class than the player settings, or
+// that is no data file at all: the Part's text, after a line that names the file.
 TEST_F(PlayerTest, AMissingOrWrongPlayerSettingsEndsStartUp)
 {
     struct Case
     {
         char const* what;
-        Json objects;
+        std::vector<UInt8> file;
+        char const* named;
     };
+    auto built = [](Json const& objects) { return kdata::BuildDataFile(Json{{"objects", objects}}); };
+    std::vector<UInt8> const valid = built(Json::array({Json{{"id", 1}, {"class", "PlayerSettings"}}}));
     Case const cases[] = {
-        {"nothing at file ID 1", Json::array({Json{{"id", 2}, {"class", "InputManager"}}})},
-        {"a time manager at file ID 1", Json::array({Json{{"id", 1}, {"class", "TimeManager"}}})},
-        {"a game object at file ID 1", Json::array({Json{{"id", 1}, {"class", "GameObject"}}})},
+        {"nothing at file ID 1", built(Json::array({Json{{"id", 2}, {"class", "InputManager"}}})),
+         "The data file mainData holds no PlayerSettings at file ID 1; quitting player!\n"},
+        {"a time manager at file ID 1", built(Json::array({Json{{"id", 1}, {"class", "TimeManager"}}})),
+         "The data file mainData holds no PlayerSettings at file ID 1; quitting player!\n"},
+        {"a game object at file ID 1", built(Json::array({Json{{"id", 1}, {"class", "GameObject"}}})),
+         "The data file mainData holds no PlayerSettings at file ID 1; quitting player!\n"},
+        {"an empty file", std::vector<UInt8>(),
+         "The data file mainData is not a data file the player can read; quitting player!\n"},
+        {"cut in its header", std::vector<UInt8>(valid.begin(), valid.begin() + 10),
+         "The data file mainData is not a data file the player can read; quitting player!\n"},
     };
     for (Case const& c : cases)
     {
         std::string data = bundle.File("Data");
         mkdir(data.c_str(), 0755);
-        kdata::WriteBinaryFile(bundle.File("Data/mainData"), kdata::BuildDataFile(Json{{"objects", c.objects}}));
+        kdata::WriteBinaryFile(bundle.File("Data/mainData"), c.file);
         std::string console;
         EXPECT_EQ(1, Start(&console)) << c.what;
-        EXPECT_NE(std::string::npos, console.find("PlayerInitEngineNoGraphics settings: Could not preload global game "
+        EXPECT_NE(std::string::npos, console.find(std::string(c.named) + "PlayerInitEngineNoGraphics settings: Could not preload global game "
                                                   "manager #0\n   engine intialization failed\n"))
             << c.what << ": " << console;
         EXPECT_EQ(0, deviceInitializations) << c.what;

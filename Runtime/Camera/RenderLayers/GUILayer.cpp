@@ -27,7 +27,7 @@ float Depth(GUIElement& element)
 
 bool InMask(GUIElement& element, UInt32 mask)
 {
-    return (mask & (1u << element.GetGameObject().GetLayer())) != 0;
+    return (mask & element.GetGameObjectLayerMask()) != 0;
 }
 } // namespace
 

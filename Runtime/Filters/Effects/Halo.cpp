@@ -57,8 +57,7 @@ void Halo::UpdateHalo()
     Transform* transform = QueryComponent<Transform>();
     if (manager == nullptr || transform == nullptr)
         return;
-    const UInt32 layer = GetGameObject().GetLayer();
-    manager->UpdateHalo(m_Handle, transform->GetPosition(), m_Color, m_Size, layer < 32 ? 1u << layer : 0u);
+    manager->UpdateHalo(m_Handle, transform->GetPosition(), m_Color, m_Size, GetGameObjectLayerMask());
 }
 
 template <class TransferFunction> void Halo::Transfer(TransferFunction& transfer)

@@ -112,9 +112,8 @@ void LensFlare::UpdateFlare()
     Vector3f position(0, 0, 0);
     if (transform != nullptr)
         position = m_Directional ? transform->TransformDirection(Vector3f(0, 0, 1)) : transform->GetPosition();
-    const UInt32 layer = GetGameObject().GetLayer();
     FlareManager::Get().UpdateFlare(m_Handle, m_Flare, position, m_Directional, m_Brightness,
-                                    layer < 32 ? 1u << layer : 0u, m_Color);
+                                    GetGameObjectLayerMask(), m_Color);
 }
 
 template <class TransferFunction> void LensFlare::Transfer(TransferFunction& transfer)
