@@ -217,6 +217,17 @@ bool MonoScript::Check2MethodParameters(MonoMethod* method, MonoClass* first, Mo
     return true;
 }
 
+std::string MonoScript::MissingClassText(MonoManager const& manager) const
+{
+    std::string const nameSpace = GetNameSpace();
+    std::string const name = nameSpace.empty() ? m_ClassName : nameSpace + "." + m_ClassName;
+    if (manager.GetAssemblyIndexFromIdentifier(m_AssemblyIdentifier) < 0)
+        return "The class '" + name + "' names the assembly '" + m_AssemblyIdentifier +
+               "', which is not among the game's assemblies (the bundle's \"scripts\": {\"assemblies\": [...]}).";
+    return "The assembly '" + m_AssemblyIdentifier + "' has no class '" + name +
+           "' (a renamed class, or an assembly built before the class was added).";
+}
+
 bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
 {
     m_Class = nullptr;
@@ -225,13 +236,15 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain*, MonoManager* manager)
     if (manager == nullptr)
         return false;
 
-    // The class must exist
+    // The class must exist; the second line says what is missing here, and a strict run fails on it
     if (klass == nullptr)
     {
         DebugStringToFile("Couldn't load the script \"" + m_ClassName +
                               "\" because its file name doesn't match the class name.\nPlease make sure the file name "
-                              "of the script is the same as the class defined inside it.",
+                              "of the script is the same as the class defined inside it.\n" +
+                              MissingClassText(*manager),
                           0, __FILE__, __LINE__, 0x1004, this, manager->GetInstanceID());
+        NoteScriptError();
         m_ScriptType = kScriptClassNotFound;
         return false;
     }

@@ -107,6 +107,8 @@ private:
     void ClearMethodCache();
     void FillFixedSlots(MonoManager& manager);
     void FillMessageSlots(MonoManager& manager);
+    // What is missing when the class is not found: the assembly among the loaded ones, or the class in it.
+    std::string MissingClassText(MonoManager const& manager) const;
     // A script error of method (its place, when the debug files give one; null: the script's).
     void LogScriptError(std::string const& message, MonoManager const& manager, MonoMethod* method) const;
     bool Check1MethodParameters(MonoMethod* method, MonoClass* expected, MonoManager const& manager) const;

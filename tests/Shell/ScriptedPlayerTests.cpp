@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kdata::Json;
 
@@ -139,6 +140,27 @@ TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedW
     BuildBehaviourBundle("OrderProbe");
     strict = RunPlayer("--headless --strict --frames 5 '" + Bundle() + "'", environment);
     EXPECT_EQ(0, strict.status) << strict.output;
+}
+
+// A bundled assembly that lacks a class the scene uses (a stale dll) is named with the class, and a
+// strict run fails on it.
+TEST_F(ScriptedPlayerTest, AClassTheBundledAssemblyLacksIsNamedAndFailsAStrictRun)
+{
+    BuildBehaviourBundle("OrderProbe");
+    std::string const data = Bundle() + "/Data/";
+    for (char const* stale : {"TestScripts.dll.mdb", "TestScripts.dll.so"})
+        unlink((data + stale).c_str());
+    ASSERT_EQ(0, unlink((data + "TestScripts.dll").c_str()));
+    kdata::WriteBinaryFile(data + "TestScripts.dll", kdata::ReadBinaryFile(KRELO_MANAGED_DIR "/KreloGame.dll"));
+    PlayerRun run = RunPlayer("--headless --strict --frames 3 '" + Bundle() + "'", environment);
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Couldn't load the script \"OrderProbe\" because its file name doesn't "
+                                                 "match the class name."))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("The assembly 'TestScripts.dll' has no class 'OrderProbe' (a renamed "
+                                                 "class, or an assembly built before the class was added)."))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("krelo-player: --strict: the scripts went wrong")) << run.output;
 }
 
 // The lines of output that start with prefix, without the log's file and line trailer.

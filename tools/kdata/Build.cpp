@@ -147,6 +147,14 @@ std::string KeyList(char const* const (&keys)[N])
     return list;
 }
 
+std::string NameList(std::set<std::string> const& names)
+{
+    std::string list;
+    for (std::string const& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 // The assemblies (plain .dll file names but the engine's) that script assets of objects name.
 std::vector<std::string> ScriptAssetAssemblies(Json const& objects)
 {
@@ -206,6 +214,15 @@ void CheckScriptAsset(Json const& fields, std::string const& where)
     if (gScriptClassChecker == nullptr || !gScriptClassChecker(className, assembly, where + ".fields"))
         Warn(where + ": the class '" + className + "' of '" + assembly +
              "' is not checked: no script host runs (--assemblies FOLDER)");
+}
+
+// A behaviour names its script asset: without one the player never runs it.
+void CheckBehaviourScript(Json const& fields, std::string const& where)
+{
+    Json const script = fields.value("m_Script", Json());
+    if (script.is_object() && script.value("id", Json(0)) == 0)
+        throw Error(where + ".fields.m_Script: a behaviour names its script asset ({\"id\": N} of a MonoScript "
+                            "entry); without one it never runs");
 }
 
 FileIdentifier ParseExternal(Json const& json, std::string const& where)
@@ -433,7 +450,14 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         else if (!file.is_string())
             throw Error(where + ": a reference's \"file\" is an external index or a path");
         else
-            index = file.get<std::string>().empty() ? 0 : externalIndex(file.get<std::string>());
+        {
+            std::string const path = file.get<std::string>();
+            if (!path.empty() && !options.bundleFiles.empty() && options.bundleFiles.count(path) == 0 &&
+                stricmp(path.c_str(), kBuiltinResourcesPath) != 0)
+                throw Error(where + ".file: the bundle has no file '" + path + "' (" + NameList(options.bundleFiles) +
+                            ", or the built-in resources as \"builtin:NAME\"); the reference would load as none");
+            index = path.empty() ? 0 : externalIndex(path);
+        }
         // An index the file does not list loads as none: the stored format allows it
         bool const listed = index >= 0 && index <= static_cast<SInt32>(content.externals.size());
         if (!listed)
@@ -627,6 +651,8 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             }
             if (classID == ClassID(MonoScript))
                 CheckScriptAsset(value, where);
+            if (classID == ClassID(MonoBehaviour) && !options.allowDamage)
+                CheckBehaviourScript(value, where);
         }
         content.objects.push_back(std::move(object));
     }
@@ -664,6 +690,8 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                             "), listed as class " + std::to_string(listed) +
                             (Object::ClassIDToString(listed).empty() ? "" : " (" + Object::ClassIDToString(listed) + ")"));
         }
+        if (!options.allowDamage)
+            CheckComponentList(list.first, list.second, classOfID, entryOfID);
     }
 
     // A component that names a game object of the file is one it lists: the loader drops it otherwise

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <dirent.h>
@@ -102,6 +103,8 @@ void ShiftFileIDs(Json& value, int offset)
             ShiftFileIDs(child, offset);
 }
 
+// The data folder's file of built-in resources.
+char const kBuiltinFileName[] = "krelo default resources";
 // The engine's assemblies every data folder with scripts holds, in the folder the player loads from.
 char const* const kEngineAssemblies[] = {"KreloEngine.dll", "KreloDomainLoad.exe", "KreloScript.Lang.dll"};
 // The base library: the data folder holds it (the runtime takes it from there before its own) only
@@ -115,10 +118,9 @@ char const* const kImageSuffix = ".so";
 // a copy. An earlier file of that name goes first, so that nothing is written through an old link.
 void LinkOrCopyFile(std::string const& source, std::string const& target)
 {
-    if (unlink(target.c_str()) != 0 && errno != ENOENT)
-        throw Error("can't replace '" + target + "': " + std::strerror(errno));
+    RemoveForReplacement(target);
     if (link(source.c_str(), target.c_str()) != 0)
-        WriteBinaryFile(target, ReadBinaryFile(source));
+        WriteNewFile(target, ReadBinaryFile(source));
 }
 
 // The game's assemblies of "scripts": {"assemblies": [...]}.
@@ -138,6 +140,47 @@ std::vector<std::string> GameAssemblies(Json const& description, std::string con
         names.push_back(name.get<std::string>());
     }
     return names;
+}
+
+// Whether path is a file that starts as an assembly does (a PE image).
+bool IsAssemblyFile(std::string const& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    char magic[2] = {};
+    FILE* file = fopen(path.c_str(), "rb");
+    bool const read = file != nullptr && fread(magic, 1, 2, file) == 2;
+    if (file != nullptr)
+        fclose(file);
+    return read && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+// Each of the game's assemblies is an assembly of the folder; a misspelt name is refused with the
+// folder's assemblies.
+void CheckGameAssemblies(std::vector<std::string> const& names, std::string const& folder, std::string const& in)
+{
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        if (IsAssemblyFile(AppendPathName(folder, names[i])))
+            continue;
+        std::set<std::string> found;
+        if (DIR* listing = opendir(folder.c_str()))
+        {
+            while (dirent* entry = readdir(listing))
+            {
+                std::string const name = entry->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0 && IsAssemblyFile(AppendPathName(folder, name)))
+                    found.insert(name);
+            }
+            closedir(listing);
+        }
+        std::string list;
+        for (std::string const& name : found)
+            list += (list.empty() ? "" : ", ") + name;
+        throw Error(in + "bundle.scripts.assemblies[" + std::to_string(i) + "]: '" + names[i] + "' is not an assembly in '" +
+                    folder + "' (" + (list.empty() ? "it has none" : "it has " + list) + ")");
+    }
 }
 
 // The script manager's defaults: the engine assembly at index 0, index 1 unused, the game's
@@ -166,7 +209,22 @@ void AddScriptManagerDefaults(Json& fields, std::vector<std::string> const& asse
         fields["m_Scripts"] = scripts;
 }
 
-// Removes the regular files of folder that are not among files (folders in it are left alone).
+// The kinds of file a build writes into the data folder: the data files and the assemblies with their
+// debug files and ahead-of-time images.
+bool IsBuiltFileName(std::string const& name)
+{
+    auto endsWith = [&name](char const* suffix) {
+        size_t const length = std::strlen(suffix);
+        return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+    };
+    bool const level = name.size() > 5 && name.compare(0, 5, "level") == 0 &&
+                       name.find_first_not_of("0123456789", 5) == std::string::npos;
+    return name == "mainData" || name == kBuiltinFileName || level || endsWith(".dll") || endsWith(".exe") ||
+           endsWith(".mdb") || endsWith(kImageSuffix);
+}
+
+// Removes the regular files of folder of the kinds a build writes that are not among kept; other files,
+// links and folders in it are left alone.
 void RemoveStaleFiles(std::string const& folder, std::set<std::string> const& kept)
 {
     DIR* listing = opendir(folder.c_str());
@@ -178,13 +236,28 @@ void RemoveStaleFiles(std::string const& folder, std::set<std::string> const& ke
         std::string const name = entry->d_name;
         std::string const path = AppendPathName(folder, name);
         struct stat info;
-        if (kept.count(name) == 0 && lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        if (kept.count(name) == 0 && IsBuiltFileName(name) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
             stale.push_back(path);
     }
     closedir(listing);
     for (std::string const& path : stale)
         if (unlink(path.c_str()) != 0)
             throw Error("can't remove the stale '" + path + "': " + std::strerror(errno));
+}
+
+// The bundle's data folder, made when missing: a link there (or anything but a folder) is refused, so
+// that the build writes inside the bundle folder only.
+std::string MakeDataFolder(std::string const& bundleFolder)
+{
+    std::string const data = AppendPathName(bundleFolder, "Data");
+    struct stat info;
+    if (lstat(data.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        throw Error("'" + data + "' is a symbolic link: kdata writes only inside the bundle folder, never through a link");
+    if (!CreateDirectoryRecursive(data))
+        throw Error("can't make '" + data + "': " + std::strerror(errno));
+    if (lstat(data.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw Error("'" + data + "' is not a folder");
+    return data;
 }
 } // namespace
 
@@ -298,6 +371,11 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         for (size_t i = 0; i < builtin["objects"].size(); i++)
             builtinOptions.entries.push_back({"the built-in resource " + builtin["objects"][i]["id"].dump(), 0});
     BuildOptions levelOptions;
+    // References by path name the bundle's own data files
+    levelOptions.bundleFiles = {"mainData", kBuiltinFileName};
+    for (size_t i = 1; i < scenes.size(); i++)
+        levelOptions.bundleFiles.insert("level" + std::to_string(i - 1));
+    builtinOptions.bundleFiles = levelOptions.bundleFiles;
     levelOptions.builtinNames = BuiltinMeshNames();
     AddBuiltinNames(builtin["objects"], levelOptions.builtinIDs, levelOptions.builtinNames);
 
@@ -367,7 +445,7 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
     builtinOptions.builtinIDs = levelOptions.builtinIDs;
     builtinOptions.builtinNames = levelOptions.builtinNames;
     builtinOptions.builtinResourceFile = true;
-    files.push_back(std::make_pair("krelo default resources", BuildDataFile(builtin, builtinOptions)));
+    files.push_back(std::make_pair(kBuiltinFileName, BuildDataFile(builtin, builtinOptions)));
     return files;
 }
 
@@ -375,7 +453,10 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
 {
     Json description = ReadJsonFile(descriptionPath);
     if (!assemblyFolder.empty())
+    {
         SetScriptAssemblyFolder(assemblyFolder);
+        CheckGameAssemblies(GameAssemblies(description, descriptionPath + ": "), assemblyFolder, descriptionPath + ": ");
+    }
     auto files = BuildBundleFiles(description, DeleteLastPathNameComponent(descriptionPath), descriptionPath);
     std::string const in = descriptionPath + ": ";
     std::vector<std::string> assemblies = GameAssemblies(description, in);
@@ -420,12 +501,13 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
             throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
     // The folders (and their missing parents), then the files; files of an earlier build that this one
     // does not write leave the data folder.
-    std::string data = AppendPathName(bundleFolder, "Data");
-    if (!CreateDirectoryRecursive(data))
-        throw Error("can't make '" + data + "': " + std::strerror(errno));
+    std::string const data = MakeDataFolder(bundleFolder);
     RemoveStaleFiles(data, kept);
     for (auto const& file : files)
-        WriteBinaryFile(AppendPathName(data, file.first), file.second);
+    {
+        RemoveForReplacement(AppendPathName(data, file.first));
+        WriteNewFile(AppendPathName(data, file.first), file.second);
+    }
     for (std::string const& name : linked)
         LinkOrCopyFile(AppendPathName(assemblyFolder, name), AppendPathName(data, name));
 }

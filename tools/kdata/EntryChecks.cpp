@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "tools/kdata/Kdata.h"
 
 #include <map>
@@ -198,6 +199,43 @@ Json const* SameFileID(Json const& reference)
     return &reference["id"];
 }
 } // namespace
+
+void CheckComponentList(std::string const& where, Json const& components, std::map<SInt32, int> const& classOfID,
+                        std::map<SInt32, std::string> const& entryOfID)
+{
+    // The same-file components listed so far: their index in the list, file ID and class
+    struct Listed
+    {
+        size_t index;
+        SInt32 id;
+        int classID;
+    };
+    std::vector<Listed> listed;
+    for (size_t k = 0; k < components.size(); k++)
+    {
+        Json const* id = components[k].is_object() && components[k].contains("second") ? SameFileID(components[k]["second"]) : nullptr;
+        auto const found = id != nullptr ? classOfID.find(id->get<SInt32>()) : classOfID.end();
+        if (found == classOfID.end())
+            continue;
+        std::string const entry = entryOfID.at(found->first);
+        std::string const here = where + "[" + std::to_string(k) + "]";
+        for (Listed const& earlier : listed)
+        {
+            std::string const first = "[" + std::to_string(earlier.index) + "]";
+            if (earlier.id == found->first)
+                throw Error(here + ": " + entry + " is listed twice (first at " + first + ")");
+            // Either one added after the other is refused when its class allows one per game object
+            int const once = Object::IsDerivedFromClassID(earlier.classID, found->second) ? found->second
+                             : Object::IsDerivedFromClassID(found->second, earlier.classID) ? earlier.classID
+                                                                                           : -1;
+            if (once != -1 && !DoesComponentAllowMultipleInclusion(once))
+                throw Error(here + ": " + entry + " is a second " + Object::ClassIDToString(once) +
+                            " of the game object (the first: " + entryOfID.at(earlier.id) + ", at " + first +
+                            "); a game object holds one " + Object::ClassIDToString(once));
+        }
+        listed.push_back({k, found->first, found->second});
+    }
+}
 
 void TakeMeshFilterMeshes(Json& objects, std::vector<int> const& idOffsets)
 {

@@ -2,10 +2,12 @@
 
 // Checks and symbolic names of description entries that the type trees can't carry: the enumerated
 // fields of engine classes (a value outside the enumeration is an error; its names are accepted), a game
-// object's components listed by class name, and a mesh collider's mesh taken from its mesh filter.
+// object's components listed by class name and checked against the engine's component rules, and a mesh
+// collider's mesh taken from its mesh filter.
 
 #include "tools/kdata/TypeTreeCodec.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ void CheckEnumeratedFields(std::string const& className, Json const& value, std:
 // The names an enumerated field (path: "m_Type", "m_TextureSettings.m_FilterMode") of the class takes with
 // their values ("Spot 0, Directional 1, Point 2"); "" for a field that is not enumerated.
 std::string EnumeratedValuesText(std::string const& className, std::string const& path);
+// Throws Error when a game object's component list (as stored: {"first": classID, "second": reference})
+// names one entry twice, or two components of a class a game object holds once (the second would be
+// refused by AddComponent: one Transform, one Rigidbody ...), naming both entries. where is the list's
+// place; classOfID and entryOfID give the file's entries by file ID.
+void CheckComponentList(std::string const& where, Json const& components, std::map<SInt32, int> const& classOfID,
+                        std::map<SInt32, std::string> const& entryOfID);
 // A mesh collider entry that names no m_Mesh takes the m_Mesh of its game object's mesh filter, as a
 // collider added to such a game object does; idOffsets[i] is the id offset of objects[i].
 void TakeMeshFilterMeshes(Json& objects, std::vector<int> const& idOffsets);

@@ -7,9 +7,21 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kdata
 {
+namespace
+{
+std::string DescriptionTooLarge(std::string const& file, size_t size)
+{
+    return file + ": " + std::to_string(size) + " bytes (a description holds at most " +
+           std::to_string(kMaxDescriptionBytes >> 20) + " MiB)";
+}
+} // namespace
+
 std::vector<UInt8> ReadBinaryFile(std::string const& path)
 {
     std::vector<UInt8> builtin;
@@ -43,21 +55,69 @@ void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes)
         throw Error("can't write '" + path + "'");
 }
 
+void RemoveForReplacement(std::string const& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+    {
+        if (errno == ENOENT)
+            return;
+        throw Error("can't replace '" + path + "': " + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        throw Error("can't replace '" + path + "': not a regular file");
+    if (unlink(path.c_str()) != 0)
+        throw Error("can't replace '" + path + "': " + std::strerror(errno));
+}
+
+void WriteNewFile(std::string const& path, std::vector<UInt8> const& bytes)
+{
+    int const file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0)
+        throw Error("can't write '" + path + "': " + std::strerror(errno));
+    size_t written = 0;
+    while (written < bytes.size())
+    {
+        ssize_t const step = write(file, bytes.data() + written, bytes.size() - written);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+        {
+            int const error = errno;
+            close(file);
+            throw Error("can't write '" + path + "': " + std::strerror(error));
+        }
+        written += size_t(step);
+    }
+    if (close(file) != 0)
+        throw Error("can't write '" + path + "': " + std::strerror(errno));
+}
+
 Json ReadJsonFile(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Error("can't read '" + path + "': " + std::strerror(errno));
+    // A description past the limit is refused before it is read
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) > kMaxDescriptionBytes)
+        throw Error(DescriptionTooLarge(path, size_t(info.st_size)));
     std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseJsonText(path, text);
+}
+
+Json ParseJsonText(std::string const& file, std::string const& text)
+{
+    if (text.size() > kMaxDescriptionBytes)
+        throw Error(DescriptionTooLarge(file, text.size()));
+    RecordEntryPositions(file, text);
     try
     {
-        Json json = Json::parse(text);
-        RecordEntryPositions(path, text);
-        return json;
+        return Json::parse(text);
     }
     catch (nlohmann::json::exception const& error)
     {
-        throw Error("'" + path + "' is not valid JSON: " + error.what());
+        throw Error("'" + file + "' is not valid JSON: " + error.what());
     }
 }
 } // namespace kdata

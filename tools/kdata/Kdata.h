@@ -29,6 +29,10 @@
 
 class Mesh;
 class Object;
+namespace Glazewerk
+{
+class IntShader;
+}
 
 namespace kdata
 {
@@ -75,6 +79,9 @@ struct BuildOptions
     // a reference to another of its IDs is a warning (a bundle's "builtinResources" may hold it).
     std::set<SInt32> builtinIDs;
     std::map<std::string, SInt32> builtinNames;
+    // In a bundle: the data files a reference may name by path besides the built-in resource file
+    // (another is refused: it would load as none); empty: any path.
+    std::set<std::string> bundleFiles;
     // The description is the built-in resource file's: its objects may refer to the built-in scripts.
     bool builtinResourceFile = false;
     // Keep references to entries of another class and components their game object does not list, as
@@ -116,6 +123,10 @@ void SetEntrySplitter(EntrySplitter splitter);
 // default: as decoded), "mipMaps": true, "filter": "point" | "bilinear" | "trilinear", "wrap": "repeat" |
 // "clamp", "aniso": 1}. Font objects may give "fontFile" (SplitFontEntry).
 void InstallShaderBuild(std::string const& sourceFolder);
+// The engine's shader parser on a shader text (null when it does not parse; the errors are the parser's).
+// The lexer echoes text it skips to standard output, as the player's console shows it; kdata keeps that
+// echo off its own output and messages.
+Glazewerk::IntShader* ParseShaderText(std::string const& text);
 // The name and the declared properties of a shader text, in their order; false when it does not parse.
 bool ShaderPropertyNames(std::string const& text, std::string& shaderName, std::vector<std::string>& names);
 // Rewrites a Texture2D description's "textureFile" into the texture's fields; throws Error on bad input.
@@ -185,8 +196,10 @@ Json DumpWebStream(std::vector<UInt8> const& bytes, std::string const& name);
 std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
                                                                          std::string const& baseFolder,
                                                                          std::string const& descriptionFile = std::string());
-// Writes the bundle, making its folders (and their parents) when missing and removing files of an
-// earlier build from "Data/"; with an assembly folder, the engine's assemblies (KreloEngine.dll,
+// Writes the bundle, making its folders (and their parents) when missing and removing files of the kinds
+// it writes (mainData, levelN, the built-in resources, *.dll, *.exe, *.mdb, *.so) left by an earlier build
+// from "Data/"; it writes only inside the bundle folder: a link at "Data" is refused, and a link at a
+// file's name is replaced, never written through. With an assembly folder, the engine's assemblies (KreloEngine.dll,
 // KreloDomainLoad.exe, KreloScript.Lang.dll) and the game's, each with its debug file when there is
 // one, are copied from it into "Data/".
 void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder,
@@ -272,10 +285,24 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path);
 // The same, a failure's message starting with where (the entry and key that name the file).
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where);
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
+// Removes a regular file or a link (not its target) at path so that a new file can take the name; throws
+// Error for anything else there (a folder, a device, a FIFO).
+void RemoveForReplacement(std::string const& path);
+// Writes a file that does not exist yet; throws Error when the name is taken (a link among them).
+void WriteNewFile(std::string const& path, std::vector<UInt8> const& bytes);
+// What a description (or a mesh description) may hold: its size, one string's, and the depth of its
+// nested arrays and objects. More is refused before it is parsed.
+constexpr size_t kMaxDescriptionBytes = size_t(256) << 20;
+constexpr size_t kMaxDescriptionStringBytes = size_t(64) << 20;
+constexpr size_t kMaxDescriptionDepth = 512;
 // Parses a JSON file, recording where its entries start (RecordEntryPositions).
 Json ReadJsonFile(std::string const& path);
+// The same for a file's text already read; file names the file in messages.
+Json ParseJsonText(std::string const& file, std::string const& text);
 // Records, for the file, the line and column at which each element of its "objects" arrays starts
-// ("objects[3]", "levels[1].objects[0]"); text is the file's text, already parsed.
+// ("objects[3]", "levels[1].objects[0]"), from the file's text before it is parsed; throws Error at the
+// place of nesting past kMaxDescriptionDepth, a string past kMaxDescriptionStringBytes or a number past
+// a double's range.
 void RecordEntryPositions(std::string const& file, std::string const& text);
 // An entry's place in messages: "FILE:LINE:COLUMN: objects[3]" where its position was recorded, else
 // "FILE: objects[3]" (just the path without a file).

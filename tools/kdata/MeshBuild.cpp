@@ -679,15 +679,7 @@ Json BuildMeshFile(std::string const& path, std::string const& name)
         BuildMeshFromObj(std::string(bytes.begin(), bytes.end()), path, *mesh);
     else
     {
-        Json description;
-        try
-        {
-            description = Json::parse(bytes.begin(), bytes.end());
-        }
-        catch (nlohmann::json::exception const& error)
-        {
-            throw Error(path + ": " + error.what());
-        }
+        Json const description = ParseJsonText(path, std::string(bytes.begin(), bytes.end()));
         BuildMeshFromDescription(description, *mesh, path);
     }
     if (!name.empty())

@@ -180,7 +180,9 @@ std::string ClassesReference()
            "current). Every class a description may name, with its class ID and base class, and each field an\n"
            "entry's `fields` may set: its path (a nested setting as `outer.inner`, an array's element as\n"
            "`array[]`), its stored type and the value of a new object (of a new element in an array), which a\n"
-           "field left out keeps. Enumerated fields list the names `kdata` takes. A behaviour\n"
+           "field left out keeps. A path is how this page names a field; `fields` gives a nested setting\n"
+           "nested, as the path reads: `m_Limits.min` is `\"m_Limits\": {\"min\": -70}` (the other members of\n"
+           "`m_Limits` keep their values). Enumerated fields list the names `kdata` takes. A behaviour\n"
            "(`MonoBehaviour`) adds its script's stored fields to those listed here.\n\n"
            "Global managers (the bundle's `\"globals\"`):";
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)

@@ -15,8 +15,7 @@ int CheckShaderFile(std::string const& path, std::ostream& out)
     std::vector<UInt8> bytes = ReadBinaryFile(path);
     Glazewerk::InitGlazewerk();
     Glazewerk::ClearParseErrors();
-    std::unique_ptr<Glazewerk::IntShader> shader(
-        Glazewerk::ParseShader(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+    std::unique_ptr<Glazewerk::IntShader> shader(ParseShaderText(std::string(bytes.begin(), bytes.end())));
     if (shader)
     {
         out << path << ": shader '" << shader->GetName() << "', " << shader->GetSubShaderCount() << " subshader"

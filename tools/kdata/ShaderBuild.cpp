@@ -3,8 +3,11 @@
 // Material object's "material" gives its shader and saved colours, floats and textures; a Mesh object's
 // "meshFile" is built from its mesh file; a Font object's "fontFile" becomes the font and its atlas.
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
 #include "External/glazewerk/Library/IntShader.h"
@@ -56,7 +59,7 @@ void PrepareShader(Json& object, std::string const& where)
     // The engine's parser decides: any error fails the build with its line.
     Glazewerk::InitGlazewerk();
     Glazewerk::ClearParseErrors();
-    std::unique_ptr<Glazewerk::IntShader> parsed(Glazewerk::ParseShader(text));
+    std::unique_ptr<Glazewerk::IntShader> parsed(ParseShaderText(text));
     if (!parsed)
     {
         std::ostringstream message;
@@ -189,11 +192,45 @@ Json SplitEntry(Json const& entry, std::string const& where)
 }
 } // namespace
 
+namespace
+{
+// Runs the call with standard output pointed at /dev/null: the shader lexer echoes text it skips there.
+template<class Call>
+auto WithoutLexerEcho(Call call)
+{
+    std::fflush(stdout);
+    int const saved = dup(STDOUT_FILENO);
+    int const nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    bool const quiet = saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0;
+    struct Restore
+    {
+        int saved, nowhere;
+        bool quiet;
+        ~Restore()
+        {
+            std::fflush(stdout);
+            if (quiet)
+                dup2(saved, STDOUT_FILENO);
+            for (int descriptor : {saved, nowhere})
+                if (descriptor >= 0)
+                    close(descriptor);
+        }
+    } const restore{saved, nowhere, quiet};
+    return call();
+}
+} // namespace
+
+Glazewerk::IntShader* ParseShaderText(std::string const& text)
+{
+    // The parser's errors are collected apart from its echo
+    return WithoutLexerEcho([&text] { return Glazewerk::ParseShader(text); });
+}
+
 bool ShaderPropertyNames(std::string const& text, std::string& shaderName, std::vector<std::string>& names)
 {
     Glazewerk::InitGlazewerk();
     Glazewerk::ClearParseErrors();
-    std::unique_ptr<Glazewerk::IntShader> parsed(Glazewerk::ParseShader(text));
+    std::unique_ptr<Glazewerk::IntShader> parsed(ParseShaderText(text));
     if (!parsed || parsed->GetPropertyInfo() == nullptr)
         return false;
     shaderName = parsed->GetName();
@@ -205,6 +242,12 @@ bool ShaderPropertyNames(std::string const& text, std::string& shaderName, std::
 
 void InstallShaderBuild(std::string const& sourceFolder)
 {
+    // The engine's built-in shaders are parsed once, with the first shader object: here, without the echo
+    static bool const shadersStarted = WithoutLexerEcho([] {
+        InitializeShaders();
+        return true;
+    });
+    (void)shadersStarted;
     s_SourceFolder = sourceFolder;
     SetObjectPreparer(&PrepareObject);
     SetEntrySplitter(&SplitEntry);

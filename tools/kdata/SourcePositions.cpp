@@ -1,9 +1,12 @@
 // Where the entries of the descriptions kdata read start in their files: every element of an "objects"
-// array ("objects[3]", "levels[1].objects[0]"), found by a scan of the text after it parsed, so that
-// messages give the line and column beside the entry.
+// array ("objects[3]", "levels[1].objects[0]"), found by a scan of the text before it is parsed, so that
+// messages give the line and column beside the entry. The same scan refuses, at their place, what the
+// parser must never see: nesting past a depth, an overlong string and a number past a double's range.
 
 #include "tools/kdata/Kdata.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace kdata
@@ -41,6 +44,12 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
     positions.clear();
     std::vector<Container> stack;
     size_t line = 1, lineStart = 0;
+    // A refusal at offset, the value's path after its line and column
+    auto refuse = [&](size_t offset, std::string const& path, std::string const& what) {
+        std::string place = file + ":" + std::to_string(line) + ":" + std::to_string(offset - lineStart + 1) + ": ";
+        throw Error(place + (path.empty() ? std::string() : path + ": ") + what);
+    };
+    auto parentPath = [&stack]() { return stack.empty() ? std::string() : stack.back().path; };
     // A value starts at offset: its path, counted in its array and, in an "objects" array, recorded
     auto startValue = [&](size_t offset) -> std::string {
         if (stack.empty())
@@ -66,7 +75,12 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
             size_t end = i + 1;
             while (end < text.size() && text[end] != '"')
                 end += text[end] == '\\' ? 2 : 1;
-            if (!stack.empty() && stack.back().expectsKey)
+            bool const key = !stack.empty() && stack.back().expectsKey;
+            if (end - i - 1 > kMaxDescriptionStringBytes)
+                refuse(i, key ? parentPath() : startValue(i),
+                       "a string of " + std::to_string(end - i - 1) + " bytes (a description's strings hold at most " +
+                           std::to_string(kMaxDescriptionStringBytes >> 20) + " MiB)");
+            if (key)
             {
                 stack.back().key = text.substr(i + 1, end - i - 1);
                 stack.back().expectsKey = false;
@@ -85,6 +99,9 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
             Container container;
             container.array = c == '[';
             container.path = startValue(i);
+            if (stack.size() >= kMaxDescriptionDepth)
+                refuse(i, parentPath(), "nested deeper than " + std::to_string(kMaxDescriptionDepth) +
+                                            " arrays and objects (the most a description takes)");
             container.expectsKey = !container.array;
             stack.push_back(container);
         }
@@ -95,10 +112,14 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
         }
         else if (c != ':' && c != ' ' && c != '\t' && c != '\r')
         {
-            // A number or a literal runs to the next delimiter
-            startValue(i);
+            // A number or a literal runs to the next delimiter; a number is a double
+            std::string const path = startValue(i);
+            size_t const start = i;
             while (i + 1 < text.size() && std::string(",}] \t\r\n").find(text[i + 1]) == std::string::npos)
                 i++;
+            std::string const token = text.substr(start, i + 1 - start);
+            if ((c == '-' || (c >= '0' && c <= '9')) && std::isinf(std::strtod(token.c_str(), nullptr)))
+                refuse(start, path, token + " is past the range of a number (a double, at most about 1.8e308)");
         }
     }
 }

@@ -397,7 +397,15 @@ private:
                 throw Error(where.Text() + ": expected true or false");
             Write<UInt8>(value.is_boolean() ? (value.get<bool>() ? 1 : 0) : (value.get<SInt64>() != 0 ? 1 : 0));
             return;
-        case kLeafFloat: Write(static_cast<float>(FloatOf(value, where))); return;
+        case kLeafFloat:
+        {
+            // A finite number past a float's range would be stored as infinity
+            double const number = FloatOf(value, where);
+            if (std::isfinite(number) && std::fabs(number) > double(std::numeric_limits<float>::max()))
+                throw Error(where.Text() + ": " + value.dump() + " is past the range of a float (at most about 3.4e38)");
+            Write(static_cast<float>(number));
+            return;
+        }
         case kLeafDouble: Write(FloatOf(value, where)); return;
         case kLeafSigned:
             if (size == 1) WriteInteger<SInt8>(value, where);

@@ -1,0 +1,245 @@
+// Broken scenes that the stored format would carry silently are refused at their place (file, line and
+// column, entry); descriptions past the limits are refused before they are parsed; a bundle is written
+// inside its folder only, and only files of the kinds kdata writes are cleared.
+
+#include "tests/Serialize/DataFileTestUtility.h"
+#include "tools/kdata/Kdata.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using kdata::Json;
+
+// A namespace of its own: the test files of a folder are compiled together.
+namespace bundle_refusals
+{
+void WriteText(std::string const& path, std::string const& text)
+{
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+}
+
+std::string ReadText(std::string const& path)
+{
+    std::vector<UInt8> const bytes = kdata::ReadBinaryFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool IsLink(std::string const& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool Exists(std::string const& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// A ball: a game object (entry 0) with its transform, rigidbody, collider and a behaviour with its script.
+Json Ball()
+{
+    return Json::parse(R"([
+      {"id": 1, "class": "GameObject", "fields": {"m_Name": "Ball", "m_Component": [{"first": "Transform", "second": {"id": 2}},
+        {"first": "Rigidbody", "second": {"id": 3}}, {"first": "SphereCollider", "second": {"id": 4}},
+        {"first": "MonoBehaviour", "second": {"id": 5}}]}},
+      {"id": 2, "class": "Transform", "fields": {"m_GameObject": {"id": 1}}},
+      {"id": 3, "class": "Rigidbody", "fields": {"m_GameObject": {"id": 1}, "m_Mass": 2}},
+      {"id": 4, "class": "SphereCollider", "fields": {"m_GameObject": {"id": 1}}},
+      {"id": 5, "class": "MonoBehaviour", "fields": {"m_GameObject": {"id": 1}, "m_Enabled": true, "m_Script": {"id": 6}}},
+      {"id": 6, "class": "MonoScript", "fields": {"m_Name": "Ball", "m_ClassName": "Ball"}},
+      {"id": 7, "class": "Transform", "fields": {}},
+      {"id": 8, "class": "Rigidbody", "fields": {}}])");
+}
+
+// The scene's text, one entry a line: objects[i] starts at line i + 2, column 1.
+std::string SceneText(Json const& objects)
+{
+    std::string text = "{\"objects\": [\n";
+    for (size_t i = 0; i < objects.size(); i++)
+        text += objects[i].dump() + (i + 1 < objects.size() ? ",\n" : "\n");
+    return text + "]}\n";
+}
+
+// Runs kdata bundle on a two-level bundle whose first level is scene.json; its exit status and messages.
+int Bundle(TempFolder const& folder, std::string& err, std::string const& output = std::string())
+{
+    WriteText(folder.File("bundle.json"), R"({"levels": [{"name": "Ball", "file": "scene.json"}, {"name": "Next", "objects": []}]})");
+    std::ostringstream out, errors;
+    int const status = kdata::RunKdata(
+        {"bundle", folder.File("bundle.json"), "-o", output.empty() ? folder.File("bundle") : output}, out, errors);
+    err = errors.str();
+    return status;
+}
+
+TEST(KdataBrokenScenes, AreRefusedWithTheMessageAndPlace)
+{
+    TempFolder folder;
+    std::string const scene = folder.File("scene.json");
+    struct Case
+    {
+        char const* name;
+        std::function<void(Json&)> change;
+        std::string message; // after the scene's path
+    } const cases[] = {
+        {"two transforms", [](Json& o) { o[0]["fields"]["m_Component"].push_back({{"first", "Transform"}, {"second", {{"id", 7}}}}); },
+         ":2:1: objects[0] (id 1).fields.m_Component[4]: " + scene + ":8:1: objects[6] (id 7) is a second Transform of the "
+         "game object (the first: " + scene + ":3:1: objects[1] (id 2), at [0]); a game object holds one Transform"},
+        {"two rigidbodies", [](Json& o) { o[0]["fields"]["m_Component"].push_back({{"first", "Rigidbody"}, {"second", {{"id", 8}}}}); },
+         ":2:1: objects[0] (id 1).fields.m_Component[4]: " + scene + ":9:1: objects[7] (id 8) is a second Rigidbody of the "
+         "game object (the first: " + scene + ":4:1: objects[2] (id 3), at [1])"},
+        {"an entry listed twice", [](Json& o) { o[0]["fields"]["m_Component"].push_back({{"first", "SphereCollider"}, {"second", {{"id", 4}}}}); },
+         ":2:1: objects[0] (id 1).fields.m_Component[4]: " + scene + ":5:1: objects[3] (id 4) is listed twice (first at [2])"},
+        {"a file the bundle lacks", [](Json& o) { o[2]["fields"]["m_GameObject"] = {{"file", "nothere"}, {"id", 4}}; },
+         ":4:1: objects[2] (id 3).fields.m_GameObject.file: the bundle has no file 'nothere' (krelo default resources, level0, "
+         "mainData, or the built-in resources as \"builtin:NAME\")"},
+        {"a behaviour without its script", [](Json& o) { o[4]["fields"].erase("m_Script"); },
+         ":6:1: objects[4] (id 5).fields.m_Script: a behaviour names its script asset"},
+        {"a behaviour with no script", [](Json& o) { o[4]["fields"]["m_Script"] = {{"id", 0}}; },
+         ":6:1: objects[4] (id 5).fields.m_Script: a behaviour names its script asset"},
+        {"a float past its range", [](Json& o) { o[2]["fields"]["m_Mass"] = 1e39; },
+         ":4:1: objects[2] (id 3).fields.m_Mass: 1e+39 is past the range of a float"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Json objects = Ball();
+        c.change(objects);
+        WriteText(scene, SceneText(objects));
+        std::string err;
+        EXPECT_EQ(1, Bundle(folder, err));
+        EXPECT_NE(std::string::npos, err.find(scene + c.message)) << err;
+        EXPECT_FALSE(Exists(folder.File("bundle/Data/mainData"))) << "nothing is written";
+    }
+    // The ball as it is builds, and so do components a game object may hold several times
+    Json objects = Ball();
+    objects.push_back(Json::parse(R"({"id": 9, "class": "AudioSource", "fields": {"m_GameObject": {"id": 1}}})"));
+    objects.push_back(Json::parse(R"({"id": 10, "class": "AudioSource", "fields": {"m_GameObject": {"id": 1}}})"));
+    for (int id : {9, 10})
+        objects[0]["fields"]["m_Component"].push_back({{"first", "AudioSource"}, {"second", {{"id", id}}}});
+    WriteText(scene, SceneText(objects));
+    std::string err;
+    EXPECT_EQ(0, Bundle(folder, err)) << err;
+}
+
+// Numbers, strings and nesting past the limits are refused before the description is parsed, at the
+// place of the value (its line and column and its path), under kdata build and kdata bundle alike.
+TEST(KdataBrokenScenes, LimitsAreRefusedAtTheirPlace)
+{
+    TempFolder folder;
+    std::string const scene = folder.File("scene.json");
+    std::string const deep = std::string(600, '[') + std::string(600, ']');
+    struct Case
+    {
+        char const* name;
+        std::string text;
+        std::string message;
+    } const cases[] = {
+        {"a number past a double", "{\"objects\": [\n  {\"id\": 3, \"class\": \"Rigidbody\", \"fields\": {\"m_Mass\": 1e400}}]}",
+         scene + ":2:56: objects[0].fields.m_Mass: 1e400 is past the range of a number"},
+        {"a negative one", "{\"objects\": [\n  {\"id\": 3, \"class\": \"Rigidbody\", \"fields\": {\"m_Mass\": -2e308}}]}",
+         scene + ":2:56: objects[0].fields.m_Mass: -2e308 is past the range of a number"},
+        {"nesting past the depth", "{\"objects\": [\n {\"id\": 3, \"class\": \"Rigidbody\", \"fields\": {\"m_Mass\": " + deep + "}}]}",
+         // the file's object, "objects", the entry and its fields hold the first 508 arrays of m_Mass
+         scene + ":2:" + std::to_string(std::string(" {\"id\": 3, \"class\": \"Rigidbody\", \"fields\": {\"m_Mass\": ").size() + 509) +
+             ": objects[0].fields.m_Mass"},
+        {"a string past the limit", "{\"objects\": [\n  {\"id\": 3, \"class\": \"GameObject\", \"fields\": {\"m_Name\": \"" +
+                                        std::string(kdata::kMaxDescriptionStringBytes + 1, 'a') + "\"}}]}",
+         scene + ":2:57: objects[0].fields.m_Name: a string of 67108865 bytes (a description's strings hold at most 64 MiB)"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteText(scene, c.text);
+        std::ostringstream out, err;
+        EXPECT_EQ(1, kdata::RunKdata({"build", scene, "-o", folder.File("scene.data")}, out, err));
+        EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str().substr(0, 400);
+        if (std::string(c.name) == "nesting past the depth")
+            EXPECT_NE(std::string::npos, err.str().find("nested deeper than 512 arrays and objects")) << err.str().substr(0, 400);
+        // The long string once is enough: it is slow under the sanitizers
+        if (std::string(c.name) == "a string past the limit")
+            continue;
+        std::string bundleErr;
+        EXPECT_EQ(1, Bundle(folder, bundleErr));
+        EXPECT_NE(std::string::npos, bundleErr.find(c.message)) << bundleErr.substr(0, 400);
+    }
+    // The depth is counted from the file's top: 512 levels in all are taken
+    WriteText(scene, "{\"objects\": [], \"x\": " + std::string(510, '[') + std::string(510, ']') + "}");
+    std::ostringstream out, err;
+    EXPECT_EQ(1, kdata::RunKdata({"build", scene, "-o", folder.File("scene.data")}, out, err));
+    EXPECT_NE(std::string::npos, err.str().find("description.x: not a key of a description")) << err.str();
+    // A description past its size is refused before it is read (a sparse file reads as zeros)
+    int const file = open(scene.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(0, ftruncate(file, off_t(kdata::kMaxDescriptionBytes) + 1));
+    close(file);
+    err.str("");
+    EXPECT_EQ(1, kdata::RunKdata({"build", scene, "-o", folder.File("scene.data")}, out, err));
+    EXPECT_NE(std::string::npos, err.str().find(scene + ": 268435457 bytes (a description holds at most 256 MiB)")) << err.str();
+}
+
+// A misspelt game assembly is refused with the folder's assemblies, before anything is written.
+TEST(KdataBrokenScenes, AGameAssemblyIsAnAssemblyOfTheFolder)
+{
+    TempFolder folder;
+    mkdir(folder.File("managed").c_str(), 0755);
+    WriteText(folder.File("managed/Brickfall.dll"), "MZ stands for an assembly here");
+    WriteText(folder.File("managed/notes.dll"), "not an assembly");
+    WriteText(folder.File("bundle.json"), R"({"scripts": {"assemblies": ["Brickfal.dll"]}, "levels": [{"name": "A", "objects": []}]})");
+    std::ostringstream out, err;
+    EXPECT_EQ(1, kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle"), "--assemblies",
+                                  folder.File("managed")},
+                                 out, err));
+    EXPECT_NE(std::string::npos, err.str().find(folder.File("bundle.json") + ": bundle.scripts.assemblies[0]: 'Brickfal.dll' is "
+                                                "not an assembly in '" + folder.File("managed") + "' (it has Brickfall.dll)"))
+        << err.str();
+    EXPECT_FALSE(Exists(folder.File("bundle")));
+}
+
+// kdata writes inside the bundle folder only: a Data folder that is a link is refused, a link at a file's
+// name is replaced and its target kept, and only files of the kinds kdata writes are cleared.
+TEST(KdataBundleWrites, StayInsideTheBundleFolder)
+{
+    TempFolder folder;
+    WriteText(folder.File("scene.json"), SceneText(Ball()));
+    mkdir(folder.File("elsewhere").c_str(), 0755);
+    WriteText(folder.File("elsewhere/mainData"), "someone else's");
+    WriteText(folder.File("elsewhere/level3"), "someone else's too");
+
+    // Data is a link to another folder
+    mkdir(folder.File("linked").c_str(), 0755);
+    ASSERT_EQ(0, symlink(folder.File("elsewhere").c_str(), folder.File("linked/Data").c_str()));
+    std::string err;
+    EXPECT_EQ(1, Bundle(folder, err, folder.File("linked")));
+    EXPECT_NE(std::string::npos, err.find("'" + folder.File("linked/Data") + "' is a symbolic link")) << err;
+    EXPECT_EQ("someone else's", ReadText(folder.File("elsewhere/mainData")));
+    EXPECT_EQ("someone else's too", ReadText(folder.File("elsewhere/level3")));
+
+    // Links at the names of files kdata writes, stale files of its kinds, and files of others
+    std::string const data = folder.File("bundle/Data");
+    ASSERT_EQ(0, mkdir(folder.File("bundle").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(data.c_str(), 0755));
+    ASSERT_EQ(0, symlink(folder.File("elsewhere/mainData").c_str(), (data + "/mainData").c_str()));
+    ASSERT_EQ(0, symlink(folder.File("elsewhere/level3").c_str(), (data + "/level3").c_str()));
+    WriteText(data + "/level7", "stale level");
+    WriteText(data + "/Old.dll", "stale assembly");
+    WriteText(data + "/notes.txt", "the game maker's notes");
+    ASSERT_EQ(0, mkdir((data + "/saves").c_str(), 0755));
+    EXPECT_EQ(0, Bundle(folder, err)) << err;
+    EXPECT_FALSE(IsLink(data + "/mainData"));
+    EXPECT_NE(std::string::npos, ReadText(data + "/mainData").find("Ball")) << "the bundle's own main data";
+    EXPECT_EQ("someone else's", ReadText(folder.File("elsewhere/mainData")));
+    EXPECT_TRUE(Exists(data + "/level0"));
+    EXPECT_FALSE(Exists(data + "/level7"));
+    EXPECT_FALSE(Exists(data + "/Old.dll"));
+    EXPECT_TRUE(IsLink(data + "/level3")) << "a link kdata did not make is left alone";
+    EXPECT_EQ("someone else's too", ReadText(folder.File("elsewhere/level3")));
+    EXPECT_EQ("the game maker's notes", ReadText(data + "/notes.txt"));
+    EXPECT_TRUE(Exists(data + "/saves"));
+}
+} // namespace bundle_refusals
