@@ -25,6 +25,17 @@ double Seconds()
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// A window of the size put in the middle of its display's usable part, its top left on it where the
+// window is larger: without a window manager nothing else places a turned window.
+void PlaceWhole(SDL_Window* window, int width, int height)
+{
+    int const display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &bounds) != 0)
+        return;
+    SDL_SetWindowPosition(window, bounds.x + std::max(0, (bounds.w - width) / 2), bounds.y + std::max(0, (bounds.h - height) / 2));
+}
+
 // The mapped input goes to the delegate.
 class DelegateInput : public WindowInputSink
 {
@@ -161,6 +172,7 @@ void WindowedDriver::FollowOrientation()
         {
             std::swap(width, height);
             SDL_SetWindowSize(m_Window, width, height);
+            PlaceWhole(m_Window, width, height);
         }
     }
     m_Input.SetView(width, height, m_Turned);

@@ -637,6 +637,31 @@ void ReadOptions(int& argc, char** argv)
     }
     argc = kept;
 }
+
+// --help: the options above and the windows measured, then Google Benchmark's own.
+void PrintHelp()
+{
+    Options const defaults;
+    std::printf(
+        "bench_course [options] [benchmark options]\n"
+        "One headless frame of a course in play per iteration, in two windows measured:\n"
+        "  rolling    from frame F for N frames (the ball rolling to the section's pins)\n"
+        "  knocking   the 2N frames after it (the pins hit and falling)\n"
+        "Options:\n"
+        "  --course=N              the course played (%d)\n"
+        "  --from=F                the first frame measured (%ld: after course 1's first shot is fired)\n"
+        "  --frames=N              the rolling window's frames (%ld)\n"
+        "  --held-draws            draws, clears and flushes counted and timed but not sent to the driver\n"
+        "  --allocation-sites      the managed methods compiled in the windows, then the engine's heap\n"
+        "                          allocations' stacks and the managed allocations by class and method\n"
+        "  --load-code             the load's code counted: from the ahead-of-time images or compiled\n"
+        "  --perf-map              /tmp/perf-PID.map naming each compiled managed method\n"
+        "  --perf-control=CTL,ACK  a perf record's control and acknowledgement fifos: it records the windows\n"
+        "                          only\n"
+        "Google Benchmark's options:\n",
+        defaults.course, defaults.from, defaults.frames);
+    benchmark::PrintDefaultHelp();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -645,7 +670,7 @@ int main(int argc, char** argv)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &processCPU);
     gPreMainCPUNanos = (long long)processCPU.tv_sec * 1000000000LL + processCPU.tv_nsec;
     ReadOptions(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchmark::Initialize(&argc, argv, PrintHelp);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     CoursePlay play;

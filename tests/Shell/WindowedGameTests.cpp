@@ -1,7 +1,8 @@
 // The windowed driver as a person sees it, on an X server of the test's own: a landscape game opens in
-// a window turned to landscape with the picture upright (a marker drawn at the GUI's top left shows at
-// the window's top left, read back from the X server), and a click on a button where the window shows
-// it presses it (sent through the server's test extension); closing the window ends the run.
+// a window turned to landscape, whole in the middle of the screen, with the picture upright (a marker
+// drawn at the GUI's top left shows at the window's top left, read back from the X server), and a click
+// on a button where the window shows it presses it (sent through the server's test extension); closing
+// the window ends the run.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -136,6 +137,9 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
                 isGreen(PixelAt(display, window, 440, 280));
     }
     ASSERT_TRUE(shown) << "window " << placed.width << "x" << placed.height;
+    // Turned, it stands whole in the middle of the 800 x 600 screen, with no window manager to place it.
+    EXPECT_EQ(160, placed.x);
+    EXPECT_EQ(140, placed.y);
     EXPECT_FALSE(isRed(PixelAt(display, window, 60, 50)));
     EXPECT_FALSE(isRed(PixelAt(display, window, 476, 3))) << "nothing at the top right";
     EXPECT_FALSE(isGreen(PixelAt(display, window, 40, 280))) << "nothing at the bottom left";
