@@ -525,8 +525,10 @@ TEST_F(GameSoundTest, WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent)
     game.Build();
     ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), KRELO_SOURCE_ROOT "/game/content/play-input.txt", 1770));
     EXPECT_NE(std::string::npos, output.find("menu screen 1 at frame")) << output;
-    EXPECT_EQ(0, Level(0, 495).first) << "the menu";
-    EXPECT_EQ(0, Level(1736, 1760).first) << "the pause menu";
+    // Silent: nothing above the mixer's dither of a sample step or so (the music's peaks reach thousands)
+    int const kDither = 4;
+    EXPECT_LE(Level(0, 495).first, kDither) << "the menu";
+    EXPECT_LE(Level(1736, 1760).first, kDither) << "the pause menu";
 }
 
 TEST_F(GameSoundTest, ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone)
