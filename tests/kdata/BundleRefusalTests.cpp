@@ -242,4 +242,27 @@ TEST(KdataBundleWrites, StayInsideTheBundleFolder)
     EXPECT_EQ("the game maker's notes", ReadText(data + "/notes.txt"));
     EXPECT_TRUE(Exists(data + "/saves"));
 }
+// The shader lexer echoes the text it skips (the space after ZWrite) to standard output, as the player's
+// console shows it; kdata's output and messages stay clean of it.
+TEST(KdataBundleWrites, AShaderBuildEchoesNothing)
+{
+    TempFolder folder;
+    WriteText(folder.File("flat.shader"), "Shader \"Flat\" { SubShader { Pass { Cull Off ZWrite Off Lighting Off } } }\n");
+    WriteText(folder.File("scene.json"), R"({"objects": [{"id": 1, "class": "Shader", "shaderFile": "flat.shader"}]})");
+    std::fflush(stdout);
+    int const saved = dup(STDOUT_FILENO);
+    int const capture = open(folder.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(capture, 0);
+    ASSERT_GE(dup2(capture, STDOUT_FILENO), 0);
+    std::ostringstream out, err;
+    int const status = kdata::RunKdata({"build", folder.File("scene.json"), "-o", folder.File("scene.data")}, out, err);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(capture);
+    EXPECT_EQ(0, status) << err.str();
+    EXPECT_EQ("", err.str());
+    EXPECT_EQ("", ReadText(folder.File("stdout")));
+}
 } // namespace bundle_refusals

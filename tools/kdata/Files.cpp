@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,8 +103,9 @@ Json ReadJsonFile(std::string const& path)
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) > kMaxDescriptionBytes)
         throw Error(DescriptionTooLarge(path, size_t(info.st_size)));
-    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseJsonText(path, text);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseJsonText(path, text.str());
 }
 
 Json ParseJsonText(std::string const& file, std::string const& text)

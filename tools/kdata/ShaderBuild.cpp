@@ -22,6 +22,31 @@ namespace kdata
 {
 namespace
 {
+// Runs the call with standard output pointed at /dev/null: the shader lexer echoes text it skips there.
+template<class Call>
+auto WithoutLexerEcho(Call call)
+{
+    std::fflush(stdout);
+    int const saved = dup(STDOUT_FILENO);
+    int const nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    bool const quiet = saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0;
+    struct Restore
+    {
+        int saved, nowhere;
+        bool quiet;
+        ~Restore()
+        {
+            std::fflush(stdout);
+            if (quiet)
+                dup2(saved, STDOUT_FILENO);
+            for (int descriptor : {saved, nowhere})
+                if (descriptor >= 0)
+                    close(descriptor);
+        }
+    } const restore{saved, nowhere, quiet};
+    return call();
+}
+
 std::string s_SourceFolder;
 
 struct ShaderObjectDeleter
@@ -76,7 +101,10 @@ void PrepareShader(Json& object, std::string const& where)
     parsed.reset();
     std::unique_ptr<Shader, ShaderObjectDeleter> shader(static_cast<Shader*>(Object::Produce(ClassID(Shader))));
     shader->SetName(name);
-    shader->SetScript(text);
+    WithoutLexerEcho([&] {
+        shader->SetScript(text);
+        return true;
+    });
     Json fields = ObjectFields(*shader);
     if (object.contains("fields"))
         fields.update(object["fields"]);
@@ -189,34 +217,6 @@ Json SplitEntry(Json const& entry, std::string const& where)
     if (!entry.contains("fontFile"))
         return Json();
     return SplitFontEntry(entry, s_SourceFolder, where);
-}
-} // namespace
-
-namespace
-{
-// Runs the call with standard output pointed at /dev/null: the shader lexer echoes text it skips there.
-template<class Call>
-auto WithoutLexerEcho(Call call)
-{
-    std::fflush(stdout);
-    int const saved = dup(STDOUT_FILENO);
-    int const nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    bool const quiet = saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0;
-    struct Restore
-    {
-        int saved, nowhere;
-        bool quiet;
-        ~Restore()
-        {
-            std::fflush(stdout);
-            if (quiet)
-                dup2(saved, STDOUT_FILENO);
-            for (int descriptor : {saved, nowhere})
-                if (descriptor >= 0)
-                    close(descriptor);
-        }
-    } const restore{saved, nowhere, quiet};
-    return call();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "tools/kdata/Kdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -72,9 +73,17 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
         }
         else if (c == '"')
         {
+            // The closing quote: the next one after an even run of backslashes
             size_t end = i + 1;
-            while (end < text.size() && text[end] != '"')
-                end += text[end] == '\\' ? 2 : 1;
+            for (;; end++)
+            {
+                end = std::min(text.find('"', end), text.size());
+                size_t escapes = 0;
+                while (end < text.size() && end - escapes > i + 1 && text[end - escapes - 1] == '\\')
+                    escapes++;
+                if (end == text.size() || escapes % 2 == 0)
+                    break;
+            }
             bool const key = !stack.empty() && stack.back().expectsKey;
             if (end - i - 1 > kMaxDescriptionStringBytes)
                 refuse(i, key ? parentPath() : startValue(i),
