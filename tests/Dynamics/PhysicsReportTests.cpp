@@ -220,8 +220,10 @@ TEST_F(PhysicsTest, ABodyCollidesThroughItsOnlyCentredShapeElseItsCompoundAndIts
     MessageProbe& probe = AddProbe(crate);
     auto collidesThrough = [&] { return body.GetActor()->GetCollisionObject()->getCollisionShape(); };
     auto restsTouching = [&](char const* stage) {
+        // Awake for the stage: a body at rest sleeps, and a sleeping pair reports nothing.
+        body.WakeUp();
         probe.received.clear();
-        Step(25);
+        Step(15);
         ASSERT_FALSE(probe.received.empty()) << stage;
         MessageProbe::Received const& last = probe.received.back();
         EXPECT_EQ("OnCollisionStay", last.message) << stage;
