@@ -218,7 +218,12 @@ endfunction()
 # compiled by the command-line runtime of the embedded flavour with the player's thread suspension
 # (images record both) and with the assemblies' debug files, so traces keep their files and lines. An
 # image is made anew when its assembly or one it references changes (the runtime refuses an image whose
-# assemblies differ from those it was compiled against).
+# assemblies differ from those it was compiled against). The given assemblies' images are compiled in the
+# hybrid mode, which also compiles the generic instances their code names (a List of one of their own
+# value types, its enumerator), without the value-type sharing that only a runtime without its compiler
+# uses: the runtime takes them as it takes the others and finds those instances there instead of
+# compiling them on their first calls. The base library's stays in the plain mode: in the hybrid one it
+# holds thousands more instances and grows by half.
 function(krelo_aot_images target)
   cmake_parse_arguments(ARG "" "" "ASSEMBLIES" ${ARGN})
   set(_corlib ${KRELO_MANAGED_DIR}/mscorlib.dll)
@@ -237,7 +242,7 @@ function(krelo_aot_images target)
     get_property(_refs GLOBAL PROPERTY KRELO_ASSEMBLY_REFERENCES_${_a})
     get_filename_component(_name ${_file} NAME)
     add_custom_command(OUTPUT ${_file}.so
-      COMMAND ${_env} ${KRELO_MONO_AOT} --debug --aot=outfile=${_file}.so ${_file} > ${_file}.aot.log
+      COMMAND ${_env} ${KRELO_MONO_AOT} -O=-gsharedvt --debug --aot=outfile=${_file}.so,hybrid ${_file} > ${_file}.aot.log
       DEPENDS ${_file} ${_a} ${_refs} ${_corlib}
       COMMENT "ahead-of-time image of ${_name}")
     list(APPEND _outs ${_file}.so)

@@ -1,10 +1,11 @@
 // Course 1 played in this process by the headless driver, with the runtime's compiler watched: with the
 // ahead-of-time images that the build makes and kdata bundle ships, the course's frames run compiled
 // code of the images only (the runtime compiles none of the game's, the engine's or the base library's
-// methods in play, only the wrappers of its own named below); without the images, or with an image that
-// is not its assembly's or not a library at all, the runtime refuses what does not fit and the course
-// plays as before, its methods compiled on their first calls. The runtime starts once per process, so
-// each case runs in a process of its own (as ctest runs every test).
+// methods in play, only the wrappers of its own named below, nor at any time a list of the engine's or
+// the game's own types); without the images, or with an image that is not its assembly's or not a
+// library at all, the runtime refuses what does not fit and the course plays as before, its methods
+// compiled on their first calls. The runtime starts once per process, so each case runs in a process of
+// its own (as ctest runs every test).
 
 #include "app-shell/CommandLine.h"
 #include "app-shell/HeadlessDriver.h"
@@ -38,6 +39,8 @@ struct CompiledCode
     std::vector<std::string> methodsCompiledInPlay;
     // Wrappers compiled in the course's frames.
     std::vector<std::string> wrappersCompiledInPlay;
+    // Methods of lists of the engine's or the game's own types compiled at any time.
+    std::vector<std::string> ownListsCompiled;
 };
 CompiledCode gCode;
 
@@ -58,6 +61,9 @@ void NoteCode(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
     bool const wrapper = text.rfind("(wrapper ", 0) == 0 || (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0;
     if (!wrapper && std::strcmp(mono_image_get_name(mono_class_get_image(mono_method_get_class(method))), "KreloGame") == 0)
         gCode.gameCompiled++;
+    if (!wrapper && text.rfind("System.Collections.Generic.List`1", 0) == 0 &&
+        (text.find("<KreloEngine.") != std::string::npos || text.find("<MeshCombineUtility") != std::string::npos))
+        gCode.ownListsCompiled.push_back(text);
     if (gCode.frame >= kFirstPlayFrame)
         (wrapper ? gCode.wrappersCompiledInPlay : gCode.methodsCompiledInPlay).push_back(std::to_string(gCode.frame) + " " + text);
 }
@@ -149,6 +155,9 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         EXPECT_GT(gCode.fromImages, 500);
         EXPECT_EQ(0, gCode.gameCompiled);
         EXPECT_EQ(0u, gCode.methodsCompiledInPlay.size()) << methods;
+        // The lists of their own value types that the engine's and the game's code makes come with their
+        // images (the game's combiner's instances, the GUI's id lists, the events' key names).
+        EXPECT_EQ(0u, gCode.ownListsCompiled.size()) << ::testing::PrintToString(gCode.ownListsCompiled);
         // The wrappers the course's frames are the first to need: its coroutines' steps, two internal
         // calls and one invoke.
         EXPECT_LE(gCode.wrappersCompiledInPlay.size(), 12u) << ::testing::PrintToString(gCode.wrappersCompiledInPlay);

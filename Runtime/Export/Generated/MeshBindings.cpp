@@ -40,12 +40,26 @@ unsigned SubMeshNumber(int subMesh)
     return subMesh < 0 ? ~0u : unsigned(subMesh);
 }
 
-// Indices from a script as unsigned 32-bit values; negative ones become too large and are refused by
-// the mesh's index check.
-std::vector<UInt32> ScriptIndices(MonoArray* array)
+// Indices from a script read in place as unsigned 32-bit values; negative ones become too large and are
+// refused by the mesh's index check.
+class ScriptIndices
 {
-    ManagedArrayView<SInt32> view(array);
-    return std::vector<UInt32>(view.begin(), view.end());
+public:
+    explicit ScriptIndices(MonoArray* array) : m_View(array) {}
+    const UInt32* data() const { return reinterpret_cast<const UInt32*>(m_View.data()); }
+    size_t size() const { return m_View.size(); }
+
+private:
+    ManagedArrayView<SInt32> m_View;
+};
+
+// The index readers' scratch, emptied for each read: it keeps its storage, so that reading a mesh's
+// indices makes only the managed array.
+std::vector<UInt32>& IndexScratch()
+{
+    static thread_local std::vector<UInt32> scratch;
+    scratch.clear();
+    return scratch;
 }
 } // namespace
 
@@ -278,7 +292,7 @@ KRELO_BINDING void Mesh_Set_Custom_PropSubMeshCount(MonoObject* self, int value)
 KRELO_BINDING MonoArray* Mesh_Get_Custom_PropTriangles(MonoObject* self)
 {
     return InvokeBinding<MonoArray*>([&] {
-        std::vector<UInt32> indices;
+        std::vector<UInt32>& indices = IndexScratch();
         GetReference<Mesh>(self).GetTriangles(indices);
         return IndexArray(indices);
     });
@@ -288,7 +302,7 @@ KRELO_BINDING void Mesh_Set_Custom_PropTriangles(MonoObject* self, MonoArray* va
 {
     InvokeBinding<int>([&] {
         Mesh& mesh = GetReference<Mesh>(self);
-        std::vector<UInt32> indices = ScriptIndices(value);
+        const ScriptIndices indices(value);
         mesh.SetSubMeshCount(1);
         mesh.SetTriangles(indices.data(), indices.size(), 0, false);
         return 0;
@@ -299,7 +313,7 @@ KRELO_BINDING MonoArray* Mesh_CUSTOM_GetTriangles(MonoObject* self, int subMesh)
 {
     return InvokeBinding<MonoArray*>([&] {
         Mesh& mesh = GetReference<Mesh>(self);
-        std::vector<UInt32> indices;
+        std::vector<UInt32>& indices = IndexScratch();
         mesh.GetTriangles(indices, SubMeshNumber(subMesh));
         return IndexArray(indices);
     });
@@ -309,7 +323,7 @@ KRELO_BINDING void Mesh_CUSTOM_SetTriangles(MonoObject* self, MonoArray* triangl
 {
     InvokeBinding<int>([&] {
         Mesh& mesh = GetReference<Mesh>(self);
-        std::vector<UInt32> indices = ScriptIndices(triangles);
+        const ScriptIndices indices(triangles);
         mesh.SetTriangles(indices.data(), indices.size(), SubMeshNumber(subMesh), false);
         return 0;
     });
@@ -319,7 +333,7 @@ KRELO_BINDING MonoArray* Mesh_CUSTOM_GetTriangleStrip(MonoObject* self, int subM
 {
     return InvokeBinding<MonoArray*>([&] {
         Mesh& mesh = GetReference<Mesh>(self);
-        std::vector<UInt32> indices;
+        std::vector<UInt32>& indices = IndexScratch();
         mesh.GetStrips(indices, SubMeshNumber(subMesh));
         return IndexArray(indices);
     });
@@ -329,7 +343,7 @@ KRELO_BINDING void Mesh_CUSTOM_SetTriangleStrip(MonoObject* self, MonoArray* tri
 {
     InvokeBinding<int>([&] {
         Mesh& mesh = GetReference<Mesh>(self);
-        std::vector<UInt32> indices = ScriptIndices(triangles);
+        const ScriptIndices indices(triangles);
         mesh.SetTriangles(indices.data(), indices.size(), SubMeshNumber(subMesh), true);
         return 0;
     });

@@ -570,6 +570,7 @@ bool Mesh::AppendTriangles(std::vector<UInt32>& out, unsigned subMeshIndex) cons
     }
     else
     {
+        out.reserve(out.size() + count);
         for (UInt32 i = 0; i < count; ++i)
             out.push_back(ReadIndex(first, i, size));
     }
@@ -611,6 +612,7 @@ void Mesh::GetStrips(std::vector<UInt32>& out, unsigned subMeshIndex) const
         return;
     }
     const size_t first = sub.firstByte / GetIndexSize();
+    out.reserve(std::min<size_t>(sub.indexCount, m_IndexBuffer.size() / GetIndexSize()));
     for (UInt32 i = 0; i < sub.indexCount; ++i)
         out.push_back(GetIndex(first + i));
 }
