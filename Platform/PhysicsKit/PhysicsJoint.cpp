@@ -270,8 +270,10 @@ void Joint::ConfigureRevolute(float dt)
     if (hinge == nullptr)
         return;
     RevoluteJointDesc const& d = m_Revolute;
+    // A limit is hard: its whole error is corrected at the world's rate (bias 1); a smaller bias left a
+    // fast swing past the limit for many steps.
     if ((d.flags & kRevoluteLimitEnabled) != 0)
-        hinge->setLimit(d.limit.low.value, d.limit.high.value, 0.9f, 0.3f,
+        hinge->setLimit(d.limit.low.value, d.limit.high.value, 0.9f, 1.0f,
                         std::max(0.0f, std::min(1.0f, 0.5f * (d.limit.low.restitution + d.limit.high.restitution))));
     else
         hinge->setLimit(1.0f, -1.0f);

@@ -187,8 +187,7 @@ void TimeManager::SetTimeScale(float scale)
         SetDirty();
     }
     else
-        DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, __FILE__, __LINE__,
-                          kModeError);
+        ScriptCallError("Time.timeScale is out of range. Needs to be between 0.01 and 100.", nullptr);
 }
 
 void TimeManager::SetFixedDeltaTime(float step)

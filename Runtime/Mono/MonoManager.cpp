@@ -865,6 +865,8 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     gRuntimeState = kStarted;
     GetMainThreadQueue().SetMainThread();
     ReserveWeakHandles(kWeakHandlesReserved);
+    // Engine messages that a script's call causes are placed at that script's line
+    RegisterScriptCallerPlace(&ScriptCallerPosition);
     if (!UseInvariantCulture())
         ErrorString("The managed runtime keeps the machine's culture: the invariant culture could not be set");
 
@@ -896,6 +898,7 @@ void CleanupMono()
     delete gRegisterInternalCalls;
     gRegisterInternalCalls = nullptr;
     RegisterLogPreprocessor(nullptr);
+    RegisterScriptCallerPlace(nullptr);
     if (gRuntimeState != kStarted)
         return;
     DoUnloadDomain(mono_domain_get());

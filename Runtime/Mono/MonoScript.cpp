@@ -45,6 +45,7 @@ MonoScript::SlotSignature const MonoScript::kMethodSignatures[kMessageSlotBase] 
     {"void", "NetworkMessageInfo info", "the player has no network instantiation"}};
 
 void (*MonoScript::ms_RegisterMonoRPC)(char const* name) = nullptr;
+void (*MonoScript::ms_ReportScriptError)(std::string const& message, std::string const& file, int line) = nullptr;
 
 namespace
 {
@@ -172,8 +173,11 @@ void MonoScript::LogScriptError(std::string const& message, MonoManager const& m
     std::string file;
     if (MethodSourcePosition(method, file, line))
         place = ScriptSourcePath(file);
-    DebugStringToFile(message + "\n(in class " + m_ClassName + ")", 0, place.c_str(), line, kScriptErrorMode, this,
-                      manager.GetInstanceID());
+    if (ms_ReportScriptError != nullptr)
+        ms_ReportScriptError(message + "\n(in class " + m_ClassName + ")", place, line);
+    else
+        DebugStringToFile(message + "\n(in class " + m_ClassName + ")", 0, place.c_str(), line, kScriptErrorMode, this,
+                          manager.GetInstanceID());
 }
 
 bool MonoScript::Check1MethodParameters(MonoMethod* method, MonoClass* expected, MonoManager const& manager) const

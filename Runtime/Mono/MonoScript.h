@@ -102,6 +102,9 @@ public:
 
     // Optional hook called with the name of every method carrying the RPC attribute.
     static void (*ms_RegisterMonoRPC)(char const* name);
+    // Optional hook that takes the script errors (a method's wrong form) in place of the log: the
+    // message, its class line and the method's place (file and line; the script's when unknown).
+    static void (*ms_ReportScriptError)(std::string const& message, std::string const& file, int line);
 
 private:
     void ClearMethodCache();

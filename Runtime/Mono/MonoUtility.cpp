@@ -387,13 +387,17 @@ std::string CommonSourceFolder(std::vector<std::string> const& files)
     return common;
 }
 
-bool MethodSourcePosition(MonoMethod* method, std::string& file, int& line)
+namespace
 {
-    MonoDebugMethodInfo* info = method != nullptr && mono_debug_enabled() ? mono_debug_lookup_method(method) : nullptr;
-    MonoDebugSourceLocation* location = info != nullptr ? mono_debug_method_lookup_location(info, 0) : nullptr;
+// The source file and line of the instruction at an IL offset of a method, where the debug file gives them.
+bool InstructionPosition(MonoDebugMethodInfo* info, int offset, std::string& file, int& line)
+{
+    MonoDebugSourceLocation* location = mono_debug_method_lookup_location(info, offset);
     if (location == nullptr)
         return false;
-    bool const found = location->source_file != nullptr && location->source_file[0] != '\0';
+    // Code the compiler hides from debuggers has a line of 0xfeefee
+    bool const found = location->source_file != nullptr && location->source_file[0] != '\0' && location->row > 0 &&
+                       location->row < 0xfeefee;
     if (found)
     {
         file = location->source_file;
@@ -401,6 +405,50 @@ bool MethodSourcePosition(MonoMethod* method, std::string& file, int& line)
     }
     mono_debug_free_source_location(location);
     return found;
+}
+
+// The source file and line of a method's first instruction, or with scan of its first instruction
+// that has a line (the compiler's own code before it has none).
+bool MethodBodyPosition(MonoMethod* method, bool scan, std::string& file, int& line)
+{
+    MonoDebugMethodInfo* info = method != nullptr && mono_debug_enabled() ? mono_debug_lookup_method(method) : nullptr;
+    if (info == nullptr)
+        return false;
+    if (!scan)
+        return InstructionPosition(info, 0, file, line);
+    MonoMethodHeader* header = mono_method_get_header(method);
+    if (header == nullptr)
+        return false;
+    uint32_t size = 0, maxStack = 0;
+    mono_method_header_get_code(header, &size, &maxStack);
+    mono_metadata_free_mh(header);
+    for (uint32_t offset = 0; offset < size; offset++)
+        if (InstructionPosition(info, static_cast<int>(offset), file, line))
+            return true;
+    return false;
+}
+
+// The compiler's class for the body of an iterator method: a nested class named "<Method>" and a suffix.
+MonoClass* IteratorBodyClass(MonoMethod* method)
+{
+    std::string const prefix = std::string("<") + mono_method_get_name(method) + ">";
+    void* iterator = nullptr;
+    while (MonoClass* nested = mono_class_get_nested_types(mono_method_get_class(method), &iterator))
+    {
+        if (std::strncmp(mono_class_get_name(nested), prefix.c_str(), prefix.size()) == 0)
+            return nested;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool MethodSourcePosition(MonoMethod* method, std::string& file, int& line)
+{
+    if (MethodBodyPosition(method, false, file, line))
+        return true;
+    // An iterator method's own code has no lines: its body is the MoveNext of the compiler's class
+    MonoClass* body = method != nullptr && mono_debug_enabled() ? IteratorBodyClass(method) : nullptr;
+    return body != nullptr && MethodBodyPosition(FindMethod(body, "MoveNext", false), true, file, line);
 }
 
 bool IsScriptAssetPath(std::string const& path)
@@ -601,7 +649,8 @@ int GetScriptErrorCount()
 bool ScriptCallerPosition(char const*& file, int& line)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || !mono_debug_enabled())
+    // A thread the runtime does not know has no managed frames to walk
+    if (manager == nullptr || !mono_debug_enabled() || mono_domain_get() == nullptr)
         return false;
     CallerSearch search;
     search.engine = manager->GetEngineImage();

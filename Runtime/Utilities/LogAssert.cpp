@@ -27,6 +27,7 @@ FILE* gConsoleFile = nullptr; // guarded by gConsoleMutex
 std::atomic<LogPreprocessor> gPreprocessor{nullptr};
 std::atomic<LogToConsoleFunc> gLogToConsoleFunc{nullptr};
 std::atomic<RemoveLogFunc> gRemoveLog{nullptr};
+std::atomic<ScriptCallerPlaceFunc> gScriptCallerPlace{nullptr};
 // Messages logged as errors or failed assertions (mode bit 1 or 2) since start-up.
 std::atomic<int> gLoggedErrorCount{0};
 
@@ -139,6 +140,22 @@ void DebugStringToFile(std::string const& message, int errorNum, char const* fil
                        Object const* context, int identifier)
 {
     DebugStringToFile(message.c_str(), errorNum, file, line, mode, context, identifier);
+}
+
+void DebugStringAtScriptCaller(std::string const& message, char const* file, int line, int mode, Object const* context)
+{
+    ScriptCallerPlaceFunc place = gScriptCallerPlace.load();
+    char const* scriptFile = nullptr;
+    int scriptLine = 0;
+    if (place != nullptr && place(scriptFile, scriptLine))
+        DebugStringToFile(message.c_str(), 0, scriptFile, scriptLine, mode, context);
+    else
+        DebugStringToFile(message.c_str(), 0, file, line, mode, context);
+}
+
+void RegisterScriptCallerPlace(ScriptCallerPlaceFunc place)
+{
+    gScriptCallerPlace.store(place);
 }
 
 void RegisterLogPreprocessor(LogPreprocessor preprocessor)

@@ -37,6 +37,15 @@ void DebugStringToFile(char const* message, int errorNum, char const* file, int 
 void DebugStringToFile(std::string const& message, int errorNum, char const* file, int line, int mode,
                        Object const* context = nullptr, int identifier = 0);
 
+// The place of the game's own script frame whose call into the engine is running on this thread,
+// installed by the script host: true with that frame's file (kept for the run) and line.
+typedef bool (*ScriptCallerPlaceFunc)(char const*& file, int& line);
+void RegisterScriptCallerPlace(ScriptCallerPlaceFunc place);
+// Logs a message that a script's call into the engine caused at the line of the script that made the
+// call; without a script frame (or a host) at file and line, as DebugStringToFile.
+void DebugStringAtScriptCaller(std::string const& message, char const* file, int line, int mode,
+                               Object const* context = nullptr);
+
 // Plain console text without a source position: formatted onto standard output, then flushed.
 void printf_console(char const* format, ...) __attribute__((format(printf, 1, 2)));
 void printf_consolev(char const* format, va_list args) __attribute__((format(printf, 1, 0)));
@@ -75,6 +84,10 @@ int GetLoggedErrorCount();
         if (condition)                                                                    \
             KRELO_LOG_AT_CALLER("Error on expression: '" #condition "'", kModeError, object); \
     } while (0)
+
+// An error or warning of a call that scripts make: at the calling script's line.
+#define ScriptCallError(message, object) DebugStringAtScriptCaller((message), __FILE__, __LINE__, kModeError, (object))
+#define ScriptCallWarning(message, object) DebugStringAtScriptCaller((message), __FILE__, __LINE__, kModeLog, (object))
 
 #define AssertString(message) KRELO_LOG_AT_CALLER(message, kModeAssert, nullptr)
 #define AssertIf(condition)                                                                         \

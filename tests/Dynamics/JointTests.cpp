@@ -37,6 +37,20 @@ protected:
     }
     Vector3f PositionOf(Rigidbody& body) { return body.QueryComponent<Transform>()->GetPosition(); }
     kit::Scene& Scene() { return *GetDynamicsScene(); }
+    // A world hinge about z at the anchor with its limits in use.
+    HingeJoint& AddLimitedHinge(Krelo::GameObject& object, Vector3f const& anchor, float min, float max)
+    {
+        HingeJoint& hinge = AddTo<HingeJoint>(object);
+        hinge.SetAnchor(anchor);
+        hinge.SetAxis(Vector3f(0, 0, 1));
+        hinge.SetConnectedBody(PPtr<Rigidbody>());
+        JointLimits limits;
+        limits.min = min;
+        limits.max = max;
+        hinge.SetLimits(limits);
+        hinge.SetUseLimits(true);
+        return hinge;
+    }
 };
 
 kit::RevoluteJointDesc RevoluteOf(HingeJoint& hinge)
@@ -217,15 +231,7 @@ TEST_F(JointTest, APendulumSwingsWithItsPeriod)
 TEST_F(JointTest, HingeLimitsHoldWithinADegree)
 {
     Rigidbody& bob = MakeBall("Bob", Vector3f(0, -1, 0));
-    HingeJoint& hinge = AddTo<HingeJoint>(bob.GetGameObject());
-    hinge.SetAnchor(Vector3f(0, 1, 0));
-    hinge.SetAxis(Vector3f(0, 0, 1));
-    hinge.SetConnectedBody(PPtr<Rigidbody>());
-    JointLimits limits;
-    limits.min = -20.0f;
-    limits.max = 30.0f;
-    hinge.SetLimits(limits);
-    hinge.SetUseLimits(true);
+    AddLimitedHinge(bob.GetGameObject(), Vector3f(0, 1, 0), -20.0f, 30.0f);
     // Pushed both ways hard enough to swing far past either limit.
     for (float push : {4.0f, -4.0f})
     {
@@ -245,6 +251,58 @@ TEST_F(JointTest, HingeLimitsHoldWithinADegree)
             EXPECT_NEAR(lowest, -20.0f, 1.0f);
         EXPECT_GE(lowest, -21.0f);
         EXPECT_LE(highest, 31.0f);
+    }
+}
+
+// A paddle driven into its limits by a motor strong enough to turn it far past them, one that swings
+// into them under gravity and ones that hit them fast: the angle passes the limit by at most a step's
+// travel and is back at it within a few steps.
+TEST_F(JointTest, AHingeHeldAgainstItsLimitsByAMotorStaysAtThem)
+{
+    struct Case
+    {
+        char const* what;
+        float targetVelocity; // degrees per second; 0: no motor, the paddle falls
+        float spin;           // the paddle's start, radians per second about the axis
+    };
+    Case const cases[] = {
+        {"motor up", 400.0f, 0.0f}, {"motor down", -400.0f, 0.0f}, {"swing", 0.0f, 0.0f}, {"hit", 0.0f, 8.0f}, {"hard hit", 0.0f, 20.0f}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Krelo::GameObject& paddle = Make("Paddle", Vector3f(1, 0, 0));
+        Rigidbody& body = MakeBody(paddle);
+        AddBox(paddle, Vector3f(2, 0.2f, 0.2f));
+        body.SetMass(5.0f);
+        body.SetAngularDrag(0.0f);
+        HingeJoint& hinge = AddLimitedHinge(paddle, Vector3f(-0.5f, 0, 0), -70.0f, 70.0f);
+        if (c.targetVelocity != 0.0f)
+        {
+            JointMotor motor;
+            motor.targetVelocity = c.targetVelocity;
+            motor.force = 2000.0f;
+            hinge.SetMotor(motor);
+            hinge.SetUseMotor(true);
+        }
+        body.SetAngularVelocity(Vector3f(0, 0, c.spin));
+        // A step's travel may pass the limit (the stop acts once it is passed); the overshoot is gone
+        // within a few steps.
+        float farthest = 0.0f, longestStep = 0.0f, previous = 0.0f;
+        int stepsPast = 0, longestPast = 0; // consecutive steps more than a degree past a limit
+        for (int i = 0; i < 150; ++i)
+        {
+            Step(1);
+            float const angle = hinge.GetAngle();
+            farthest = std::max(farthest, std::fabs(angle));
+            longestStep = std::max(longestStep, std::fabs(angle - previous));
+            stepsPast = std::fabs(angle) > 71.0f ? stepsPast + 1 : 0;
+            longestPast = std::max(longestPast, stepsPast);
+            previous = angle;
+        }
+        EXPECT_LE(farthest, 70.0f + longestStep);
+        EXPECT_LE(longestPast, 6);
+        EXPECT_NEAR(std::fabs(hinge.GetAngle()), 70.0f, 1.0f);
+        TearDown();
     }
 }
 

@@ -164,11 +164,11 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
     {
         char const* text;
         int slot;
-        int line; // of the method in TestScripts.cs; 0: the debug file gives none (an iterator's stub)
+        int line; // of the method in TestScripts.cs (an iterator's: of its body)
     };
     Case const cases[] = {
         {"Script error: Update() can not take parameters.", MonoScript::kUpdate, 46},
-        {"Script error: LateUpdate() can not be a coroutine.", MonoScript::kLateUpdate, 0},
+        {"Script error: LateUpdate() can not be a coroutine.", MonoScript::kLateUpdate, 47},
         {"Script error: OnRenderObject() can not take parameters.", MonoScript::kRenderObject, 48},
         {"Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.",
          MonoScript::kMessageSlotBase + kOnCollisionEnter.messageID, 51},
@@ -186,7 +186,7 @@ TEST_F(ScriptHostTest, MethodShapeErrorsAreLoggedAndTheMethodsLeftOut)
         EXPECT_EQ(found[0].mode, 0x804);
         // The line's place is the method's, below the test scripts' folder (else the script's class); the
         // message names the class
-        EXPECT_EQ(found[0].file, c.line != 0 ? "TestScripts.cs" : "BadShapes") << c.text;
+        EXPECT_EQ(found[0].file, "TestScripts.cs") << c.text;
         EXPECT_EQ(found[0].line, c.line) << c.text;
         EXPECT_NE(found[0].message.find("\n(in class BadShapes)"), std::string::npos) << found[0].message;
         EXPECT_EQ(found[0].context, script);

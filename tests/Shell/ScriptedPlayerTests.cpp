@@ -616,22 +616,31 @@ TEST_F(ScriptedPlayerTest, ADefaultWrapClipStopsOnItsLastKey)
     EXPECT_NE(std::string::npos, run.output.find("after the clip: playing=False x=2,0,0")) << run.output;
 }
 
-// A strict run fails on an error the engine logs for a script's wrong call, as on the script's own.
+// A strict run fails on an error the engine logs for a script's wrong call, as on the script's own; the
+// engine's text is placed at the script line that made the call, and says what the bundle has.
 TEST_F(ScriptedPlayerTest, AStrictRunFailsOnTheErrorsTheEngineLogs)
 {
     struct Case
     {
         int mistake;
-        char const* line; // the engine's line; null: none, and the run passes
+        char const* line;  // the engine's text; null: none, and the run passes
+        char const* place; // of the line: the call in TestScripts.cs
     };
     Case const cases[] = {
-        {0, nullptr},
-        {1, "Coroutine 'Nope' couldn't be started!"},
-        {2, "The animation state spinn could not be played because it couldn't be found!"},
-        {3, "Level Nowhere couldn't be loaded"},
+        {0, nullptr, nullptr},
+        {1, "Coroutine 'Nope' couldn't be started!", "(Filename: TestScripts.cs Line: 171)"},
+        {2, "The animation state spinn could not be played because it couldn't be found!", "(Filename: TestScripts.cs Line: 172)"},
+        {3, "Level Nowhere couldn't be loaded because it is not added to the build settings.\nTo add a level to the build "
+            "settings use the menu File->Build Settings...\nThis bundle's levels are 0 \"Mistake\" (a level's name is its "
+            "scene's file name without \".scene\").",
+         "(Filename: TestScripts.cs Line: 173)"},
         {4, "Can't add component because class 'UnlistedScript' doesn't exist!\nThe script class 'UnlistedScript' has no "
-            "script entry (a MonoScript) in a loaded level"},
-        {5, "Time.timeScale is out of range. Needs to be between 0.01 and 100."},
+            "script entry (a MonoScript) in a loaded level",
+         "(Filename: TestScripts.cs Line: 174)"},
+        {5, "Time.timeScale is out of range. Needs to be between 0.01 and 100.", "(Filename: TestScripts.cs Line: 175)"},
+        {6, "Level 7 couldn't be loaded because it is not added to the build settings.", "(Filename: TestScripts.cs Line: 176)"},
+        {7, "Destroying object immediately is not permitted during physics trigger and contact callbacks.",
+         "(Filename: TestScripts.cs Line: 193)"},
     };
     for (Case const& c : cases)
     {
@@ -648,7 +657,7 @@ TEST_F(ScriptedPlayerTest, AStrictRunFailsOnTheErrorsTheEngineLogs)
         scene[3]["fields"]["mistake"] = c.mistake;
         PlayerRun built = BundleWithKdata(folder, Bundle(), scene, "Mistake");
         ASSERT_EQ(0, built.status) << built.output;
-        PlayerRun run = RunPlayer("--headless --strict --frames 3 '" + Bundle() + "'", environment);
+        PlayerRun run = RunPlayer("--headless --strict --frames 5 '" + Bundle() + "'", environment);
         EXPECT_NE(std::string::npos, run.output.find("mistake " + std::to_string(c.mistake) + " made")) << run.output;
         if (c.line == nullptr)
         {
@@ -656,7 +665,11 @@ TEST_F(ScriptedPlayerTest, AStrictRunFailsOnTheErrorsTheEngineLogs)
             continue;
         }
         EXPECT_EQ(1, run.status) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find(c.line)) << run.output;
+        size_t const at = run.output.find(c.line);
+        ASSERT_NE(std::string::npos, at) << run.output;
+        size_t const place = run.output.find("(Filename: ", at);
+        ASSERT_NE(std::string::npos, place) << run.output;
+        EXPECT_EQ(c.place, run.output.substr(place, run.output.find(')', place) + 1 - place)) << run.output.substr(at, 600);
         EXPECT_NE(std::string::npos, run.output.find("krelo-player: --strict: ")) << run.output;
     }
 }
@@ -675,11 +688,11 @@ TEST_F(ScriptedPlayerTest, LogPlacesAreTheScriptsOwnFrames)
         char const* place;
     };
     Case const cases[] = {
-        {"place probe", "(Filename: TestScripts.cs Line: 192)"},
-        {"Transform child out of bounds", "(Filename: TestScripts.cs Line: 194)"},
+        {"place probe", "(Filename: TestScripts.cs Line: 209)"},
+        {"Transform child out of bounds", "(Filename: TestScripts.cs Line: 211)"},
         {"ArgumentException: The argument of PlaceProbe.Take is of type String; the method takes Int32",
-         "(Filename: TestScripts.cs Line: 196)"},
-        {"InvalidOperationException: took 7", "(Filename: TestScripts.cs Line: 186)"},
+         "(Filename: TestScripts.cs Line: 213)"},
+        {"InvalidOperationException: took 7", "(Filename: TestScripts.cs Line: 203)"},
     };
     for (Case const& c : cases)
     {
@@ -691,6 +704,39 @@ TEST_F(ScriptedPlayerTest, LogPlacesAreTheScriptsOwnFrames)
                                                                                              << run.output.substr(at, 600);
     }
     EXPECT_EQ(std::string::npos, run.output.find("MissingMethodException")) << run.output;
+}
+
+// A behaviour class with methods of a wrong form builds with a warning of kdata's own for each, at the
+// method's place (an iterator's too), and the engine's log line for it is not printed.
+TEST_F(ScriptedPlayerTest, KdataWarnsOfAScriptsWrongMethodFormsAtTheirLines)
+{
+    Json const scene = Json::parse(R"([
+        {"id": 1, "class": "MonoScript", "fields": {"m_Name": "BadShapes", "m_ClassName": "BadShapes",
+         "m_AssemblyIdentifier": "TestScripts.dll"}},
+        {"id": 2, "class": "GameObject", "fields": {"m_Name": "Main", "m_Component": [{"first": 4, "second": {"id": 3}},
+         {"first": 114, "second": {"id": 4}}]}},
+        {"id": 3, "class": "Transform", "fields": {"m_GameObject": {"id": 2}}},
+        {"id": 4, "class": "MonoBehaviour", "script": {"class": "BadShapes", "assembly": "TestScripts.dll"},
+         "fields": {"m_GameObject": {"id": 2}, "m_Enabled": true, "m_Script": {"id": 1}}}
+    ])");
+    std::string const path = folder.File("shapes.json");
+    std::string const text = Json{{"objects", scene}}.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + path + "' -o '" + folder.File("out") +
+                                                       "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 kKdataEnvironment);
+    ASSERT_EQ(0, built.status) << built.output;
+    std::string const entry = "kdata build: warning: " + path + ":1:";
+    for (char const* warning : {"(id 4).script: TestScripts.cs:46: Script error: Update() can not take parameters. (in "
+                                "class BadShapes)\n",
+                                "(id 4).script: TestScripts.cs:47: Script error: LateUpdate() can not be a coroutine."})
+    {
+        size_t const at = built.output.find(warning);
+        ASSERT_NE(std::string::npos, at) << warning << "\n" << built.output;
+        size_t const lineStart = built.output.rfind('\n', at) + 1;
+        EXPECT_EQ(0u, built.output.compare(lineStart, entry.size(), entry)) << built.output.substr(lineStart, at - lineStart);
+    }
+    EXPECT_EQ(std::string::npos, built.output.find("(Filename: ")) << built.output;
 }
 
 TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)

@@ -235,7 +235,7 @@ TEST_F(ToolProcessTest, ScriptAssetsAreCheckedAgainstTheAssemblies)
 namespace
 {
 // The documentation's example, built and run as docs/content-format.md shows: its behaviour moves the
-// ball with the scripted finger.
+// ball with the scripted finger, and its panel is drawn with a GUI skin of its own.
 TEST_F(ToolProcessTest, TheDocumentationsExampleBuildsAndRuns)
 {
     std::string const example = std::string(KRELO_SOURCE_ROOT) + "/docs/examples/touch-lamp";
@@ -252,6 +252,21 @@ TEST_F(ToolProcessTest, TheDocumentationsExampleBuildsAndRuns)
         ASSERT_EQ(320 * 480 * 3, static_cast<int>(pixels.size())) << frame.first;
         UInt8 const* centre = &pixels[(240 * 320 + 160) * 3];
         EXPECT_EQ(frame.second, centre[0] > centre[2]) << frame.first << ": " << int(centre[0]) << " " << int(centre[2]);
+        // The panel is drawn with the scene's own skin: the box's orange edge, the button's teal fill
+        struct Sample
+        {
+            int x, y;
+            UInt8 rgb[3];
+        };
+        for (Sample const& sample : {Sample{21, 21, {240, 170, 40}}, Sample{70, 110, {20, 120, 110}}})
+        {
+            UInt8 const* pixel = &pixels[(sample.y * 320 + sample.x) * 3];
+            for (int channel = 0; channel < 3; channel++)
+            {
+                EXPECT_NEAR(sample.rgb[channel], pixel[channel], 10)
+                    << frame.first << " at " << sample.x << ", " << sample.y << " channel " << channel;
+            }
+        }
     }
 }
 } // namespace

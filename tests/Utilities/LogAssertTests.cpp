@@ -146,6 +146,52 @@ TEST(LogAssert, PreprocessorRewritesAndNestedCallsAreDropped)
     EXPECT_EQ(1, gPreprocessorCalls);
 }
 
+bool gScriptFrameKnown = false;
+bool FakeScriptCaller(char const*& file, int& line)
+{
+    if (!gScriptFrameKnown)
+        return false;
+    file = "Scripts/Ball.cs";
+    line = 12;
+    return true;
+}
+
+// A script call's message takes the script's place from the host's hook; without a hook, or without a
+// script frame, the engine's own; the text and mode stay as they are.
+TEST(LogAssert, AScriptCallsMessageIsPlacedAtTheScriptsLine)
+{
+    LogRecorder recorder;
+    StdoutCapture capture;
+    int storage = 0;
+    DebugStringAtScriptCaller("no host", "Runtime/Engine.cpp", 7, kModeError);
+    RegisterScriptCallerPlace(&FakeScriptCaller);
+    DebugStringAtScriptCaller("no frame", "Runtime/Engine.cpp", 8, kModeError);
+    gScriptFrameKnown = true;
+    ScriptCallError("from a script", FakeObject(storage));
+    ScriptCallWarning(std::string("warned\nsecond line"), nullptr);
+    gScriptFrameKnown = false;
+    RegisterScriptCallerPlace(nullptr);
+    DebugStringAtScriptCaller("host gone", "Runtime/Engine.cpp", 9, kModeLog);
+    EXPECT_EQ("no host (Filename: Runtime/Engine.cpp Line: 7)\n"
+              "no frame (Filename: Runtime/Engine.cpp Line: 8)\n"
+              "from a script (Filename: Scripts/Ball.cs Line: 12)\n"
+              "warned\nsecond line \n(Filename: Scripts/Ball.cs Line: 12)\n\n"
+              "host gone (Filename: Runtime/Engine.cpp Line: 9)\n",
+              capture.Finish());
+    std::vector<LoggedMessage> const messages = recorder.Messages();
+    ASSERT_EQ(5u, messages.size());
+    EXPECT_EQ(kModeError, messages[2].mode);
+    EXPECT_EQ(FakeObject(storage), messages[2].context);
+    EXPECT_EQ(kModeLog, messages[3].mode);
+    // Without a script frame the macro gives its own place
+    RegisterScriptCallerPlace(&FakeScriptCaller);
+    StdoutCapture own;
+    int const ownLine = __LINE__ + 1;
+    ScriptCallError("engine only", nullptr);
+    RegisterScriptCallerPlace(nullptr);
+    EXPECT_EQ("engine only (Filename: " __FILE__ " Line: " + std::to_string(ownLine) + ")\n", own.Finish());
+}
+
 void ThrowingPreprocessor(std::string&, int, std::string&, int*, int, Object const*)
 {
     throw 1;

@@ -307,7 +307,8 @@ std::vector<std::string> ScriptAssembliesOf(Json const& objects)
         // The host opens assemblies by plain file name inside its folder only
         if (!IsPlainFileName(name))
             throw Error(where + ".script.assembly: '" + name + "' is not a plain file name");
-        if (std::find(names.begin(), names.end(), name) == names.end())
+        // The host always loads the engine's assembly: its classes need no game assembly
+        if (name != kEngineAssemblyFile && std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     }
     return names;
@@ -317,7 +318,11 @@ void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies)
 {
     std::vector<std::string> const named = ScriptAssembliesOf(objects);
     std::vector<std::string> const assets = ScriptAssetAssemblies(objects);
-    if ((named.empty() && assets.empty()) || gScriptAssemblyFolder.empty() || gScriptHostStarter == nullptr)
+    // Entries laid out by a script class need the host, those of the engine's classes too
+    bool const laidOut = objects.is_array() && std::any_of(objects.begin(), objects.end(), [](Json const& object) {
+                             return object.is_object() && object.contains("script");
+                         });
+    if ((!laidOut && assets.empty()) || gScriptAssemblyFolder.empty() || gScriptHostStarter == nullptr)
         return;
     for (std::vector<std::string> const* list : {&named, &assets})
         for (std::string const& name : *list)
@@ -326,7 +331,7 @@ void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies)
                 assemblies.push_back(name);
         }
     // Behaviours' layouts need the host; script assets are checked when one can start
-    gScriptHostStarter(gScriptAssemblyFolder, assemblies, !named.empty());
+    gScriptHostStarter(gScriptAssemblyFolder, assemblies, laidOut);
 }
 
 std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& options)

@@ -22,22 +22,42 @@ namespace kdata
 {
 namespace
 {
+// The identifier a script asset gives an assembly by: the engine's file name stands for the engine's
+// assembly (its classes, a GUISkin say, in the engine's namespace); a game's is its file name.
+std::string AssemblyIdentifierOf(std::string const& assembly)
+{
+    return assembly == kEngineAssemblyFileName ? std::string(kEngineAssemblyIdentifier) : assembly;
+}
+
 // Whether the class is in the assembly the running script host loaded; false when no host runs.
-bool CheckScriptClass(std::string const& className, std::string const& assembly, std::string const& where)
+bool CheckScriptClass(std::string const& className, std::string const& assemblyName, std::string const& where)
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return false;
+    std::string const assembly = AssemblyIdentifierOf(assemblyName);
     MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
     asset->Init("", className, assembly, false);
     std::string const nameSpace = asset->GetNameSpace();
     DestroyObject(asset);
     if (manager->GetAssemblyIndexFromIdentifier(assembly) < 0)
-        throw Error(where + ": the assembly '" + assembly + "' is not loaded by the script host");
+        throw Error(where + ": the assembly '" + assemblyName + "' is not loaded by the script host");
     if (manager->GetMonoClassWithAssemblyIdentifier(className, nameSpace, assembly) == nullptr)
-        throw Error(where + ": the assembly '" + assembly + "' has no class '" + className + "'");
+        throw Error(where + ": the assembly '" + assemblyName + "' has no class '" + className + "'");
     return true;
 }
+// The entry whose script the host binds: a script error of its class (a method's wrong form) is a warning of it.
+std::string gBindingWhere;
+
+void WarnOfScriptError(std::string const& message, std::string const& file, int line)
+{
+    std::string text = message;
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    Warn(gBindingWhere + ": " + file + ":" + std::to_string(line) + ": " + text);
+}
+
 // A bound script asset and a behaviour with its managed instance (field initialisers and constructor
 // run), laid out by the engine's transfer and dropped afterwards.
 void LayOutScript(std::string const& className, std::string const& assembly, TypeTree& tree, std::vector<UInt8>& bytes,
@@ -50,8 +70,12 @@ void LayOutScript(std::string const& className, std::string const& assembly, Typ
     // A class the assembly lacks is named before the engine's own message for a script it can't load
     CheckScriptClass(className, assembly, where);
     MonoScript* asset = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-    asset->Init("", className, assembly, false);
+    asset->Init("", className, AssemblyIdentifierOf(assembly), false);
+    // The class's wrong method forms are warnings of this entry, not engine log lines
+    gBindingWhere = where;
+    MonoScript::ms_ReportScriptError = &WarnOfScriptError;
     asset->AwakeFromLoad(kDefaultAwakeFromLoad);
+    MonoScript::ms_ReportScriptError = nullptr;
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
     behaviour->SetScript(asset, nullptr);
     bool const bound = behaviour->GetInstance() != nullptr;

@@ -47,6 +47,8 @@ public static class ScriptingReference
         new Expectation("Component", "GetComponent", "Component.GetComponent<T>()", 0, true),
         new Expectation("GameObject", "GetComponent", "GameObject.GetComponent<T>()", 0, true),
         new Expectation("GameObject", "AddComponent", "GameObject.AddComponent<T>()", 0, true),
+        new Expectation("Component", "renderer", "Component.renderer", -1, false, "Component.GetComponent"),
+        new Expectation("Component", "audio", "Component.audio", -1, false, "Component.GetComponent"),
         new Expectation("Component", "GetComponentInChildren", "Component.GetComponentInChildren<T>()", 0, true),
         new Expectation("Object", "FindObjectOfType", "Object.FindObjectOfType<T>()", 0, true),
         new Expectation("Rigidbody", "AddForce", "Rigidbody.AddForce(Vector3 force)", 1, false),

@@ -24,7 +24,20 @@ char const kPlayerSource[] = "Runtime/Misc/Player";
 
 void LevelError(std::string const& message)
 {
-    DebugStringToFile(message, 0, kPlayerSource, __LINE__, kModeError);
+    DebugStringAtScriptCaller(message, kPlayerSource, __LINE__, kModeError);
+}
+
+// What is true in this player, after the build-settings advice: the bundle's levels by index and name.
+std::string BundleLevelsLine()
+{
+    BuildSettings* settings = GetBuildSettings();
+    int const count = settings != nullptr ? settings->GetLevelCount() : 0;
+    if (count == 0)
+        return "\nThis bundle has no levels.";
+    std::string line = "\nThis bundle's levels are";
+    for (int i = 0; i < count; i++)
+        line += Format("%s %d \"%s\"", i == 0 ? "" : ",", i, settings->GetLevelName(i).c_str());
+    return line + " (a level's name is its scene's file name without \".scene\").";
 }
 
 std::string LevelPathName(int index)
@@ -87,7 +100,8 @@ void LevelLoading::SetDelayLoadLevel(int index, bool add)
     {
         LevelError(Format("Level %d couldn't be loaded because it is not added to the build settings.\nTo add a level "
                           "to the build settings use the menu File->Build Settings...",
-                          index));
+                          index) +
+                   BundleLevelsLine());
         ReportMissingLevelFile(path);
         return;
     }
@@ -112,7 +126,8 @@ void LevelLoading::SetDelayLoadLevel(std::string const& name, bool add)
         return;
     LevelError(Format("Level %s couldn't be loaded because it is not added to the build settings.\nTo add a level to "
                       "the build settings use the menu File->Build Settings...",
-                      name.c_str()));
+                      name.c_str()) +
+               BundleLevelsLine());
     ReportMissingLevelFile(path);
 }
 

@@ -9,11 +9,11 @@ KDATA=${KDATA:-$BUILD/tools/kdata/kdata}
 PLAYER=${PLAYER:-$BUILD/app-shell/krelo-player}
 MANAGED=${MANAGED:-$BUILD/managed}
 
-# 1. The engine's assemblies, and the example's behaviour compiled against KreloEngine.dll beside them
+# 1. The engine's assemblies, and the example's behaviours compiled against KreloEngine.dll beside them
 mkdir -p "$OUT/assemblies"
 cp "$MANAGED/KreloEngine.dll" "$MANAGED/KreloDomainLoad.exe" "$MANAGED/KreloScript.Lang.dll" "$OUT/assemblies/"
 mcs -target:library -debug -r:"$OUT/assemblies/KreloEngine.dll" -out:"$OUT/assemblies/TouchLamp.dll" \
-    "$HERE/Scripts/TouchMover.cs"
+    "$HERE/Scripts/TouchMover.cs" "$HERE/Scripts/LampPanel.cs"
 
 # 2. The bundle: Data/ with mainData, the built-in resources and the assemblies
 "$KDATA" bundle "$HERE/bundle.json" -o "$OUT/bundle" --assemblies "$OUT/assemblies"

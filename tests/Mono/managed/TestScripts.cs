@@ -162,6 +162,7 @@ public class TwoLogLines : MonoBehaviour
 public class EngineMistake : MonoBehaviour
 {
     public int mistake;
+    GameObject floor;
 
     void Start()
     {
@@ -172,8 +173,24 @@ public class EngineMistake : MonoBehaviour
         case 3: Application.LoadLevel("Nowhere"); break;
         case 4: gameObject.AddComponent(typeof(UnlistedScript)); break;
         case 5: Time.timeScale = 500; break;
+        case 6: Application.LoadLevel(7); break;
+        case 7: Fall(); break;
         }
         Debug.Log("mistake " + mistake + " made");
+    }
+
+    // A body that touches a floor at once: its collision message destroys the floor at once.
+    void Fall()
+    {
+        gameObject.AddComponent(typeof(BoxCollider));
+        gameObject.AddComponent(typeof(Rigidbody));
+        floor = new GameObject("Floor", typeof(BoxCollider));
+        floor.transform.position = new Vector3(0, -0.9f, 0);
+    }
+
+    void OnCollisionEnter()
+    {
+        DestroyImmediate(floor);
     }
 }
 
