@@ -65,3 +65,8 @@ set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBoth
 set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
                      test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 50)
 set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 30)
+# Course 1's bundle started some 20 to 40 times, each with one file of its data folder damaged: 120-260 s
+# on a loaded machine.
+set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedDataFileEndsTheRunByItself
+                     test_shell.DamagedBundleTest.EveryDamagedAssemblyEndsTheRunByItself
+                     test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself PROPERTIES TIMEOUT 900 COST 120)
