@@ -355,7 +355,7 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
         }
         return LoadAssemblyWrapper(bytes.empty() ? nullptr : bytes.data(), bytes.size(), file) != nullptr;
     };
-    if (folders.size() >= 2)
+    if (folders.size() >= 2 && !HasDataFileFailure())
     {
         std::string const boo = AppendPathName(folders[1], "Boo.Lang.dll");
         std::string const fallback = AppendPathName(folders[0], "Boo.Lang.dll");
@@ -374,8 +374,10 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
                 m_AssemblyImages.resize(i + 1, nullptr);
             m_AssemblyImages[i] = nullptr;
             std::string const path = GetAssemblyPath(static_cast<int>(i));
-            // Index 0 is the engine's own path; names from the data must stay inside the data folder.
-            if (i == 0 || IsPlainAssemblyFileName(path))
+            // Index 0 is the engine's own path; names from the data must stay inside the data folder. Once
+            // a file was refused nothing more loads: the runtime would open a refused assembly by name
+            // for the next one that references it.
+            if ((i == 0 || IsPlainAssemblyFileName(path)) && !HasDataFileFailure())
             {
                 MonoAssembly* assembly = LoadAssemblyWrapper(nullptr, 0, path);
                 m_AssemblyImages[i] = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
@@ -396,7 +398,8 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
                                       nullptr, GetInstanceID());
                     continue;
                 }
-                LoadAssemblyWrapper(nullptr, 0, dll);
+                if (!HasDataFileFailure())
+                    LoadAssemblyWrapper(nullptr, 0, dll);
             }
         }
     }
@@ -836,6 +839,18 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     // The Boehm collector needs preemptive suspension; the configuration must be read before start-up
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     mono_config_parse(nullptr);
+
+    // The base library in the data folder is opened by the runtime itself at start-up: a damaged one is
+    // refused by name before.
+    std::string const corlib = AppendPathName(dataPath, "mscorlib.dll");
+    std::string corlibBytes, damage;
+    if (IsFileCreated(corlib) &&
+        (!ReadStringFromFile(&corlibBytes, corlib) ||
+         !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(corlibBytes.data()), corlibBytes.size(), &damage)))
+    {
+        ReportDataFileFailure(corlib, "is a damaged assembly (" + (damage.empty() ? std::string("unreadable") : damage) + ")");
+        return false;
+    }
 
     // The two assembly folders, the engine assembly and the domain loader
     gAssemblyPaths = std::string(monoPath) + ":" + dataPath;

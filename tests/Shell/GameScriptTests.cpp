@@ -319,6 +319,63 @@ TEST_F(GameScriptTest, AMissingOrDamagedGameAssemblyEndsThePlayerNamingIt)
     }
 }
 
+// The engine's own managed files damaged: the domain loader cut (the runtime read it unchecked and
+// crashed, or skipped a cut one silently), the script language's library cut, an engine assembly whose
+// internal call no longer binds (a renamed method) and a debug-symbol file whose tables point outside it
+// (the runtime followed them and crashed). The assemblies are refused by name with status 1; the
+// damaged symbols are ignored with a warning and the game runs.
+TEST_F(GameScriptTest, DamagedEngineFilesAreRefusedByNameOrTheirSymbolsIgnored)
+{
+    BuildCheckBundle("SettingsChecks");
+    std::string const data = Bundle() + "/Data/";
+    struct Case
+    {
+        char const* what;
+        char const* file;
+        std::function<std::string(std::string const&)> damage;
+        int status;
+        std::vector<std::string> said;
+    };
+    auto cut = [](size_t keep) { return [keep](std::string const& good) { return good.substr(0, std::min(keep, good.size() / 2)); }; };
+    Case const cases[] = {
+        {"the domain loader empty", "KreloDomainLoad.exe", cut(0), 1,
+         {"KreloDomainLoad.exe is a damaged assembly", "   mono intialization failed"}},
+        {"the domain loader cut in half", "KreloDomainLoad.exe", cut(SIZE_MAX), 1,
+         {"KreloDomainLoad.exe is a damaged assembly", "   mono intialization failed"}},
+        {"the script language's library cut in half", "KreloScript.Lang.dll", cut(SIZE_MAX), 1,
+         {"KreloScript.Lang.dll is a damaged assembly"}},
+        {"an internal call renamed", "KreloEngine.dll",
+         [](std::string const& good) {
+             std::string damaged = good;
+             std::string const name("INTERNAL_CALL_Internal_RewindByName\0", 36);
+             size_t const at = damaged.find(name);
+             EXPECT_NE(std::string::npos, at);
+             if (at != std::string::npos)
+                 damaged[at + name.find("Rewind")] = 'r';
+             return damaged;
+         },
+         1, {"KreloEngine.dll does not bind to the player: its internal call Animation::INTERNAL_CALL_Internal_rewindByName is unknown"}},
+        {"the game's symbols' method table far out", "KreloGame.dll.mdb",
+         [](std::string const& good) {
+             std::string damaged = good;
+             damaged[32 + 4 * 10 + 3] ^= 0x40;
+             return damaged;
+         },
+         0, {"The debug symbols ", "KreloGame.dll.mdb are ignored: a table lies outside the file", "checks done"}},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const path = data + c.file, good = ReadText(path);
+        ASSERT_FALSE(good.empty()) << c.file;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.damage(good);
+        PlayerRun run = RunPlayer("--headless --frames 3 " + std::string(kSmallSurface) + " '" + Bundle() + "'", environment);
+        EXPECT_EQ(c.status, run.status) << c.what << ": " << run.output;
+        for (std::string const& text : c.said)
+            EXPECT_NE(std::string::npos, run.output.find(text)) << c.what << ": " << text << "\n" << run.output;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+    }
+}
+
 TEST_F(GameScriptTest, PlayerKilledWhileSavingKeepsTheOldOrTheNewPreferences)
 {
     BuildCheckBundle("PrefsWriter", Json{{"generation", 1}});

@@ -69,3 +69,8 @@ set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour
 # heard through the audio output under the sanitizers.
 set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent
                      test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone PROPERTIES TIMEOUT 900)
+# Course 1's bundle started some 20 to 40 times, each with one file of its data folder damaged: 120-260 s
+# on a loaded machine.
+set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedDataFileEndsTheRunByItself
+                     test_shell.DamagedBundleTest.EveryDamagedAssemblyEndsTheRunByItself
+                     test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself PROPERTIES TIMEOUT 900 COST 120)

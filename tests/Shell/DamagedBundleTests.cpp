@@ -1,0 +1,124 @@
+// Course 1's bundle with one file of its data folder damaged at a time (cut to nothing, cut in half, a
+// byte flipped where the file's headers and tables lie): every run of the player ends by itself with
+// status 0 or 1, never by a signal or a hang. The ahead-of-time images (NAME.so) are not among them: the
+// runtime's loader maps them as they are.
+
+#include "tests/Shell/GameScriptFixture.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+struct Damage
+{
+    std::string what;
+    std::function<std::string(std::string const&)> apply;
+};
+
+// Cut to its first bytes.
+Damage Cut(size_t keep)
+{
+    return {"cut to " + std::to_string(keep) + " bytes", [keep](std::string const& good) { return good.substr(0, keep); }};
+}
+
+// Every bit of the byte at offset flipped (the last byte when the file is shorter).
+Damage Flip(std::string const& where, size_t offset)
+{
+    return {"flipped at " + where, [offset](std::string const& good) {
+                std::string damaged = good;
+                if (!damaged.empty())
+                    damaged[std::min(offset, damaged.size() - 1)] ^= static_cast<char>(0xFF);
+                return damaged;
+            }};
+}
+
+bool EndsWith(std::string const& name, std::string const& suffix)
+{
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsAssembly(std::string const& name)
+{
+    return EndsWith(name, ".dll") || EndsWith(name, ".exe");
+}
+
+// The damages of a file by its kind: its headers' and tables' places.
+std::vector<Damage> DamagesOf(std::string const& name, std::string const& good)
+{
+    std::vector<Damage> damages = {Cut(good.size() / 2)};
+    // A symbol file is refused as a whole before anything reads it: one cut serves.
+    if (!EndsWith(name, ".mdb"))
+        damages.push_back(Cut(0));
+    if (IsAssembly(name))
+    {
+        // The PE header's place, the metadata root's version length and the tables' row counts.
+        size_t const root = good.find("BSJB"), tables = good.find(std::string("#~\0\0", 4), root);
+        damages.push_back(Flip("the PE header's offset", 0x3c));
+        damages.push_back(Flip("the metadata version's length", root + 12));
+        damages.push_back(Flip("the first table's row count", tables == std::string::npos ? good.size() / 3 : tables - 8));
+    }
+    else if (EndsWith(name, ".mdb"))
+    {
+        // The offset table's method table, and the line-number programs past the header.
+        damages.push_back(Flip("the method table's offset", 32 + 4 * 10 + 1));
+        damages.push_back(Flip("the data section", good.size() / 3));
+    }
+    else
+    {
+        // A data file's sizes and data offset, and its type trees past the header.
+        damages.push_back(Flip("the metadata size", 3));
+        damages.push_back(Flip("the data offset", 15));
+        damages.push_back(Flip("the type trees", 40));
+    }
+    return damages;
+}
+
+class DamagedBundleTest : public ::testing::Test
+{
+protected:
+    // Every run of the player on the bundle with each damage of each file whose name passes take.
+    void ExpectEveryRunEndsByItself(std::function<bool(std::string const&)> const& take)
+    {
+        std::string const bundle = folder.File("bundle"), data = bundle + "/Data";
+        ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", bundle));
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(data))
+            if (entry.is_regular_file() && take(entry.path().filename().string()))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_FALSE(names.empty());
+        std::string const environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck() + " timeout -s KILL 120";
+        for (std::string const& name : names)
+        {
+            std::string const path = data + "/" + name, good = ReadText(path);
+            for (Damage const& damage : DamagesOf(name, good))
+            {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << damage.apply(good);
+                PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(kSmallSurface) + " '" + bundle + "'", environment);
+                EXPECT_TRUE(run.status == 0 || run.status == 1)
+                    << name << " " << damage.what << ": status " << run.status << "\n" << RunReport(run);
+            }
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+        }
+    }
+
+    TempFolder folder;
+    TempFolder prefs;
+};
+
+TEST_F(DamagedBundleTest, EveryDamagedDataFileEndsTheRunByItself)
+{
+    ExpectEveryRunEndsByItself([](std::string const& name) { return !IsAssembly(name) && !EndsWith(name, ".so") && !EndsWith(name, ".mdb"); });
+}
+
+TEST_F(DamagedBundleTest, EveryDamagedAssemblyEndsTheRunByItself)
+{
+    ExpectEveryRunEndsByItself([](std::string const& name) { return IsAssembly(name); });
+}
+
+TEST_F(DamagedBundleTest, EveryDamagedDebugSymbolFileEndsTheRunByItself)
+{
+    ExpectEveryRunEndsByItself([](std::string const& name) { return EndsWith(name, ".mdb"); });
+}
+} // namespace
