@@ -3,8 +3,8 @@
 // A structural check of an assembly's debug-symbol file (NAME.mdb, as mcs -debug writes it) before the
 // runtime reads it: the runtime follows the file's offsets and runs its line-number programs without
 // bounds. Checked: the header, every table's place inside the file, the method table's order (the
-// runtime searches it by halves), each method's record and line-number program as the runtime reads
-// them (every step inside the file, every source file it names listed), and each source's name.
+// runtime searches it by halves), where each method's record starts, its line-number program as the
+// runtime runs it (every step inside the file, every source file it names listed), and each source's name.
 
 #include <cstddef>
 #include <string>
