@@ -342,7 +342,8 @@ TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
                 sky = entry["fields"]["m_BackGroundColor"];
             else if (entry["class"] == "RenderSettings")
                 fog = entry["fields"];
-            else if (entry["class"] == "Material" && entry["material"]["textures"]["_MainTex"].contains("texture"))
+            else if (entry["class"] == "Material" && entry["material"]["textures"].contains("_MainTex") &&
+                     entry["material"]["textures"]["_MainTex"].contains("texture"))
                 textures[entry["fields"]["m_Name"].get<std::string>()] =
                     ReadText(scenes + at(entry["material"]["textures"]["_MainTex"]["texture"])["textureFile"].get<std::string>());
         }
