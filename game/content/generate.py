@@ -1018,10 +1018,7 @@ def track_ground(scene, track, number, materials, out, look=None):
         b = track.end if k == count - 1 else (k + 1) * length
         lane = scene.game_object("Lane %d" % (k + 1), layer=GROUND_LAYER)
         scene.renderer(lane, write_mesh("%s_lane%d" % (name, k), track.lane_mesh(a, b)), materials["lane"])
-        # The lane's rows are straight across, so one strip of triangles is the same surface to collide with
-        # as the drawn mesh's columns, with a quarter of the triangles under the pins.
-        scene.component(lane, {"class": "MeshCollider", "fields": {
-            "m_Mesh": write_mesh("%s_lanecollider%d" % (name, k), track.lane_mesh(a, b, columns=1)), "m_SmoothSphereCollisions": True}})
+        scene.component(lane, {"class": "MeshCollider", "fields": {"m_SmoothSphereCollisions": True}})
         banks = scene.game_object("Banks %d" % (k + 1))
         scene.renderer(banks, write_mesh("%s_banks%d" % (name, k), track.banks_mesh(a, b)), materials["bank"])
         if track.rail_runs(a, b):
