@@ -220,10 +220,8 @@ TEST_F(PhysicsTest, ABodyCollidesThroughItsOnlyCentredShapeElseItsCompoundAndIts
     MessageProbe& probe = AddProbe(crate);
     auto collidesThrough = [&] { return body.GetActor()->GetCollisionObject()->getCollisionShape(); };
     auto restsTouching = [&](char const* stage) {
-        // Awake for the stage: a body at rest sleeps, and a sleeping pair reports nothing.
-        body.WakeUp();
         probe.received.clear();
-        Step(15);
+        Step(25);
         ASSERT_FALSE(probe.received.empty()) << stage;
         MessageProbe::Received const& last = probe.received.back();
         EXPECT_EQ("OnCollisionStay", last.message) << stage;
