@@ -1,7 +1,5 @@
 // Kit actors: one Bullet collision object each (a rigid body for actors with a body) whose compound shape
-// holds the solid shapes, posed in the centre-of-mass frame; trigger shapes have objects of their own. An
-// actor whose only solid shape sits at its centre of mass collides through that shape itself: Bullet then
-// pairs it without the compound's child-against-child walk.
+// holds the solid shapes, posed in the centre-of-mass frame; trigger shapes have objects of their own.
 
 #include "Platform/PhysicsKit/PhysicsActor.h"
 
@@ -20,20 +18,6 @@ namespace kit
 namespace
 {
 std::atomic<UInt64> gNextActorSerial{0};
-
-// How far a child's pose may stray from the centre-of-mass frame and still count as at its centre: far
-// below any contact's tolerance, above the rounding of a centre of mass found from the shapes.
-float const kCentreTolerance = 1e-6f;
-
-bool IsCentred(btTransform const& pose)
-{
-    btMatrix3x3 const& basis = pose.getBasis();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (std::fabs(basis[i][j] - (i == j ? 1.0f : 0.0f)) > kCentreTolerance)
-                return false;
-    return pose.getOrigin().length2() <= kCentreTolerance * kCentreTolerance;
-}
 } // namespace
 
 Actor::Actor(Scene& scene, ActorDesc const& desc)
@@ -300,20 +284,6 @@ void Actor::UpdateChildTransforms()
         if (shape->IsSolid() && child < m_Compound->getNumChildShapes())
             m_Compound->updateChildTransform(child++, toMass * ToBt(shape->m_LocalPose), false);
     m_Compound->recalculateLocalAabb();
-    // A pair's algorithm was chosen for the shape it met: a new shape needs new pairs.
-    if (ChooseCollisionShape() && m_Object->getBroadphaseHandle() != nullptr)
-        RefreshPairs();
-}
-
-bool Actor::ChooseCollisionShape()
-{
-    btCollisionShape* shape = m_Compound.get();
-    if (m_Compound->getNumChildShapes() == 1 && IsCentred(m_Compound->getChildTransform(0)))
-        shape = m_Compound->getChildShape(0);
-    if (m_Object->getCollisionShape() == shape)
-        return false;
-    m_Object->setCollisionShape(shape);
-    return true;
 }
 
 void Actor::UpdateMassFromShapes(float density, float totalMass)
@@ -660,7 +630,6 @@ void Actor::ShapesChanged()
         shape->m_TriggerObject->setCollisionShape(shape->m_Geometry.get());
     }
     m_Compound->recalculateLocalAabb();
-    ChooseCollisionShape();
     SyncTriggerObjects();
     RefreshPairs();
 }

@@ -133,9 +133,6 @@ private:
     bool BeginPush(int mode, int& kind, bool& scaled) const;
     void ApplyMassProperties();
     void UpdateChildTransforms();
-    // The object collides through the compound, or through its only solid shape where that sits at the
-    // centre of mass; true where the choice changed.
-    bool ChooseCollisionShape();
     // After shapes or filtering changed: pairs, bounds and the compound's bounds are rebuilt.
     void ShapesChanged();
     void RefreshPairs();

@@ -34,10 +34,7 @@ Shape* ShapeOfObject(btCollisionObject const* object, int childIndex)
         return static_cast<Shape*>(object->getUserPointer());
     if (object->getUserIndex() != kActorObject)
         return nullptr;
-    btCollisionShape const* shape = object->getCollisionShape();
-    if (!shape->isCompound())
-        return static_cast<Shape*>(shape->getUserPointer());
-    btCompoundShape const* compound = static_cast<btCompoundShape const*>(shape);
+    btCompoundShape const* compound = static_cast<btCompoundShape const*>(object->getCollisionShape());
     int const count = compound->getNumChildShapes();
     if (childIndex < 0 || childIndex >= count)
         childIndex = count == 1 ? 0 : -1;
@@ -64,23 +61,6 @@ btDefaultCollisionConstructionInfo PoolSizes()
     info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
     return info;
 }
-
-// Bullet's solver with its per-step pools made ahead for a busy scene (their storage stays from step to
-// step), so that a step with more contacts than any before allocates nothing.
-int const kReservedSolverBodies = 128;
-int const kReservedContacts = 256;
-
-struct ReservedSolver : public btSequentialImpulseConstraintSolver
-{
-    ReservedSolver()
-    {
-        m_tmpSolverBodyPool.reserve(kReservedSolverBodies);
-        m_tmpSolverContactConstraintPool.reserve(kReservedContacts);
-        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kReservedContacts);
-        m_orderTmpConstraintPool.reserve(kReservedContacts);
-        m_orderFrictionConstraintPool.reserve(2 * kReservedContacts);
-    }
-};
 
 struct PairFilter : public btOverlapFilterCallback
 {
@@ -165,7 +145,7 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
     m_Configuration.reset(new btDefaultCollisionConfiguration(PoolSizes()));
     m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
     m_Broadphase.reset(new btDbvtBroadphase());
-    m_Solver.reset(new ReservedSolver());
+    m_Solver.reset(new btSequentialImpulseConstraintSolver());
     PairFilter* filter = new PairFilter();
     filter->scene = this;
     m_Filter.reset(filter);

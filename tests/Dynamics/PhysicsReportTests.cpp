@@ -1,13 +1,8 @@
-// Trigger and collision messages after the step: their sequences, what each side sees, receivers that
-// destroy objects from inside a message, and the shape a body collides through.
+// Trigger and collision messages after the step: their sequences, what each side sees, and receivers that
+// destroy objects from inside a message.
 
-#include "Platform/PhysicsKit/PhysicsActor.h"
-#include "Platform/PhysicsKit/PhysicsShape.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
-
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
-#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
 #include <string>
 #include <vector>
@@ -207,47 +202,3 @@ TEST_F(PhysicsTest, MessagesOfOneStepComeInTheOrderTheCollidersWereMade)
     EXPECT_EQ(made, Others(groundProbe, "OnCollisionEnter"));
 }
 } // namespace
-
-// A body collides through its only shape where that sits at its centre of mass, else through the compound
-// of its shapes; either way its contacts name the colliders touched, and a change from one to the other
-// while it rests on the ground keeps it resting there and reporting.
-TEST_F(PhysicsTest, ABodyCollidesThroughItsOnlyCentredShapeElseItsCompoundAndItsContactsNameTheColliders)
-{
-    BoxCollider& ground = MakeGround();
-    Krelo::GameObject& crate = Make("Crate", Vector3f(0, 0.55f, 0));
-    Rigidbody& body = MakeBody(crate);
-    BoxCollider& box = AddBox(crate, Vector3f(1, 1, 1));
-    MessageProbe& probe = AddProbe(crate);
-    auto collidesThrough = [&] { return body.GetActor()->GetCollisionObject()->getCollisionShape(); };
-    auto restsTouching = [&](char const* stage) {
-        probe.received.clear();
-        Step(25);
-        ASSERT_FALSE(probe.received.empty()) << stage;
-        MessageProbe::Received const& last = probe.received.back();
-        EXPECT_EQ("OnCollisionStay", last.message) << stage;
-        EXPECT_EQ(ground.GetInstanceID(), last.other) << stage;
-        ASSERT_FALSE(last.contacts.empty()) << stage;
-        for (ContactPoint const& point : last.contacts)
-        {
-            EXPECT_EQ(&box, point.thisCollider) << stage;
-            EXPECT_EQ(&ground, point.otherCollider) << stage;
-        }
-        EXPECT_NEAR(0.5f, crate.QueryComponent<Transform>()->GetPosition().y, 0.05f) << stage;
-    };
-
-    ASSERT_EQ(box.GetShape()->GetGeometry(), collidesThrough());
-    restsTouching("one centred box");
-
-    // A second shape: the compound, whose children name their colliders.
-    SphereCollider& sphere = AddSphere(crate, 0.2f);
-    EXPECT_TRUE(collidesThrough()->isCompound());
-    restsTouching("box and sphere");
-
-    // One shape again, then one away from the centre of mass: the compound poses it there.
-    Destroy(&sphere);
-    EXPECT_EQ(box.GetShape()->GetGeometry(), collidesThrough());
-    restsTouching("the box again");
-    body.SetCenterOfMass(Vector3f(0.2f, 0, 0));
-    EXPECT_TRUE(collidesThrough()->isCompound());
-    restsTouching("the centre of mass moved");
-}
