@@ -108,8 +108,8 @@ BENCHMARK(BM_PlayerLoopPass)->Arg(0)->Arg(1000);
 
 // The pass in which a changed preference is written (fsync of the file and its folder), on an empty
 // world: 0, a stream of changes written once a second on the store's writer thread; 1, a change after
-// a quiet pass (a result), written on the writer thread and waited for before the pass shows it (the
-// next pass's present); 2, the same write on the pass's own thread, as pause and quit make it.
+// a quiet pass (a result), written on the writer thread and waited for before the pass draws it, then
+// a quiet pass; 2, the same write on the pass's own thread, as pause and quit make it.
 void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
 {
     StartUp();
@@ -133,7 +133,7 @@ void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
         PlayerLoop(false);
         if (mode == 1)
         {
-            // A quiet pass follows, whose present waits for the result's write.
+            // A quiet pass follows, with nothing to write.
             gClock += 1.0 / 60.0;
             PlayerLoop(false);
         }

@@ -29,7 +29,7 @@ public:
     // in the frame that made it, and of a stream of changes in every frame once a second.
     static void SyncIfDue(double now);
     // Waits until the last write SyncIfDue started for a change after a quiet frame is on disk: called
-    // before a frame is shown, so that a result the player sees outlives a kill.
+    // before the frame draws, so that a result the player sees (or a script logs) outlives a kill.
     static void WaitForShownChanges();
 
     // The store file of an install: in $KRELO_PREFS_DIR when set, else in $XDG_DATA_HOME/krelo (or

@@ -113,11 +113,9 @@ bool PlayerLoop(bool batchMode)
     // 1. The cursor follows the mouse.
     if (!batchMode)
         ProcessMouseInWindow();
-    // 2. Present the previous frame (once the result it shows is on disk), then start the statistics of
-    //    this one.
+    // 2. Present the previous frame, then start the statistics of this one.
     if (!gBeforeFirstFrame)
     {
-        PlayerPrefs::WaitForShownChanges();
         if (!batchMode && gDevice.presentFrame != nullptr)
             gDevice.presentFrame();
         if (gDevice.resetFrameStats != nullptr)
@@ -194,9 +192,13 @@ bool PlayerLoop(bool batchMode)
     if (UpdateManager* updates = GetUpdateManager())
         updates->Update();
     // 24. Stored preferences that changed go to disk within a second of real time (a kill loses no
-    //     more), on the store's writer thread; a result is there before this frame shows it.
+    //     more), on the store's writer thread; a change after a quiet frame (a result) is on disk before
+    //     this frame's GUI draws it, so whatever the frame shows or logs of it outlives a kill.
     if (time != nullptr)
+    {
         PlayerPrefs::SyncIfDue(time->GetRealtime());
+        PlayerPrefs::WaitForShownChanges();
+    }
     // 25. Cameras, GUI, end-of-frame delayed calls, one-frame renderers.
     if (!batchMode && frameBegun)
     {
