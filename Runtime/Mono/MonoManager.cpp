@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/DebugSymbolCheck.h"
 
@@ -177,6 +178,18 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
     mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
+// Whether the assembly's ahead-of-time image (NAME.so beside it), when there is one, may be mapped: a
+// damaged one, or one without its record, is refused with a warning and the assembly compiled as it runs.
+bool IsImageBesideRefused(std::string const& assemblyPath)
+{
+    std::string const image = assemblyPath + ".so";
+    std::string problem;
+    if (!IsFileCreated(image) || CheckAheadOfTimeImage(image, &problem))
+        return false;
+    WarningString("The ahead-of-time image " + image + " is refused (" + problem + "): its assembly is compiled as it runs");
+    return true;
+}
+
 // Looked up without a message; null when missing.
 MonoMethod* OptionalStaticMethod(MonoManager const& manager, char const* className, char const* methodName)
 {
@@ -300,13 +313,16 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
         return nullptr;
     }
     // Named after its file, so that the debug symbols beside it give traces their source positions. The
-    // image reads the engine's copy of the bytes, kept for the process: an image may outlive its domain.
+    // runtime maps the image named NAME.so: an assembly whose image is refused is named as a folder of
+    // its file ("NAME/"), beneath which nothing can lie. The image reads the engine's copy of the bytes,
+    // kept for the process: an image may outlive its domain.
     std::string const absolute = PathToAbsolutePath(path);
+    std::string const name = IsImageBesideRefused(absolute) ? absolute + "/" : absolute;
     static std::list<std::string>* const keptImages = new std::list<std::string>;
     std::string& kept = keptImages->emplace_back(static_cast<char const*>(bytes), size);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image = mono_image_open_from_data_with_name(kept.data(), static_cast<uint32_t>(size), 0, &status, 0,
-                                                           absolute.c_str());
+                                                           name.c_str());
     if (status != MONO_IMAGE_OK || image == nullptr)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
@@ -852,6 +868,10 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
         return false;
     }
 
+    // The runtime takes the data folder's base library with its image, by name: when the image is
+    // refused, the runtime's own base library serves and the data folder is not searched.
+    bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib));
+
     // The two assembly folders, the engine assembly and the domain loader
     gAssemblyPaths = std::string(monoPath) + ":" + dataPath;
     // The runtime searches the folders that exist (it warns of each missing one; start-up reports a
@@ -860,6 +880,8 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     for (char const* folder : {monoPath, dataPath})
     {
         struct stat info;
+        if (corlibImageRefused && IsFileCreated(AppendPathName(folder, "mscorlib.dll")))
+            continue;
         if (stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && (searched.empty() || searched != folder))
             searched += (searched.empty() ? "" : ":") + std::string(folder);
     }

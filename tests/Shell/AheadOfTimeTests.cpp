@@ -74,7 +74,8 @@ enum class Images
     kAsBuilt,
     kNone,
     kAnotherAssemblys,
-    kNotALibrary
+    kNotALibrary,
+    kCutInHalf
 };
 
 struct ImageCase
@@ -127,6 +128,12 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         std::filesystem::remove(game);
         kdata::WriteBinaryFile(game, std::vector<UInt8>(4096, 0x7f));
     }
+    else if (c.images == Images::kCutInHalf)
+    {
+        std::vector<UInt8> const image = kdata::ReadBinaryFile(game);
+        std::filesystem::remove(game);
+        kdata::WriteBinaryFile(game, std::vector<UInt8>(image.begin(), image.begin() + image.size() / 2));
+    }
 
     // 2. The player in this process on it, with the course's input script, the compiler watched.
     InputScript script;
@@ -168,6 +175,7 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         break;
     case Images::kAnotherAssemblys:
     case Images::kNotALibrary:
+    case Images::kCutInHalf:
         // The engine's and the base library's images serve; the game's methods are compiled.
         EXPECT_GT(gCode.fromImages, 500);
         EXPECT_GT(gCode.gameCompiled, 100);
@@ -179,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Images, AheadOfTimeTest,
                          ::testing::Values(ImageCase{"AsBuilt", Images::kAsBuilt, kLastPlayFrame + 1},
                                            ImageCase{"None", Images::kNone, 60},
                                            ImageCase{"AnotherAssemblys", Images::kAnotherAssemblys, 60},
-                                           ImageCase{"NotALibrary", Images::kNotALibrary, 60}),
+                                           ImageCase{"NotALibrary", Images::kNotALibrary, 60},
+                                           ImageCase{"CutInHalf", Images::kCutInHalf, 60}),
                          [](::testing::TestParamInfo<ImageCase> const& info) { return std::string(info.param.name); });
 } // namespace

@@ -1,7 +1,6 @@
 // Course 1's bundle with one file of its data folder damaged at a time (cut to nothing, cut in half, a
 // byte flipped where the file's headers and tables lie): every run of the player ends by itself with
-// status 0 or 1, never by a signal or a hang. The ahead-of-time images (NAME.so) are not among them: the
-// runtime's loader maps them as they are.
+// status 0 or 1, never by a signal or a hang. A damaged ahead-of-time image (NAME.so) is refused by name.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -48,9 +47,16 @@ std::vector<Damage> DamagesOf(std::string const& name, std::string const& good)
 {
     std::vector<Damage> damages = {Cut(good.size() / 2)};
     // A symbol file is refused as a whole before anything reads it: one cut serves.
-    if (!EndsWith(name, ".mdb"))
+    if (!EndsWith(name, ".mdb") && !EndsWith(name, ".so"))
         damages.push_back(Cut(0));
-    if (IsAssembly(name))
+    if (EndsWith(name, ".so"))
+    {
+        // Cut within its first page, and the ELF header's program header table offset and count.
+        damages.push_back(Cut(4096));
+        damages.push_back(Flip("the program headers' offset", 0x20));
+        damages.push_back(Flip("the program headers' count", 0x38));
+    }
+    else if (IsAssembly(name))
     {
         // The PE header's place, the metadata root's version length and the tables' row counts.
         size_t const root = good.find("BSJB"), tables = good.find(std::string("#~\0\0", 4), root);
@@ -77,8 +83,9 @@ std::vector<Damage> DamagesOf(std::string const& name, std::string const& good)
 class DamagedBundleTest : public ::testing::Test
 {
 protected:
-    // Every run of the player on the bundle with each damage of each file whose name passes take.
-    void ExpectEveryRunEndsByItself(std::function<bool(std::string const&)> const& take)
+    // Every run of the player on the bundle with each damage of each file whose name passes take; with
+    // refusal, the output names each damaged file followed by it.
+    void ExpectEveryRunEndsByItself(std::function<bool(std::string const&)> const& take, std::string const& refusal = std::string())
     {
         std::string const bundle = folder.File("bundle"), data = bundle + "/Data";
         ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", bundle));
@@ -98,6 +105,8 @@ protected:
                 PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(kSmallSurface) + " '" + bundle + "'", environment);
                 EXPECT_TRUE(run.status == 0 || run.status == 1)
                     << name << " " << damage.what << ": status " << run.status << "\n" << RunReport(run);
+                if (!refusal.empty())
+                    EXPECT_NE(std::string::npos, run.output.find(name + refusal)) << name << " " << damage.what << "\n" << RunReport(run);
             }
             std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
         }
@@ -109,7 +118,28 @@ protected:
 
 TEST_F(DamagedBundleTest, EveryDamagedDataFileEndsTheRunByItself)
 {
-    ExpectEveryRunEndsByItself([](std::string const& name) { return !IsAssembly(name) && !EndsWith(name, ".so") && !EndsWith(name, ".mdb"); });
+    ExpectEveryRunEndsByItself([](std::string const& name) {
+        return !IsAssembly(name) && !EndsWith(name, ".so") && !EndsWith(name, ".mdb") && !EndsWith(name, ".digest");
+    });
+}
+
+TEST_F(DamagedBundleTest, EveryDamagedAheadOfTimeImageIsRefusedByName)
+{
+    ExpectEveryRunEndsByItself([](std::string const& name) { return EndsWith(name, ".so"); },
+                               " is refused (its size or contents differ from what the build wrote)");
+}
+
+TEST_F(DamagedBundleTest, AnImageWithoutItsRecordIsRefusedByName)
+{
+    std::string const bundle = folder.File("bundle"), data = bundle + "/Data";
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", bundle));
+    ASSERT_TRUE(std::filesystem::remove(data + "/KreloGame.dll.so.digest"));
+    PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(kSmallSurface) + " '" + bundle + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    EXPECT_EQ(0, run.status) << RunReport(run);
+    EXPECT_NE(std::string::npos, run.output.find("/KreloGame.dll.so is refused (its record ")) << RunReport(run);
+    EXPECT_NE(std::string::npos, run.output.find("/KreloGame.dll.so.digest is missing): its assembly is compiled as it runs"))
+        << RunReport(run);
 }
 
 TEST_F(DamagedBundleTest, EveryDamagedAssemblyEndsTheRunByItself)

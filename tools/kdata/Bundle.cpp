@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/kdata/Kdata.h"
@@ -493,9 +494,18 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         linked.push_back(kBaseLibrary);
         linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
     }
+    // Each image's record of its size and digest, which the player checks before it maps the image.
+    for (std::string const& name : linked)
+        if (name != kBaseLibrary)
+        {
+            std::vector<UInt8> const image = ReadBinaryFile(AppendPathName(assemblyFolder, name));
+            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()));
+            files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
+        }
     std::set<std::string> kept;
     for (auto const& file : files)
-        kept.insert(file.first);
+        if (!kept.insert(file.first).second)
+            throw Error(in + "bundle.scripts.assemblies: '" + file.first + "' names a file the data folder has already");
     for (std::string const& name : linked)
         if (!kept.insert(name).second)
             throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
