@@ -223,18 +223,21 @@ endfunction()
 # value types, its enumerator), without the value-type sharing that only a runtime without its compiler
 # uses: the runtime takes them as it takes the others and finds those instances there instead of
 # compiling them on their first calls. The base library's stays in the plain mode: in the hybrid one it
-# holds thousands more instances and grows by half.
+# holds thousands more instances and grows by half. Each image gets its record (<file>.so.digest).
 function(krelo_aot_images target)
   cmake_parse_arguments(ARG "" "" "ASSEMBLIES" ${ARGN})
   set(_corlib ${KRELO_MANAGED_DIR}/mscorlib.dll)
   set(_env ${CMAKE_COMMAND} -E env MONO_PATH=${KRELO_MANAGED_DIR} MONO_THREADS_SUSPEND=preemptive)
+  # Each image's record beside it, as kdata bundle writes it in a data folder.
+  set(_record ${KRELO_ROOT}/cmake/WriteImageRecord.cmake)
   add_custom_command(OUTPUT ${_corlib}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KRELO_MANAGED_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${KRELO_MONO_CORLIB} ${_corlib}
     DEPENDS ${KRELO_MONO_CORLIB})
   add_custom_command(OUTPUT ${_corlib}.so
     COMMAND ${_env} ${KRELO_MONO_AOT} --aot=outfile=${_corlib}.so ${_corlib} > ${_corlib}.aot.log
-    DEPENDS ${_corlib}
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=${_corlib}.so -P ${_record}
+    DEPENDS ${_corlib} ${_record}
     COMMENT "ahead-of-time image of mscorlib.dll")
   set(_outs ${_corlib}.so)
   foreach(_a ${ARG_ASSEMBLIES})
@@ -243,7 +246,8 @@ function(krelo_aot_images target)
     get_filename_component(_name ${_file} NAME)
     add_custom_command(OUTPUT ${_file}.so
       COMMAND ${_env} ${KRELO_MONO_AOT} -O=-gsharedvt --debug --aot=outfile=${_file}.so,hybrid ${_file} > ${_file}.aot.log
-      DEPENDS ${_file} ${_a} ${_refs} ${_corlib}
+      COMMAND ${CMAKE_COMMAND} -DIMAGE=${_file}.so -P ${_record}
+      DEPENDS ${_file} ${_a} ${_refs} ${_corlib} ${_record}
       COMMENT "ahead-of-time image of ${_name}")
     list(APPEND _outs ${_file}.so)
   endforeach()
