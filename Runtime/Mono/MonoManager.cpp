@@ -190,6 +190,38 @@ bool IsImageBesideRefused(std::string const& assemblyPath)
     return true;
 }
 
+// The data folder's base library as it was checked: the runtime's request for it at start-up is answered
+// from these bytes, so it never opens the file again by name (what it read then need not be what was
+// checked). The bytes and the assembly stay for the process.
+struct CheckedBaseLibrary
+{
+    std::string bytes;
+    std::string path;
+    MonoAssembly* assembly = nullptr;
+};
+CheckedBaseLibrary* gCheckedBaseLibrary = nullptr;
+
+MonoAssembly* OpenCheckedBaseLibrary(MonoAssemblyName* name, char**, void*)
+{
+    char const* requested = mono_assembly_name_get_name(name);
+    if (gCheckedBaseLibrary == nullptr || requested == nullptr ||
+        (std::strcmp(requested, "mscorlib") != 0 && std::strcmp(requested, "mscorlib.dll") != 0))
+        return nullptr;
+    CheckedBaseLibrary& library = *gCheckedBaseLibrary;
+    if (library.assembly == nullptr)
+    {
+        MonoImageOpenStatus status = MONO_IMAGE_OK;
+        MonoImage* image = mono_image_open_from_data_with_name(library.bytes.data(), static_cast<uint32_t>(library.bytes.size()),
+                                                               0, &status, 0, library.path.c_str());
+        if (image == nullptr || status != MONO_IMAGE_OK)
+            return nullptr;
+        OpenCheckedDebugSymbols(image, library.path);
+        library.assembly = mono_assembly_load_from_full(image, library.path.c_str(), &status, 0);
+        mono_image_close(image);
+    }
+    return library.assembly;
+}
+
 // Looked up without a message; null when missing.
 MonoMethod* OptionalStaticMethod(MonoManager const& manager, char const* className, char const* methodName)
 {
@@ -871,6 +903,11 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     // The runtime takes the data folder's base library with its image, by name: when the image is
     // refused, the runtime's own base library serves and the data folder is not searched.
     bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib));
+    if (!corlibBytes.empty() && !corlibImageRefused)
+    {
+        gCheckedBaseLibrary = new CheckedBaseLibrary{std::move(corlibBytes), PathToAbsolutePath(corlib)};
+        mono_install_assembly_preload_hook(&OpenCheckedBaseLibrary, nullptr);
+    }
 
     // The two assembly folders, the engine assembly and the domain loader
     gAssemblyPaths = std::string(monoPath) + ":" + dataPath;

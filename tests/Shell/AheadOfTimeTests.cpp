@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
 
 namespace
 {
@@ -66,6 +67,18 @@ void NoteCode(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
         gCode.ownListsCompiled.push_back(text);
     if (gCode.frame >= kFirstPlayFrame)
         (wrapper ? gCode.wrappersCompiledInPlay : gCode.methodsCompiledInPlay).push_back(std::to_string(gCode.frame) + " " + text);
+}
+
+// Whether the process maps the file itself (a line of its memory map naming exactly it).
+bool IsMappedByName(std::string const& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() > path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+            line[line.size() - path.size() - 1] == ' ')
+            return true;
+    return false;
 }
 
 // How the data folder's images are changed before the run.
@@ -168,6 +181,10 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         // The wrappers the course's frames are the first to need: its coroutines' steps, two internal
         // calls and one invoke.
         EXPECT_LE(gCode.wrappersCompiledInPlay.size(), 12u) << ::testing::PrintToString(gCode.wrappersCompiledInPlay);
+        // The base library is the data folder's, opened from the bytes its check read: the runtime never
+        // maps the file by name.
+        EXPECT_EQ(gCode.dataFolder + "mscorlib.dll", mono_image_get_filename(mono_get_corlib()));
+        EXPECT_FALSE(IsMappedByName(gCode.dataFolder + "mscorlib.dll"));
         break;
     case Images::kNone:
         EXPECT_EQ(0, gCode.fromImages);
