@@ -134,6 +134,11 @@ void Transform::Reset()
 
 void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // A damaged file may close a father chain into a loop, which every world query would walk forever:
+    // the last of its transforms to load cuts it, before anything walks it. Only transforms in memory
+    // are followed, so the check reads nothing more from the file.
+    if ((mode & kDidLoadFromDisk) != 0 && LoopsBackHere(&LoadedTransform))
+        CutFromLoopingFather();
     Super::AwakeFromLoad(mode);
     RecalculateTransformType();
     if ((mode & kDidLoadFromDisk) == 0)
@@ -172,30 +177,8 @@ void Transform::CheckHierarchyConsistency()
 {
     // A father chain that leads back here would make every world query loop: this transform becomes a
     // root. (A loop above that does not pass through here is repaired by its own members.)
-    Transform* slow = GetParent();
-    Transform* fast = slow != nullptr ? slow->GetParent() : nullptr;
-    while (fast != nullptr && slow != fast)
-    {
-        slow = slow->GetParent();
-        fast = fast->GetParent();
-        fast = fast != nullptr ? fast->GetParent() : nullptr;
-    }
-    if (fast != nullptr)
-    {
-        bool throughHere = false;
-        Transform* walk = slow;
-        do
-        {
-            throughHere = throughHere || walk == this;
-            walk = walk->GetParent();
-        } while (walk != slow);
-        if (throughHere)
-        {
-            ErrorStringObject("CheckConsistency: Transform parent chain loops back to itself", this);
-            RemoveFromParent();
-            m_Father = nullptr;
-        }
-    }
+    if (LoopsBackHere([](ImmediatePtr<Transform>& father) { return Krelo::ResolveSceneLink(father); }))
+        CutFromLoopingFather();
 
     Transform* father = GetParent();
     if (father != nullptr && father->Find(this) == father->end())
@@ -217,6 +200,44 @@ void Transform::CheckHierarchyConsistency()
         else
             ++i;
     }
+}
+
+template <typename FatherOf>
+bool Transform::LoopsBackHere(FatherOf const& fatherOf) const
+{
+    auto next = [&](Transform const* transform) -> Transform* { return fatherOf(transform->m_Father); };
+    Transform const* slow = next(this);
+    Transform const* fast = slow != nullptr ? next(slow) : nullptr;
+    while (fast != nullptr && slow != fast)
+    {
+        slow = next(slow);
+        fast = next(fast);
+        fast = fast != nullptr ? next(fast) : nullptr;
+    }
+    if (fast == nullptr)
+        return false;
+    Transform const* walk = slow;
+    do
+    {
+        if (walk == this)
+            return true;
+        walk = next(walk);
+    } while (walk != slow);
+    return false;
+}
+
+void Transform::CutFromLoopingFather()
+{
+    ErrorStringObject("CheckConsistency: Transform parent chain loops back to itself", this);
+    if (Transform* father = LoadedTransform(m_Father))
+    {
+        SInt32 const id = GetInstanceID();
+        TransformComList& siblings = father->m_Children;
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [&](ImmediatePtr<Transform> const& entry) { return Names(entry, this, id); }),
+                       siblings.end());
+    }
+    m_Father = nullptr;
 }
 
 void Transform::RecalculateTransformType()

@@ -129,6 +129,11 @@ public:
     Vector3f m_LocalScale;
 
 private:
+    // Whether the father chain, each father got by fatherOf, loops back to this transform.
+    template <typename FatherOf>
+    bool LoopsBackHere(FatherOf const& fatherOf) const;
+    // Leaves the father's child list and becomes a root, with an error.
+    void CutFromLoopingFather();
     // The local position and rotation that put the transform at the world pose under its current parent.
     void LocalPositionAndRotationOf(Vector3f const& position, Quaternionf const& rotation, Vector3f& localPosition,
                                     Quaternionf& localRotation) const;

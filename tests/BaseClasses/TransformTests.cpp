@@ -456,6 +456,30 @@ TEST(Transform, CheckConsistencyBreaksAParentLoop)
     ExpectNear(a->GetPosition(), Vector3f::zero);
 }
 
+// A damaged file's fathers may loop with no consistency check asked for: the loop's last transform to
+// awake from the file leaves it, so a component awoken after it (a camera taking its position) can walk.
+TEST(Transform, AFatherLoopReadFromAFileIsCutWhenItsLastTransformAwakes)
+{
+    Transform* a = NewTransform("A");
+    Transform* b = NewTransform("B");
+    Scoped owners[] = {Scoped(a->GetGameObjectPtr()), Scoped(b->GetGameObjectPtr())};
+    a->SetParent(b);
+    Remap(*b, {{0, a->GetInstanceID()}});
+
+    LogCapture log;
+    b->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
+    EXPECT_EQ(b->GetParent(), nullptr);
+    EXPECT_EQ(a->GetParent(), b);
+    EXPECT_EQ(b->GetChildrenCount(), 1);
+    EXPECT_EQ(a->GetChildrenCount(), 0);
+    ExpectNear(a->GetPosition(), Vector3f::zero);
+    // A chain without a loop is left as it is.
+    a->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(a->GetParent(), b);
+    EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
+}
+
 TEST(Transform, PathLookups)
 {
     Transform* root = NewTransform("PathRoot");
