@@ -1,8 +1,8 @@
 // The check of ahead-of-time images against their records: every image the build makes passes against
-// the build's record (whole digest) and against the bundle tool's (size and the loader's parts); a cut or
-// lengthened image, and one byte flipped anywhere the system's loader reads before the image's code runs,
-// is refused; a flip in the code is refused where the record has only the whole digest; a record that is
-// not as the writers write it is refused as damaged, never read past.
+// the build's record (size and digest) and against the bundle tool's (size, digest and checksum); a cut
+// or lengthened image, and one byte flipped anywhere (headers, linking tables, code, the runtime's
+// tables, data), is refused against either; a record that is not as the writers write it is refused as
+// damaged, never read past.
 
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -86,9 +86,9 @@ TEST(AheadOfTimeImageCheck, EveryBuiltImagePassesAgainstTheBuildsRecordAndTheBun
         std::string const image = ReadText(Managed(name)), built = ReadText(Managed(name) + kAheadOfTimeDigestSuffix);
         ASSERT_GT(image.size(), 4096u);
         std::string const record = AheadOfTimeImageRecord(image);
-        // The bundle tool's record: the build's size and digest, then the loader's parts' digest
+        // The bundle tool's record: the build's size and digest, then the checksum
         EXPECT_EQ(built.substr(0, built.size() - 1), record.substr(0, built.size() - 1));
-        EXPECT_EQ(built.size() + 65, record.size()) << record;
+        EXPECT_EQ(built.size() + 9, record.size()) << record;
         EXPECT_TRUE(RecordsAgreeOnWholeImage(record, built));
         EXPECT_EQ("", Verdict(folder, image, record));
         EXPECT_EQ("", Verdict(folder, image, built));
@@ -125,6 +125,9 @@ TEST(AheadOfTimeImageCheck, ACutLengthenedOrFlippedImageIsRefused)
         {"the dynamic symbols' names", Flipped(image, SectionOffset(image, SHT_STRTAB, SHF_ALLOC))},
         {"the relocations", Flipped(image, SectionOffset(image, SHT_RELA))},
         {"the dynamic array", Flipped(image, SectionOffset(image, SHT_DYNAMIC))},
+        {"the code", Flipped(image, SectionOffset(image, SHT_PROGBITS, SHF_EXECINSTR))},
+        {"the runtime's tables", Flipped(image, SectionOffset(image, SHT_PROGBITS, SHF_ALLOC | SHF_WRITE))},
+        {"the last byte", Flipped(image, image.size() - 1)},
     };
     ASSERT_EQ(0u, firstSegment.p_offset);
     for (Damage const& damage : damages)
@@ -132,9 +135,6 @@ TEST(AheadOfTimeImageCheck, ACutLengthenedOrFlippedImageIsRefused)
         EXPECT_EQ(kDiffers, Verdict(folder, damage.bytes, record)) << damage.what;
         EXPECT_EQ(kDiffers, Verdict(folder, damage.bytes, built)) << damage.what << ", against the build's record";
     }
-    // The code is digested whole where the record has only the whole digest
-    std::string const code = Flipped(image, SectionOffset(image, SHT_PROGBITS, SHF_EXECINSTR));
-    EXPECT_EQ(kDiffers, Verdict(folder, code, built));
 }
 
 TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
@@ -142,7 +142,7 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
     TempFolder folder;
     std::string const image = ReadText(Managed("KreloScript.Lang.dll.so"));
     std::string const record = AheadOfTimeImageRecord(image), size = std::to_string(image.size());
-    std::string const whole = record.substr(size.size() + 1, 64), loader = record.substr(size.size() + 66, 64);
+    std::string const whole = record.substr(size.size() + 1, 64), checksum = record.substr(size.size() + 66, 8);
     std::string upper = whole;
     for (char& c : upper)
         c = char(std::toupper(c));
@@ -157,8 +157,10 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
         "-" + size + " " + whole + "\n",
         size + " " + whole.substr(1) + "\n",
         size + " " + upper + "\n",
-        size + " " + whole + " " + loader + " " + loader + "\n",
-        size + " " + whole + " " + loader.substr(2) + "\n",
+        size + " " + whole + " " + checksum + " " + checksum + "\n",
+        size + " " + whole + " " + checksum.substr(2) + "\n",
+        size + " " + whole + " " + checksum + "0\n",
+        size + " " + whole + " " + whole + "\n",
         size + " " + whole + "\n\n",
         "99999999999999999999999 " + whole + "\n",
         std::string("1\0", 2) + " " + whole + "\n",
@@ -166,10 +168,11 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
     for (std::string const& text : records)
         EXPECT_EQ("its record " + folder.File("image.so") + kAheadOfTimeDigestSuffix + " is damaged", Verdict(folder, image, text))
             << "'" << text << "'";
-    // Another image's record, and the record's digests swapped
+    // Another image's record, another checksum, another digest
     EXPECT_EQ(kDiffers, Verdict(folder, image, AheadOfTimeImageRecord(image + "x")));
-    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + loader + " " + whole + "\n"));
-    EXPECT_FALSE(RecordsAgreeOnWholeImage(record, size + " " + loader + "\n"));
+    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + whole + " " + std::string(8, '0') + "\n"));
+    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + std::string(64, 'a') + "\n"));
+    EXPECT_FALSE(RecordsAgreeOnWholeImage(record, size + " " + std::string(64, 'a') + "\n"));
     EXPECT_FALSE(RecordsAgreeOnWholeImage(record, "x"));
 }
 
@@ -185,17 +188,14 @@ TEST(AheadOfTimeImageCheck, AMissingRecordOrImageIsNamed)
     EXPECT_EQ("unreadable", problem);
 }
 
-TEST(AheadOfTimeImageCheck, BytesThatAreNoSharedObjectAreRecordedWhole)
+// The checksum is the standard CRC-32C: its check value, and the empty image's.
+TEST(AheadOfTimeImageCheck, TheChecksumIsCrc32c)
 {
+    std::string const record = AheadOfTimeImageRecord("123456789");
+    EXPECT_EQ(" e3069283\n", record.substr(record.size() - 10));
+    EXPECT_EQ("0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 00000000\n", AheadOfTimeImageRecord(""));
     TempFolder folder;
-    std::string const image = ReadText(Managed("KreloScript.Lang.dll.so"));
-    // Not ELF, an ELF header alone, and a header whose tables lie past the end: no loader's digest
-    for (std::string const& bytes : {std::string(4096, '\x7f'), image.substr(0, sizeof(Elf64_Ehdr)), Flipped(image, 0x27)})
-    {
-        std::string const record = AheadOfTimeImageRecord(bytes);
-        EXPECT_EQ(std::to_string(bytes.size()).size() + 66, record.size()) << record;
-        EXPECT_EQ("", Verdict(folder, bytes, record));
-        EXPECT_EQ(kDiffers, Verdict(folder, Flipped(bytes, bytes.size() - 1), record));
-    }
+    EXPECT_EQ("", Verdict(folder, "", AheadOfTimeImageRecord("")));
+    EXPECT_EQ(kDiffers, Verdict(folder, "", AheadOfTimeImageRecord("1")));
 }
 } // namespace aot_image_check
