@@ -13,8 +13,6 @@
 #include <cstddef>
 #include <cstring>
 #include <elf.h>
-#include <fstream>
-#include <sstream>
 
 // A namespace of its own: the test files of a folder are compiled together.
 namespace aot_image_check
@@ -25,15 +23,13 @@ std::string const kDiffers = "its size or contents differ from what the build wr
 
 std::string ReadText(std::string const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::vector<UInt8> const bytes = kdata::ReadBinaryFile(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteText(std::string const& path, std::string const& text)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
 }
 
 std::string Managed(std::string const& name)
