@@ -494,7 +494,7 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         linked.push_back(kBaseLibrary);
         linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
     }
-    // Each image's record of its size and digests, which the player checks before it maps the image; an
+    // Each image's record of its size, digest and checksum, which the player checks before it maps the image; an
     // image that differs from the build's record beside it (damaged or cut since) is not bundled.
     for (std::string const& name : linked)
         if (name != kBaseLibrary)
