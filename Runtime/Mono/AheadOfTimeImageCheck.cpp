@@ -2,34 +2,186 @@
 
 #include "Runtime/Utilities/File.h"
 
+// The digest's own functions, not the library's algorithm look-up (its first look-up loads the
+// library's providers: millions of instructions at every start).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
 
 char const* const kAheadOfTimeDigestSuffix = ".digest";
 
-std::string AheadOfTimeImageRecord(std::string const& bytes)
+namespace
+{
+size_t const kDigestHexLength = 2 * SHA256_DIGEST_LENGTH, kChecksumHexLength = 8;
+char const kHex[] = "0123456789abcdef";
+
+std::string HexDigest(unsigned char const* bytes, size_t size)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), digest);
-    static char const kHex[] = "0123456789abcdef";
-    std::string record = std::to_string(bytes.size()) + " ";
+    SHA256_CTX context;
+    SHA256_Init(&context);
+    SHA256_Update(&context, bytes, size);
+    SHA256_Final(digest, &context);
+    std::string hex;
     for (unsigned char byte : digest)
     {
-        record += kHex[byte >> 4];
-        record += kHex[byte & 0x0f];
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0f];
     }
-    return record + "\n";
+    return hex;
+}
+
+// CRC-32C (the Castagnoli polynomial, reflected), a byte at a time from a table.
+uint32_t Crc32cBytes(uint32_t crc, unsigned char const* bytes, size_t size)
+{
+    static uint32_t const* const table = [] {
+        static uint32_t entries[256];
+        for (uint32_t i = 0; i < 256; i++)
+        {
+            uint32_t entry = i;
+            for (int bit = 0; bit < 8; bit++)
+                entry = (entry >> 1) ^ (entry & 1 ? 0x82F63B78u : 0u);
+            entries[i] = entry;
+        }
+        return entries;
+    }();
+    for (size_t i = 0; i < size; i++)
+        crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+    return crc;
+}
+
+#if defined(__x86_64__)
+// The same with the processor's CRC-32C instruction, eight bytes at a time.
+__attribute__((target("sse4.2"))) uint32_t Crc32cWords(uint32_t crc, unsigned char const* bytes, size_t size)
+{
+    uint64_t wide = crc;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        wide = _mm_crc32_u64(wide, word);
+    }
+    return Crc32cBytes(uint32_t(wide), bytes + i, size - i);
+}
+#endif
+
+std::string HexChecksum(unsigned char const* bytes, size_t size)
+{
+    uint32_t crc = ~0u;
+#if defined(__x86_64__)
+    crc = __builtin_cpu_supports("sse4.2") ? Crc32cWords(crc, bytes, size) : Crc32cBytes(crc, bytes, size);
+#else
+    crc = Crc32cBytes(crc, bytes, size);
+#endif
+    crc = ~crc;
+    std::string hex(kChecksumHexLength, '0');
+    for (size_t i = 0; i < kChecksumHexLength; i++)
+        hex[i] = kHex[(crc >> (28 - 4 * i)) & 0x0f];
+    return hex;
+}
+
+// A record's fields; checksum is empty in a record without it.
+struct Record
+{
+    uint64_t size = 0;
+    std::string digest, checksum;
+};
+
+bool IsHex(std::string const& text, size_t length)
+{
+    return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// "SIZE SHA256\n" or "SIZE SHA256 CRC32C\n", nothing else.
+bool ParseRecord(std::string const& text, Record* record)
+{
+    size_t const space = text.find(' ');
+    if (space == 0 || space > 20 || text.empty() || text.back() != '\n' || text.find_first_not_of("0123456789") != space)
+        return false;
+    uint64_t size = 0;
+    for (size_t i = 0; i < space; i++)
+    {
+        uint64_t const digit = uint64_t(text[i] - '0');
+        if (size > (UINT64_MAX - digit) / 10)
+            return false;
+        size = size * 10 + digit;
+    }
+    std::string const fields = text.substr(space + 1, text.size() - space - 2);
+    record->size = size;
+    record->digest = fields.substr(0, kDigestHexLength);
+    record->checksum = fields.size() > kDigestHexLength ? fields.substr(kDigestHexLength + 1) : std::string();
+    bool const separated = fields.size() == kDigestHexLength ||
+                           (fields.size() == kDigestHexLength + 1 + kChecksumHexLength && fields[kDigestHexLength] == ' ');
+    return separated && IsHex(record->digest, kDigestHexLength) &&
+           (record->checksum.empty() || IsHex(record->checksum, kChecksumHexLength));
+}
+} // namespace
+
+std::string AheadOfTimeImageRecord(std::string const& bytes)
+{
+    unsigned char const* const data = reinterpret_cast<unsigned char const*>(bytes.data());
+    return std::to_string(bytes.size()) + " " + HexDigest(data, bytes.size()) + " " + HexChecksum(data, bytes.size()) + "\n";
+}
+
+bool RecordsAgreeOnWholeImage(std::string const& record, std::string const& other)
+{
+    Record one, two;
+    return ParseRecord(record, &one) && ParseRecord(other, &two) && one.size == two.size && one.digest == two.digest;
 }
 
 bool CheckAheadOfTimeImage(std::string const& path, std::string* problem)
 {
-    std::string record, bytes;
-    if (!ReadStringFromFile(&record, path + kAheadOfTimeDigestSuffix))
-        *problem = "its record " + path + kAheadOfTimeDigestSuffix + " is missing";
-    else if (!ReadStringFromFile(&bytes, path))
+    std::string const recordPath = path + kAheadOfTimeDigestSuffix;
+    std::string text;
+    Record record;
+    if (!ReadStringFromFile(&text, recordPath))
+    {
+        *problem = "its record " + recordPath + " is missing";
+        return false;
+    }
+    if (!ParseRecord(text, &record))
+    {
+        *problem = "its record " + recordPath + " is damaged";
+        return false;
+    }
+    int const file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (file >= 0)
+            close(file);
         *problem = "unreadable";
-    else if (AheadOfTimeImageRecord(bytes) != record)
+        return false;
+    }
+    // The size first (a cut image), then every byte: the checksum, or the digest for a record without it.
+    // The image is read where the system keeps the file (the runtime maps the same pages next).
+    size_t const size = size_t(info.st_size);
+    bool sound = uint64_t(info.st_size) == record.size;
+    if (sound && size > 0)
+    {
+        void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+        sound = mapped != MAP_FAILED;
+        if (sound)
+        {
+            unsigned char const* const bytes = static_cast<unsigned char const*>(mapped);
+            sound = record.checksum.empty() ? HexDigest(bytes, size) == record.digest : HexChecksum(bytes, size) == record.checksum;
+            munmap(mapped, size);
+        }
+    }
+    else if (sound)
+        sound = record.checksum.empty() ? HexDigest(nullptr, 0) == record.digest : HexChecksum(nullptr, 0) == record.checksum;
+    close(file);
+    if (!sound)
         *problem = "its size or contents differ from what the build wrote";
-    else
-        return true;
-    return false;
+    return sound;
 }

@@ -60,6 +60,7 @@ CodedIndex const kCoded[] = {
     {2, {kModule, kModuleRef, kAssemblyRef, kTypeRef}, 4},
     {1, {kTypeDef, kMethodDef}, 2},
 };
+int const kCodedCount = int(sizeof kCoded / sizeof kCoded[0]);
 
 // A column and, for table and list indices, the table it points into.
 struct ColumnSpec
@@ -307,12 +308,20 @@ private:
         m_StringSize = heapSizes & 1 ? 4 : 2;
         m_GuidSize = heapSizes & 2 ? 4 : 2;
         m_BlobSize = heapSizes & 4 ? 4 : 2;
+        // Each coded index's largest row by tag (0 for an unused tag), and each column's size, once
+        for (int k = 0; k < kCodedCount; k++)
+            for (int tag = 0; tag < kCoded[k].count; tag++)
+                m_CodedRows[k][tag] = kCoded[k].tables[tag] != kNoTable ? m_Rows[kCoded[k].tables[tag]] : 0;
         for (int t = 0; t < kTableCount; t++)
         {
             m_TableStart[t] = at;
             m_RowSize[t] = 0;
-            for (ColumnSpec const* column = kSchema[t]; column->kind != kEnd; column++)
-                m_RowSize[t] += ColumnSize(*column);
+            int c = 0;
+            for (ColumnSpec const* column = kSchema[t]; column->kind != kEnd; column++, c++)
+            {
+                m_ColumnSize[t][c] = static_cast<unsigned char>(ColumnSize(*column));
+                m_RowSize[t] += m_ColumnSize[t][c];
+            }
             uint64_t bytes = m_RowSize[t] * m_Rows[t];
             if (bytes > end - at)
                 return Fail(Format("the %s table is outside the tables stream", kTableNames[t]));
@@ -369,14 +378,14 @@ private:
     {
         for (int t = 0; t < kTableCount; t++)
         {
-            std::vector<uint64_t> lastList(10, 0);
+            uint64_t lastList[10] = {};
             for (uint64_t row = 0; row < m_Rows[t]; row++)
             {
                 uint64_t at = m_TableStart[t] + row * m_RowSize[t];
                 int c = 0;
                 for (ColumnSpec const* column = kSchema[t]; column->kind != kEnd; column++, c++)
                 {
-                    uint64_t size = ColumnSize(*column);
+                    uint64_t const size = m_ColumnSize[t][c];
                     uint64_t value = size == 1 ? U8(at) : size == 2 ? U16(at) : U32(at);
                     at += size;
                     if (!CheckValue(*column, value, &lastList[c]))
@@ -413,12 +422,10 @@ private:
         }
         default:
         {
-            CodedIndex const& coded = kCoded[column.kind - kTypeDefOrRef];
+            int const k = column.kind - kTypeDefOrRef;
+            CodedIndex const& coded = kCoded[k];
             uint64_t tag = value & ((uint64_t(1) << coded.tagBits) - 1), row = value >> coded.tagBits;
-            if (tag >= uint64_t(coded.count))
-                return false;
-            int table = coded.tables[tag];
-            return table != kNoTable ? row <= m_Rows[table] : row == 0;
+            return tag < uint64_t(coded.count) && row <= m_CodedRows[k][tag];
         }
         }
     }
@@ -483,6 +490,8 @@ private:
     uint64_t m_Rows[kTableCount] = {};
     uint64_t m_TableStart[kTableCount] = {};
     uint64_t m_RowSize[kTableCount] = {};
+    unsigned char m_ColumnSize[kTableCount][10] = {};
+    uint64_t m_CodedRows[kCodedCount][22] = {};
     uint64_t m_StringSize = 2, m_GuidSize = 2, m_BlobSize = 2;
 };
 } // namespace AssemblyImageLayout

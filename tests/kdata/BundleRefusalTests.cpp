@@ -201,6 +201,52 @@ TEST(KdataBrokenScenes, AGameAssemblyIsAnAssemblyOfTheFolder)
     EXPECT_FALSE(Exists(folder.File("bundle")));
 }
 
+// An ahead-of-time image that differs from the build's record beside it (damaged or cut since it was
+// built) is refused by name before anything is written; one as recorded is bundled with its record, and
+// so is one the build did not record.
+TEST(KdataBrokenScenes, AnImageThatDiffersFromItsRecordIsNotBundled)
+{
+    TempFolder folder;
+    mkdir(folder.File("managed").c_str(), 0755);
+    for (char const* name : {"KreloEngine.dll", "KreloDomainLoad.exe", "KreloScript.Lang.dll", "Brickfall.dll"})
+        WriteText(folder.File("managed/") + name, "MZ stands for an assembly here");
+    std::string const image = "an image's bytes";
+    WriteText(folder.File("bundle.json"), R"({"scripts": {"assemblies": ["Brickfall.dll"]}, "levels": [{"name": "A", "objects": []}]})");
+    auto bundle = [&folder](std::string& err) {
+        std::ostringstream out, errors;
+        int const status = kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle"), "--assemblies",
+                                            folder.File("managed")},
+                                           out, errors);
+        err = errors.str();
+        return status;
+    };
+    std::string err;
+    // Without a record
+    WriteText(folder.File("managed/Brickfall.dll.so"), image);
+    ASSERT_EQ(0, bundle(err)) << err;
+    std::string const written = ReadText(folder.File("bundle/Data/Brickfall.dll.so.digest"));
+    EXPECT_EQ(0u, written.rfind("16 ", 0)) << written;
+    // As recorded
+    WriteText(folder.File("managed/Brickfall.dll.so.digest"), written);
+    EXPECT_EQ(0, bundle(err)) << err;
+    EXPECT_EQ(written, ReadText(folder.File("bundle/Data/Brickfall.dll.so.digest")));
+    std::filesystem::remove_all(folder.File("bundle"));
+    // Cut, flipped, or against a record that is not one
+    for (std::string const& damaged : {image.substr(0, 15), std::string("an image's bytez")})
+    {
+        WriteText(folder.File("managed/Brickfall.dll.so"), damaged);
+        EXPECT_EQ(1, bundle(err));
+        EXPECT_NE(std::string::npos, err.find(": bundle.scripts.assemblies: the ahead-of-time image " + folder.File("managed/Brickfall.dll.so") +
+                                             " differs from its record Brickfall.dll.so.digest beside it"))
+            << err;
+        EXPECT_FALSE(Exists(folder.File("bundle")));
+    }
+    WriteText(folder.File("managed/Brickfall.dll.so"), image);
+    WriteText(folder.File("managed/Brickfall.dll.so.digest"), "16 and no digest\n");
+    EXPECT_EQ(1, bundle(err));
+    EXPECT_NE(std::string::npos, err.find("differs from its record Brickfall.dll.so.digest")) << err;
+}
+
 // kdata writes inside the bundle folder only: a Data folder that is a link is refused, a link at a file's
 // name is replaced and its target kept, and only files of the kinds kdata writes are cleared.
 TEST(KdataBundleWrites, StayInsideTheBundleFolder)

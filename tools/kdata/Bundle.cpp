@@ -494,12 +494,19 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         linked.push_back(kBaseLibrary);
         linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
     }
-    // Each image's record of its size and digest, which the player checks before it maps the image.
+    // Each image's record of its size, digest and checksum, which the player checks before it maps the image; an
+    // image that differs from the build's record beside it (damaged or cut since) is not bundled.
     for (std::string const& name : linked)
         if (name != kBaseLibrary)
         {
-            std::vector<UInt8> const image = ReadBinaryFile(AppendPathName(assemblyFolder, name));
+            std::string const path = AppendPathName(assemblyFolder, name);
+            std::vector<UInt8> const image = ReadBinaryFile(path);
             std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()));
+            std::string built;
+            if (IsFileCreated(path + kAheadOfTimeDigestSuffix) &&
+                (!ReadStringFromFile(&built, path + kAheadOfTimeDigestSuffix) || !RecordsAgreeOnWholeImage(record, built)))
+                throw Error(in + "bundle.scripts.assemblies: the ahead-of-time image " + path + " differs from its record " +
+                            name + kAheadOfTimeDigestSuffix + " beside it (damaged or cut since it was built): build it again");
             files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
         }
     std::set<std::string> kept;
