@@ -188,6 +188,38 @@ TEST_F(GfxDeviceTest, SphereMapFeedsNormalsAsUnitZeroCoordinates)
     EXPECT_FLOAT_EQ(m[10], 0.0f);
 }
 
+TEST_F(GfxDeviceTest, AUnitWithoutTextureGetsNoGeneratedCoordinates)
+{
+    MeshArrays mesh;
+    GLESVBO vbo;
+    vbo.UpdateVertexData(mesh.Data(false));
+    vbo.UpdateIndexData(mesh.Data(false));
+    // Unit 1 generated object-space coordinates for an earlier pass, then lost its texture.
+    m_Device->SetTexture(1, 0, kTexDim2D, false);
+    m_Device->SetTextureTransform(1, kTexDim2D, kTexGenObject, true, nullptr);
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGen(1));
+    vbo.Draw(PositionsAndNormals(), 0, 6, 0, 2, 4, 0);
+    g_GL->ClientActiveTexture(GL_TEXTURE1);
+    EXPECT_TRUE(g_GL->IsEnabled(GL_TEXTURE_COORD_ARRAY));
+    g_GL->ClientActiveTexture(GL_TEXTURE0 + m_Device->GetVertexInputState().clientActiveTexture);
+    m_Device->ClearTexture(1);
+    EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen(1));
+    // The next draw takes the unit's array off; the draws after it send the draw alone.
+    CountCalls([&] { vbo.Draw(PositionsAndNormals(), 0, 6, 0, 2, 4, 0); });
+    EXPECT_EQ(Calls(kGL_DisableClientState), 1u);
+    EXPECT_EQ(Calls(kGL_TexCoordPointer), 0u);
+    EXPECT_EQ(CountCalls([&] { vbo.Draw(PositionsAndNormals(), 0, 6, 0, 2, 4, 0); }), 1u);
+    g_GL->ClientActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(g_GL->IsEnabled(GL_TEXTURE_COORD_ARRAY));
+    g_GL->ClientActiveTexture(GL_TEXTURE0 + m_Device->GetVertexInputState().clientActiveTexture);
+    // A sphere-mapped unit needs normals only while it has a texture.
+    m_Device->SetTexture(0, 0, kTexDim2D, false);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, nullptr);
+    EXPECT_TRUE(m_Device->IsNormalRequiredForTexGen(0));
+    m_Device->ClearTexture(0);
+    EXPECT_FALSE(m_Device->IsNormalRequiredForTexGen(0));
+}
+
 TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
 {
     DynamicVBO& dyn = m_Device->GetDynamicVBO();
