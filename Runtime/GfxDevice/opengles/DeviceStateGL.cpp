@@ -71,6 +71,7 @@ void DeviceStateGL::Invalidate()
     activeTextureUnit = -1;
     for (TextureUnitStateGLES& unit : textures)
         unit.Invalidate();
+    enabledTextureUnits = 0;
     for (LightStateGLES& light : lights)
     {
         light.enabled = -1;

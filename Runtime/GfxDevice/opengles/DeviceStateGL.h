@@ -107,6 +107,7 @@ struct DeviceStateGL
     float color[4];            // the current colour (glColor4f); invalid once a colour array drew
     int activeTextureUnit;     // glActiveTexture's unit, -1 unknown
     TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
+    UInt32 enabledTextureUnits; // bit per unit: textures[unit].enabled, so a draw visits only those
     LightStateGLES lights[kMaxSupportedVertexLightsGLES];
     // The model-view matrix as loaded (SetMatrix, SetIdentityMatrix, restored by a pop); unknown after
     // a multiplication (GL's product is not recomputed here) and after Invalidate.

@@ -155,17 +155,20 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
                          GLsizei(strides[src] != 0 ? strides[src] : kChannelVertexSize[src])};
     }
 
-    // Positions or normals as the texture coordinates of units that generate them.
+    // Positions or normals as the texture coordinates of units that generate them (only a unit with a
+    // texture generates any).
     if (device != nullptr)
     {
         const int sources[2] = {kVertexCompVertex, kVertexCompNormal};
+        const UInt32 textured = device->GetState().enabledTextureUnits & ((1u << units) - 1);
         for (int c : sources)
         {
             const WantedArray& source = wanted[ArrayOfComponent(c)];
             if (source.pointer == nullptr)
                 continue;
-            for (int unit = 0; unit < units; ++unit)
+            for (UInt32 m = textured; m != 0; m &= m - 1)
             {
+                const int unit = __builtin_ctz(m);
                 const bool needed = c == kVertexCompVertex ? device->IsPositionRequiredForTexGen(unit)
                                                            : device->IsNormalRequiredForTexGen(unit);
                 if (needed)
@@ -174,19 +177,27 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
         }
     }
 
-    // Only the differences reach GL. The texture-coordinate arrays start at the client unit already
-    // selected, so two units take one glClientActiveTexture per draw, not two.
+    // Only the differences reach GL (the cache is checked here, so a draw whose input is unchanged
+    // makes no calls). The texture-coordinate arrays start at the client unit already selected, so
+    // two units take one glClientActiveTexture per draw, not two.
     const int firstUnit =
         state.clientActiveTexture >= 0 && state.clientActiveTexture < units ? state.clientActiveTexture : 0;
     for (int i = 0; i < VIS::kArrayTexCoord0 + units; ++i)
     {
-        const int array =
-            i < VIS::kArrayTexCoord0 ? i : VIS::kArrayTexCoord0 + (firstUnit + i - VIS::kArrayTexCoord0) % units;
+        int unit = firstUnit + i - VIS::kArrayTexCoord0;
+        if (unit >= units)
+            unit -= units;
+        const int array = i < VIS::kArrayTexCoord0 ? i : VIS::kArrayTexCoord0 + unit;
         const WantedArray& w = wanted[array];
-        if (w.pointer != nullptr)
+        const VertexArrayStateGLES& cached = state.arrays[array];
+        if (w.pointer == nullptr)
+        {
+            if (cached.enabled != 0)
+                DisableClientArray(state, array);
+        }
+        else if (cached.enabled != 1 || cached.pointer != w.pointer || cached.size != w.size ||
+                 cached.type != w.type || cached.stride != w.stride)
             EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
-        else
-            DisableClientArray(state, array);
     }
     // Drawing with a colour array leaves the current colour undefined.
     if (device != nullptr && wanted[VIS::kArrayColor].pointer != nullptr)
