@@ -39,6 +39,7 @@ void VertexInputStateGLES::Invalidate()
     for (VertexArrayStateGLES& array : arrays)
         array.Invalidate();
     clientActiveTexture = -1;
+    liveArrays = (1u << kArrayCount) - 1;
 }
 
 void DeviceStateGL::Invalidate()
@@ -80,6 +81,8 @@ void DeviceStateGL::Invalidate()
         light.sentKnown = 0;
     }
     modelViewKnown = 0;
+    sentViewport[0] = sentViewport[1] = sentViewport[3] = 0;
+    sentViewport[2] = -1;
     vertexInput.Invalidate();
 
     // GL defaults.

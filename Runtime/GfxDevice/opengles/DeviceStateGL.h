@@ -61,6 +61,8 @@ struct VertexInputStateGLES
 
     VertexArrayStateGLES arrays[kArrayCount];
     int clientActiveTexture; // -1 unknown
+    // Bit per array that may be on (enabled 1 or unknown), so a draw skips the arrays that are off.
+    UInt32 liveArrays;
 
     // Every array and the client unit unknown: the next request of each reaches GL.
     void Invalidate();
@@ -114,6 +116,7 @@ struct DeviceStateGL
     UInt8 modelViewKnown;
     float modelView[16];
     int viewport[4] = {0, 0, 0, 0};
+    int sentViewport[4];       // the pixel rectangle last sent to glViewport; width -1 unknown
     int scissorRect[4] = {0, 0, 0, 0};
     VertexInputStateGLES vertexInput;
 

@@ -634,17 +634,15 @@ bool GfxDevice::IsPositionRequiredForTexGen(int unit) const
 {
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
         return false;
-    // A unit without a texture samples nothing, so its generation needs no input.
-    const TextureUnitStateGLES& state = m_State->textures[unit];
-    return state.enabled && (state.texGen == kTexGenObject || state.texGen == kTexGenEyeLinear);
+    int texGen = m_State->textures[unit].texGen;
+    return texGen == kTexGenObject || texGen == kTexGenEyeLinear;
 }
 
 bool GfxDevice::IsNormalRequiredForTexGen(int unit) const
 {
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
         return false;
-    const TextureUnitStateGLES& state = m_State->textures[unit];
-    return state.enabled && state.texGen == kTexGenSphereMap;
+    return m_State->textures[unit].texGen == kTexGenSphereMap;
 }
 
 ObjectHandle<SetTextures_Tag> GfxDevice::CreateSetTextures(int count, const Glazewerk::TextureBinding* bindings, bool,

@@ -110,8 +110,6 @@ public:
     void SetTextureBias(int unit, float bias);
     void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float* matrix);
     void SetTextureBorder(unsigned texID, int dimension, const float* color);
-    // Whether a unit's coordinate generation reads positions or normals: only while the unit has a
-    // texture, as a unit without one ignores its coordinates.
     bool IsPositionRequiredForTexGen(int unit) const;
     bool IsNormalRequiredForTexGen(int unit) const;
     ObjectHandle<SetTextures_Tag> CreateSetTextures(int count, const Glazewerk::TextureBinding* bindings, bool,
