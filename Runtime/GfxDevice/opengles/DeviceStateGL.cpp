@@ -81,8 +81,6 @@ void DeviceStateGL::Invalidate()
         light.sentKnown = 0;
     }
     modelViewKnown = 0;
-    sentViewport[0] = sentViewport[1] = sentViewport[3] = 0;
-    sentViewport[2] = -1;
     vertexInput.Invalidate();
 
     // GL defaults.

@@ -116,7 +116,6 @@ struct DeviceStateGL
     UInt8 modelViewKnown;
     float modelView[16];
     int viewport[4] = {0, 0, 0, 0};
-    int sentViewport[4];       // the pixel rectangle last sent to glViewport; width -1 unknown
     int scissorRect[4] = {0, 0, 0, 0};
     VertexInputStateGLES vertexInput;
 
