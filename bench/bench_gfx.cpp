@@ -1,5 +1,8 @@
 // Graphics device throughput on Mesa (llvmpipe, headless): steady-state mesh draws through the device
 // against the same draws as raw GL calls, and quads through the per-frame dynamic buffer.
+// Each steady-state frame of draws is a function of its own, so callgrind counts those frames alone:
+// --toggle-collect='*DeviceDrawFrame*' or '*RawGLDrawFrame*' (every variant the driver compiles is
+// drawn once before); instructions a draw are the count over 1000 × the iterations.
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +83,19 @@ void ApplyPassState(GfxDevice& device)
     device.ClearTexture(1);
 }
 
+// One frame of kDraws draws through the device, each with its pass state and matrix.
+__attribute__((noinline)) void DeviceDrawFrame(GfxDevice& device, SmallMesh& mesh, float* matrix)
+{
+    for (int i = 0; i < kDraws; ++i)
+    {
+        ApplyPassState(device);
+        matrix[12] = float(i & 1) * 0.001f;
+        device.SetMatrix(matrix);
+        mesh.vbo.Draw(mesh.channels, 0, 3, 0, 1, 3, 0);
+    }
+    g_GL->Finish();
+}
+
 void BM_MeshDrawsThroughDevice(benchmark::State& state)
 {
     GfxDevice& device = *GetSetup().device;
@@ -104,21 +120,35 @@ void BM_MeshDrawsThroughDevice(benchmark::State& state)
     state.counters["GLCallsPerDraw"] = double(GetGLCallCount()) / kDraws;
     state.counters["GLStateCallsPerDraw"] =
         double(GetGLCallCount() - GetGLCallCount(kGL_LoadMatrixf) - GetGLCallCount(kGL_DrawElements)) / kDraws;
+    g_GL->Finish();
     for (auto _ : state)
-    {
-        for (int i = 0; i < kDraws; ++i)
-        {
-            ApplyPassState(device);
-            matrix[12] = float(i & 1) * 0.001f;
-            device.SetMatrix(matrix);
-            mesh.vbo.Draw(mesh.channels, 0, 3, 0, 1, 3, 0);
-        }
-        g_GL->Finish();
-    }
+        DeviceDrawFrame(device, mesh, matrix);
     state.SetItemsProcessed(state.iterations() * kDraws);
     device.GetStats().ResetFrame();
 }
 BENCHMARK(BM_MeshDrawsThroughDevice)->Unit(benchmark::kMicrosecond);
+
+// One draw by hand: the matrix, the arrays and the draw.
+inline void RawGLDraw(const GLESFunctions& gl, const VertexBufferData& d, const float* matrix)
+{
+    gl.LoadMatrixf(matrix);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(3, GL_FLOAT, d.channelStrides[0], d.channel[0]);
+    gl.EnableClientState(GL_NORMAL_ARRAY);
+    gl.NormalPointer(GL_FLOAT, d.channelStrides[1], d.channel[1]);
+    gl.DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, d.indices);
+}
+
+// One frame of the same draws by hand.
+__attribute__((noinline)) void RawGLDrawFrame(const GLESFunctions& gl, const VertexBufferData& d, float* matrix)
+{
+    for (int i = 0; i < kDraws; ++i)
+    {
+        matrix[12] = float(i & 1) * 0.001f;
+        RawGLDraw(gl, d, matrix);
+    }
+    gl.Finish();
+}
 
 // The same draws issued by hand: the state set once, then the matrix, arrays and draw per mesh.
 void BM_MeshDrawsRawGL(benchmark::State& state)
@@ -138,21 +168,14 @@ void BM_MeshDrawsRawGL(benchmark::State& state)
     gl.Disable(GL_LIGHTING);
     gl.Disable(GL_TEXTURE_2D);
     gl.MatrixMode(GL_MODELVIEW);
+    // The driver compiles this state's variant on the first draw, outside the frames measured.
+    RawGLDraw(gl, d, matrix);
+    gl.Finish();
     for (auto _ : state)
-    {
-        for (int i = 0; i < kDraws; ++i)
-        {
-            matrix[12] = float(i & 1) * 0.001f;
-            gl.LoadMatrixf(matrix);
-            gl.EnableClientState(GL_VERTEX_ARRAY);
-            gl.VertexPointer(3, GL_FLOAT, d.channelStrides[0], d.channel[0]);
-            gl.EnableClientState(GL_NORMAL_ARRAY);
-            gl.NormalPointer(GL_FLOAT, d.channelStrides[1], d.channel[1]);
-            gl.DrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, d.indices);
-        }
-        gl.Finish();
-    }
+        RawGLDrawFrame(gl, d, matrix);
     state.SetItemsProcessed(state.iterations() * kDraws);
+    // Whatever the device cached is stale now.
+    GetSetup().device->InvalidateState();
 }
 BENCHMARK(BM_MeshDrawsRawGL)->Unit(benchmark::kMicrosecond);
 

@@ -595,8 +595,13 @@ void Light::Precalc()
 void Light::SetupVertexLight(int slot, float factor) const
 {
     GfxVertexLight light;
-    const Vector3f position = GetWorldPosition();
-    const Vector3f forward = GetWorldForward();
+    // The transform looked up once; a directional light needs no position, a point light no direction.
+    Transform* t = QueryComponent<Transform>();
+    const Vector3f position =
+        m_Type != kLightDirectional && t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
+    const Vector3f forward = (m_Type == kLightDirectional || m_Type == kLightSpot) && t != nullptr
+                                 ? t->TransformDirection(Vector3f(0, 0, 1))
+                                 : Vector3f(0, 0, 1);
     const float quad = m_Attenuate ? CalcQuadFac(m_Range) : 0.0f;
     const float unitX[4] = {1, 0, 0, 0};
     std::copy(unitX, unitX + 4, light.spotDirection);

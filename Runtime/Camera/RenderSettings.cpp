@@ -471,8 +471,7 @@ void RenderSettings::SetupVertexLights(const SortableLights& lights, const Color
     for (int j = 0; j < k; ++j)
         if (vertex[j].light != nullptr)
             vertex[j].light->SetupVertexLight(j, vertex[j].weight);
-    for (int j = k; j < kDeviceLightCount; ++j)
-        Light::ClearVertexLight(j);
+    GetGfxDevice().DisableLightsFrom(k);
 }
 
 void RenderSettings::SetupAmbient(const RendererNode&, const SortableLights& lights, const ColorRGBAf& color) const
@@ -496,8 +495,7 @@ void RenderSettings::SetupAmbient(const RendererNode&, const SortableLights& lig
 
 void RenderSettings::ClearLights()
 {
-    for (int i = 0; i < kDeviceLightCount; ++i)
-        Light::ClearVertexLight(i);
+    GetGfxDevice().DisableLightsFrom(0);
 }
 
 DEFINE_MANAGER_ACCESSOR(GetRenderSettings, RenderSettings, ManagerContext::kRenderSettings)

@@ -239,6 +239,27 @@ TEST_F(GfxDeviceTest, EnableAndDisableLightTouchTheAppliedRecordOnChange)
     EXPECT_EQ(CountCalls([&] { m_Device->DisableLight(3); }), 0u);
 }
 
+TEST_F(GfxDeviceTest, DisablingTheLightsFromASlotLeavesTheOnesBelowIt)
+{
+    // After a reset every light's state is unknown, so each is switched off once.
+    m_Device->InvalidateState();
+    EXPECT_EQ(CountCalls([&] { m_Device->DisableLightsFrom(0); }), 16u);
+    EXPECT_EQ(Calls(kGL_Disable), 8u);
+    for (int light : {0, 1, 5})
+        m_Device->EnableLight(light);
+    CountCalls([&] { m_Device->DisableLightsFrom(2); });
+    EXPECT_EQ(Calls(kGL_Disable), 1u);
+    const bool on[8] = {true, true, false, false, false, false, false, false};
+    for (int light = 0; light < 8; ++light)
+        EXPECT_EQ(g_GL->IsEnabled(GL_LIGHT0 + light) != 0, on[light]) << "light " << light;
+    // Nothing left to switch off; a start below 0 or past the last light is taken as it stands.
+    EXPECT_EQ(CountCalls([&] { m_Device->DisableLightsFrom(2); }), 0u);
+    EXPECT_EQ(CountCalls([&] { m_Device->DisableLightsFrom(8); }), 0u);
+    CountCalls([&] { m_Device->DisableLightsFrom(-3); });
+    EXPECT_EQ(Calls(kGL_Disable), 2u);
+    EXPECT_FALSE(g_GL->IsEnabled(GL_LIGHT0));
+}
+
 TEST_F(GfxDeviceTest, LoadedModelViewIsKeptThroughPushesAndPops)
 {
     const float a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};

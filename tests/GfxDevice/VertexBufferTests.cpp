@@ -188,6 +188,51 @@ TEST_F(GfxDeviceTest, SphereMapFeedsNormalsAsUnitZeroCoordinates)
     EXPECT_FLOAT_EQ(m[10], 0.0f);
 }
 
+TEST_F(GfxDeviceTest, AUnitWithoutTextureGetsNoGeneratedCoordinates)
+{
+    MeshArrays mesh;
+    GLESVBO vbo;
+    vbo.UpdateVertexData(mesh.Data(false));
+    vbo.UpdateIndexData(mesh.Data(false));
+    const Glazewerk::ChannelAssigns channels = PositionsAndNormals();
+    auto unitArray = [](int unit) {
+        g_GL->ClientActiveTexture(GL_TEXTURE0 + unit);
+        const bool on = g_GL->IsEnabled(GL_TEXTURE_COORD_ARRAY);
+        g_GL->ClientActiveTexture(GL_TEXTURE0 + GetGfxDevice().GetVertexInputState().clientActiveTexture);
+        return on;
+    };
+    // Unit 1 generates eye-space coordinates from the positions, unit 0 sphere-maps the normals.
+    m_Device->SetTexture(1, 0, kTexDim2D, false);
+    m_Device->SetTextureTransform(1, kTexDim2D, kTexGenEyeLinear, true, nullptr);
+    m_Device->SetTexture(0, 0, kTexDim2D, false);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, nullptr);
+    vbo.Draw(channels, 0, 6, 0, 2, 4, 0);
+    EXPECT_TRUE(unitArray(0));
+    EXPECT_TRUE(unitArray(1));
+    // Both lose their textures but keep their modes (a later pass may bind a texture again): a unit
+    // without a texture ignores its coordinates, so the next draw takes its array off and the draws
+    // after it send the draw alone.
+    m_Device->ClearTexture(1);
+    m_Device->ClearTexture(0);
+    EXPECT_TRUE(m_Device->IsPositionRequiredForTexGen(1));
+    CountCalls([&] { vbo.Draw(channels, 0, 6, 0, 2, 4, 0); });
+    EXPECT_EQ(Calls(kGL_DisableClientState), 2u);
+    EXPECT_EQ(Calls(kGL_TexCoordPointer), 0u);
+    EXPECT_EQ(CountCalls([&] { vbo.Draw(channels, 0, 6, 0, 2, 4, 0); }), 1u);
+    EXPECT_FALSE(unitArray(0));
+    EXPECT_FALSE(unitArray(1));
+    // A texture on the unit again: the positions are fed again.
+    m_Device->SetTexture(1, 0, kTexDim2D, false);
+    CountCalls([&] { vbo.Draw(channels, 0, 6, 0, 2, 4, 0); });
+    EXPECT_EQ(Calls(kGL_TexCoordPointer), 0u); // GL kept the pointer while the array was off
+    EXPECT_TRUE(unitArray(1));
+    void* pointer = nullptr;
+    g_GL->ClientActiveTexture(GL_TEXTURE1);
+    g_GL->GetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &pointer);
+    g_GL->ClientActiveTexture(GL_TEXTURE0 + m_Device->GetVertexInputState().clientActiveTexture);
+    EXPECT_EQ(pointer, vbo.GetData().channel[kShaderChannelVertex]);
+}
+
 TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
 {
     DynamicVBO& dyn = m_Device->GetDynamicVBO();

@@ -7,10 +7,8 @@
 namespace Glazewerk
 {
 
-float FloatVal::ToFloat() const
+float FloatVal::NamedFloat() const
 {
-    if (!m_IsVar)
-        return m_Val;
     IntShader* shader = GetCurrentShader();
     if (shader == nullptr)
         return 0.0f;
@@ -19,14 +17,8 @@ float FloatVal::ToFloat() const
     return shader->GetFloat(name);
 }
 
-void vec4::get(float out[4]) const
+void vec4::GetNamed(float out[4]) const
 {
-    if (m_Name == -1)
-    {
-        for (int i = 0; i < 4; ++i)
-            out[i] = v[i].ToFloat();
-        return;
-    }
     IntShader* shader = GetCurrentShader();
     if (shader == nullptr)
     {

@@ -21,9 +21,11 @@ public:
     FastPropertyName GetVar() const { FastPropertyName n; n.index = m_IsVar ? m_Name : -1; return n; }
     float GetLiteral() const { return m_IsVar ? 0.0f : m_Val; }
     // The literal, or the named float of the current shader (0 without one).
-    float ToFloat() const;
+    float ToFloat() const { return m_IsVar ? NamedFloat() : m_Val; }
 
 private:
+    float NamedFloat() const;
+
     union
     {
         float m_Val;
@@ -49,11 +51,22 @@ public:
     FastPropertyName GetVar() const { FastPropertyName n; n.index = m_Name; return n; }
     const FloatVal& operator[](int i) const { return v[i]; }
     // The four components, or the named vector of the current shader (zeros without one).
-    void get(float out[4]) const;
+    void get(float out[4]) const
+    {
+        if (m_Name != -1)
+        {
+            GetNamed(out);
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            out[i] = v[i].ToFloat();
+    }
     // Reads into a shared buffer, valid until the next conversion.
     operator const float*() const;
 
 private:
+    void GetNamed(float out[4]) const;
+
     FloatVal v[4];
     SInt32 m_Name;
 };

@@ -39,6 +39,7 @@ void VertexInputStateGLES::Invalidate()
     for (VertexArrayStateGLES& array : arrays)
         array.Invalidate();
     clientActiveTexture = -1;
+    liveArrays = (1u << kArrayCount) - 1;
 }
 
 void DeviceStateGL::Invalidate()
@@ -71,6 +72,7 @@ void DeviceStateGL::Invalidate()
     activeTextureUnit = -1;
     for (TextureUnitStateGLES& unit : textures)
         unit.Invalidate();
+    enabledTextureUnits = 0;
     for (LightStateGLES& light : lights)
     {
         light.enabled = -1;

@@ -61,6 +61,8 @@ struct VertexInputStateGLES
 
     VertexArrayStateGLES arrays[kArrayCount];
     int clientActiveTexture; // -1 unknown
+    // Bit per array that may be on (enabled 1 or unknown), so a draw skips the arrays that are off.
+    UInt32 liveArrays;
 
     // Every array and the client unit unknown: the next request of each reaches GL.
     void Invalidate();
@@ -107,6 +109,7 @@ struct DeviceStateGL
     float color[4];            // the current colour (glColor4f); invalid once a colour array drew
     int activeTextureUnit;     // glActiveTexture's unit, -1 unknown
     TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
+    UInt32 enabledTextureUnits; // bit per unit: textures[unit].enabled, so a draw visits only those
     LightStateGLES lights[kMaxSupportedVertexLightsGLES];
     // The model-view matrix as loaded (SetMatrix, SetIdentityMatrix, restored by a pop); unknown after
     // a multiplication (GL's product is not recomputed here) and after Invalidate.

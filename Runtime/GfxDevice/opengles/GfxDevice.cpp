@@ -544,6 +544,7 @@ void GfxDevice::SetTexture(int unit, unsigned texID, int, bool)
     g_GL->BindTexture(GL_TEXTURE_2D, texID);
     state.enabled = 1;
     state.texID = texID;
+    m_State->enabledTextureUnits |= 1u << unit;
 }
 
 void GfxDevice::ClearTexture(int unit)
@@ -557,6 +558,7 @@ void GfxDevice::ClearTexture(int unit)
     g_GL->Disable(GL_TEXTURE_2D);
     m_AppliedTexEnvs[unit].id = 0;
     state.enabled = 0;
+    m_State->enabledTextureUnits &= ~(1u << unit);
 }
 
 void GfxDevice::ActivateTextureUnit(int unit)
@@ -1041,6 +1043,14 @@ void GfxDevice::DisableLight(int light)
     m_AppliedLights[light].id = 0;
 }
 
+void GfxDevice::DisableLightsFrom(int first)
+{
+    const int count = std::min<int>(kMaxSupportedVertexLightsGLES, gGraphicsCaps.maxLights);
+    for (int light = std::max(first, 0); light < count; ++light)
+        if (m_State->lights[light].enabled != 0)
+            DisableLight(light);
+}
+
 void GfxDevice::SetAmbient(const float* rgba)
 {
     if (Equal4(rgba, m_State->ambient))
@@ -1103,11 +1113,10 @@ void GfxDevice::BeforeDrawCall()
 {
     bool touched = false;
     float modelView[16];
-    for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
+    for (UInt32 units = m_State->enabledTextureUnits; units != 0; units &= units - 1)
     {
+        const int unit = __builtin_ctz(units);
         TextureUnitStateGLES& state = m_State->textures[unit];
-        if (!state.enabled)
-            continue;
         const bool plain = state.texGen == kTexGenDisabled || state.texGen == kTexGenObject;
         // A plain texture matrix already loaded costs nothing.
         if (plain && state.textureMatrixLoaded &&

@@ -158,6 +158,8 @@ public:
     void SetLight(int light, const GfxVertexLight& l, bool);
     void EnableLight(int light);
     void DisableLight(int light);
+    // DisableLight for every light from first up that the device has.
+    void DisableLightsFrom(int first);
     void SetAmbient(const float* rgba);
 
     // Geometry and frames.

@@ -87,6 +87,7 @@ void EnableClientArray(VIS& state, int array, int size, unsigned type, int strid
     {
         g_GL->EnableClientState(ArrayName(array));
         cached.enabled = 1;
+        state.liveArrays |= 1u << array;
     }
     if (point)
     {
@@ -120,6 +121,7 @@ void DisableClientArray(VIS& state, int array)
     SelectArrayUnit(state, array);
     g_GL->DisableClientState(ArrayName(array));
     cached.enabled = 0;
+    state.liveArrays &= ~(1u << array);
 }
 
 void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* channelData, const UInt16* strides,
@@ -135,7 +137,9 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
                                                                   kMaxSupportedTextureUnitsGLES))
                                         : 2;
     const UInt32 active = channels.GetTargetMap() & ~excludedComponents;
-    WantedArray wanted[VIS::kArrayCount] = {};
+    // Entries are read only where their bit in wantedArrays is set.
+    WantedArray wanted[VIS::kArrayCount];
+    UInt32 wantedArrays = 0;
 
     // One GL input per bound component that has data.
     for (UInt32 bound = active; bound != 0; bound &= bound - 1)
@@ -153,42 +157,58 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
             continue;
         wanted[array] = {pointer, kChannelSizes[src], kChannelTypes[src],
                          GLsizei(strides[src] != 0 ? strides[src] : kChannelVertexSize[src])};
+        wantedArrays |= 1u << array;
     }
 
-    // Positions or normals as the texture coordinates of units that generate them.
+    // Positions or normals as the texture coordinates of units that generate them (only a unit with a
+    // texture generates any).
     if (device != nullptr)
     {
         const int sources[2] = {kVertexCompVertex, kVertexCompNormal};
+        const UInt32 textured = device->GetState().enabledTextureUnits & ((1u << units) - 1);
         for (int c : sources)
         {
-            const WantedArray& source = wanted[ArrayOfComponent(c)];
-            if (source.pointer == nullptr)
+            const int sourceArray = ArrayOfComponent(c);
+            if ((wantedArrays & (1u << sourceArray)) == 0)
                 continue;
-            for (int unit = 0; unit < units; ++unit)
+            const WantedArray& source = wanted[sourceArray];
+            for (UInt32 m = textured; m != 0; m &= m - 1)
             {
+                const int unit = __builtin_ctz(m);
                 const bool needed = c == kVertexCompVertex ? device->IsPositionRequiredForTexGen(unit)
                                                            : device->IsNormalRequiredForTexGen(unit);
                 if (needed)
+                {
                     wanted[VIS::kArrayTexCoord0 + unit] = {source.pointer, 3, source.type, source.stride};
+                    wantedArrays |= 1u << (VIS::kArrayTexCoord0 + unit);
+                }
             }
         }
     }
 
-    // Only the differences reach GL. The texture-coordinate arrays start at the client unit already
-    // selected, so two units take one glClientActiveTexture per draw, not two.
+    // Only the differences reach GL (the cache is checked here, so a draw whose input is unchanged
+    // makes no calls). The texture-coordinate arrays start at the client unit already selected, so
+    // two units take one glClientActiveTexture per draw, not two.
     const int firstUnit =
         state.clientActiveTexture >= 0 && state.clientActiveTexture < units ? state.clientActiveTexture : 0;
+    const UInt32 visit = (wantedArrays | state.liveArrays) & ((1u << (VIS::kArrayTexCoord0 + units)) - 1);
     for (int i = 0; i < VIS::kArrayTexCoord0 + units; ++i)
     {
-        const int array =
-            i < VIS::kArrayTexCoord0 ? i : VIS::kArrayTexCoord0 + (firstUnit + i - VIS::kArrayTexCoord0) % units;
+        int unit = firstUnit + i - VIS::kArrayTexCoord0;
+        if (unit >= units)
+            unit -= units;
+        const int array = i < VIS::kArrayTexCoord0 ? i : VIS::kArrayTexCoord0 + unit;
+        if ((visit & (1u << array)) == 0)
+            continue;
         const WantedArray& w = wanted[array];
-        if (w.pointer != nullptr)
-            EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
-        else
+        const VertexArrayStateGLES& cached = state.arrays[array];
+        if ((wantedArrays & (1u << array)) == 0)
             DisableClientArray(state, array);
+        else if (cached.enabled != 1 || cached.pointer != w.pointer || cached.size != w.size ||
+                 cached.type != w.type || cached.stride != w.stride)
+            EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
     }
     // Drawing with a colour array leaves the current colour undefined.
-    if (device != nullptr && wanted[VIS::kArrayColor].pointer != nullptr)
+    if (device != nullptr && (wantedArrays & (1u << VIS::kArrayColor)) != 0)
         device->InvalidateColor();
 }
