@@ -2,7 +2,6 @@
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/DebugSymbolCheck.h"
-#include "Runtime/Mono/InternalCallBridges.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Color.h"
@@ -499,8 +498,6 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
                                                               script->GetAssemblyIdentifier());
         script->Rebuild(klass, mono_domain_get(), this);
     }
-    // The internal-call bridges the scripts reach, made now rather than at their first calls in play
-    PrepareInternalCallBridges(m_AssemblyImages[0], m_AssemblyImages);
     for (int id : behaviours)
     {
         MonoBehaviour* behaviour = dynamic_instanceID_cast<MonoBehaviour*>(id);
