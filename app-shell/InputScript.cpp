@@ -138,7 +138,9 @@ public:
     // The next event and its line; *late when it is listed after one of a later frame.
     Result Next(ScriptedEvent* event, long* line, bool* late, std::string* reason)
     {
-        std::vector<std::string> words;
+        // The line's words in the kept list: a frame's events allocate nothing once a line as long was read
+        std::vector<std::string>& words = m_Words;
+        words.clear();
         while (words.empty())
         {
             bool tooLong = false;
@@ -250,6 +252,7 @@ private:
     long m_Latest = 0;
     bool m_Any = false;
     std::string m_Word;
+    std::vector<std::string> m_Words;
     int m_Ahead[3] = {}; // bytes read ahead, the next one last
     int m_Back = 0;
 };

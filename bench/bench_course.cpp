@@ -159,12 +159,44 @@ void RecordManagedSite(MonoObject* object)
     }
 }
 
-// The managed methods compiled inside the windows (their first call).
+// The managed methods compiled inside the windows (their first call; code got from an image is not).
 int gCompiledInWindows = 0;
 
-void NoteCompiledMethod(MonoProfiler*, MonoMethod* method, MonoJitInfo*)
+// The code blocks reported made since the runtime's start, in room of its own (noting one allocates
+// nothing): the runtime reports an internal call's bridge again under the call wherever a first call
+// to it is bound, so a report of a block made before is no compiling.
+void* gReportedCode[1 << 15];
+
+// True when code was not reported before (or the room is full).
+bool NoteReportedCode(void* code)
 {
-    if (!gRecordingManaged)
+    size_t const slots = sizeof gReportedCode / sizeof gReportedCode[0];
+    for (size_t n = 0, probe = (reinterpret_cast<uintptr_t>(code) >> 4) * 0x9E3779B97F4A7C15ull; n < slots; ++n, ++probe)
+    {
+        void*& slot = gReportedCode[probe & (slots - 1)];
+        if (slot == code)
+            return false;
+        if (slot == nullptr)
+        {
+            slot = code;
+            return true;
+        }
+    }
+    return true;
+}
+
+// Compiled, not got from an ahead-of-time image (code inside a loaded library): the runtime reports both.
+bool IsCompiledCode(void* code)
+{
+    Dl_info library;
+    return !(dladdr(code, &library) != 0 && library.dli_fname != nullptr);
+}
+
+void NoteCompiledMethod(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
+{
+    void* const code = info != nullptr ? mono_jit_info_get_code_start(info) : nullptr;
+    bool const fresh = code == nullptr || NoteReportedCode(code);
+    if (!gRecordingManaged || !fresh || (code != nullptr && !IsCompiledCode(code)))
         return;
     ++gCompiledInWindows;
     char* name = mono_method_full_name(method, 0);
@@ -196,8 +228,7 @@ struct LoadCode
         }
         for (auto const& [code, wrapper] : blocks)
         {
-            Dl_info library;
-            if (dladdr(code, &library) != 0 && library.dli_fname != nullptr)
+            if (!IsCompiledCode(code))
                 ++fromImages;
             else
             {

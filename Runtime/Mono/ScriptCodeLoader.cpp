@@ -16,6 +16,10 @@ namespace
 {
 // How many calls deep a script method's callees get their code.
 int const kCalleeDepth = 2;
+// How many calls further the code is read for the internal calls it makes: they get their bridges (the
+// engine's rays, cross-fades and GUI calls sit up to five calls below a script's), the methods between
+// keep their code to their first calls.
+int const kBridgeDepth = 4;
 // Metadata tables of the method tokens followed (generic instantiations are left to their first call).
 UInt32 const kMethodDefTable = 0x06, kMemberRefTable = 0x0a;
 // Signature flags: generic parameters, the variable-argument convention.
@@ -244,13 +248,21 @@ bool ReturnsEnumerator(MonoMethod* method)
     return klass != nullptr && IsCorlib(klass) && std::strcmp(mono_class_get_name(klass), "IEnumerator") == 0;
 }
 
-// One method and, while depth allows, what its code calls.
+bool IsInternalCall(MonoMethod* method)
+{
+    UInt32 implementation = 0;
+    mono_method_get_flags(method, &implementation);
+    return (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0;
+}
+
+// One method and, while depth allows, what its code calls; below depth 0 only internal calls get code
+// (their bridges), down to -kBridgeDepth.
 void LoadMethodCode(MonoMethod* method, int depth)
 {
     Loaded& loaded = TheLoaded();
     if (!ReachedDeeper(loaded.methods, method, depth))
         return;
-    if (loaded.withCode.count(method) == 0 && CanLoadScriptMethodCode(method) &&
+    if ((depth >= 0 || IsInternalCall(method)) && loaded.withCode.count(method) == 0 && CanLoadScriptMethodCode(method) &&
         HasImageBeside(mono_class_get_image(mono_method_get_class(method))) && mono_compile_method(method) != nullptr)
     {
         loaded.withCode.insert(method);
@@ -261,7 +273,7 @@ void LoadMethodCode(MonoMethod* method, int depth)
     }
     MonoClass* klass = mono_method_get_class(method);
     // The base library's own calls stay with their first call
-    if (depth <= 0 || IsCorlib(klass) || IsGeneric(klass))
+    if (depth <= -kBridgeDepth || IsCorlib(klass) || IsGeneric(klass))
         return;
     MonoImage* image = mono_class_get_image(klass);
     ForEachInstruction(method, [&](int opcode, int kind, UInt32 token) {
@@ -272,10 +284,10 @@ void LoadMethodCode(MonoMethod* method, int depth)
         if (callee == nullptr)
             return true;
         // An object the code builds: its class's code too, as deep (a closure's body, an iterator's steps)
-        if (opcode == MONO_CEE_NEWOBJ && !IsCorlib(mono_method_get_class(callee)))
+        if (depth > 0 && opcode == MONO_CEE_NEWOBJ && !IsCorlib(mono_method_get_class(callee)))
             LoadClassCode(mono_method_get_class(callee), depth);
         // A coroutine's method only builds its iterator: the iterator's steps are what it calls
-        LoadMethodCode(callee, ReturnsEnumerator(callee) ? depth : depth - 1);
+        LoadMethodCode(callee, depth > 0 && ReturnsEnumerator(callee) ? depth : depth - 1);
         return true;
     });
 }

@@ -4,8 +4,8 @@
 // each method of the class, of its script base classes and of its nested classes (coroutine steps,
 // closures), and what their code calls two calls deep outside the base library, gets its code now, when
 // its assembly has an ahead-of-time image: from the image that is a look-up, with the method's code and
-// debug information registered; an internal call gets its bridge; a coroutine's steps get their entry
-// points. Getting a method's code runs its class's static constructor, so a class whose constructor does
+// debug information registered; an internal call gets its bridge, and so does each one the code reaches
+// a few calls further; a coroutine's steps get their entry points. Getting a method's code runs its class's static constructor, so a class whose constructor does
 // more than store values in its own fields is left to its first call, as are generic code (compiled per
 // instantiation), code the runtime makes itself and assemblies without an image (compiled on first call).
 

@@ -194,7 +194,7 @@ public class PlayerData : MonoBehaviour
     public void MarkCollected(int section, int pin)
     {
         pinDown[section * sectionCount + pin] = true;
-        Debug.Log("pin down: section " + section.ToString() + " pin " + pin.ToString() + ", score " + (score + TriggerRelay.pinPoints).ToString());
+        Debug.Log(pinLine.Start().Add("pin down: section ").Add(section).Add(" pin ").Add(pin).Add(", score ").Add(score + TriggerRelay.pinPoints).ToString());
     }
 
     public bool IsSectionCleared(int section)
@@ -319,4 +319,7 @@ public class PlayerData : MonoBehaviour
                 picture.SendMessage(GameTexts.MessageShowPicture, null, SendMessageOptions.DontRequireReceiver);
         }
     }
+
+    // The pin-down line's buffer.
+    static readonly LogLine pinLine = new LogLine();
 }

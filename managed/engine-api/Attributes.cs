@@ -33,7 +33,24 @@ namespace KreloEngine
     // Static helpers the host calls for script classes.
     internal sealed class AttributeHelperEngine
     {
+        // A class's answer once read: its attributes do not change, and reading them makes garbage.
+        static readonly System.Collections.Generic.Dictionary<Type, Type[]> s_RequiredComponents =
+            new System.Collections.Generic.Dictionary<Type, Type[]>();
+
         public static Type[] GetRequiredComponents(Type klass)
+        {
+            Type[] required;
+            if (klass == null)
+                return null;
+            if (!s_RequiredComponents.TryGetValue(klass, out required))
+            {
+                required = ReadRequiredComponents(klass);
+                s_RequiredComponents.Add(klass, required);
+            }
+            return required;
+        }
+
+        static Type[] ReadRequiredComponents(Type klass)
         {
             System.Collections.Generic.List<Type> result = null;
             for (; klass != null && klass != typeof(MonoBehaviour); klass = klass.BaseType)

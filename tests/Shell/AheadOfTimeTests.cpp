@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
+#include <set>
 
 namespace
 {
@@ -42,6 +43,10 @@ struct CompiledCode
     std::vector<std::string> wrappersCompiledInPlay;
     // Methods of lists of the engine's or the game's own types compiled at any time.
     std::vector<std::string> ownListsCompiled;
+    // The engine's internal calls whose bridge was compiled after the course's first frame (the runtime
+    // reports a bridge made before again at each later first call: only new code counts).
+    std::vector<std::string> bridgesCompiledInPlay;
+    std::set<void*> codeReported;
 };
 CompiledCode gCode;
 
@@ -54,11 +59,16 @@ void NoteCode(MonoProfiler*, MonoMethod* method, MonoJitInfo* info)
         gCode.fromImages++;
         return;
     }
+    bool const fresh = gCode.codeReported.insert(mono_jit_info_get_code_start(info)).second;
     char* name = mono_method_full_name(method, 1);
     std::string const text = name != nullptr ? name : "?";
     mono_free(name);
     UInt32 implementation = 0;
     mono_method_get_flags(method, &implementation);
+    char const* const assembly = mono_image_get_name(mono_class_get_image(mono_method_get_class(method)));
+    if (fresh && gCode.frame >= 1 && (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0 &&
+        std::strcmp(assembly, "KreloEngine") == 0)
+        gCode.bridgesCompiledInPlay.push_back(std::to_string(gCode.frame) + " " + text);
     bool const wrapper = text.rfind("(wrapper ", 0) == 0 || (implementation & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) != 0;
     if (!wrapper && std::strcmp(mono_image_get_name(mono_class_get_image(mono_method_get_class(method))), "KreloGame") == 0)
         gCode.gameCompiled++;
@@ -185,6 +195,10 @@ TEST_P(AheadOfTimeTest, TheCoursePlaysOnWhatTheRuntimeAcceptsOfItsImages)
         // maps the file by name.
         EXPECT_EQ(gCode.dataFolder + "mscorlib.dll", mono_image_get_filename(mono_get_corlib()));
         EXPECT_FALSE(IsMappedByName(gCode.dataFolder + "mscorlib.dll"));
+        // Every engine internal call the scripts reach has its bridge from the load: the course's rays,
+        // its GUI's calls and the rest compile none as they are first made (the base library's own, as
+        // its number formatting's, stay with their first calls).
+        EXPECT_EQ(0u, gCode.bridgesCompiledInPlay.size()) << ::testing::PrintToString(gCode.bridgesCompiledInPlay);
         break;
     case Images::kNone:
         EXPECT_EQ(0, gCode.fromImages);

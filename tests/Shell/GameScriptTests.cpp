@@ -494,6 +494,13 @@ TEST_F(GameScriptTest, ScriptTextIsTheSameUnderEveryLocale)
     }
 }
 
+// The game's kept log-line buffer writes numbers and pieces as their joined texts.
+TEST_F(GameScriptTest, ALogLineReadsAsItsJoinedTexts)
+{
+    BuildCheckBundle("LogLineChecks");
+    ExpectChecksPass("loglines", 16);
+}
+
 // The game's screen widgets: the score display (registration and cells), the frame-rate read-out, the
 // opaque GUI texture, the strike and pickup pictures and the full-screen fade.
 TEST_F(GameScriptTest, ScreenWidgets)
