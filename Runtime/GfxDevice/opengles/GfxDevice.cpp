@@ -155,6 +155,7 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
+    ++m_ViewStateVersion;
     m_State->Invalidate();
     for (ModelViewRecord& pushed : m_ModelViewStack)
         pushed.known = 0;
@@ -725,6 +726,7 @@ bool GfxDevice::IsTextureCreated(unsigned texID) const
 
 void GfxDevice::SetProjectionMatrix(const float* m, bool)
 {
+    ++m_ViewStateVersion;
     g_GL->MatrixMode(GL_PROJECTION);
     if (m_State->invertProjMatrix)
     {
@@ -815,6 +817,7 @@ void GfxDevice::PushMVPMatrices()
 
 void GfxDevice::PopMVPMatrices()
 {
+    ++m_ViewStateVersion;
     g_GL->PopMatrix();
     PopModelViewRecord();
     g_GL->MatrixMode(GL_PROJECTION);
@@ -836,6 +839,7 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     if (UInt8(invert) == m_State->invertProjMatrix)
         return;
     m_State->invertProjMatrix = invert;
+    ++m_ViewStateVersion;
     m_State->ApplyFrontFace();
 }
 
@@ -862,6 +866,7 @@ void GfxDevice::SetUserBackfaceMode(bool on)
 
 void GfxDevice::SetScreenPixelScale(float x, float y)
 {
+    ++m_ViewStateVersion;
     m_ScreenPixelScale[0] = x > 0.0f ? x : 1.0f;
     m_ScreenPixelScale[1] = y > 0.0f ? y : 1.0f;
 }
@@ -909,6 +914,7 @@ void GfxDevice::ReadTargetPixels(bool screen, int left, int bottom, int width, i
 
 void GfxDevice::SetViewport(int x, int y, int width, int height)
 {
+    ++m_ViewStateVersion;
     int* v = m_State->viewport;
     v[0] = x;
     v[1] = y;
