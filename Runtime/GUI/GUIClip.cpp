@@ -41,6 +41,15 @@ struct GUIClipGlobals
         Matrix4x4f projection;
     } m_Loaded;
     bool m_KeepViewState = false;
+    // The projection last made for an area, with what it was made from.
+    struct AreaProjection
+    {
+        bool valid;
+        Rectf screenRect;
+        Vector2f scrollOffset, renderOffset;
+        float screenWidth, screenHeight;
+        Matrix4x4f guiMatrix, projection;
+    } m_LastProjection{};
 };
 
 GUIClipGlobals& Globals()
@@ -176,18 +185,6 @@ void GUIClip::Apply(InputEvent& event, int type)
         return;
     GUIClipGlobals& g = Globals();
 
-    // The area in whole pixels, scaled against the screen.
-    const float x = std::round(screenRect.x - renderOffset.x), y = std::round(screenRect.y - renderOffset.y);
-    const float w = std::round(std::max(screenRect.width, 0.0f)), h = std::round(std::max(screenRect.height, 0.0f));
-    ScreenManager& screen = GetScreenManager();
-    const float screenWidth = float(screen.GetWidth()), screenHeight = float(screen.GetHeight());
-    const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
-    const Vector2f o = TransformPoint2D(g.m_GUIMatrix, Vector2f(x, y));
-    Matrix4x4f translate, scale;
-    translate.SetTranslate(Vector3f(o.x * s.x, o.y * s.y, 0.0f));
-    scale.SetScale(s);
-    const Matrix4x4f t = translate * scale;
-
     // The visible rectangle for the style's clip texture.
     g.m_VisibleRect = Rectf(-scrollOffset.x, -scrollOffset.y, screenRect.width, screenRect.height);
     GUIStyle::SetGUIClipRect(g.m_VisibleRect);
@@ -195,14 +192,36 @@ void GUIClip::Apply(InputEvent& event, int type)
     if (!IsGfxDeviceCreated())
         return;
 
-    // The full-screen viewport (turned with the device in landscape, as the cameras' are) and the
-    // projection of the area's own coordinates.
+    // The full-screen viewport (turned with the device in landscape, as the cameras' are).
+    ScreenManager& screen = GetScreenManager();
+    const float screenWidth = float(screen.GetWidth()), screenHeight = float(screen.GetHeight());
     int viewport[4] = {0, 0, int(screenWidth), int(screenHeight)};
     FlipScreenRectIfNeeded(GetGfxDevice(), viewport);
-    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
-    const float left = q.x * s.x, top = q.y * s.y;
-    const float right = left + std::round(screenRect.width), bottom = top + std::round(screenRect.height);
-    LoadViewState(g, viewport, PixelProjection(left, right, bottom, top, t * g.m_GUIMatrix));
+
+    // The projection of the area's own coordinates: the last one again for the same area, matrix and
+    // screen (every script's pass begins with the same root).
+    GUIClipGlobals::AreaProjection& last = g.m_LastProjection;
+    const bool same = last.valid && last.screenRect == screenRect && last.scrollOffset == scrollOffset &&
+                      last.renderOffset == renderOffset && last.screenWidth == screenWidth && last.screenHeight == screenHeight &&
+                      std::memcmp(last.guiMatrix.m_Data, g.m_GUIMatrix.m_Data, sizeof last.guiMatrix.m_Data) == 0;
+    if (!same)
+    {
+        // The area in whole pixels, scaled against the screen.
+        const float x = std::round(screenRect.x - renderOffset.x), y = std::round(screenRect.y - renderOffset.y);
+        const float w = std::round(std::max(screenRect.width, 0.0f)), h = std::round(std::max(screenRect.height, 0.0f));
+        const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
+        const Vector2f o = TransformPoint2D(g.m_GUIMatrix, Vector2f(x, y));
+        Matrix4x4f translate, scale;
+        translate.SetTranslate(Vector3f(o.x * s.x, o.y * s.y, 0.0f));
+        scale.SetScale(s);
+        const Matrix4x4f t = translate * scale;
+        const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
+        const float left = q.x * s.x, top = q.y * s.y;
+        const float right = left + std::round(screenRect.width), bottom = top + std::round(screenRect.height);
+        last = GUIClipGlobals::AreaProjection{true,         screenRect,   scrollOffset,  renderOffset, screenWidth,
+                                              screenHeight, g.m_GUIMatrix, PixelProjection(left, right, bottom, top, t * g.m_GUIMatrix)};
+    }
+    LoadViewState(g, viewport, last.projection);
 }
 
 void GUIClip::Begin(InputEvent& event, int type)
