@@ -37,6 +37,21 @@ namespace KreloEngine
 
             public int CompareTo(object other) { return depth - ((_Window)other).depth; }
 
+            // The layout options that hold the window at its rectangle's size: kept, their boxed
+            // sizes made again only when the size changes.
+            private GUILayoutOption[] m_SizeOptions;
+
+            internal GUILayoutOption[] SizeOptions()
+            {
+                if (m_SizeOptions == null)
+                    m_SizeOptions = new GUILayoutOption[] { GUILayoutSize.Width(rect.width), GUILayoutSize.Height(rect.height) };
+                if ((float)m_SizeOptions[0].value != rect.width)
+                    m_SizeOptions[0].value = rect.width;
+                if ((float)m_SizeOptions[1].value != rect.height)
+                    m_SizeOptions[1].value = rect.height;
+                return m_SizeOptions;
+            }
+
             internal static _Window Get(int id)
             {
                 _Window window = (_Window)s_Windows[id];
@@ -321,9 +336,7 @@ namespace KreloEngine
                 {
                     if (!window.used)
                         continue;
-                    GUILayoutOption[] options = window.forceRect
-                        ? new GUILayoutOption[] { GUILayoutSize.Width(window.rect.width), GUILayoutSize.Height(window.rect.height) }
-                        : null;
+                    GUILayoutOption[] options = window.forceRect ? window.SizeOptions() : null;
                     GUILayoutUtility.BeginWindow(window.id, window.style, options);
                     window.SetupGUIValues();
                     window.Do();
