@@ -74,6 +74,8 @@ void ErrorWithType(char const* message, int type)
 
 namespace
 {
+// The projection of a GUI area: the pixel matrix of (left, bottom, right - left, top - bottom) times the
+// matrix, with half-texel offsets.
 Matrix4x4f PixelProjection(float left, float right, float bottom, float top, Matrix4x4f const& matrix)
 {
     Matrix4x4f pixel;
@@ -102,17 +104,6 @@ void LoadViewState(GUIClipGlobals& g, int const viewport[4], Matrix4x4f const& p
     device.SetIdentityMatrix();
 }
 } // namespace
-
-void LoadPixelMatrix(float left, float right, float bottom, float top, Matrix4x4f const& matrix)
-{
-    // A host without a graphics device (the script tests) runs repaint passes that draw nothing
-    if (!IsGfxDeviceCreated())
-        return;
-    const Matrix4x4f projection = PixelProjection(left, right, bottom, top, matrix);
-    GfxDevice& device = GetGfxDevice();
-    device.SetProjectionMatrix(projection.GetPtr(), true);
-    device.SetIdentityMatrix();
-}
 
 void GUIClip::SetKeepViewState(bool keep)
 {

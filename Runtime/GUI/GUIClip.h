@@ -68,7 +68,3 @@ public:
     static size_t GetCount();
     static GUIClip const* GetTop();
 };
-
-// The projection of a GUI area: the pixel matrix of (left, bottom, right - left, top - bottom) times the
-// matrix, with half-texel offsets, as the device's projection; world and view become identity.
-void LoadPixelMatrix(float left, float right, float bottom, float top, Matrix4x4f const& matrix);
