@@ -44,6 +44,10 @@ bool HostUsesLayout(MonoBehaviour& script)
 // The managed windows' turn: GUI.BeginWindows(Event, int) with the pass's managed copy of the event.
 bool HostBeginWindows(InputEvent& event, int skinMode)
 {
+    // A repaint goes to no window ahead of the scripts (the windows draw at the end of a script's
+    // pass): the managed call would only begin a pass that the next script's pass begins again.
+    if (event.type == InputEvent::kRepaint)
+        return false;
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return false;
