@@ -60,11 +60,11 @@ public:
     static Vector2f Unclip(Vector2f const& clipped);
     static Rectf Clip(Rectf const& absolute);
     static Rectf Unclip(Rectf const& clipped);
+    // While kept (the delivery of one event), a repaint whose viewport, projection and clip rectangle
+    // the device and the sheets still hold from the last one loads none of them again; outside it
+    // others draw with the device's state, and devices and sheets may be made again.
+    static void SetKeepViewState(bool keep);
     // The stack's depth and its top entry (tests and the bindings' checks).
     static size_t GetCount();
     static GUIClip const* GetTop();
 };
-
-// The projection of a GUI area: the pixel matrix of (left, bottom, right - left, top - bottom) times the
-// matrix, with half-texel offsets, as the device's projection; world and view become identity.
-void LoadPixelMatrix(float left, float right, float bottom, float top, Matrix4x4f const& matrix);

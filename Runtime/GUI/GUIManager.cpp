@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/GUI/GUIClip.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -43,6 +44,10 @@ bool HostUsesLayout(MonoBehaviour& script)
 // The managed windows' turn: GUI.BeginWindows(Event, int) with the pass's managed copy of the event.
 bool HostBeginWindows(InputEvent& event, int skinMode)
 {
+    // A repaint goes to no window ahead of the scripts (the windows draw at the end of a script's
+    // pass): the managed call would only begin a pass that the next script's pass begins again.
+    if (event.type == InputEvent::kRepaint)
+        return false;
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return false;
@@ -228,8 +233,14 @@ bool GUIManager::BeginWindows(InputEvent& event, int skinMode)
 
 void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 {
-    // Registration changes of the last frame take effect now.
+    // Registration changes of the last frame take effect now. The GUI's view state is kept from one
+    // script's repaint to the next while the event is delivered.
     m_GUIScripts.apply_delayed();
+    struct KeepViewState
+    {
+        KeepViewState() { GUIClip::SetKeepViewState(true); }
+        ~KeepViewState() { GUIClip::SetKeepViewState(false); }
+    } keepViewState;
     if (!m_Departed.empty())
         ForgetDestroyedScripts();
     if (m_GUIScripts.empty())

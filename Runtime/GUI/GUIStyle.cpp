@@ -72,6 +72,9 @@ struct StyleGlobals
     ColorRGBAf contentColor{1, 1, 1, 1};
     bool enabled = true;
     Rectf clipRect{0, 0, 0, 0};
+    // The sheet known to hold the clip rectangle's matrix, while it is kept.
+    Glazewerk::GlobalPropertySheet* clipMatrixSheet = nullptr;
+    bool keepClipMatrix = false;
     PPtr<Font> defaultFont;
     PPtr<Font> builtinFont;
     PPtr<Texture2D> clipTexture;
@@ -265,8 +268,16 @@ Rectf GUIStyle::GetGUIClipRect()
 
 void GUIStyle::SetGUIClipRect(Rectf const& rect)
 {
+    // The sheet keeps the matrix: the same rectangle again in one event's delivery (every script's
+    // pass begins with the screen's) sets nothing.
+    StyleGlobals& g = Globals();
+    Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    if (sheet != nullptr && sheet == g.clipMatrixSheet && rect == g.clipRect)
+        return;
+    g.clipRect = rect;
+    g.clipMatrixSheet = g.keepClipMatrix ? sheet : nullptr;
+
     // Positions inside the rectangle map onto the clip texture's opaque centre, outside onto its ring.
-    Globals().clipRect = rect;
     Matrix4x4f m;
     m.SetIdentity();
     const float sx = rect.width != 0 ? 0.5f / rect.width : 0.0f, sy = rect.height != 0 ? 0.5f / rect.height : 0.0f;
@@ -276,8 +287,15 @@ void GUIStyle::SetGUIClipRect(Rectf const& rect)
     m.Get(1, 3) = 0.25f - rect.y * sy;
     m.Get(2, 2) = 0.0f;
     m.Get(2, 3) = 1.0f;
-    if (Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared))
+    if (sheet != nullptr)
         sheet->SetMatrix(Name(kClipMatrixName), m);
+}
+
+void GUIStyle::SetKeepGUIClipRectMatrix(bool keep)
+{
+    StyleGlobals& g = Globals();
+    g.keepClipMatrix = keep;
+    g.clipMatrixSheet = nullptr;
 }
 
 Texture2D* GUIStyle::GetGUIClipTexture()

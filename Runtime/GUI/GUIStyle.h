@@ -81,6 +81,9 @@ public:
     // The clip rectangle in GUI coordinates, and the clip texture's matrix that cuts to it.
     static void SetGUIClipRect(Rectf const& rect);
     static Rectf GetGUIClipRect();
+    // While kept, setting the same rectangle again sets nothing: the sheet still holds its matrix.
+    // Either way the next rectangle is set (the sheets may have been made again since).
+    static void SetKeepGUIClipRectMatrix(bool keep);
     // The materials and the clip texture (made on first use).
     static Texture2D* GetGUIClipTexture();
 

@@ -41,6 +41,8 @@ public class MainMenu : MonoBehaviour
     public Texture timeModeButton;
     public Texture localTablePicture;
     public Texture onlineTablePicture;
+    // The table choice's two pictures, filled each pass into one kept array.
+    readonly Texture[] tablePictures = new Texture[2];
     public GUIStyle tableChoiceStyle;
     public Texture introPicture;
     public GUIEffects introFade;
@@ -231,7 +233,9 @@ public class MainMenu : MonoBehaviour
         // 5. Local or online tables.
         int old = tableChoice;
         Rect grid = new Rect(10, 70, onlineTablePicture.width + 8, 2 * onlineTablePicture.height + 20);
-        tableChoice = GUI.SelectionGrid(grid, tableChoice, new Texture[] { localTablePicture, onlineTablePicture }, 1, tableChoiceStyle);
+        tablePictures[0] = localTablePicture;
+        tablePictures[1] = onlineTablePicture;
+        tableChoice = GUI.SelectionGrid(grid, tableChoice, tablePictures, 1, tableChoiceStyle);
         if (tableChoice != old)
         {
             PersistentMusic.PlayIfAllowed();

@@ -53,7 +53,8 @@ public class ScreenTextureEffect : MonoBehaviour
     {
         highlighted = new bool[sectionCount];
         barWidth = sectionCount * (cellTexture.width + cellSpacing);
-        bar = new Texture2D(barWidth, cellTexture.height);
+        // Drawn at its own size: no mipmaps to build and upload each time a section is recorded.
+        bar = new Texture2D(barWidth, cellTexture.height, TextureFormat.ARGB32, false);
         pinPixels = AllPixels(pinTexture);
         clearedPixels = AllPixels(clearedTexture);
         cellPixels = AllPixels(cellTexture);

@@ -417,10 +417,20 @@ namespace KreloEngine
             return index == count - 1 ? last : middle;
         }
 
+        // Shared cell rectangles by count, valid until the next grid's call; a long grid's are made for it.
+        private static readonly Rect[][] s_CellRects = new Rect[33][];
+
+        private static Rect[] CellRectArray(int count)
+        {
+            if (count >= s_CellRects.Length)
+                return new Rect[count];
+            return s_CellRects[count] ?? (s_CellRects[count] = new Rect[count]);
+        }
+
         internal static Rect[] CalcCellRects(Rect area, int count, int xCount, float cellWidth, float cellHeight, GUIStyle style, GUIStyle first,
                                              GUIStyle middle, GUIStyle last, bool addMargins)
         {
-            Rect[] rects = new Rect[count];
+            Rect[] rects = CellRectArray(count);
             float x = area.xMin, y = area.yMin;
             int column = 0;
             GUIStyle current = count > 1 ? first : style;

@@ -30,19 +30,44 @@ namespace KreloEngine
             s_TextImage.m_Image = image;
             return s_TextImage;
         }
+        // Shared arrays of temporaries by length for the control arrays (toolbars and grids), valid
+        // until the next such call; a long array is made for its call.
+        private static readonly GUIContent[][] s_Arrays = new GUIContent[17][];
+
+        private static GUIContent[] TempArray(int length)
+        {
+            GUIContent[] contents = length < s_Arrays.Length ? s_Arrays[length] : null;
+            if (contents == null)
+            {
+                contents = new GUIContent[length];
+                for (int i = 0; i < length; ++i)
+                    contents[i] = new GUIContent();
+                if (length < s_Arrays.Length)
+                    s_Arrays[length] = contents;
+            }
+            return contents;
+        }
+
         internal static GUIContent[] Temp(string[] texts)
         {
-            GUIContent[] contents = new GUIContent[texts.Length];
+            GUIContent[] contents = TempArray(texts.Length);
             for (int i = 0; i < texts.Length; ++i)
-                contents[i] = new GUIContent(texts[i]);
+                contents[i].Set(texts[i], null);
             return contents;
         }
         internal static GUIContent[] Temp(Texture[] images)
         {
-            GUIContent[] contents = new GUIContent[images.Length];
+            GUIContent[] contents = TempArray(images.Length);
             for (int i = 0; i < images.Length; ++i)
-                contents[i] = new GUIContent(images[i]);
+                contents[i].Set("", images[i]);
             return contents;
+        }
+
+        private void Set(string text, Texture image)
+        {
+            m_Text = text;
+            m_Image = image;
+            m_Tooltip = "";
         }
 
         public override int GetHashCode()

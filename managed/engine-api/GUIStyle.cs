@@ -65,6 +65,8 @@ namespace KreloEngine
 
         // Styles whose finalizer ran, kept alive until the main thread frees their peers.
         private static readonly List<GUIStyle> s_Finalized = new List<GUIStyle>();
+        // Set with the queue's lock held when a style is queued.
+        private static volatile bool s_FinalizedPending;
 
         public GUIStyle()
         {
@@ -80,16 +82,23 @@ namespace KreloEngine
             if (m_Ptr == IntPtr.Zero || queue == null)
                 return;
             lock (queue)
+            {
                 queue.Add(this);
+                s_FinalizedPending = true;
+            }
         }
 
         // Frees the peers of the styles finalized since the last call; the GUI pass calls it on the main
         // thread before it starts.
         internal static void ReleaseFinalizedPeers()
         {
+            // Most passes find nothing queued and take no lock; a style queued meanwhile waits a pass.
+            if (!s_FinalizedPending)
+                return;
             GUIStyle[] released;
             lock (s_Finalized)
             {
+                s_FinalizedPending = false;
                 if (s_Finalized.Count == 0)
                     return;
                 released = s_Finalized.ToArray();

@@ -211,6 +211,12 @@ namespace KreloEngine
                     IDList.s_StateObjects.Remove(entry.id);
                 s_IDLists.Remove(instanceID);
             }
+            // The walk of the named controls makes an enumerator: none while no control is named.
+            if (IDList.s_NamedControls.Count == 0)
+            {
+                GUILayoutUtility.ForgetLayout(instanceID);
+                return;
+            }
             ArrayList names = null;
             foreach (DictionaryEntry named in IDList.s_NamedControls)
                 if (((IDList.NamedControl)named.Value).scriptInstanceID == instanceID)

@@ -37,6 +37,21 @@ namespace KreloEngine
 
             public int CompareTo(object other) { return depth - ((_Window)other).depth; }
 
+            // The layout options that hold the window at its rectangle's size: kept, their boxed
+            // sizes made again only when the size changes.
+            private GUILayoutOption[] m_SizeOptions;
+
+            internal GUILayoutOption[] SizeOptions()
+            {
+                if (m_SizeOptions == null)
+                    m_SizeOptions = new GUILayoutOption[] { GUILayoutSize.Width(rect.width), GUILayoutSize.Height(rect.height) };
+                if ((float)m_SizeOptions[0].value != rect.width)
+                    m_SizeOptions[0].value = rect.width;
+                if ((float)m_SizeOptions[1].value != rect.height)
+                    m_SizeOptions[1].value = rect.height;
+                return m_SizeOptions;
+            }
+
             internal static _Window Get(int id)
             {
                 _Window window = (_Window)s_Windows[id];
@@ -86,6 +101,8 @@ namespace KreloEngine
         }
 
         private static int s_FocusedWindow = -1;
+        // The table a layout pass fills with the windows it keeps, swapped with the one it replaces.
+        private static Hashtable s_SpareWindowTable = new Hashtable();
         private static bool s_LayersChanged;
 
         // The window whose function runs now, -1 outside windows.
@@ -204,25 +221,46 @@ namespace KreloEngine
             s_FocusedWindow = -1;
         }
 
-        internal static ArrayList GetSortedWindows()
+        // The windows front to back (by depth) in a kept buffer: its first count entries.
+        private static _Window[] s_SortedWindows = new _Window[4];
+
+        internal static int SortWindows()
         {
-            ArrayList sorted = new ArrayList(_Window.s_Windows.Values);
-            sorted.Sort();
-            return sorted;
+            int count = _Window.s_Windows.Count;
+            if (count == 0)
+                return 0;
+            if (s_SortedWindows.Length < count)
+                s_SortedWindows = new _Window[Math.Max(count, 2 * s_SortedWindows.Length)];
+            _Window.s_Windows.Values.CopyTo(s_SortedWindows, 0);
+            Array.Sort(s_SortedWindows, 0, count);
+            return count;
         }
+
+        // The buffer's references let go, so that a forgotten window is not held.
+        private static void ClearSortedWindows(int count) { Array.Clear(s_SortedWindows, 0, count); }
 
         internal static _Window FindWindowUnderMouse()
         {
-            foreach (_Window window in GetSortedWindows())
+            int count = SortWindows();
+            _Window found = null;
+            for (int i = 0; i < count && found == null; i++)
             {
+                _Window window = s_SortedWindows[i];
                 matrix = window.matrix;
                 if (window.rect.Contains(Event.current.mousePosition))
-                    return window;
+                    found = window;
             }
-            return null;
+            ClearSortedWindows(count);
+            return found;
         }
 
-        private static _Window FocusedWindow() { return (_Window)_Window.s_Windows[s_FocusedWindow]; }
+        // No look-up (and no boxed key) without windows or a focused one.
+        private static _Window FocusedWindow()
+        {
+            if (_Window.s_Windows.Count == 0 || s_FocusedWindow == -1)
+                return null;
+            return (_Window)_Window.s_Windows[s_FocusedWindow];
+        }
 
         // Before the scripts see an event: the window it belongs to takes it first.
         internal static void BeginWindows(Event evt, int skinMode)
@@ -241,22 +279,18 @@ namespace KreloEngine
                 case (int)EventType.MouseDown:
                     {
                         s_FocusedWindow = -1;
-                        foreach (_Window window in GetSortedWindows())
+                        target = FindWindowUnderMouse();
+                        if (target != null)
                         {
-                            matrix = window.matrix;
-                            if (window.rect.Contains(Event.current.mousePosition))
-                            {
-                                s_FocusedWindow = window.id;
-                                window.depth = -1;
-                                target = window;
-                                break;
-                            }
+                            s_FocusedWindow = target.id;
+                            target.depth = -1;
                         }
                         if (target != null || s_LayersChanged)
                         {
-                            int depth = 0;
-                            foreach (_Window window in GetSortedWindows())
-                                window.depth = depth++;
+                            int count = SortWindows();
+                            for (int i = 0; i < count; i++)
+                                s_SortedWindows[i].depth = i;
+                            ClearSortedWindows(count);
                             s_LayersChanged = false;
                         }
                         break;
@@ -296,35 +330,45 @@ namespace KreloEngine
                 return;
             if (evt.m_Type == (int)EventType.Layout)
             {
-                Hashtable kept = new Hashtable();
+                Hashtable kept = s_SpareWindowTable;
+                kept.Clear();
                 foreach (_Window window in _Window.s_Windows.Values)
                 {
                     if (!window.used)
                         continue;
-                    GUILayoutOption[] options = window.forceRect
-                        ? new GUILayoutOption[] { GUILayoutSize.Width(window.rect.width), GUILayoutSize.Height(window.rect.height) }
-                        : null;
+                    GUILayoutOption[] options = window.forceRect ? window.SizeOptions() : null;
                     GUILayoutUtility.BeginWindow(window.id, window.style, options);
                     window.SetupGUIValues();
                     window.Do();
                     GUILayoutUtility.LayoutFromRoot();
                     kept[window.id] = window;
                 }
+                s_SpareWindowTable = _Window.s_Windows;
+                s_SpareWindowTable.Clear();
                 _Window.s_Windows = kept;
             }
             else if (evt.m_Type == (int)EventType.Repaint)
             {
-                ArrayList sorted = GetSortedWindows();
-                sorted.Reverse();
-                foreach (_Window window in sorted)
+                // Back to front. The order is taken before the functions run: what they declare
+                // goes to the table, not to the buffer, which no window function sorts again.
+                int count = SortWindows();
+                try
                 {
-                    window.SetupGUIValues();
-                    bool inside = window.rect.Contains(Event.current.mousePosition);
-                    if (window.style != GUIStyle.none)
-                        window.style.Draw(window.rect, window.title, inside, false, s_FocusedWindow == window.id, false);
-                    if (inside)
-                        GUIUtility.mouseUsed = true;
-                    window.Do();
+                    for (int i = count - 1; i >= 0; i--)
+                    {
+                        _Window window = s_SortedWindows[i];
+                        window.SetupGUIValues();
+                        bool inside = window.rect.Contains(Event.current.mousePosition);
+                        if (window.style != GUIStyle.none)
+                            window.style.Draw(window.rect, window.title, inside, false, s_FocusedWindow == window.id, false);
+                        if (inside)
+                            GUIUtility.mouseUsed = true;
+                        window.Do();
+                    }
+                }
+                finally
+                {
+                    ClearSortedWindows(count);
                 }
             }
         }

@@ -259,3 +259,49 @@ TEST_F(GUIStyleTest, TextCursorAndSelectionBars)
     ExpectNear(GuiPixel(10, 85), {0, 0, 0}, "no cursor while disabled");
     GUIClip::End(7);
 }
+
+TEST_F(GUIStyleTest, PassesOfOneDeliveryLoadTheViewOnceUnlessAnotherDrawChangedIt)
+{
+    Texture2D* white = MakeTexture(2, 2, {255, 255, 255, 255});
+    m_Style.m_Normal.m_Background = white;
+    m_Event.Init();
+    m_Event.type = 7;
+    auto pass = [&](Rectf const& rect) {
+        GUIClip::Begin(m_Event, 7);
+        m_Style.Draw(rect, UTF16String(), nullptr, false, false, false, false);
+        GUIClip::End(7);
+    };
+
+    // Outside a delivery every pass loads the viewport and the projection.
+    BeginRepaint();
+    GUIClip::End(7);
+    UInt32 version = m_Device->GetViewStateVersion();
+    pass(Rectf(10, 10, 4, 4));
+    EXPECT_NE(m_Device->GetViewStateVersion(), version) << "outside a delivery";
+
+    // In one, the second pass finds them loaded and draws where the first would.
+    GUIClip::SetKeepViewState(true);
+    BeginRepaint();
+    GUIClip::End(7);
+    pass(Rectf(20, 20, 4, 4));
+    version = m_Device->GetViewStateVersion();
+    pass(Rectf(30, 30, 4, 4));
+    EXPECT_EQ(m_Device->GetViewStateVersion(), version) << "second pass of a delivery";
+    ExpectNear(GuiPixel(21, 21), {255, 255, 255}, "first pass");
+    ExpectNear(GuiPixel(31, 31), {255, 255, 255}, "second pass");
+
+    // Another draw between two passes (a script's own camera or matrix): the next pass loads again.
+    Matrix4x4f other;
+    other.SetScale(Vector3f(0.25f, 0.25f, 1));
+    m_Device->SetProjectionMatrix(other.GetPtr(), true);
+    m_Device->SetViewport(0, 0, 50, 50);
+    pass(Rectf(40, 40, 4, 4));
+    ExpectNear(GuiPixel(41, 41), {255, 255, 255}, "after another draw");
+    ExpectNear(GuiPixel(45, 45), {0, 0, 0}, "after another draw, outside");
+
+    // Another clip rectangle between them (an area of the last pass): the next root pass sets its own.
+    GUIStyle::SetGUIClipRect(Rectf(0, 0, 1, 1));
+    pass(Rectf(50, 50, 4, 4));
+    ExpectNear(GuiPixel(51, 51), {255, 255, 255}, "after another clip rectangle");
+    GUIClip::SetKeepViewState(false);
+}

@@ -155,6 +155,7 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
+    ++m_ViewStateVersion;
     m_State->Invalidate();
     for (ModelViewRecord& pushed : m_ModelViewStack)
         pushed.known = 0;
@@ -727,6 +728,7 @@ bool GfxDevice::IsTextureCreated(unsigned texID) const
 
 void GfxDevice::SetProjectionMatrix(const float* m, bool)
 {
+    ++m_ViewStateVersion;
     g_GL->MatrixMode(GL_PROJECTION);
     if (m_State->invertProjMatrix)
     {
@@ -817,6 +819,7 @@ void GfxDevice::PushMVPMatrices()
 
 void GfxDevice::PopMVPMatrices()
 {
+    ++m_ViewStateVersion;
     g_GL->PopMatrix();
     PopModelViewRecord();
     g_GL->MatrixMode(GL_PROJECTION);
@@ -838,6 +841,7 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     if (UInt8(invert) == m_State->invertProjMatrix)
         return;
     m_State->invertProjMatrix = invert;
+    ++m_ViewStateVersion;
     m_State->ApplyFrontFace();
 }
 
@@ -864,6 +868,7 @@ void GfxDevice::SetUserBackfaceMode(bool on)
 
 void GfxDevice::SetScreenPixelScale(float x, float y)
 {
+    ++m_ViewStateVersion;
     m_ScreenPixelScale[0] = x > 0.0f ? x : 1.0f;
     m_ScreenPixelScale[1] = y > 0.0f ? y : 1.0f;
 }
@@ -911,6 +916,7 @@ void GfxDevice::ReadTargetPixels(bool screen, int left, int bottom, int width, i
 
 void GfxDevice::SetViewport(int x, int y, int width, int height)
 {
+    ++m_ViewStateVersion;
     int* v = m_State->viewport;
     v[0] = x;
     v[1] = y;

@@ -144,6 +144,10 @@ public:
     void SetUserBackfaceMode(bool on);
     void SetViewport(int x, int y, int width, int height);
     void GetViewport(int* out) const;
+    // Changes with every load of the projection or the viewport and with every change of what they
+    // depend on (projection flip, render target, pixel scale, lost state): a caller that loaded them
+    // and finds the same version knows they still hold.
+    UInt32 GetViewStateVersion() const { return m_ViewStateVersion; }
     void SetScissor(bool on);
     void SetScissorRect(int x, int y, int width, int height);
     void GetScissorRect(int* out) const;
@@ -248,6 +252,7 @@ private:
     ObjectHandle<RenderTexture_Tag> m_ActiveRenderTexture;
     int m_ActiveRenderFace;
     float m_ScreenPixelScale[2] = {1.0f, 1.0f};
+    UInt32 m_ViewStateVersion = 0;
 };
 
 // Creates the device (through the installed creator, else on the current context) and makes it the

@@ -99,6 +99,29 @@ public class GuiStateChecks : MonoBehaviour
         check.Equal("empty hash", 0, new GUIContent("").GetHashCode());
         check.Equal("hash ignores image", new GUIContent("x").GetHashCode(), new GUIContent("x") { image = null, tooltip = "t" }.GetHashCode());
         check.True("none", GUIContent.none.text == "" && GUIContent.none.image == null, "none has content");
+
+        // The control arrays' temporaries: one array per length, each use setting every entry anew.
+        Texture2D picture = new Texture2D(2, 2);
+        GUIContent[] images = GUIContent.Temp(new Texture[] { picture, picture });
+        images[1].tooltip = "tip";
+        GUIContent[] texts = GUIContent.Temp(new string[] { "a", "b" });
+        check.True("array temporary shared", ReferenceEquals(images, texts), "a new array");
+        check.True("array temporary set anew", texts.Length == 2 && texts[0].text == "a" && texts[1].text == "b" && texts[0].image == null &&
+                   texts[1].image == null && texts[1].tooltip == "", "entries keep the last use's content");
+        GUIContent[] pictures = GUIContent.Temp(new Texture[] { picture, picture });
+        check.True("images set anew", pictures[0].image == picture && pictures[0].text == "" && pictures[1].image == picture, "texts kept");
+        GUIContent[] three = GUIContent.Temp(new string[] { "x", "y", "z" });
+        check.True("another length", three.Length == 3 && !ReferenceEquals(three, texts) && three[2].text == "z", "wrong array");
+        check.Equal("long array", 40, GUIContent.Temp(new string[40]).Length);
+        Destroy(picture);
+
+        // The cell rectangles of a grid: one array per count, exactly as long as the grid.
+        GUIStyle cell = new GUIStyle();
+        Rect[] cells = GUI.CalcCellRects(new Rect(0, 0, 90, 30), 3, 3, 30, 30, cell, cell, cell, cell, false);
+        Rect[] again = GUI.CalcCellRects(new Rect(0, 0, 60, 20), 3, 3, 20, 20, cell, cell, cell, cell, false);
+        check.True("cell rectangles shared", ReferenceEquals(cells, again) && again.Length == 3, "a new array");
+        check.Equal("cell rectangles made anew", new Rect(40, 0, 20, 20), again[2]);
+        check.Equal("cell count", 2, GUI.CalcCellRects(new Rect(0, 0, 60, 20), 2, 2, 30, 20, cell, cell, cell, cell, false).Length);
     }
 
     static void ControlIDs(GameCheck check)
