@@ -62,6 +62,23 @@ btDefaultCollisionConstructionInfo PoolSizes()
     return info;
 }
 
+// Bullet's solver with its per-step pools made ahead for a busy scene (their storage stays from step to
+// step), so that a step with more contacts than any before allocates nothing.
+int const kReservedSolverBodies = 128;
+int const kReservedContacts = 256;
+
+struct ReservedSolver : public btSequentialImpulseConstraintSolver
+{
+    ReservedSolver()
+    {
+        m_tmpSolverBodyPool.reserve(kReservedSolverBodies);
+        m_tmpSolverContactConstraintPool.reserve(kReservedContacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kReservedContacts);
+        m_orderTmpConstraintPool.reserve(kReservedContacts);
+        m_orderFrictionConstraintPool.reserve(2 * kReservedContacts);
+    }
+};
+
 struct PairFilter : public btOverlapFilterCallback
 {
     Scene* scene;
@@ -145,7 +162,7 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
     m_Configuration.reset(new btDefaultCollisionConfiguration(PoolSizes()));
     m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
     m_Broadphase.reset(new btDbvtBroadphase());
-    m_Solver.reset(new btSequentialImpulseConstraintSolver());
+    m_Solver.reset(new ReservedSolver());
     PairFilter* filter = new PairFilter();
     filter->scene = this;
     m_Filter.reset(filter);
