@@ -145,6 +145,77 @@ std::string FirstUnboundInternalCall(MonoImage* image)
     return std::string();
 }
 
+// Resolves a type token with its error reported, not asserted (exported by the runtime, not declared in
+// its embedding headers).
+extern "C" MonoClass* mono_class_get_checked(MonoImage* image, uint32_t typeToken, MonoError* error);
+
+// The first reference of the image the runtime cannot resolve: a type reference to no type, a type of
+// its own that cannot be loaded (a field's type or its parent missing), a member reference to no member
+// (as what it names); empty when every one resolves. The runtime would otherwise abort on it where a
+// method using it is compiled, or raise it in the middle of a frame.
+std::string FirstUnresolvedReference(MonoImage* image)
+{
+    UInt32 const kTypeRefToken = 0x01000000, kTypeDefToken = 0x02000000, kMemberRefToken = 0x0A000000;
+    auto classOf = [image](UInt32 token, std::string* problem) -> MonoClass* {
+        MonoError error;
+        MonoClass* klass = mono_class_get_checked(image, token, &error);
+        if (!mono_error_ok(&error))
+        {
+            *problem = mono_error_get_message(&error) != nullptr ? mono_error_get_message(&error) : "";
+            mono_error_cleanup(&error);
+            return nullptr;
+        }
+        return klass;
+    };
+    std::string problem;
+    MonoTableInfo const* typeRefs = mono_image_get_table_info(image, MONO_TABLE_TYPEREF);
+    int const typeRefRows = typeRefs != nullptr ? mono_table_info_get_rows(typeRefs) : 0;
+    for (int row = 0; row < typeRefRows; row++)
+    {
+        if (classOf(kTypeRefToken | static_cast<UInt32>(row + 1), &problem) == nullptr)
+        {
+            char const* nameSpace = mono_metadata_string_heap(image, mono_metadata_decode_row_col(typeRefs, row, MONO_TYPEREF_NAMESPACE));
+            char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(typeRefs, row, MONO_TYPEREF_NAME));
+            return "its type reference " + std::string(nameSpace) + (*nameSpace != 0 ? "." : "") + name + " cannot be resolved";
+        }
+    }
+    MonoTableInfo const* typeDefs = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    int const typeDefRows = typeDefs != nullptr ? mono_table_info_get_rows(typeDefs) : 0;
+    for (int row = 1; row < typeDefRows; row++) // past the module's own type
+    {
+        MonoClass* klass = classOf(kTypeDefToken | static_cast<UInt32>(row + 1), &problem);
+        if (klass == nullptr || !mono_class_init(klass))
+        {
+            char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(typeDefs, row, MONO_TYPEDEF_NAME));
+            return "its type " + std::string(name) + " cannot be loaded" + (problem.empty() ? "" : " (" + problem + ")");
+        }
+    }
+    MonoTableInfo const* memberRefs = mono_image_get_table_info(image, MONO_TABLE_MEMBERREF);
+    int const memberRefRows = memberRefs != nullptr ? mono_table_info_get_rows(memberRefs) : 0;
+    for (int row = 0; row < memberRefRows; row++)
+    {
+        char const* signature = mono_metadata_blob_heap(image, mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_SIGNATURE));
+        mono_metadata_decode_blob_size(signature, &signature);
+        char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_NAME));
+        bool found = false;
+        if (*signature == 0x06) // a field: looked up in its class by name
+        {
+            UInt32 const parent = mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_CLASS);
+            UInt32 const tables[] = {kTypeDefToken, kTypeRefToken, 0, 0, 0x1B000000};
+            UInt32 const tag = parent & 7;
+            MonoClass* klass = tag < 5 && tables[tag] != 0 ? classOf(tables[tag] | (parent >> 3), &problem) : nullptr;
+            found = klass != nullptr && mono_class_get_field_from_name(klass, name) != nullptr;
+        }
+        else
+        {
+            found = mono_get_method(image, kMemberRefToken | static_cast<UInt32>(row + 1), nullptr) != nullptr;
+        }
+        if (!found)
+            return "its member reference " + std::string(name) + " (#" + std::to_string(row + 1) + ") names no member";
+    }
+    return std::string();
+}
+
 // Hands the runtime the assembly's debug symbols (NAME.mdb beside it) as checked bytes before it loads
 // the assembly (which would read the file by name): a damaged file is ignored with a warning, and the
 // runtime gets an empty one in its place (traces then show no source positions).
@@ -468,6 +539,18 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
     }
 
     mono_gc_collect(mono_gc_max_generation());
+
+    // An assembly whose references do not resolve is refused, and nothing binds: the runtime would abort
+    // where a method using one is compiled
+    for (size_t i = 0; i < m_AssemblyImages.size(); i++)
+    {
+        std::string const unresolved = m_AssemblyImages[i] != nullptr ? FirstUnresolvedReference(m_AssemblyImages[i]) : std::string();
+        if (unresolved.empty())
+            continue;
+        ReportDataFileFailure(GetAssemblyPath(static_cast<int>(i)), "does not bind to the player: " + unresolved);
+        m_AssemblyImages[0] = nullptr;
+        break;
+    }
 
     // Without the engine assembly nothing binds
     if (m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
