@@ -181,7 +181,8 @@ public:
 
     bool Check(std::string* problem)
     {
-        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckEntryPoint();
+        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckExplicitLayouts() &&
+                     CheckEntryPoint();
         if (!sound)
             *problem = m_Problem;
         return sound;
@@ -829,6 +830,40 @@ private:
                 return false;
             used += sectionSize;
             more = (kind & 0x80) != 0;
+        }
+        return true;
+    }
+
+    // A type of explicit layout gives each of its instance fields an offset, none of them negative.
+    bool CheckExplicitLayouts()
+    {
+        std::vector<bool> placed(m_Rows[kField] + 1, false);
+        for (uint64_t row = 1; row <= m_Rows[kFieldLayout]; row++)
+        {
+            size_t offset = 0, width = 0;
+            LocateCell(kFieldLayout, row, 1, &offset, &width);
+            if (U32(offset) >= 0x80000000u)
+                return Fail(Format("row %llu of the FieldLayout table has a negative offset", static_cast<unsigned long long>(row)));
+            LocateCell(kFieldLayout, row, 2, &offset, &width);
+            placed[width == 2 ? U16(offset) : U32(offset)] = true;
+        }
+        for (uint64_t type = 1; type <= m_Rows[kTypeDef]; type++)
+        {
+            size_t offset = 0, width = 0;
+            LocateCell(kTypeDef, type, 1, &offset, &width);
+            if ((U32(offset) & 0x18) != 0x10)
+                continue;
+            // Its fields: from its list's start to the next type's (or the table's end).
+            LocateCell(kTypeDef, type, 5, &offset, &width);
+            uint64_t first = width == 2 ? U16(offset) : U32(offset), end = m_Rows[kField] + 1;
+            if (type < m_Rows[kTypeDef] && LocateCell(kTypeDef, type + 1, 5, &offset, &width))
+                end = width == 2 ? U16(offset) : U32(offset);
+            for (uint64_t field = first; field < end; field++)
+            {
+                LocateCell(kField, field, 1, &offset, &width);
+                if ((U16(offset) & 0x10) == 0 && !placed[field])
+                    return Fail(Format("field %llu of a type of explicit layout has no offset", static_cast<unsigned long long>(field)));
+            }
         }
         return true;
     }

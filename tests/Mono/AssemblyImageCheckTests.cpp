@@ -173,14 +173,14 @@ size_t FirstBaseConstructorCall(std::vector<unsigned char> const& image, size_t*
 }
 
 // Damage each a byte flip of the build's assemblies that the runtime met with an assertion or a crash
-// (a null index it reads row index - 1 of, a signature of the wrong kind, a call's token past its table
-// or into another table): refused with the place.
+// (a null index it reads row index - 1 of, a signature of the wrong kind, an explicit layout's field
+// without its offset, a call's token past its table or into another table): refused with the place.
 TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
 {
     std::vector<unsigned char> const good = ReadImage(kEngineAssemblyFileName);
     ASSERT_FALSE(good.empty());
     int const kField = 0x04, kMethodDef = 0x06, kInterfaceImpl = 0x09, kMemberRef = 0x0A, kPropertyMap = 0x15,
-              kMethodSemantics = 0x18, kNestedClass = 0x29;
+              kMethodSemantics = 0x18, kNestedClass = 0x29, kFieldLayout = 0x10;
     size_t method = 0;
     size_t const call = FirstBaseConstructorCall(good, &method);
     ASSERT_NE(0u, call);
@@ -209,6 +209,12 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
         {"a method with a field's signature",
          [&](std::vector<unsigned char>& image) { Put(image, CellOf(good, kMethodDef, 1, 5), Get(good, CellOf(good, kField, 1, 3))); },
          "row 1 of the MethodDef table has a bad value in column 5"},
+        {"an explicit field's offset negative",
+         [&](std::vector<unsigned char>& image) { Put(image, CellOf(good, kFieldLayout, 1, 1), 0x80000000u); },
+         "row 1 of the FieldLayout table has a negative offset"},
+        {"an explicit field without its offset",
+         [&](std::vector<unsigned char>& image) { Put(image, CellOf(good, kFieldLayout, 1, 2), Get(good, CellOf(good, kFieldLayout, 2, 2))); },
+         "field " + std::to_string(Get(good, CellOf(good, kFieldLayout, 1, 2))) + " of a type of explicit layout has no offset"},
         {"a call's token past its table", [&](std::vector<unsigned char>& image) { image[call] = image[call + 1] = 0xFF; }, body},
         {"a call's token in another table",
          [&](std::vector<unsigned char>& image) { image[call + 3] = image[call + 3] == 0x0A ? 0x06 : 0x0A; }, body},
