@@ -658,73 +658,85 @@ private:
         return false;
     }
 
+    // The operand of each instruction; a two-byte opcode is 0xFE followed by its second byte.
+    enum Operand : uint8_t
+    {
+        kNone, kByte, kShort, kWord, kLong, kBranch, kShortBranch, kSwitch, kMethodToken, kFieldToken, kTypeToken,
+        kStringToken, kSignatureToken, kAnyToken, kInvalid
+    };
+    static constexpr Operand OneByteOperand(uint32_t op)
+    {
+        if ((op >= 0x0E && op <= 0x13) || op == 0x1F)
+            return kByte;
+        if (op == 0x20 || op == 0x22)
+            return kWord;
+        if (op == 0x21 || op == 0x23)
+            return kLong;
+        if (op == 0x27 || op == 0x28 || op == 0x6F || op == 0x73)
+            return kMethodToken;
+        if (op == 0x29)
+            return kSignatureToken;
+        if ((op >= 0x2B && op <= 0x37) || op == 0xDE)
+            return kShortBranch;
+        if ((op >= 0x38 && op <= 0x44) || op == 0xDD)
+            return kBranch;
+        if (op == 0x45)
+            return kSwitch;
+        if (op == 0x70 || op == 0x71 || op == 0x74 || op == 0x75 || op == 0x79 || op == 0x81 || op == 0x8C || op == 0x8D ||
+            op == 0x8F || op == 0xA3 || op == 0xA4 || op == 0xA5 || op == 0xC2 || op == 0xC6)
+            return kTypeToken;
+        if (op == 0x72)
+            return kStringToken;
+        if (op >= 0x7B && op <= 0x80)
+            return kFieldToken;
+        if (op == 0xD0)
+            return kAnyToken;
+        if (op == 0x24 || op == 0x77 || op == 0x78 || (op >= 0xA6 && op <= 0xB2) || (op >= 0xBB && op <= 0xC1) || op == 0xC4 ||
+            op == 0xC5 || (op >= 0xC7 && op <= 0xCF) || op >= 0xE1)
+            return kInvalid;
+        return kNone;
+    }
+    static constexpr Operand TwoByteOperand(uint32_t op)
+    {
+        if (op == 0x06 || op == 0x07)
+            return kMethodToken;
+        if (op >= 0x09 && op <= 0x0E)
+            return kShort;
+        if (op == 0x12 || op == 0x19)
+            return kByte;
+        if (op == 0x15 || op == 0x16 || op == 0x1C)
+            return kTypeToken;
+        if (op <= 0x05 || op == 0x0F || op == 0x11 || op == 0x13 || op == 0x14 || op == 0x17 || op == 0x18 || op == 0x1A ||
+            op == 0x1D || op == 0x1E)
+            return kNone;
+        return kInvalid;
+    }
+    struct OperandTable
+    {
+        Operand oneByte[256], twoByte[256];
+        constexpr OperandTable() : oneByte(), twoByte()
+        {
+            for (uint32_t op = 0; op < 256; op++)
+                oneByte[op] = OneByteOperand(op), twoByte[op] = TwoByteOperand(op);
+        }
+    };
+
     // The instructions of a method's code: each a known opcode whose operand lies inside the code, every
     // token naming a row of a table its instruction takes, every branch landing inside the code.
     bool CheckCode(uint64_t code, uint64_t size) const
     {
-        enum Operand
-        {
-            kNone, kByte, kShort, kWord, kLong, kBranch, kShortBranch, kSwitch, kMethodToken, kFieldToken, kTypeToken,
-            kStringToken, kSignatureToken, kAnyToken, kInvalid
-        };
-        // One-byte opcodes by their operand; 0xFE begins a two-byte one.
-        auto oneByte = [](uint32_t op) -> Operand {
-            if ((op >= 0x0E && op <= 0x13) || op == 0x1F)
-                return kByte;
-            if (op == 0x20 || op == 0x22)
-                return kWord;
-            if (op == 0x21 || op == 0x23)
-                return kLong;
-            if (op == 0x27 || op == 0x28 || op == 0x6F || op == 0x73)
-                return kMethodToken;
-            if (op == 0x29)
-                return kSignatureToken;
-            if ((op >= 0x2B && op <= 0x37) || op == 0xDE)
-                return kShortBranch;
-            if ((op >= 0x38 && op <= 0x44) || op == 0xDD)
-                return kBranch;
-            if (op == 0x45)
-                return kSwitch;
-            if (op == 0x70 || op == 0x71 || op == 0x74 || op == 0x75 || op == 0x79 || op == 0x81 || op == 0x8C || op == 0x8D ||
-                op == 0x8F || op == 0xA3 || op == 0xA4 || op == 0xA5 || op == 0xC2 || op == 0xC6)
-                return kTypeToken;
-            if (op == 0x72)
-                return kStringToken;
-            if (op >= 0x7B && op <= 0x80)
-                return kFieldToken;
-            if (op == 0xD0)
-                return kAnyToken;
-            if (op == 0x24 || op == 0x77 || op == 0x78 || (op >= 0xA6 && op <= 0xB2) || (op >= 0xBB && op <= 0xC1) ||
-                op == 0xC4 || op == 0xC5 || (op >= 0xC7 && op <= 0xCF) || op >= 0xE1)
-                return kInvalid;
-            return kNone;
-        };
-        auto twoByte = [](uint32_t op) -> Operand {
-            if (op == 0x06 || op == 0x07)
-                return kMethodToken;
-            if (op >= 0x09 && op <= 0x0E)
-                return kShort;
-            if (op == 0x12 || op == 0x19)
-                return kByte;
-            if (op == 0x15 || op == 0x16 || op == 0x1C)
-                return kTypeToken;
-            if (op <= 0x05 || op == 0x0F || op == 0x11 || op == 0x13 || op == 0x14 || op == 0x17 || op == 0x18 ||
-                op == 0x1A || op == 0x1D || op == 0x1E)
-                return kNone;
-            return kInvalid;
-        };
+        static constexpr OperandTable kOperands;
+        static constexpr uint8_t kLength[] = {0, 1, 2, 4, 8, 4, 1, 4, 4, 4, 4, 4, 4, 4, 0};
         uint64_t at = 0;
         while (at < size)
         {
             uint32_t op = U8(code + at++);
             Operand operand = kInvalid;
             if (op != 0xFE)
-                operand = oneByte(op);
+                operand = kOperands.oneByte[op];
             else if (at < size)
-                operand = twoByte(U8(code + at++));
-            uint64_t length = operand == kNone ? 0 : operand == kByte || operand == kShortBranch ? 1 : operand == kShort ? 2
-                              : operand == kLong                                                  ? 8
-                                                                                                  : 4;
+                operand = kOperands.twoByte[U8(code + at++)];
+            uint64_t const length = kLength[operand];
             if (operand == kInvalid || length > size - at)
                 return false;
             uint64_t const next = at + length;

@@ -249,13 +249,14 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
     mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-// Whether the assembly's ahead-of-time image (NAME.so beside it), when there is one, may be mapped: a
-// damaged one, or one without its record, is refused with a warning and the assembly compiled as it runs.
-bool IsImageBesideRefused(std::string const& assemblyPath)
+// Whether the assembly's ahead-of-time image (NAME.so beside it), when there is one, may be mapped with
+// the assembly's bytes: a damaged one, one without its record or one compiled from other bytes is refused
+// with a warning and the assembly compiled as it runs.
+bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& assembly)
 {
     std::string const image = assemblyPath + ".so";
     std::string problem;
-    if (!IsFileCreated(image) || CheckAheadOfTimeImage(image, &problem))
+    if (!IsFileCreated(image) || CheckAheadOfTimeImage(image, assembly, &problem))
         return false;
     WarningString("The ahead-of-time image " + image + " is refused (" + problem + "): its assembly is compiled as it runs");
     return true;
@@ -388,7 +389,8 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     // its file ("NAME/"), beneath which nothing can lie. The image reads the engine's copy of the bytes,
     // kept for the process: an image may outlive its domain.
     std::string const absolute = PathToAbsolutePath(path);
-    std::string const name = IsImageBesideRefused(absolute) ? absolute + "/" : absolute;
+    std::string const name =
+        IsImageBesideRefused(absolute, std::string(static_cast<char const*>(bytes), size)) ? absolute + "/" : absolute;
     static std::list<std::string>* const keptImages = new std::list<std::string>;
     std::string& kept = keptImages->emplace_back(static_cast<char const*>(bytes), size);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -592,6 +594,23 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
             gameObject->SetSupportedMessagesDirty();
     }
     return result;
+}
+
+std::string MonoManager::AssemblyPathOfTrace(std::string const& trace) const
+{
+    // The first frame's class: its namespace and name, an enclosing class's name for a nested one
+    std::string::size_type const at = trace.find("  at ");
+    std::string::size_type const open = at == std::string::npos ? at : trace.find(" (", at);
+    std::string frame = open == std::string::npos ? std::string() : trace.substr(at + 5, open - at - 5);
+    frame = frame.substr(0, frame.rfind('.') == std::string::npos ? 0 : frame.rfind('.'));
+    frame = frame.substr(0, std::min(frame.find('+'), frame.find('/')));
+    std::string::size_type const dot = frame.rfind('.');
+    std::string const nameSpace = dot == std::string::npos ? std::string() : frame.substr(0, dot);
+    std::string const name = dot == std::string::npos ? frame : frame.substr(dot + 1);
+    for (size_t i = 0; i < m_AssemblyImages.size() && !name.empty(); i++)
+        if (m_AssemblyImages[i] != nullptr && mono_class_from_name(m_AssemblyImages[i], nameSpace.c_str(), name.c_str()) != nullptr)
+            return GetAssemblyPath(static_cast<int>(i));
+    return GetAssemblyPath(0);
 }
 
 void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage*)
@@ -953,7 +972,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
 
     // The runtime takes the data folder's base library with its image, by name: when the image is
     // refused, the runtime's own base library serves and the data folder is not searched.
-    bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib));
+    bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib), corlibBytes);
 
     // The two assembly folders, the engine assembly and the domain loader
     gAssemblyPaths = std::string(monoPath) + ":" + dataPath;

@@ -494,12 +494,16 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         linked.push_back(kBaseLibrary);
         linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
     }
-    // Each image's record of its size and digest, which the player checks before it maps the image.
+    // Each image's record of its size and digest and its assembly's digest, which the player checks
+    // before it maps the image.
     for (std::string const& name : linked)
         if (name != kBaseLibrary)
         {
             std::vector<UInt8> const image = ReadBinaryFile(AppendPathName(assemblyFolder, name));
-            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()));
+            std::vector<UInt8> const assembly =
+                ReadBinaryFile(AppendPathName(assemblyFolder, name.substr(0, name.size() - std::strlen(kImageSuffix))));
+            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()),
+                                                              std::string(assembly.begin(), assembly.end()));
             files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
         }
     std::set<std::string> kept;
