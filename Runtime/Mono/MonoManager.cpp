@@ -598,18 +598,26 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
 
 std::string MonoManager::AssemblyPathOfTrace(std::string const& trace) const
 {
-    // The first frame's class: its namespace and name, an enclosing class's name for a nested one
-    std::string::size_type const at = trace.find("  at ");
-    std::string::size_type const open = at == std::string::npos ? at : trace.find(" (", at);
-    std::string frame = open == std::string::npos ? std::string() : trace.substr(at + 5, open - at - 5);
-    frame = frame.substr(0, frame.rfind('.') == std::string::npos ? 0 : frame.rfind('.'));
-    frame = frame.substr(0, std::min(frame.find('+'), frame.find('/')));
-    std::string::size_type const dot = frame.rfind('.');
-    std::string const nameSpace = dot == std::string::npos ? std::string() : frame.substr(0, dot);
-    std::string const name = dot == std::string::npos ? frame : frame.substr(dot + 1);
-    for (size_t i = 0; i < m_AssemblyImages.size() && !name.empty(); i++)
-        if (m_AssemblyImages[i] != nullptr && mono_class_from_name(m_AssemblyImages[i], nameSpace.c_str(), name.c_str()) != nullptr)
-            return GetAssemblyPath(static_cast<int>(i));
+    // Past the exception's own line, each frame "[(wrapper KIND) ]Namespace.Class[+Nested].Method (...)":
+    // the first whose class a loaded assembly holds
+    std::string::size_type start = trace.find('\n');
+    while (start != std::string::npos)
+    {
+        std::string::size_type const end = trace.find('\n', start + 1);
+        std::string frame = trace.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        start = end;
+        if (frame.compare(0, 9, "(wrapper ") == 0 && frame.find(") ") != std::string::npos)
+            frame = frame.substr(frame.find(") ") + 2);
+        frame = frame.substr(0, frame.find('('));
+        frame = frame.substr(0, frame.rfind('.') == std::string::npos ? 0 : frame.rfind('.'));
+        frame = frame.substr(0, std::min(frame.find('+'), frame.find('/')));
+        std::string::size_type const dot = frame.rfind('.');
+        std::string const nameSpace = dot == std::string::npos ? std::string() : frame.substr(0, dot);
+        std::string const name = dot == std::string::npos ? frame : frame.substr(dot + 1);
+        for (size_t i = 0; i < m_AssemblyImages.size() && !name.empty(); i++)
+            if (m_AssemblyImages[i] != nullptr && mono_class_from_name(m_AssemblyImages[i], nameSpace.c_str(), name.c_str()) != nullptr)
+                return GetAssemblyPath(static_cast<int>(i));
+    }
     return GetAssemblyPath(0);
 }
 

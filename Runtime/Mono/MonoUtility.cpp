@@ -697,7 +697,8 @@ void LogException(MonoException* exception, Object const* context, std::string c
     // itself or inside a type initializer's failure (the text shows the innermost first): the run ends
     // with status 1, naming the assembly.
     std::string const first = message.substr(0, message.find('\n'));
-    for (char const* failure : {"BadImageFormatException: ", "TypeLoadException: ", "InvalidProgramException: "})
+    for (char const* failure : {"BadImageFormatException: ", "TypeLoadException: ", "InvalidProgramException: ",
+                                "FieldAccessException: ", "MethodAccessException: "})
         if (manager != nullptr && first.compare(0, std::strlen(failure), failure) == 0)
             ReportDataFileFailure(manager->AssemblyPathOfTrace(message), "does not bind to the player: " + first);
 }
