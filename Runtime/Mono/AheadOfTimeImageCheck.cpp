@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 char const* const kAheadOfTimeDigestSuffix = ".digest";
+char const* const kAheadOfTimeAssemblyDiffers = "its assembly differs from the one it was compiled from";
 
 namespace
 {
@@ -41,6 +42,6 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly,
     else if (record.compare(0, record.rfind(' '), expected, 0, expected.rfind(' ')) != 0)
         *problem = "its size or contents differ from what the build wrote";
     else
-        *problem = "its assembly differs from the one it was compiled from";
+        *problem = kAheadOfTimeAssemblyDiffers;
     return false;
 }

@@ -11,6 +11,8 @@
 
 // The suffix of an image's record beside it.
 extern char const* const kAheadOfTimeDigestSuffix;
+// The problem of a sound image whose assembly's bytes are not those it was compiled from.
+extern char const* const kAheadOfTimeAssemblyDiffers;
 
 // The record of an image's bytes and its assembly's: the image's size and digest, the assembly's digest,
 // one line.

@@ -251,13 +251,23 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
 
 // Whether the assembly's ahead-of-time image (NAME.so beside it), when there is one, may be mapped with
 // the assembly's bytes: a damaged one, one without its record or one compiled from other bytes is refused
-// with a warning and the assembly compiled as it runs.
+// with a warning and the assembly compiled as it runs. Once an assembly differs from its image, the
+// images of the assemblies loaded after it are refused too: an image holds the layouts of the types it
+// uses from the assemblies it references.
+bool anAssemblyDiffers = false;
+
 bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& assembly)
 {
     std::string const image = assemblyPath + ".so";
     std::string problem;
-    if (!IsFileCreated(image) || CheckAheadOfTimeImage(image, assembly, &problem))
+    if (!IsFileCreated(image))
         return false;
+    if (anAssemblyDiffers)
+        problem = "an assembly loaded before it differs from the one it was compiled against";
+    else if (CheckAheadOfTimeImage(image, assembly, &problem))
+        return false;
+    else
+        anAssemblyDiffers = problem == kAheadOfTimeAssemblyDiffers;
     WarningString("The ahead-of-time image " + image + " is refused (" + problem + "): its assembly is compiled as it runs");
     return true;
 }
@@ -970,6 +980,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     // refused by name before.
     std::string const corlib = AppendPathName(dataPath, "mscorlib.dll");
     std::string corlibBytes, damage;
+    anAssemblyDiffers = false;
     if (IsFileCreated(corlib) &&
         (!ReadStringFromFile(&corlibBytes, corlib) ||
          !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(corlibBytes.data()), corlibBytes.size(), &damage)))
