@@ -608,6 +608,16 @@ private:
                 uint64_t offset = 0;
                 if (t == kFieldRVA && !MapAddress(U32(m_TableStart[t] + row * m_RowSize[t]), 1, &offset))
                     return Fail(Format("the data of field RVA row %llu is outside the sections", static_cast<unsigned long long>(row + 1)));
+                // A field with data is a static one that says so; a custom attribute's type is a constructor.
+                if (t == kFieldRVA && (Cell(kField, Cell(kFieldRVA, row + 1, 2), 1) & 0x110) != 0x110)
+                    return Fail(Format("the field of field RVA row %llu has no data", static_cast<unsigned long long>(row + 1)));
+                // A member of a method is a vararg call site's signature.
+                if (t == kMemberRef && (Cell(kMemberRef, row + 1, 1) & 7) == 3 &&
+                    (IsFieldReference(uint32_t(row + 1)) || (U8(BlobBytes(Cell(kMemberRef, row + 1, 3)).at) & 0x0F) != 5))
+                    return Fail(Format("member reference %llu of a method is not a vararg call site's", static_cast<unsigned long long>(row + 1)));
+                uint64_t const type = t == kCustomAttribute ? Cell(kCustomAttribute, row + 1, 2) : 0;
+                if (t == kCustomAttribute && !IsConstructor(((type & 7) == 2 ? uint32_t(kMethodDef) : uint32_t(kMemberRef)) << 24 | uint32_t(type >> 3)))
+                    return Fail(Format("the type of custom attribute %llu is not a constructor", static_cast<unsigned long long>(row + 1)));
             }
         }
         return true;
@@ -643,6 +653,37 @@ private:
             return table != kNoTable && row >= 1 && row <= m_Rows[table];
         }
         }
+    }
+
+    // The value of a row's column (the row and column as LocateCell takes them).
+    uint64_t Cell(int table, uint64_t row, int column) const
+    {
+        size_t offset = 0, width = 0;
+        if (!LocateCell(table, row, column, &offset, &width))
+            return 0;
+        return width == 1 ? U8(offset) : width == 2 ? U16(offset) : U32(offset);
+    }
+
+    // Whether a member reference's signature is a field's (rows past the one being checked are read
+    // before their own check: their indices are checked here).
+    bool IsFieldReference(uint32_t row) const
+    {
+        uint64_t const blob = Cell(kMemberRef, row, 3);
+        if (blob == 0 || !CheckBlob(blob))
+            return false;
+        Cursor const signature = BlobBytes(blob);
+        return signature.at < signature.end && U8(signature.at) == 0x06;
+    }
+
+    // Whether a method token names an instance constructor.
+    bool IsConstructor(uint32_t token) const
+    {
+        uint32_t const table = token >> 24, row = token & 0xFFFFFF;
+        if ((table != kMethodDef && table != kMemberRef) || row < 1 || row > m_Rows[table])
+            return false;
+        uint64_t const name = Cell(int(table), row, table == kMethodDef ? 4 : 2);
+        return name < m_Strings.size && m_Strings.size - name >= 6 && memcmp(m_Bytes + m_Strings.offset + name, ".ctor", 6) == 0 &&
+               (table != kMemberRef || !IsFieldReference(row));
     }
 
     // A token of the code: its table one of the operand's, its row in the table (a string's offset in the
@@ -756,8 +797,13 @@ private:
                 at = end;
                 break;
             }
-            case kMethodToken: sound = CheckToken(value, {kMethodDef, kMemberRef, kMethodSpec}); break;
-            case kFieldToken: sound = CheckToken(value, {kField, kMemberRef}); break;
+            case kMethodToken:
+                sound = CheckToken(value, {kMethodDef, kMemberRef, kMethodSpec}) &&
+                        ((value >> 24) != kMemberRef || !IsFieldReference(value & 0xFFFFFF)) && (op != 0x73 || IsConstructor(value));
+                break;
+            case kFieldToken:
+                sound = CheckToken(value, {kField, kMemberRef}) && ((value >> 24) != kMemberRef || IsFieldReference(value & 0xFFFFFF));
+                break;
             case kTypeToken: sound = CheckToken(value, {kTypeDef, kTypeRef, kTypeSpec}); break;
             case kStringToken: sound = CheckToken(value, {}); break;
             case kSignatureToken: sound = CheckToken(value, {kStandAloneSig}); break;

@@ -157,6 +157,13 @@ void Put(std::vector<unsigned char>& image, Cell cell, uint32_t value)
         image[cell.offset + i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// A string of the image's string heap by its index, placed by the module's name (name, a file name).
+std::string StringAt(std::vector<unsigned char> const& image, std::string const& moduleName, uint32_t index)
+{
+    size_t const heap = Find(image, std::string(moduleName.c_str(), moduleName.size() + 1)) - Get(image, CellOf(image, 0x00, 1, 2));
+    return std::string(reinterpret_cast<char const*>(image.data() + heap + index));
+}
+
 // The first method whose code begins "ldarg.0; call TOKEN" (a constructor calling its base's), and where
 // its token lies.
 size_t FirstBaseConstructorCall(std::vector<unsigned char> const& image, size_t* method)
@@ -174,17 +181,23 @@ size_t FirstBaseConstructorCall(std::vector<unsigned char> const& image, size_t*
 
 // Damage each a byte flip of the build's assemblies that the runtime met with an assertion or a crash
 // (a null index it reads row index - 1 of, a signature of the wrong kind, an explicit layout's field
-// without its offset, a call's token past its table or into another table): refused with the place.
+// without its offset, a call's token past its table or into another table, an object made by a method
+// that is not a constructor, an attribute's type that is not one, a member of a method that is no vararg
+// call site): refused with the place.
 TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
 {
     std::vector<unsigned char> const good = ReadImage(kEngineAssemblyFileName);
     ASSERT_FALSE(good.empty());
     int const kField = 0x04, kMethodDef = 0x06, kInterfaceImpl = 0x09, kMemberRef = 0x0A, kPropertyMap = 0x15,
-              kMethodSemantics = 0x18, kNestedClass = 0x29, kFieldLayout = 0x10;
+              kMethodSemantics = 0x18, kNestedClass = 0x29, kFieldLayout = 0x10, kCustomAttribute = 0x0C;
     size_t method = 0;
     size_t const call = FirstBaseConstructorCall(good, &method);
     ASSERT_NE(0u, call);
     std::string const body = "the body of method " + std::to_string(method) + " is damaged";
+    // A method that is not a constructor.
+    uint32_t plain = 1;
+    while (StringAt(good, kEngineAssemblyFileName, Get(good, CellOf(good, kMethodDef, plain, 4))).find("ctor") != std::string::npos)
+        plain++;
     struct Case
     {
         char const* what;
@@ -220,6 +233,18 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
          [&](std::vector<unsigned char>& image) { image[call + 3] = image[call + 3] == 0x0A ? 0x06 : 0x0A; }, body},
         {"a call's token in the string heap", [&](std::vector<unsigned char>& image) { image[call + 3] = 0x70; }, body},
         {"an unknown opcode", [&](std::vector<unsigned char>& image) { image[call - 1] = 0xEE; }, body},
+        {"an object made by a method that is not a constructor",
+         [&](std::vector<unsigned char>& image) {
+             image[call - 1] = 0x73;
+             PutU32(image, call, 0x06000000u | plain);
+         },
+         body},
+        {"a custom attribute whose type is not a constructor",
+         [&](std::vector<unsigned char>& image) { Put(image, CellOf(good, kCustomAttribute, 1, 2), plain << 3 | 2); },
+         "the type of custom attribute 1 is not a constructor"},
+        {"a method's member that is no vararg call site",
+         [&](std::vector<unsigned char>& image) { Put(image, CellOf(good, kMemberRef, 1, 1), 1 << 3 | 3); },
+         "member reference 1 of a method is not a vararg call site's"},
     };
     for (Case const& c : cases)
     {
@@ -231,13 +256,23 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
     }
 }
 
-// The base library the runtime loads passes as the build's own assemblies do.
+// The base library the runtime loads passes as the build's own assemblies do; a field of its data moved
+// to a field without data (the runtime read the data as the field's) is refused.
 TEST(AssemblyImageCheck, TheBaseLibraryPasses)
 {
     std::vector<unsigned char> image = ReadImage(KRELO_MONO_CORLIB);
     ASSERT_FALSE(image.empty()) << KRELO_MONO_CORLIB;
     std::string problem;
     EXPECT_TRUE(Check(image, &problem)) << problem;
+
+    // Its first field with data moved to a field that has none.
+    int const kField = 0x04, kFieldRVA = 0x1D;
+    uint32_t plain = 1;
+    while (Get(image, CellOf(image, kField, plain, 1)) & 0x100)
+        plain++;
+    Put(image, CellOf(image, kFieldRVA, 1, 2), plain);
+    EXPECT_FALSE(Check(image, &problem));
+    EXPECT_EQ("the field of field RVA row 1 has no data", problem);
 }
 
 // Random bit flips in the metadata, as a disk or a download damages a file: the check reads only inside
