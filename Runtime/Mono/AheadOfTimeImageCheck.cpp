@@ -7,8 +7,10 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #endif
 
 char const* const kAheadOfTimeDigestSuffix = ".digest";
+char const* const kAheadOfTimeAssemblyDiffers = "its assembly differs from the one it was compiled from";
 
 namespace
 {
@@ -90,11 +93,12 @@ std::string HexChecksum(unsigned char const* bytes, size_t size)
     return hex;
 }
 
-// A record's fields; checksum is empty in a record without it.
+// A record's fields; checksum and assembly are empty in a record without them (assembly is a checksum or a
+// digest, by its length).
 struct Record
 {
     uint64_t size = 0;
-    std::string digest, checksum;
+    std::string digest, checksum, assembly;
 };
 
 bool IsHex(std::string const& text, size_t length)
@@ -102,35 +106,50 @@ bool IsHex(std::string const& text, size_t length)
     return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// "SIZE SHA256\n" or "SIZE SHA256 CRC32C\n", nothing else.
+// "SIZE SHA256", "SIZE SHA256 CRC32C", "SIZE SHA256 ASSEMBLY-SHA256" or "SIZE SHA256 CRC32C ASSEMBLY-CRC32C",
+// one line, nothing else.
 bool ParseRecord(std::string const& text, Record* record)
 {
-    size_t const space = text.find(' ');
-    if (space == 0 || space > 20 || text.empty() || text.back() != '\n' || text.find_first_not_of("0123456789") != space)
+    if (text.empty() || text.back() != '\n')
+        return false;
+    std::vector<std::string> fields;
+    for (size_t at = 0; at < text.size() - 1;)
+    {
+        size_t const end = std::min(text.find(' ', at), text.size() - 1);
+        fields.push_back(text.substr(at, end - at));
+        at = end + (end < text.size() - 1 ? 1 : 0);
+        if (end < text.size() - 1 && at == text.size() - 1)
+            return false; // a trailing space
+    }
+    if (fields.size() < 2 || fields.size() > 4 || fields[0].empty() || fields[0].size() > 20 ||
+        fields[0].find_first_not_of("0123456789") != std::string::npos)
         return false;
     uint64_t size = 0;
-    for (size_t i = 0; i < space; i++)
+    for (char c : fields[0])
     {
-        uint64_t const digit = uint64_t(text[i] - '0');
+        uint64_t const digit = uint64_t(c - '0');
         if (size > (UINT64_MAX - digit) / 10)
             return false;
         size = size * 10 + digit;
     }
-    std::string const fields = text.substr(space + 1, text.size() - space - 2);
     record->size = size;
-    record->digest = fields.substr(0, kDigestHexLength);
-    record->checksum = fields.size() > kDigestHexLength ? fields.substr(kDigestHexLength + 1) : std::string();
-    bool const separated = fields.size() == kDigestHexLength ||
-                           (fields.size() == kDigestHexLength + 1 + kChecksumHexLength && fields[kDigestHexLength] == ' ');
-    return separated && IsHex(record->digest, kDigestHexLength) &&
-           (record->checksum.empty() || IsHex(record->checksum, kChecksumHexLength));
+    record->digest = fields[1];
+    if (fields.size() == 3)
+        (fields[2].size() == kDigestHexLength ? record->assembly : record->checksum) = fields[2];
+    else if (fields.size() == 4)
+        record->checksum = fields[2], record->assembly = fields[3];
+    bool const assemblySound = record->assembly.empty() ||
+                               IsHex(record->assembly, record->checksum.empty() ? kDigestHexLength : kChecksumHexLength);
+    return IsHex(record->digest, kDigestHexLength) && (record->checksum.empty() || IsHex(record->checksum, kChecksumHexLength)) &&
+           assemblySound;
 }
 } // namespace
 
-std::string AheadOfTimeImageRecord(std::string const& bytes)
+std::string AheadOfTimeImageRecord(std::string const& image, std::string const& assembly)
 {
-    unsigned char const* const data = reinterpret_cast<unsigned char const*>(bytes.data());
-    return std::to_string(bytes.size()) + " " + HexDigest(data, bytes.size()) + " " + HexChecksum(data, bytes.size()) + "\n";
+    unsigned char const* const data = reinterpret_cast<unsigned char const*>(image.data());
+    return std::to_string(image.size()) + " " + HexDigest(data, image.size()) + " " + HexChecksum(data, image.size()) + " " +
+           HexChecksum(reinterpret_cast<unsigned char const*>(assembly.data()), assembly.size()) + "\n";
 }
 
 bool RecordsAgreeOnWholeImage(std::string const& record, std::string const& other)
@@ -139,7 +158,7 @@ bool RecordsAgreeOnWholeImage(std::string const& record, std::string const& othe
     return ParseRecord(record, &one) && ParseRecord(other, &two) && one.size == two.size && one.digest == two.digest;
 }
 
-bool CheckAheadOfTimeImage(std::string const& path, std::string* problem)
+bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly, std::string* problem)
 {
     std::string const recordPath = path + kAheadOfTimeDigestSuffix;
     std::string text;
@@ -182,6 +201,18 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string* problem)
         sound = record.checksum.empty() ? HexDigest(nullptr, 0) == record.digest : HexChecksum(nullptr, 0) == record.checksum;
     close(file);
     if (!sound)
+    {
         *problem = "its size or contents differ from what the build wrote";
-    return sound;
+        return false;
+    }
+    // Then the assembly's bytes, already in memory.
+    unsigned char const* const assemblyBytes = reinterpret_cast<unsigned char const*>(assembly.data());
+    if (!record.assembly.empty() &&
+        (record.assembly.size() == kChecksumHexLength ? HexChecksum(assemblyBytes, assembly.size())
+                                                      : HexDigest(assemblyBytes, assembly.size())) != record.assembly)
+    {
+        *problem = kAheadOfTimeAssemblyDiffers;
+        return false;
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace AssemblyImageLayout
@@ -62,45 +63,55 @@ CodedIndex const kCoded[] = {
 };
 int const kCodedCount = int(sizeof kCoded / sizeof kCoded[0]);
 
+// What a signature blob column holds (kept in a blob column's table).
+enum Signature
+{
+    kAnySignature = kNoTable, kFieldSignature, kMethodSignature, kMemberSignature, kStandAloneSignature, kPropertySignature,
+    kTypeSignature, kInstantiationSignature
+};
+
 // A column and, for table and list indices, the table it points into.
 struct ColumnSpec
 {
     Column kind;
     int table;
+    bool optional; // an index that may be null (0); the runtime reads row index - 1 of the others
 };
 
-#define C(kind) {kind, kNoTable}
-#define T(table) {kIndex, table}
-#define L(table) {kList, table}
+#define C(kind) {kind, kNoTable, false}
+#define O(kind) {kind, kNoTable, true}
+#define T(table) {kIndex, table, false}
+#define L(table) {kList, table, false}
+#define G(signature) {kBlob, signature, false}
 ColumnSpec const kSchema[kTableCount][10] = {
     /* Module */ {C(kU16), C(kString), C(kGuid), C(kGuid), C(kGuid)},
-    /* TypeRef */ {C(kResolutionScope), C(kString), C(kString)},
-    /* TypeDef */ {C(kU32), C(kString), C(kString), C(kTypeDefOrRef), L(kField), L(kMethodDef)},
+    /* TypeRef */ {O(kResolutionScope), C(kString), C(kString)},
+    /* TypeDef */ {C(kU32), C(kString), C(kString), O(kTypeDefOrRef), L(kField), L(kMethodDef)},
     /* FieldPtr */ {T(kField)},
-    /* Field */ {C(kU16), C(kString), C(kBlob)},
+    /* Field */ {C(kU16), C(kString), G(kFieldSignature)},
     /* MethodPtr */ {T(kMethodDef)},
-    /* MethodDef */ {C(kU32), C(kU16), C(kU16), C(kString), C(kBlob), L(kParam)},
+    /* MethodDef */ {C(kU32), C(kU16), C(kU16), C(kString), G(kMethodSignature), L(kParam)},
     /* ParamPtr */ {T(kParam)},
     /* Param */ {C(kU16), C(kU16), C(kString)},
     /* InterfaceImpl */ {T(kTypeDef), C(kTypeDefOrRef)},
-    /* MemberRef */ {C(kMemberRefParent), C(kString), C(kBlob)},
+    /* MemberRef */ {C(kMemberRefParent), C(kString), G(kMemberSignature)},
     /* Constant */ {C(kU8), C(kU8), C(kHasConstant), C(kBlob)},
     /* CustomAttribute */ {C(kHasCustomAttribute), C(kCustomAttributeType), C(kBlob)},
     /* FieldMarshal */ {C(kHasFieldMarshal), C(kBlob)},
     /* DeclSecurity */ {C(kU16), C(kHasDeclSecurity), C(kBlob)},
     /* ClassLayout */ {C(kU16), C(kU32), T(kTypeDef)},
     /* FieldLayout */ {C(kU32), T(kField)},
-    /* StandAloneSig */ {C(kBlob)},
+    /* StandAloneSig */ {G(kStandAloneSignature)},
     /* EventMap */ {T(kTypeDef), L(kEvent)},
     /* EventPtr */ {T(kEvent)},
-    /* Event */ {C(kU16), C(kString), C(kTypeDefOrRef)},
+    /* Event */ {C(kU16), C(kString), O(kTypeDefOrRef)},
     /* PropertyMap */ {T(kTypeDef), L(kProperty)},
     /* PropertyPtr */ {T(kProperty)},
-    /* Property */ {C(kU16), C(kString), C(kBlob)},
+    /* Property */ {C(kU16), C(kString), G(kPropertySignature)},
     /* MethodSemantics */ {C(kU16), T(kMethodDef), C(kHasSemantics)},
     /* MethodImpl */ {T(kTypeDef), C(kMethodDefOrRef), C(kMethodDefOrRef)},
     /* ModuleRef */ {C(kString)},
-    /* TypeSpec */ {C(kBlob)},
+    /* TypeSpec */ {G(kTypeSignature)},
     /* ImplMap */ {C(kU16), C(kMemberForwarded), C(kString), T(kModuleRef)},
     /* FieldRVA */ {C(kU32), T(kField)},
     /* ENCLog */ {C(kU32), C(kU32)},
@@ -113,15 +124,17 @@ ColumnSpec const kSchema[kTableCount][10] = {
     /* AssemblyRefOS */ {C(kU32), C(kU32), C(kU32), T(kAssemblyRef)},
     /* File */ {C(kU32), C(kString), C(kBlob)},
     /* ExportedType */ {C(kU32), C(kU32), C(kString), C(kString), C(kImplementation)},
-    /* ManifestResource */ {C(kU32), C(kU32), C(kString), C(kImplementation)},
+    /* ManifestResource */ {C(kU32), C(kU32), C(kString), O(kImplementation)},
     /* NestedClass */ {T(kTypeDef), T(kTypeDef)},
     /* GenericParam */ {C(kU16), C(kU16), C(kTypeOrMethodDef), C(kString)},
-    /* MethodSpec */ {C(kMethodDefOrRef), C(kBlob)},
+    /* MethodSpec */ {C(kMethodDefOrRef), G(kInstantiationSignature)},
     /* GenericParamConstraint */ {T(kGenericParam), C(kTypeDefOrRef)},
 };
 #undef C
+#undef O
 #undef T
 #undef L
+#undef G
 
 char const* const kTableNames[kTableCount] = {
     "Module", "TypeRef", "TypeDef", "FieldPtr", "Field", "MethodPtr", "MethodDef", "ParamPtr", "Param", "InterfaceImpl",
@@ -139,9 +152,38 @@ class ImageChecker
 public:
     ImageChecker(unsigned char const* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
 
+    // Where a row's column lies in the file (row and column from 1), or false when there is no such cell;
+    // a method's code with its size.
+    bool LocateCell(int table, uint64_t row, int column, size_t* offset, size_t* width) const
+    {
+        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1)
+            return false;
+        uint64_t at = m_TableStart[table] + (row - 1) * m_RowSize[table];
+        int c = 1;
+        for (ColumnSpec const* spec = kSchema[table]; spec->kind != kEnd; spec++, c++)
+        {
+            if (c == column)
+                return *offset = at, *width = ColumnSize(*spec), true;
+            at += ColumnSize(*spec);
+        }
+        return false;
+    }
+    bool LocateCode(uint64_t method, size_t* offset, size_t* size) const
+    {
+        size_t cell = 0, width = 0;
+        uint64_t at = 0, available = 0;
+        if (!LocateCell(kMethodDef, method, 1, &cell, &width) || !MapAddress(U32(cell), 1, &at, &available))
+            return false;
+        bool tiny = (U8(at) & 3) == 2;
+        *offset = at + (tiny ? 1 : 12);
+        *size = tiny ? U8(at) >> 2 : U32(at + 4);
+        return true;
+    }
+
     bool Check(std::string* problem)
     {
-        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckEntryPoint();
+        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckExplicitLayouts() &&
+                     CheckEntryPoint();
         if (!sound)
             *problem = m_Problem;
         return sound;
@@ -374,6 +416,184 @@ private:
         return header + uint64_t(length) <= left;
     }
 
+    // The bytes of a checked blob.
+    struct Cursor
+    {
+        uint64_t at, end;
+    };
+    Cursor BlobBytes(uint64_t index) const
+    {
+        uint64_t at = m_Blob.offset + index;
+        uint32_t first = U8(at);
+        if ((first & 0x80) == 0)
+            return {at + 1, at + 1 + first};
+        if ((first & 0xC0) == 0x80)
+            return {at + 2, at + 2 + (((first & 0x3F) << 8) | U8(at + 1))};
+        return {at + 4, at + 4 + (((first & 0x1F) << 24) | (U8(at + 1) << 16) | (U8(at + 2) << 8) | U8(at + 3))};
+    }
+
+    // A compressed unsigned integer of a signature.
+    bool Compressed(Cursor& cursor, uint32_t* value) const
+    {
+        if (cursor.at >= cursor.end)
+            return false;
+        uint32_t first = U8(cursor.at);
+        uint64_t length = (first & 0x80) == 0 ? 1 : (first & 0xC0) == 0x80 ? 2 : (first & 0xE0) == 0xC0 ? 4 : 0;
+        if (length == 0 || length > cursor.end - cursor.at)
+            return false;
+        *value = length == 1 ? first : length == 2 ? ((first & 0x3F) << 8) | U8(cursor.at + 1)
+                                                   : ((first & 0x1F) << 24) | (U8(cursor.at + 1) << 16) |
+                                                         (U8(cursor.at + 2) << 8) | U8(cursor.at + 3);
+        cursor.at += length;
+        return true;
+    }
+
+    // A type definition, reference or specification as a signature encodes it.
+    bool TypeInSignature(Cursor& cursor) const
+    {
+        uint32_t coded = 0;
+        if (!Compressed(cursor, &coded))
+            return false;
+        int const tables[] = {kTypeDef, kTypeRef, kTypeSpec};
+        uint32_t row = coded >> 2;
+        return (coded & 3) < 3 && row >= 1 && row <= m_Rows[tables[coded & 3]];
+    }
+
+    // A type of a signature; depth bounds nested types.
+    bool Type(Cursor& cursor, int depth) const
+    {
+        if (cursor.at >= cursor.end || depth > 64)
+            return false;
+        uint32_t element = U8(cursor.at++), count = 0;
+        switch (element)
+        {
+        case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A:
+        case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x16: case 0x18: case 0x19: case 0x1C:
+            return true; // void, the primitive types, string, typed reference, native integers, object
+        case 0x0F: case 0x10: case 0x1D: case 0x45: // pointer, by reference, vector, pinned
+            return Type(cursor, depth + 1);
+        case 0x11: case 0x12: // value type, class
+            return TypeInSignature(cursor);
+        case 0x13: case 0x1E: // a type's or a method's generic parameter
+            return Compressed(cursor, &count);
+        case 0x1F: case 0x20: // custom modifiers
+            return TypeInSignature(cursor) && Type(cursor, depth + 1);
+        case 0x14: // array: element type, rank, sizes, lower bounds
+        {
+            uint32_t rank = 0, value = 0;
+            if (!Type(cursor, depth + 1) || !Compressed(cursor, &rank) || !Compressed(cursor, &count) || count > rank)
+                return false;
+            for (uint32_t i = 0; i < count; i++)
+                if (!Compressed(cursor, &value))
+                    return false;
+            if (!Compressed(cursor, &count) || count > rank)
+                return false;
+            for (uint32_t i = 0; i < count; i++)
+                if (!Compressed(cursor, &value))
+                    return false;
+            return true;
+        }
+        case 0x15: // generic instance: class or value type, its definition, its arguments
+        {
+            if (cursor.at >= cursor.end || (U8(cursor.at) != 0x11 && U8(cursor.at) != 0x12))
+                return false;
+            cursor.at++;
+            if (!TypeInSignature(cursor) || !Compressed(cursor, &count) || count == 0 || count > cursor.end - cursor.at)
+                return false;
+            for (uint32_t i = 0; i < count; i++)
+                if (!Type(cursor, depth + 1))
+                    return false;
+            return true;
+        }
+        case 0x1B: // function pointer
+            return MethodSignature(cursor, depth + 1, true);
+        default: return false;
+        }
+    }
+
+    // A method's signature: calling convention, generic parameter count, parameter count, return and
+    // parameter types (a vararg call site's sentinel before its extra ones).
+    bool MethodSignature(Cursor& cursor, int depth, bool standAlone) const
+    {
+        if (cursor.at >= cursor.end)
+            return false;
+        uint32_t convention = U8(cursor.at++), count = 0, generic = 0;
+        uint32_t kind = convention & 0x0F;
+        if ((convention & 0x80) != 0 || (kind != 0 && kind != 5 && !(standAlone && kind <= 4)))
+            return false;
+        if ((convention & 0x10) != 0 && (!Compressed(cursor, &generic) || generic == 0))
+            return false;
+        if (!Compressed(cursor, &count) || count > cursor.end - cursor.at || !Type(cursor, depth + 1))
+            return false;
+        for (uint32_t i = 0; i < count; i++)
+        {
+            if (cursor.at < cursor.end && U8(cursor.at) == 0x41 && kind == 5)
+                cursor.at++;
+            if (!Type(cursor, depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    // The signature of a blob column by what the column holds.
+    bool CheckSignature(Signature kind, uint64_t index) const
+    {
+        if (index == 0)
+            return kind == kAnySignature;
+        Cursor cursor = BlobBytes(index);
+        if (cursor.at >= cursor.end)
+            return false;
+        uint32_t first = U8(cursor.at), count = 0;
+        switch (kind)
+        {
+        case kMemberSignature:
+            if (first != 0x06)
+                return MethodSignature(cursor, 0, false);
+            [[fallthrough]];
+        case kFieldSignature:
+            cursor.at++;
+            return first == 0x06 && Type(cursor, 0);
+        case kMethodSignature: return MethodSignature(cursor, 0, false);
+        case kStandAloneSignature:
+            if (first == 0x07) // local variables
+            {
+                cursor.at++;
+                if (!Compressed(cursor, &count) || count > cursor.end - cursor.at)
+                    return false;
+                for (uint32_t i = 0; i < count; i++)
+                    if (!Type(cursor, 0))
+                        return false;
+                return true;
+            }
+            if (first == 0x06)
+                return cursor.at++, Type(cursor, 0);
+            return MethodSignature(cursor, 0, true);
+        case kPropertySignature:
+            if ((first & ~0x20u) != 0x08)
+                return false;
+            cursor.at++;
+            if (!Compressed(cursor, &count) || count > cursor.end - cursor.at || !Type(cursor, 0))
+                return false;
+            for (uint32_t i = 0; i < count; i++)
+                if (!Type(cursor, 0))
+                    return false;
+            return true;
+        case kTypeSignature: return Type(cursor, 0);
+        case kInstantiationSignature:
+            if (first != 0x0A)
+                return false;
+            cursor.at++;
+            if (!Compressed(cursor, &count) || count == 0 || count > cursor.end - cursor.at)
+                return false;
+            for (uint32_t i = 0; i < count; i++)
+                if (!Type(cursor, 0))
+                    return false;
+            return true;
+        case kAnySignature: return true;
+        }
+        return false;
+    }
+
     bool CheckRows()
     {
         for (int t = 0; t < kTableCount; t++)
@@ -397,6 +617,16 @@ private:
                 uint64_t offset = 0;
                 if (t == kFieldRVA && !MapAddress(U32(m_TableStart[t] + row * m_RowSize[t]), 1, &offset))
                     return Fail(Format("the data of field RVA row %llu is outside the sections", static_cast<unsigned long long>(row + 1)));
+                // A field with data is a static one that says so; a custom attribute's type is a constructor.
+                if (t == kFieldRVA && (Cell(kField, Cell(kFieldRVA, row + 1, 2), 1) & 0x110) != 0x110)
+                    return Fail(Format("the field of field RVA row %llu has no data", static_cast<unsigned long long>(row + 1)));
+                // A member of a method is a vararg call site's signature.
+                if (t == kMemberRef && (Cell(kMemberRef, row + 1, 1) & 7) == 3 &&
+                    (IsFieldReference(uint32_t(row + 1)) || (U8(BlobBytes(Cell(kMemberRef, row + 1, 3)).at) & 0x0F) != 5))
+                    return Fail(Format("member reference %llu of a method is not a vararg call site's", static_cast<unsigned long long>(row + 1)));
+                uint64_t const type = t == kCustomAttribute ? Cell(kCustomAttribute, row + 1, 2) : 0;
+                if (t == kCustomAttribute && !IsConstructor(((type & 7) == 2 ? uint32_t(kMethodDef) : uint32_t(kMemberRef)) << 24 | uint32_t(type >> 3)))
+                    return Fail(Format("the type of custom attribute %llu is not a constructor", static_cast<unsigned long long>(row + 1)));
             }
         }
         return true;
@@ -412,8 +642,8 @@ private:
         case kEnd: return true;
         case kString: return value == 0 || value < m_Strings.size;
         case kGuid: return value <= m_Guid.size / 16;
-        case kBlob: return CheckBlob(value);
-        case kIndex: return value <= m_Rows[column.table];
+        case kBlob: return CheckBlob(value) && (column.table == kAnySignature || CheckSignature(Signature(column.table), value));
+        case kIndex: return (value >= 1 || column.optional) && value <= m_Rows[column.table];
         case kList:
         {
             bool ordered = value >= *lastList && value >= 1 && value <= m_Rows[column.table] + 1;
@@ -425,9 +655,201 @@ private:
             int const k = column.kind - kTypeDefOrRef;
             CodedIndex const& coded = kCoded[k];
             uint64_t tag = value & ((uint64_t(1) << coded.tagBits) - 1), row = value >> coded.tagBits;
-            return tag < uint64_t(coded.count) && row <= m_CodedRows[k][tag];
+            if (tag >= uint64_t(coded.count))
+                return false;
+            if (value == 0)
+                return column.optional;
+            return row >= 1 && row <= m_CodedRows[k][tag];
         }
         }
+    }
+
+    // The value of a row's column (the row and column as LocateCell takes them).
+    uint64_t Cell(int table, uint64_t row, int column) const
+    {
+        size_t offset = 0, width = 0;
+        if (!LocateCell(table, row, column, &offset, &width))
+            return 0;
+        return width == 1 ? U8(offset) : width == 2 ? U16(offset) : U32(offset);
+    }
+
+    // Whether a member reference's signature is a field's (rows past the one being checked are read
+    // before their own check: their indices are checked here).
+    bool IsFieldReference(uint32_t row) const
+    {
+        uint64_t const blob = Cell(kMemberRef, row, 3);
+        if (blob == 0 || !CheckBlob(blob))
+            return false;
+        Cursor const signature = BlobBytes(blob);
+        return signature.at < signature.end && U8(signature.at) == 0x06;
+    }
+
+    // Whether a method token names an instance constructor.
+    bool IsConstructor(uint32_t token) const
+    {
+        uint32_t const table = token >> 24, row = token & 0xFFFFFF;
+        if ((table != kMethodDef && table != kMemberRef) || row < 1 || row > m_Rows[table])
+            return false;
+        uint64_t const name = Cell(int(table), row, table == kMethodDef ? 4 : 2);
+        return name < m_Strings.size && m_Strings.size - name >= 6 && memcmp(m_Bytes + m_Strings.offset + name, ".ctor", 6) == 0 &&
+               (table != kMemberRef || !IsFieldReference(row));
+    }
+
+    // A token of the code: its table one of the operand's, its row in the table (a string's offset in the
+    // user string heap).
+    bool CheckToken(uint32_t token, std::initializer_list<int> tables) const
+    {
+        uint32_t table = token >> 24, row = token & 0xFFFFFF;
+        if (table == 0x70)
+            return tables.size() == 0 && row >= 1 && row < m_UserStrings.size;
+        for (int allowed : tables)
+            if (int(table) == allowed)
+                return row >= 1 && row <= m_Rows[table];
+        return false;
+    }
+
+    // The operand of each instruction; a two-byte opcode is 0xFE followed by its second byte.
+    enum Operand : uint8_t
+    {
+        kNone, kByte, kShort, kWord, kLong, kBranch, kShortBranch, kSwitch, kMethodToken, kFieldToken, kTypeToken,
+        kStringToken, kSignatureToken, kAnyToken, kInvalid
+    };
+    static constexpr Operand OneByteOperand(uint32_t op)
+    {
+        if ((op >= 0x0E && op <= 0x13) || op == 0x1F)
+            return kByte;
+        if (op == 0x20 || op == 0x22)
+            return kWord;
+        if (op == 0x21 || op == 0x23)
+            return kLong;
+        if (op == 0x27 || op == 0x28 || op == 0x6F || op == 0x73)
+            return kMethodToken;
+        if (op == 0x29)
+            return kSignatureToken;
+        if ((op >= 0x2B && op <= 0x37) || op == 0xDE)
+            return kShortBranch;
+        if ((op >= 0x38 && op <= 0x44) || op == 0xDD)
+            return kBranch;
+        if (op == 0x45)
+            return kSwitch;
+        if (op == 0x70 || op == 0x71 || op == 0x74 || op == 0x75 || op == 0x79 || op == 0x81 || op == 0x8C || op == 0x8D ||
+            op == 0x8F || op == 0xA3 || op == 0xA4 || op == 0xA5 || op == 0xC2 || op == 0xC6)
+            return kTypeToken;
+        if (op == 0x72)
+            return kStringToken;
+        if (op >= 0x7B && op <= 0x80)
+            return kFieldToken;
+        if (op == 0xD0)
+            return kAnyToken;
+        if (op == 0x24 || op == 0x77 || op == 0x78 || (op >= 0xA6 && op <= 0xB2) || (op >= 0xBB && op <= 0xC1) || op == 0xC4 ||
+            op == 0xC5 || (op >= 0xC7 && op <= 0xCF) || op >= 0xE1)
+            return kInvalid;
+        return kNone;
+    }
+    static constexpr Operand TwoByteOperand(uint32_t op)
+    {
+        if (op == 0x06 || op == 0x07)
+            return kMethodToken;
+        if (op >= 0x09 && op <= 0x0E)
+            return kShort;
+        if (op == 0x12 || op == 0x19)
+            return kByte;
+        if (op == 0x15 || op == 0x16 || op == 0x1C)
+            return kTypeToken;
+        if (op <= 0x05 || op == 0x0F || op == 0x11 || op == 0x13 || op == 0x14 || op == 0x17 || op == 0x18 || op == 0x1A ||
+            op == 0x1D || op == 0x1E)
+            return kNone;
+        return kInvalid;
+    }
+    struct OperandTable
+    {
+        Operand oneByte[256], twoByte[256];
+        constexpr OperandTable() : oneByte(), twoByte()
+        {
+            for (uint32_t op = 0; op < 256; op++)
+                oneByte[op] = OneByteOperand(op), twoByte[op] = TwoByteOperand(op);
+        }
+    };
+
+    // The instructions of a method's code: each a known opcode whose operand lies inside the code, every
+    // token naming a row of a table its instruction takes, every branch landing inside the code.
+    bool CheckCode(uint64_t code, uint64_t size) const
+    {
+        static constexpr OperandTable kOperands;
+        static constexpr uint8_t kLength[] = {0, 1, 2, 4, 8, 4, 1, 4, 4, 4, 4, 4, 4, 4, 0};
+        uint64_t at = 0;
+        while (at < size)
+        {
+            uint32_t op = U8(code + at++);
+            Operand operand = kInvalid;
+            if (op != 0xFE)
+                operand = kOperands.oneByte[op];
+            else if (at < size)
+                operand = kOperands.twoByte[U8(code + at++)];
+            uint64_t const length = kLength[operand];
+            if (operand == kInvalid || length > size - at)
+                return false;
+            uint64_t const next = at + length;
+            uint32_t value = length == 1 ? U8(code + at) : length == 2 ? U16(code + at) : length == 4 ? U32(code + at) : 0;
+            bool sound = true;
+            switch (operand)
+            {
+            case kShortBranch: sound = int64_t(next) + int8_t(value) >= 0 && int64_t(next) + int8_t(value) <= int64_t(size); break;
+            case kBranch: sound = int64_t(next) + int32_t(value) >= 0 && int64_t(next) + int32_t(value) <= int64_t(size); break;
+            case kSwitch:
+            {
+                if (uint64_t(value) > (size - next) / 4)
+                    return false;
+                uint64_t const end = next + uint64_t(value) * 4;
+                for (uint64_t target = next; target < end && sound; target += 4)
+                    sound = int64_t(end) + int32_t(U32(code + target)) >= 0 && int64_t(end) + int32_t(U32(code + target)) <= int64_t(size);
+                at = end;
+                break;
+            }
+            case kMethodToken:
+                sound = CheckToken(value, {kMethodDef, kMemberRef, kMethodSpec}) &&
+                        ((value >> 24) != kMemberRef || !IsFieldReference(value & 0xFFFFFF)) && (op != 0x73 || IsConstructor(value));
+                break;
+            case kFieldToken:
+                sound = CheckToken(value, {kField, kMemberRef}) && ((value >> 24) != kMemberRef || IsFieldReference(value & 0xFFFFFF));
+                break;
+            case kTypeToken: sound = CheckToken(value, {kTypeDef, kTypeRef, kTypeSpec}); break;
+            case kStringToken: sound = CheckToken(value, {}); break;
+            case kSignatureToken: sound = CheckToken(value, {kStandAloneSig}); break;
+            case kAnyToken:
+                sound = CheckToken(value, {kTypeDef, kTypeRef, kTypeSpec, kField, kMethodDef, kMemberRef, kMethodSpec});
+                break;
+            default: break;
+            }
+            if (!sound)
+                return false;
+            if (operand != kSwitch)
+                at = next;
+        }
+        return true;
+    }
+
+    // A method's exception clauses: their protected blocks and handlers inside the code, a catch's type a
+    // type of the image, a filter inside the code.
+    bool CheckClauses(uint64_t at, uint64_t size, bool fat, uint64_t codeSize) const
+    {
+        uint64_t const clauseSize = fat ? 24 : 12;
+        for (uint64_t clause = at; clause + clauseSize <= at + size; clause += clauseSize)
+        {
+            uint64_t flags = fat ? U32(clause) : U16(clause);
+            uint64_t tryOffset = fat ? U32(clause + 4) : U16(clause + 2), tryLength = fat ? U32(clause + 8) : U8(clause + 4);
+            uint64_t handlerOffset = fat ? U32(clause + 12) : U16(clause + 5), handlerLength = fat ? U32(clause + 16) : U8(clause + 7);
+            uint32_t token = U32(clause + (fat ? 20 : 8));
+            if (tryOffset + tryLength > codeSize || handlerOffset + handlerLength > codeSize)
+                return false;
+            if (flags == 0 && !CheckToken(token, {kTypeDef, kTypeRef, kTypeSpec}))
+                return false;
+            if (flags == 1 && token >= codeSize)
+                return false;
+            if (flags != 0 && flags != 1 && flags != 2 && flags != 4)
+                return false;
+        }
+        return true;
     }
 
     // A method body: a tiny or fat header, the code, and for a fat one its extra data sections.
@@ -440,7 +862,7 @@ private:
             return false;
         uint32_t first = U8(at);
         if ((first & 3) == 2)
-            return 1 + uint64_t(first >> 2) <= available;
+            return 1 + uint64_t(first >> 2) <= available && CheckCode(at + 1, first >> 2);
         if ((first & 3) != 3 || available < 12)
             return false;
         uint32_t flags = U16(at);
@@ -450,7 +872,15 @@ private:
         uint32_t locals = U32(at + 8);
         if (locals != 0 && ((locals >> 24) != kStandAloneSig || (locals & 0xFFFFFF) == 0 || (locals & 0xFFFFFF) > m_Rows[kStandAloneSig]))
             return false;
-        if (codeSize > available - 12)
+        if (locals != 0)
+        {
+            // The locals' signature, not another stand-alone one.
+            uint64_t row = m_TableStart[kStandAloneSig] + ((locals & 0xFFFFFF) - 1) * m_RowSize[kStandAloneSig];
+            uint64_t blob = m_BlobSize == 2 ? U16(row) : U32(row);
+            if (blob == 0 || !CheckBlob(blob) || BlobBytes(blob).at >= BlobBytes(blob).end || U8(BlobBytes(blob).at) != 0x07)
+                return false;
+        }
+        if (codeSize > available - 12 || !CheckCode(at + 12, codeSize))
             return false;
         uint64_t used = 12 + codeSize;
         bool more = (flags & 0x8) != 0;
@@ -463,8 +893,44 @@ private:
             uint64_t sectionSize = kind & 0x40 ? (U32(at + used) >> 8) : U8(at + used + 1);
             if (sectionSize < 4 || sectionSize > available - used)
                 return false;
+            if ((kind & 1) != 0 && !CheckClauses(at + used + 4, sectionSize - 4, (kind & 0x40) != 0, codeSize))
+                return false;
             used += sectionSize;
             more = (kind & 0x80) != 0;
+        }
+        return true;
+    }
+
+    // A type of explicit layout gives each of its instance fields an offset, none of them negative.
+    bool CheckExplicitLayouts()
+    {
+        std::vector<bool> placed(m_Rows[kField] + 1, false);
+        for (uint64_t row = 1; row <= m_Rows[kFieldLayout]; row++)
+        {
+            size_t offset = 0, width = 0;
+            LocateCell(kFieldLayout, row, 1, &offset, &width);
+            if (U32(offset) >= 0x80000000u)
+                return Fail(Format("row %llu of the FieldLayout table has a negative offset", static_cast<unsigned long long>(row)));
+            LocateCell(kFieldLayout, row, 2, &offset, &width);
+            placed[width == 2 ? U16(offset) : U32(offset)] = true;
+        }
+        for (uint64_t type = 1; type <= m_Rows[kTypeDef]; type++)
+        {
+            size_t offset = 0, width = 0;
+            LocateCell(kTypeDef, type, 1, &offset, &width);
+            if ((U32(offset) & 0x18) != 0x10)
+                continue;
+            // Its fields: from its list's start to the next type's (or the table's end).
+            LocateCell(kTypeDef, type, 5, &offset, &width);
+            uint64_t first = width == 2 ? U16(offset) : U32(offset), end = m_Rows[kField] + 1;
+            if (type < m_Rows[kTypeDef] && LocateCell(kTypeDef, type + 1, 5, &offset, &width))
+                end = width == 2 ? U16(offset) : U32(offset);
+            for (uint64_t field = first; field < end; field++)
+            {
+                LocateCell(kField, field, 1, &offset, &width);
+                if ((U16(offset) & 0x10) == 0 && !placed[field])
+                    return Fail(Format("field %llu of a type of explicit layout has no offset", static_cast<unsigned long long>(field)));
+            }
         }
         return true;
     }
@@ -499,4 +965,18 @@ private:
 bool CheckAssemblyImage(unsigned char const* bytes, size_t size, std::string* problem)
 {
     return AssemblyImageLayout::ImageChecker(bytes, size).Check(problem);
+}
+
+bool LocateAssemblyTableCell(unsigned char const* bytes, size_t size, int table, size_t row, int column, size_t* offset, size_t* width)
+{
+    AssemblyImageLayout::ImageChecker checker(bytes, size);
+    std::string problem;
+    return checker.Check(&problem) && checker.LocateCell(table, row, column, offset, width);
+}
+
+bool LocateAssemblyMethodCode(unsigned char const* bytes, size_t size, size_t method, size_t* offset, size_t* codeSize)
+{
+    AssemblyImageLayout::ImageChecker checker(bytes, size);
+    std::string problem;
+    return checker.Check(&problem) && checker.LocateCode(method, offset, codeSize);
 }

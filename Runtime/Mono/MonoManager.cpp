@@ -145,6 +145,77 @@ std::string FirstUnboundInternalCall(MonoImage* image)
     return std::string();
 }
 
+// Resolves a type token with its error reported, not asserted (exported by the runtime, not declared in
+// its embedding headers).
+extern "C" MonoClass* mono_class_get_checked(MonoImage* image, uint32_t typeToken, MonoError* error);
+
+// The first reference of the image the runtime cannot resolve: a type reference to no type, a type of
+// its own that cannot be loaded (a field's type or its parent missing), a member reference to no member
+// (as what it names); empty when every one resolves. The runtime would otherwise abort on it where a
+// method using it is compiled, or raise it in the middle of a frame.
+std::string FirstUnresolvedReference(MonoImage* image)
+{
+    UInt32 const kTypeRefToken = 0x01000000, kTypeDefToken = 0x02000000, kMemberRefToken = 0x0A000000;
+    auto classOf = [image](UInt32 token, std::string* problem) -> MonoClass* {
+        MonoError error;
+        MonoClass* klass = mono_class_get_checked(image, token, &error);
+        if (!mono_error_ok(&error))
+        {
+            *problem = mono_error_get_message(&error) != nullptr ? mono_error_get_message(&error) : "";
+            mono_error_cleanup(&error);
+            return nullptr;
+        }
+        return klass;
+    };
+    std::string problem;
+    MonoTableInfo const* typeRefs = mono_image_get_table_info(image, MONO_TABLE_TYPEREF);
+    int const typeRefRows = typeRefs != nullptr ? mono_table_info_get_rows(typeRefs) : 0;
+    for (int row = 0; row < typeRefRows; row++)
+    {
+        if (classOf(kTypeRefToken | static_cast<UInt32>(row + 1), &problem) == nullptr)
+        {
+            char const* nameSpace = mono_metadata_string_heap(image, mono_metadata_decode_row_col(typeRefs, row, MONO_TYPEREF_NAMESPACE));
+            char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(typeRefs, row, MONO_TYPEREF_NAME));
+            return "its type reference " + std::string(nameSpace) + (*nameSpace != 0 ? "." : "") + name + " cannot be resolved";
+        }
+    }
+    MonoTableInfo const* typeDefs = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    int const typeDefRows = typeDefs != nullptr ? mono_table_info_get_rows(typeDefs) : 0;
+    for (int row = 1; row < typeDefRows; row++) // past the module's own type
+    {
+        MonoClass* klass = classOf(kTypeDefToken | static_cast<UInt32>(row + 1), &problem);
+        if (klass == nullptr || !mono_class_init(klass))
+        {
+            char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(typeDefs, row, MONO_TYPEDEF_NAME));
+            return "its type " + std::string(name) + " cannot be loaded" + (problem.empty() ? "" : " (" + problem + ")");
+        }
+    }
+    MonoTableInfo const* memberRefs = mono_image_get_table_info(image, MONO_TABLE_MEMBERREF);
+    int const memberRefRows = memberRefs != nullptr ? mono_table_info_get_rows(memberRefs) : 0;
+    for (int row = 0; row < memberRefRows; row++)
+    {
+        char const* signature = mono_metadata_blob_heap(image, mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_SIGNATURE));
+        mono_metadata_decode_blob_size(signature, &signature);
+        char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_NAME));
+        bool found = false;
+        if (*signature == 0x06) // a field: looked up in its class by name
+        {
+            UInt32 const parent = mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_CLASS);
+            UInt32 const tables[] = {kTypeDefToken, kTypeRefToken, 0, 0, 0x1B000000};
+            UInt32 const tag = parent & 7;
+            MonoClass* klass = tag < 5 && tables[tag] != 0 ? classOf(tables[tag] | (parent >> 3), &problem) : nullptr;
+            found = klass != nullptr && mono_class_get_field_from_name(klass, name) != nullptr;
+        }
+        else
+        {
+            found = mono_get_method(image, kMemberRefToken | static_cast<UInt32>(row + 1), nullptr) != nullptr;
+        }
+        if (!found)
+            return "its member reference " + std::string(name) + " (#" + std::to_string(row + 1) + ") names no member";
+    }
+    return std::string();
+}
+
 // Hands the runtime the assembly's debug symbols (NAME.mdb beside it) as checked bytes before it loads
 // the assembly (which would read the file by name): a damaged file is ignored with a warning, and the
 // runtime gets an empty one in its place (traces then show no source positions).
@@ -178,14 +249,25 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
     mono_debug_open_image_from_memory(image, reinterpret_cast<mono_byte const*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-// Whether the assembly's ahead-of-time image (NAME.so beside it), when there is one, may be mapped: a
-// damaged one, or one without its record, is refused with a warning and the assembly compiled as it runs.
-bool IsImageBesideRefused(std::string const& assemblyPath)
+// Whether the assembly's ahead-of-time image (NAME.so beside it), when there is one, may be mapped with
+// the assembly's bytes: a damaged one, one without its record or one compiled from other bytes is refused
+// with a warning and the assembly compiled as it runs. Once an assembly differs from its image, the
+// images of the assemblies loaded after it are refused too: an image holds the layouts of the types it
+// uses from the assemblies it references.
+bool anAssemblyDiffers = false;
+
+bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& assembly)
 {
     std::string const image = assemblyPath + ".so";
     std::string problem;
-    if (!IsFileCreated(image) || CheckAheadOfTimeImage(image, &problem))
+    if (!IsFileCreated(image))
         return false;
+    if (anAssemblyDiffers)
+        problem = "an assembly loaded before it differs from the one it was compiled against";
+    else if (CheckAheadOfTimeImage(image, assembly, &problem))
+        return false;
+    else
+        anAssemblyDiffers = problem == kAheadOfTimeAssemblyDiffers;
     WarningString("The ahead-of-time image " + image + " is refused (" + problem + "): its assembly is compiled as it runs");
     return true;
 }
@@ -349,7 +431,8 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     // its file ("NAME/"), beneath which nothing can lie. The image reads the engine's copy of the bytes,
     // kept for the process: an image may outlive its domain.
     std::string const absolute = PathToAbsolutePath(path);
-    std::string const name = IsImageBesideRefused(absolute) ? absolute + "/" : absolute;
+    std::string const name =
+        IsImageBesideRefused(absolute, std::string(static_cast<char const*>(bytes), size)) ? absolute + "/" : absolute;
     static std::list<std::string>* const keptImages = new std::list<std::string>;
     std::string& kept = keptImages->emplace_back(static_cast<char const*>(bytes), size);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -501,6 +584,18 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
 
     mono_gc_collect(mono_gc_max_generation());
 
+    // An assembly whose references do not resolve is refused, and nothing binds: the runtime would abort
+    // where a method using one is compiled
+    for (size_t i = 0; i < m_AssemblyImages.size(); i++)
+    {
+        std::string const unresolved = m_AssemblyImages[i] != nullptr ? FirstUnresolvedReference(m_AssemblyImages[i]) : std::string();
+        if (unresolved.empty())
+            continue;
+        ReportDataFileFailure(GetAssemblyPath(static_cast<int>(i)), "does not bind to the player: " + unresolved);
+        m_AssemblyImages[0] = nullptr;
+        break;
+    }
+
     // Without the engine assembly nothing binds
     if (m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
     {
@@ -541,6 +636,31 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
             gameObject->SetSupportedMessagesDirty();
     }
     return result;
+}
+
+std::string MonoManager::AssemblyPathOfTrace(std::string const& trace) const
+{
+    // Past the exception's own line, each frame "[(wrapper KIND) ]Namespace.Class[+Nested].Method (...)":
+    // the first whose class a loaded assembly holds
+    std::string::size_type start = trace.find('\n');
+    while (start != std::string::npos)
+    {
+        std::string::size_type const end = trace.find('\n', start + 1);
+        std::string frame = trace.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        start = end;
+        if (frame.compare(0, 9, "(wrapper ") == 0 && frame.find(") ") != std::string::npos)
+            frame = frame.substr(frame.find(") ") + 2);
+        frame = frame.substr(0, frame.find('('));
+        frame = frame.substr(0, frame.rfind('.') == std::string::npos ? 0 : frame.rfind('.'));
+        frame = frame.substr(0, std::min(frame.find('+'), frame.find('/')));
+        std::string::size_type const dot = frame.rfind('.');
+        std::string const nameSpace = dot == std::string::npos ? std::string() : frame.substr(0, dot);
+        std::string const name = dot == std::string::npos ? frame : frame.substr(dot + 1);
+        for (size_t i = 0; i < m_AssemblyImages.size() && !name.empty(); i++)
+            if (m_AssemblyImages[i] != nullptr && mono_class_from_name(m_AssemblyImages[i], nameSpace.c_str(), name.c_str()) != nullptr)
+                return GetAssemblyPath(static_cast<int>(i));
+    }
+    return GetAssemblyPath(0);
 }
 
 void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage*)
@@ -888,10 +1008,11 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     mono_config_parse(nullptr);
 
-    // The base library in the data folder is opened by the runtime itself at start-up: a damaged one is
-    // refused by name before.
+    // The base library in the data folder is asked for by the runtime itself at start-up: a damaged one is
+    // refused by name before, a sound one is given from the bytes checked.
     std::string const corlib = AppendPathName(dataPath, "mscorlib.dll");
     std::string corlibBytes, damage;
+    anAssemblyDiffers = false;
     if (IsFileCreated(corlib) &&
         (!ReadStringFromFile(&corlibBytes, corlib) ||
          !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(corlibBytes.data()), corlibBytes.size(), &damage)))
@@ -902,7 +1023,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
 
     // The runtime takes the data folder's base library with its image, by name: when the image is
     // refused, the runtime's own base library serves and the data folder is not searched.
-    bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib));
+    bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib), corlibBytes);
     if (!corlibBytes.empty() && !corlibImageRefused)
     {
         gCheckedBaseLibrary = new CheckedBaseLibrary{std::move(corlibBytes), PathToAbsolutePath(corlib)};

@@ -126,6 +126,9 @@ public:
     std::string GetAssemblyPath(int index) const;
     void SetAssemblyName(int index, std::string const& name, std::string const& identifier);
     int GetAssemblyIndexFromImage(MonoImage* image) const;
+    // The path of the loaded assembly that holds the class of a logged exception's first frame
+    // ("Namespace.Class.Method (...)") that a loaded assembly holds; the engine assembly's when none does.
+    std::string AssemblyPathOfTrace(std::string const& trace) const;
     int GetAssemblyIndexFromIdentifier(std::string const& identifier) const;
     int GetAssemblyCount() const { return static_cast<int>(m_AssemblyNames.size()); }
     MonoImage* GetEngineImage() const { return m_AssemblyImages.empty() ? nullptr : m_AssemblyImages[0]; }

@@ -5,6 +5,7 @@
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -691,6 +692,15 @@ void LogException(MonoException* exception, Object const* context, std::string c
     ExceptionToLineAndPath(message, line, path);
     NoteScriptError();
     DebugStringToFile(message, 0, path.c_str(), line, 0x124, context);
+
+    // What the runtime raises for an assembly it cannot bind (a damaged one, which passed the checks),
+    // itself or inside a type initializer's failure (the text shows the innermost first): the run ends
+    // with status 1, naming the assembly.
+    std::string const first = message.substr(0, message.find('\n'));
+    for (char const* failure : {"BadImageFormatException: ", "TypeLoadException: ", "InvalidProgramException: ",
+                                "FieldAccessException: ", "MethodAccessException: "})
+        if (manager != nullptr && first.compare(0, std::strlen(failure), failure) == 0)
+            ReportDataFileFailure(manager->AssemblyPathOfTrace(message), "does not bind to the player: " + first);
 }
 
 MonoMethod* FindMethod(MonoClass* klass, char const* name, bool isStatic)

@@ -1,8 +1,8 @@
 // The check of ahead-of-time images against their records: every image the build makes passes against
-// the build's record (size and digest) and against the bundle tool's (size, digest and checksum); a cut
+// the build's record (size and digests) and against the bundle tool's (size, digest and checksums); a cut
 // or lengthened image, and one byte flipped anywhere (headers, linking tables, code, the runtime's
-// tables, data), is refused against either; a record that is not as the writers write it is refused as
-// damaged, never read past.
+// tables, data), is refused against either, and so is a sound image beside an assembly of other bytes; a
+// record that is not as the writers write it is refused as damaged, never read past.
 
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -37,13 +37,20 @@ std::string Managed(std::string const& name)
     return std::string(KRELO_MANAGED_DIR) + "/" + name;
 }
 
+// The bytes of the assembly an image of the build's was compiled from.
+std::string AssemblyOf(std::string const& image)
+{
+    return ReadText(Managed(image.substr(0, image.size() - 3)));
+}
+
 // The check's verdict on the bytes written as an image beside the record: empty when sound.
-std::string Verdict(TempFolder const& folder, std::string const& image, std::string const& record)
+std::string Verdict(TempFolder const& folder, std::string const& image, std::string const& record,
+                    std::string const& assembly = std::string())
 {
     WriteText(folder.File("image.so"), image);
     WriteText(folder.File("image.so") + kAheadOfTimeDigestSuffix, record);
     std::string problem;
-    return CheckAheadOfTimeImage(folder.File("image.so"), &problem) ? std::string() : problem;
+    return CheckAheadOfTimeImage(folder.File("image.so"), assembly, &problem) ? std::string() : problem;
 }
 
 template <class Header> Header At(std::string const& bytes, size_t offset)
@@ -80,22 +87,29 @@ TEST(AheadOfTimeImageCheck, EveryBuiltImagePassesAgainstTheBuildsRecordAndTheBun
     {
         SCOPED_TRACE(name);
         std::string const image = ReadText(Managed(name)), built = ReadText(Managed(name) + kAheadOfTimeDigestSuffix);
+        std::string const assembly = AssemblyOf(name);
         ASSERT_GT(image.size(), 4096u);
-        std::string const record = AheadOfTimeImageRecord(image);
-        // The bundle tool's record: the build's size and digest, then the checksum
-        EXPECT_EQ(built.substr(0, built.size() - 1), record.substr(0, built.size() - 1));
-        EXPECT_EQ(built.size() + 9, record.size()) << record;
+        std::string const record = AheadOfTimeImageRecord(image, assembly);
+        // The bundle tool's record: the build's size and digest, then the two checksums in place of the
+        // assembly's digest
+        size_t const imagePart = built.find(' ', built.find(' ') + 1);
+        EXPECT_EQ(built.substr(0, imagePart), record.substr(0, imagePart));
+        EXPECT_EQ(built.size() - 64 + 8 + 9, record.size()) << record;
         EXPECT_TRUE(RecordsAgreeOnWholeImage(record, built));
-        EXPECT_EQ("", Verdict(folder, image, record));
-        EXPECT_EQ("", Verdict(folder, image, built));
+        EXPECT_EQ("", Verdict(folder, image, record, assembly));
+        EXPECT_EQ("", Verdict(folder, image, built, assembly));
+        // A sound image beside an assembly of other bytes
+        EXPECT_EQ(kAheadOfTimeAssemblyDiffers, Verdict(folder, image, record, assembly + '\0'));
+        EXPECT_EQ(kAheadOfTimeAssemblyDiffers, Verdict(folder, image, built, Flipped(assembly, assembly.size() / 2)));
     }
 }
 
 TEST(AheadOfTimeImageCheck, ACutLengthenedOrFlippedImageIsRefused)
 {
     TempFolder folder;
-    std::string const image = ReadText(Managed("KreloGame.dll.so"));
-    std::string const record = AheadOfTimeImageRecord(image), built = ReadText(Managed("KreloGame.dll.so") + kAheadOfTimeDigestSuffix);
+    std::string const image = ReadText(Managed("KreloGame.dll.so")), assembly = AssemblyOf("KreloGame.dll.so");
+    std::string const record = AheadOfTimeImageRecord(image, assembly),
+                      built = ReadText(Managed("KreloGame.dll.so") + kAheadOfTimeDigestSuffix);
     Elf64_Ehdr const elf = At<Elf64_Ehdr>(image, 0);
     Elf64_Phdr const firstSegment = At<Elf64_Phdr>(image, elf.e_phoff);
     struct Damage
@@ -128,8 +142,8 @@ TEST(AheadOfTimeImageCheck, ACutLengthenedOrFlippedImageIsRefused)
     ASSERT_EQ(0u, firstSegment.p_offset);
     for (Damage const& damage : damages)
     {
-        EXPECT_EQ(kDiffers, Verdict(folder, damage.bytes, record)) << damage.what;
-        EXPECT_EQ(kDiffers, Verdict(folder, damage.bytes, built)) << damage.what << ", against the build's record";
+        EXPECT_EQ(kDiffers, Verdict(folder, damage.bytes, record, assembly)) << damage.what;
+        EXPECT_EQ(kDiffers, Verdict(folder, damage.bytes, built, assembly)) << damage.what << ", against the build's record";
     }
 }
 
@@ -137,7 +151,7 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
 {
     TempFolder folder;
     std::string const image = ReadText(Managed("KreloScript.Lang.dll.so"));
-    std::string const record = AheadOfTimeImageRecord(image), size = std::to_string(image.size());
+    std::string const record = AheadOfTimeImageRecord(image, "assembly"), size = std::to_string(image.size());
     std::string const whole = record.substr(size.size() + 1, 64), checksum = record.substr(size.size() + 66, 8);
     std::string upper = whole;
     for (char& c : upper)
@@ -153,10 +167,13 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
         "-" + size + " " + whole + "\n",
         size + " " + whole.substr(1) + "\n",
         size + " " + upper + "\n",
-        size + " " + whole + " " + checksum + " " + checksum + "\n",
+        size + " " + whole + " " + checksum + " " + checksum + " " + checksum + "\n",
+        size + " " + whole + " " + checksum + " " + whole + "\n",
+        size + " " + whole + " " + whole + " " + checksum + "\n",
         size + " " + whole + " " + checksum.substr(2) + "\n",
         size + " " + whole + " " + checksum + "0\n",
-        size + " " + whole + " " + whole + "\n",
+        size + " " + whole + " " + whole + " " + whole + "\n",
+        size + " " + whole + " " + whole.substr(1) + "\n",
         size + " " + whole + "\n\n",
         "99999999999999999999999 " + whole + "\n",
         std::string("1\0", 2) + " " + whole + "\n",
@@ -165,7 +182,7 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
         EXPECT_EQ("its record " + folder.File("image.so") + kAheadOfTimeDigestSuffix + " is damaged", Verdict(folder, image, text))
             << "'" << text << "'";
     // Another image's record, another checksum, another digest
-    EXPECT_EQ(kDiffers, Verdict(folder, image, AheadOfTimeImageRecord(image + "x")));
+    EXPECT_EQ(kDiffers, Verdict(folder, image, AheadOfTimeImageRecord(image + "x", "assembly"), "assembly"));
     EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + whole + " " + std::string(8, '0') + "\n"));
     EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + std::string(64, 'a') + "\n"));
     EXPECT_FALSE(RecordsAgreeOnWholeImage(record, size + " " + std::string(64, 'a') + "\n"));
@@ -177,21 +194,23 @@ TEST(AheadOfTimeImageCheck, AMissingRecordOrImageIsNamed)
     TempFolder folder;
     std::string problem;
     WriteText(folder.File("alone.so"), ReadText(Managed("KreloScript.Lang.dll.so")));
-    EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("alone.so"), &problem));
+    EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("alone.so"), "", &problem));
     EXPECT_EQ("its record " + folder.File("alone.so") + kAheadOfTimeDigestSuffix + " is missing", problem);
-    WriteText(folder.File("gone.so") + kAheadOfTimeDigestSuffix, AheadOfTimeImageRecord("x"));
-    EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("gone.so"), &problem));
+    WriteText(folder.File("gone.so") + kAheadOfTimeDigestSuffix, AheadOfTimeImageRecord("x", ""));
+    EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("gone.so"), "", &problem));
     EXPECT_EQ("unreadable", problem);
 }
 
-// The checksum is the standard CRC-32C: its check value, and the empty image's.
+// The checksums are the standard CRC-32C: its check value, and the empty image's.
 TEST(AheadOfTimeImageCheck, TheChecksumIsCrc32c)
 {
-    std::string const record = AheadOfTimeImageRecord("123456789");
-    EXPECT_EQ(" e3069283\n", record.substr(record.size() - 10));
-    EXPECT_EQ("0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 00000000\n", AheadOfTimeImageRecord(""));
+    std::string const record = AheadOfTimeImageRecord("123456789", "123456789");
+    EXPECT_EQ(" e3069283 e3069283\n", record.substr(record.size() - 19));
+    EXPECT_EQ("0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 00000000 00000000\n",
+              AheadOfTimeImageRecord("", ""));
     TempFolder folder;
-    EXPECT_EQ("", Verdict(folder, "", AheadOfTimeImageRecord("")));
-    EXPECT_EQ(kDiffers, Verdict(folder, "", AheadOfTimeImageRecord("1")));
+    EXPECT_EQ("", Verdict(folder, "", AheadOfTimeImageRecord("", "")));
+    EXPECT_EQ(kDiffers, Verdict(folder, "", AheadOfTimeImageRecord("1", "")));
+    EXPECT_EQ(kAheadOfTimeAssemblyDiffers, Verdict(folder, "", AheadOfTimeImageRecord("", ""), "1"));
 }
 } // namespace aot_image_check

@@ -1,6 +1,7 @@
 // Course 1's bundle with one file of its data folder damaged at a time (cut to nothing, cut in half, a
 // byte flipped where the file's headers and tables lie): every run of the player ends by itself with
-// status 0 or 1, never by a signal or a hang. A damaged ahead-of-time image (NAME.so) is refused by name.
+// status 0 or 1, never by a signal or a hang. A damaged ahead-of-time image (NAME.so), or one made from
+// other bytes of its assembly, is refused by name.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -140,6 +141,40 @@ TEST_F(DamagedBundleTest, AnImageWithoutItsRecordIsRefusedByName)
     EXPECT_NE(std::string::npos, run.output.find("/KreloGame.dll.so is refused (its record ")) << RunReport(run);
     EXPECT_NE(std::string::npos, run.output.find("/KreloGame.dll.so.digest is missing): its assembly is compiled as it runs"))
         << RunReport(run);
+}
+
+// An assembly changed where its checks do not look (the runtime would trust the image's layouts of its
+// types, made from other bytes, and abort): its image is refused and the assembly compiled as it runs, and
+// so are the images of the assemblies loaded after it, which hold the layouts of the types they use.
+TEST_F(DamagedBundleTest, AnImageOfOtherBytesOfItsAssemblyIsRefusedByName)
+{
+    std::string const differs = ".so is refused (its assembly differs from the one it was compiled from)";
+    std::string const after = ".so is refused (an assembly loaded before it differs from the one it was compiled against)";
+    struct Case
+    {
+        char const* file;
+        std::vector<std::string> said;
+    };
+    Case const cases[] = {
+        {"KreloGame.dll", {"/KreloGame.dll" + differs + ": its assembly is compiled as it runs"}},
+        {"KreloEngine.dll", {"/KreloEngine.dll" + differs, "/KreloGame.dll" + after}},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const bundle = folder.File(std::string("bundle-") + c.file), data = bundle + "/Data";
+        ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", bundle));
+        std::string const path = data + "/" + c.file;
+        std::string assembly = ReadText(path);
+        ASSERT_FALSE(assembly.empty());
+        assembly.back() ^= 0x01; // the padding at the end of its last section
+        ASSERT_TRUE(std::filesystem::remove(path));
+        std::ofstream(path, std::ios::binary) << assembly;
+        PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(kSmallSurface) + " '" + bundle + "'",
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+        EXPECT_EQ(0, run.status) << c.file << "\n" << RunReport(run);
+        for (std::string const& text : c.said)
+            EXPECT_NE(std::string::npos, run.output.find(text)) << c.file << ": " << text << "\n" << RunReport(run);
+    }
 }
 
 TEST_F(DamagedBundleTest, EveryDamagedAssemblyEndsTheRunByItself)

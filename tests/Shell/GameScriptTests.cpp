@@ -321,7 +321,8 @@ TEST_F(GameScriptTest, AMissingOrDamagedGameAssemblyEndsThePlayerNamingIt)
 
 // The engine's own managed files damaged: the domain loader cut (the runtime read it unchecked and
 // crashed, or skipped a cut one silently), the script language's library cut, an engine assembly whose
-// internal call no longer binds (a renamed method) and a debug-symbol file whose tables point outside it
+// internal call no longer binds (a renamed method) or whose type reference names no type (the runtime
+// aborted where a method using it was compiled) and a debug-symbol file whose tables point outside it
 // (the runtime followed them and crashed). The assemblies are refused by name with status 1; the
 // damaged symbols are ignored with a warning and the game runs.
 TEST_F(GameScriptTest, DamagedEngineFilesAreRefusedByNameOrTheirSymbolsIgnored)
@@ -355,6 +356,17 @@ TEST_F(GameScriptTest, DamagedEngineFilesAreRefusedByNameOrTheirSymbolsIgnored)
              return damaged;
          },
          1, {"KreloEngine.dll does not bind to the player: its internal call Animation::INTERNAL_CALL_Internal_rewindByName is unknown"}},
+        {"a type reference renamed", "KreloEngine.dll",
+         [](std::string const& good) {
+             std::string damaged = good;
+             std::string const name("\0Hashtable\0", 11);
+             size_t const at = damaged.find(name);
+             EXPECT_NE(std::string::npos, at);
+             if (at != std::string::npos)
+                 damaged[at + 9] = 'f';
+             return damaged;
+         },
+         1, {"KreloEngine.dll does not bind to the player: its type reference System.Collections.Hashtablf cannot be resolved"}},
         {"the game's symbols' method table far out", "KreloGame.dll.mdb",
          [](std::string const& good) {
              std::string damaged = good;

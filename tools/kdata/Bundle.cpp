@@ -494,14 +494,18 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         linked.push_back(kBaseLibrary);
         linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
     }
-    // Each image's record of its size, digest and checksum, which the player checks before it maps the image; an
-    // image that differs from the build's record beside it (damaged or cut since) is not bundled.
+    // Each image's record of its size, digest and checksum and its assembly's checksum, which the player
+    // checks before it maps the image; an image that differs from the build's record beside it (damaged or
+    // cut since) is not bundled.
     for (std::string const& name : linked)
         if (name != kBaseLibrary)
         {
             std::string const path = AppendPathName(assemblyFolder, name);
             std::vector<UInt8> const image = ReadBinaryFile(path);
-            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()));
+            std::vector<UInt8> const assembly =
+                ReadBinaryFile(AppendPathName(assemblyFolder, name.substr(0, name.size() - std::strlen(kImageSuffix))));
+            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()),
+                                                              std::string(assembly.begin(), assembly.end()));
             std::string built;
             if (IsFileCreated(path + kAheadOfTimeDigestSuffix) &&
                 (!ReadStringFromFile(&built, path + kAheadOfTimeDigestSuffix) || !RecordsAgreeOnWholeImage(record, built)))
