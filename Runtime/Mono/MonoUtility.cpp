@@ -144,7 +144,8 @@ bool MonoObjectToBool(MonoObject* object)
 {
     if (object == nullptr || mono_object_get_class(object) != mono_get_boolean_class())
         return false;
-    return *static_cast<mono_bool*>(mono_object_unbox(object)) != 0;
+    // A boxed Boolean holds one byte (what follows it in the object is not part of the value).
+    return *static_cast<MonoBoolean*>(mono_object_unbox(object)) != 0;
 }
 
 MonoString* MonoStringNewLength(char const* text, int length)

@@ -130,6 +130,21 @@ TEST(ScriptGlue, ValueCopiesTakeTheUnboxedSize)
     EXPECT_EQ(mono_array_length_safe(CreateStructArray(nullptr, 5, vector3)), 0);
 }
 
+// A boxed Boolean is one byte: what lies after it in the object (left as the collector's memory had it)
+// is no part of its value.
+TEST(ScriptGlue, ABoxedBooleanIsReadAsItsOneByte)
+{
+    for (MonoBoolean value : {MonoBoolean(0), MonoBoolean(1)})
+    {
+        MonoObject* boxed = mono_value_box(mono_domain_get(), mono_get_boolean_class(), &value);
+        ASSERT_NE(boxed, nullptr);
+        ASSERT_EQ(mono_class_value_size(mono_get_boolean_class(), nullptr), 1);
+        unsigned char* bytes = static_cast<unsigned char*>(mono_object_unbox(boxed));
+        bytes[1] = bytes[2] = bytes[3] = 0xA5;
+        EXPECT_EQ(value != 0, MonoObjectToBool(boxed));
+    }
+}
+
 TEST(ScriptGlue, StackTextLineAndPath)
 {
     struct Case
