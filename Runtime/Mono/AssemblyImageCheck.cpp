@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace AssemblyImageLayout
@@ -180,9 +181,15 @@ public:
         return true;
     }
 
+    enum TypeKind : uint8_t
+    {
+        kValueType = 1,
+        kClass = 2
+    };
+
     bool Check(std::string* problem)
     {
-        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckExplicitLayouts() &&
+        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckValueTypeOperands() && CheckExplicitLayouts() &&
                      CheckEntryPoint();
         if (!sound)
             *problem = m_Problem;
@@ -350,6 +357,7 @@ private:
         m_StringSize = heapSizes & 1 ? 4 : 2;
         m_GuidSize = heapSizes & 2 ? 4 : 2;
         m_BlobSize = heapSizes & 4 ? 4 : 2;
+        m_TypeRefKinds.assign(m_Rows[kTypeRef] + 1, 0);
         // Each coded index's largest row by tag (0 for an unused tag), and each column's size, once
         for (int k = 0; k < kCodedCount; k++)
             for (int tag = 0; tag < kCoded[k].count; tag++)
@@ -448,15 +456,20 @@ private:
         return true;
     }
 
-    // A type definition, reference or specification as a signature encodes it.
-    bool TypeInSignature(Cursor& cursor) const
+    // A type definition, reference or specification as a signature encodes it; a type reference's kind
+    // (kValueType or kClass, 0 for a modifier's) is noted.
+    bool TypeInSignature(Cursor& cursor, uint8_t kind = 0) const
     {
         uint32_t coded = 0;
         if (!Compressed(cursor, &coded))
             return false;
         int const tables[] = {kTypeDef, kTypeRef, kTypeSpec};
         uint32_t row = coded >> 2;
-        return (coded & 3) < 3 && row >= 1 && row <= m_Rows[tables[coded & 3]];
+        if ((coded & 3) >= 3 || row < 1 || row > m_Rows[tables[coded & 3]])
+            return false;
+        if ((coded & 3) == 1)
+            m_TypeRefKinds[row] |= kind;
+        return true;
     }
 
     // A type of a signature; depth bounds nested types.
@@ -473,7 +486,7 @@ private:
         case 0x0F: case 0x10: case 0x1D: case 0x45: // pointer, by reference, vector, pinned
             return Type(cursor, depth + 1);
         case 0x11: case 0x12: // value type, class
-            return TypeInSignature(cursor);
+            return TypeInSignature(cursor, element == 0x11 ? kValueType : kClass);
         case 0x13: case 0x1E: // a type's or a method's generic parameter
             return Compressed(cursor, &count);
         case 0x1F: case 0x20: // custom modifiers
@@ -498,7 +511,7 @@ private:
             if (cursor.at >= cursor.end || (U8(cursor.at) != 0x11 && U8(cursor.at) != 0x12))
                 return false;
             cursor.at++;
-            if (!TypeInSignature(cursor) || !Compressed(cursor, &count) || count == 0 || count > cursor.end - cursor.at)
+            if (!TypeInSignature(cursor, U8(cursor.at - 1) == 0x11 ? kValueType : kClass) || !Compressed(cursor, &count) || count == 0 || count > cursor.end - cursor.at)
                 return false;
             for (uint32_t i = 0; i < count; i++)
                 if (!Type(cursor, depth + 1))
@@ -612,7 +625,7 @@ private:
                         return Fail(Format("row %llu of the %s table has a bad value in column %d",
                                            static_cast<unsigned long long>(row + 1), kTableNames[t], c + 1));
                 }
-                if (t == kMethodDef && !CheckMethodBody(U32(m_TableStart[t] + row * m_RowSize[t])))
+                if (t == kMethodDef && !CheckMethodBody(U32(m_TableStart[t] + row * m_RowSize[t]), uint32_t(row + 1)))
                     return Fail(Format("the body of method %llu is damaged", static_cast<unsigned long long>(row + 1)));
                 uint64_t offset = 0;
                 if (t == kFieldRVA && !MapAddress(U32(m_TableStart[t] + row * m_RowSize[t]), 1, &offset))
@@ -624,6 +637,10 @@ private:
                 if (t == kMemberRef && (Cell(kMemberRef, row + 1, 1) & 7) == 3 &&
                     (IsFieldReference(uint32_t(row + 1)) || (U8(BlobBytes(Cell(kMemberRef, row + 1, 3)).at) & 0x0F) != 5))
                     return Fail(Format("member reference %llu of a method is not a vararg call site's", static_cast<unsigned long long>(row + 1)));
+                // A type's base is a class.
+                uint64_t const base = t == kTypeDef ? Cell(kTypeDef, row + 1, 4) : 0;
+                if ((base & 3) == 1)
+                    m_TypeRefKinds[base >> 2] |= kClass;
                 uint64_t const type = t == kCustomAttribute ? Cell(kCustomAttribute, row + 1, 2) : 0;
                 if (t == kCustomAttribute && !IsConstructor(((type & 7) == 2 ? uint32_t(kMethodDef) : uint32_t(kMemberRef)) << 24 | uint32_t(type >> 3)))
                     return Fail(Format("the type of custom attribute %llu is not a constructor", static_cast<unsigned long long>(row + 1)));
@@ -772,14 +789,19 @@ private:
     };
 
     // The instructions of a method's code: each a known opcode whose operand lies inside the code, every
-    // token naming a row of a table its instruction takes, every branch landing inside the code.
-    bool CheckCode(uint64_t code, uint64_t size) const
+    // token naming a row of a table its instruction takes, a virtual call's method an instance one, every
+    // branch landing on an instruction of the code (or its end). A value type operand of ldobj and stobj
+    // is kept for CheckValueTypeOperands, once every signature has told type references' kinds.
+    bool CheckCode(uint64_t code, uint64_t size, uint32_t method)
     {
         static constexpr OperandTable kOperands;
         static constexpr uint8_t kLength[] = {0, 1, 2, 4, 8, 4, 1, 4, 4, 4, 4, 4, 4, 4, 0};
+        m_Starts.assign(size + 1, 0);
+        m_Targets.clear();
         uint64_t at = 0;
         while (at < size)
         {
+            m_Starts[at] = 1;
             uint32_t op = U8(code + at++);
             Operand operand = kInvalid;
             if (op != 0xFE)
@@ -794,26 +816,31 @@ private:
             bool sound = true;
             switch (operand)
             {
-            case kShortBranch: sound = int64_t(next) + int8_t(value) >= 0 && int64_t(next) + int8_t(value) <= int64_t(size); break;
-            case kBranch: sound = int64_t(next) + int32_t(value) >= 0 && int64_t(next) + int32_t(value) <= int64_t(size); break;
+            case kShortBranch: sound = Target(int64_t(next) + int8_t(value), size); break;
+            case kBranch: sound = Target(int64_t(next) + int32_t(value), size); break;
             case kSwitch:
             {
                 if (uint64_t(value) > (size - next) / 4)
                     return false;
                 uint64_t const end = next + uint64_t(value) * 4;
                 for (uint64_t target = next; target < end && sound; target += 4)
-                    sound = int64_t(end) + int32_t(U32(code + target)) >= 0 && int64_t(end) + int32_t(U32(code + target)) <= int64_t(size);
+                    sound = Target(int64_t(end) + int32_t(U32(code + target)), size);
                 at = end;
                 break;
             }
             case kMethodToken:
                 sound = CheckToken(value, {kMethodDef, kMemberRef, kMethodSpec}) &&
-                        ((value >> 24) != kMemberRef || !IsFieldReference(value & 0xFFFFFF)) && (op != 0x73 || IsConstructor(value));
+                        ((value >> 24) != kMemberRef || !IsFieldReference(value & 0xFFFFFF)) && (op != 0x73 || IsConstructor(value)) &&
+                        (op != 0x6F || !IsStatic(value));
                 break;
             case kFieldToken:
                 sound = CheckToken(value, {kField, kMemberRef}) && ((value >> 24) != kMemberRef || IsFieldReference(value & 0xFFFFFF));
                 break;
-            case kTypeToken: sound = CheckToken(value, {kTypeDef, kTypeRef, kTypeSpec}); break;
+            case kTypeToken:
+                sound = CheckToken(value, {kTypeDef, kTypeRef, kTypeSpec});
+                if (sound && (op == 0x71 || op == 0x81) && (value >> 24) != kTypeSpec)
+                    m_ValueTypeOperands.push_back({method, value});
+                break;
             case kStringToken: sound = CheckToken(value, {}); break;
             case kSignatureToken: sound = CheckToken(value, {kStandAloneSig}); break;
             case kAnyToken:
@@ -826,7 +853,41 @@ private:
             if (operand != kSwitch)
                 at = next;
         }
+        m_Starts[size] = 1;
+        for (uint64_t target : m_Targets)
+            if (m_Starts[target] == 0)
+                return false;
         return true;
+    }
+
+    // A branch target inside the code (or at its end), kept to be found among the instructions' starts.
+    bool Target(int64_t target, uint64_t size)
+    {
+        if (target < 0 || target > int64_t(size))
+            return false;
+        m_Targets.push_back(uint64_t(target));
+        return true;
+    }
+
+    // Whether a method token (of a checked table and row) names a static method.
+    bool IsStatic(uint32_t token) const
+    {
+        uint32_t table = token >> 24, row = token & 0xFFFFFF;
+        if (table == kMethodSpec)
+        {
+            // Its generic method: a definition or a reference, checked here (its row may come later).
+            uint64_t const method = Cell(kMethodSpec, row, 1);
+            table = (method & 1) == 0 ? kMethodDef : kMemberRef, row = uint32_t(method >> 1);
+            if (row < 1 || row > m_Rows[table])
+                return false;
+        }
+        if (table == kMethodDef)
+            return (Cell(kMethodDef, row, 3) & 0x10) != 0;
+        uint64_t const blob = Cell(kMemberRef, row, 3);
+        if (blob == 0 || !CheckBlob(blob))
+            return false;
+        Cursor const signature = BlobBytes(blob);
+        return signature.at < signature.end && (U8(signature.at) & 0x20) == 0;
     }
 
     // A method's exception clauses: their protected blocks and handlers inside the code, a catch's type a
@@ -853,7 +914,7 @@ private:
     }
 
     // A method body: a tiny or fat header, the code, and for a fat one its extra data sections.
-    bool CheckMethodBody(uint64_t address) const
+    bool CheckMethodBody(uint64_t address, uint32_t method)
     {
         if (address == 0) // abstract, runtime-provided or extern
             return true;
@@ -862,7 +923,7 @@ private:
             return false;
         uint32_t first = U8(at);
         if ((first & 3) == 2)
-            return 1 + uint64_t(first >> 2) <= available && CheckCode(at + 1, first >> 2);
+            return 1 + uint64_t(first >> 2) <= available && CheckCode(at + 1, first >> 2, method);
         if ((first & 3) != 3 || available < 12)
             return false;
         uint32_t flags = U16(at);
@@ -880,7 +941,7 @@ private:
             if (blob == 0 || !CheckBlob(blob) || BlobBytes(blob).at >= BlobBytes(blob).end || U8(BlobBytes(blob).at) != 0x07)
                 return false;
         }
-        if (codeSize > available - 12 || !CheckCode(at + 12, codeSize))
+        if (codeSize > available - 12 || !CheckCode(at + 12, codeSize, method))
             return false;
         uint64_t used = 12 + codeSize;
         bool more = (flags & 0x8) != 0;
@@ -899,6 +960,49 @@ private:
             more = (kind & 0x80) != 0;
         }
         return true;
+    }
+
+    // The type of each ldobj and stobj a value type: a definition that derives from System.ValueType or
+    // System.Enum, a reference the signatures use as a value type and never as a class, or a reference to
+    // a primitive type (which signatures write by its element type). The runtime's compiler aborts on a
+    // class there.
+    bool CheckValueTypeOperands()
+    {
+        for (auto const& operand : m_ValueTypeOperands)
+        {
+            uint32_t const row = operand.second & 0xFFFFFF;
+            bool valueType = false;
+            if ((operand.second >> 24) == kTypeDef)
+            {
+                uint64_t const base = Cell(kTypeDef, row, 4);
+                valueType = IsSystemType((base & 3) == 0 ? kTypeDef : (base & 3) == 1 ? kTypeRef : kNoTable, base >> 2,
+                                         {"ValueType", "Enum"});
+            }
+            else
+                valueType = m_TypeRefKinds[row] == kValueType || (m_TypeRefKinds[row] == 0 && IsSystemType(kTypeRef, row, {"Boolean", "Char", "SByte", "Byte", "Int16", "UInt16", "Int32", "UInt32",
+                                                                                  "Int64", "UInt64", "Single", "Double", "IntPtr", "UIntPtr"}));
+            if (!valueType)
+                return Fail(Format("the body of method %u is damaged", operand.first));
+        }
+        return true;
+    }
+
+    // Whether a type definition's or reference's row names a type of the System namespace of these names.
+    bool IsSystemType(int table, uint64_t row, std::initializer_list<char const*> names) const
+    {
+        if (table == kNoTable || row < 1 || row > m_Rows[table])
+            return false;
+        auto named = [&](uint64_t index, char const* text) {
+            size_t const length = strlen(text) + 1;
+            return index < m_Strings.size && m_Strings.size - index >= length && memcmp(m_Bytes + m_Strings.offset + index, text, length) == 0;
+        };
+        if (!named(Cell(table, row, 3), "System"))
+            return false;
+        uint64_t const name = Cell(table, row, 2);
+        for (char const* text : names)
+            if (named(name, text))
+                return true;
+        return false;
     }
 
     // A type of explicit layout gives each of its instance fields an offset, none of them negative.
@@ -959,6 +1063,13 @@ private:
     unsigned char m_ColumnSize[kTableCount][10] = {};
     uint64_t m_CodedRows[kCodedCount][22] = {};
     uint64_t m_StringSize = 2, m_GuidSize = 2, m_BlobSize = 2;
+    // Each type reference's kinds as the signatures and the types' bases use it (kValueType, kClass).
+    mutable std::vector<uint8_t> m_TypeRefKinds;
+    // Of the method being checked: its instructions' starts (and its end), its branches' targets.
+    std::vector<uint8_t> m_Starts;
+    std::vector<uint64_t> m_Targets;
+    // Each ldobj's and stobj's method and type token, but a type specification's.
+    std::vector<std::pair<uint32_t, uint32_t>> m_ValueTypeOperands;
 };
 } // namespace AssemblyImageLayout
 

@@ -183,12 +183,13 @@ size_t FirstBaseConstructorCall(std::vector<unsigned char> const& image, size_t*
 // (a null index it reads row index - 1 of, a signature of the wrong kind, an explicit layout's field
 // without its offset, a call's token past its table or into another table, an object made by a method
 // that is not a constructor, an attribute's type that is not one, a member of a method that is no vararg
-// call site): refused with the place.
+// call site, a virtual call of a static method, an ldobj or stobj of a class, a branch into an
+// instruction): refused with the place.
 TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
 {
     std::vector<unsigned char> const good = ReadImage(kEngineAssemblyFileName);
     ASSERT_FALSE(good.empty());
-    int const kField = 0x04, kMethodDef = 0x06, kInterfaceImpl = 0x09, kMemberRef = 0x0A, kPropertyMap = 0x15,
+    int const kTypeRef = 0x01, kTypeDef = 0x02, kField = 0x04, kMethodDef = 0x06, kInterfaceImpl = 0x09, kMemberRef = 0x0A, kPropertyMap = 0x15,
               kMethodSemantics = 0x18, kNestedClass = 0x29, kFieldLayout = 0x10, kCustomAttribute = 0x0C;
     size_t method = 0;
     size_t const call = FirstBaseConstructorCall(good, &method);
@@ -198,6 +199,28 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
     uint32_t plain = 1;
     while (StringAt(good, kEngineAssemblyFileName, Get(good, CellOf(good, kMethodDef, plain, 4))).find("ctor") != std::string::npos)
         plain++;
+    // A static method.
+    uint32_t unbound = 1;
+    while ((Get(good, CellOf(good, kMethodDef, unbound, 3)) & 0x10) == 0)
+        unbound++;
+    // A type reference by its name, and a type defined here that derives from System.Object (a class).
+    auto reference = [&](std::string const& name) {
+        uint32_t row = 1;
+        while (StringAt(good, kEngineAssemblyFileName, Get(good, CellOf(good, kTypeRef, row, 2))) != name)
+            row++;
+        return 0x01000000u | row;
+    };
+    uint32_t const object = reference("Object");
+    uint32_t type = 2;
+    while (Get(good, CellOf(good, kTypeDef, type, 4)) != ((object & 0xFFFFFF) << 2 | 1))
+        type++;
+    // An instruction of a type operand in place of the base constructor's call.
+    auto typed = [&](uint8_t op, uint32_t token) {
+        return [call, op, token](std::vector<unsigned char>& image) {
+            image[call - 1] = op;
+            PutU32(image, call, token);
+        };
+    };
     struct Case
     {
         char const* what;
@@ -245,6 +268,19 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
         {"a method's member that is no vararg call site",
          [&](std::vector<unsigned char>& image) { Put(image, CellOf(good, kMemberRef, 1, 1), 1 << 3 | 3); },
          "member reference 1 of a method is not a vararg call site's"},
+        {"a virtual call of a static method", typed(0x6F, 0x06000000u | unbound), body},
+        {"an ldobj of a class the signatures name", typed(0x71, reference("Type")), body},
+        {"a stobj of a type's base class", typed(0x81, object), body},
+        {"an ldobj of a reference no signature names as a value type", typed(0x71, reference("Math")), body},
+        {"a stobj of a class defined here", typed(0x81, 0x02000000u | type), body},
+        {"a branch into its own operand",
+         [&](std::vector<unsigned char>& image) {
+             // br -3 in place of "ldarg.0; call": its target is the operand's second byte; the token's
+             // last byte (a one-byte opcode, ldloc.0 or stloc.0) follows.
+             image[call - 2] = 0x38;
+             PutU32(image, call - 1, uint32_t(-3));
+         },
+         body},
     };
     for (Case const& c : cases)
     {
