@@ -778,15 +778,109 @@ private:
             return kNone;
         return kInvalid;
     }
+    // What an instruction does to the evaluation stack: the values it takes and leaves (a call's by its
+    // signature), whether control does not go on to the next instruction, whether it empties the stack.
+    enum StackEffect : uint8_t
+    {
+        kTakes1 = 1, kTakes2 = 2, kTakes3 = 3, kLeaves1 = 4, kLeaves2 = 8, kEnds = 16, kEmpties = 32, kCall = 64
+    };
+    static constexpr uint8_t OneByteStack(uint32_t op)
+    {
+        if ((op >= 0x02 && op <= 0x09) || op == 0x0E || op == 0x0F || op == 0x11 || op == 0x12 || (op >= 0x14 && op <= 0x23) ||
+            op == 0x72 || op == 0x7E || op == 0x7F || op == 0xD0)
+            return kLeaves1;
+        if ((op >= 0x0A && op <= 0x0D) || op == 0x10 || op == 0x13 || op == 0x26 || op == 0x2C || op == 0x2D || op == 0x39 ||
+            op == 0x3A || op == 0x45 || op == 0x80)
+            return kTakes1;
+        if (op == 0x25)
+            return kTakes1 | kLeaves2;
+        if ((op >= 0x2E && op <= 0x37) || (op >= 0x3B && op <= 0x44) || (op >= 0x51 && op <= 0x57) || op == 0x70 || op == 0x7D ||
+            op == 0x81 || op == 0xDF)
+            return kTakes2;
+        if ((op >= 0x46 && op <= 0x50) || (op >= 0x65 && op <= 0x6E) || op == 0x71 || op == 0x74 || op == 0x75 || op == 0x76 ||
+            op == 0x79 || op == 0x7B || op == 0x7C || (op >= 0x82 && op <= 0x8E) || op == 0xA5 || (op >= 0xB3 && op <= 0xBA) ||
+            op == 0xC2 || op == 0xC3 || op == 0xC6 || (op >= 0xD1 && op <= 0xD5) || op == 0xE0)
+            return kTakes1 | kLeaves1;
+        if ((op >= 0x58 && op <= 0x64) || (op >= 0x8F && op <= 0x9A) || op == 0xA3 || (op >= 0xD6 && op <= 0xDB))
+            return kTakes2 | kLeaves1;
+        if ((op >= 0x9B && op <= 0xA2) || op == 0xA4)
+            return kTakes3;
+        if (op == 0x28 || op == 0x29 || op == 0x6F || op == 0x73)
+            return kCall;
+        if (op == 0x27 || op == 0x2A)
+            return kCall | kEnds;
+        if (op == 0x2B || op == 0x38)
+            return kEnds;
+        if (op == 0x7A)
+            return kTakes1 | kEnds;
+        if (op == 0xDC || op == 0xDD || op == 0xDE)
+            return kEmpties | kEnds;
+        return 0;
+    }
+    static constexpr uint8_t TwoByteStack(uint32_t op)
+    {
+        if (op == 0x00 || op == 0x06 || op == 0x09 || op == 0x0A || op == 0x0C || op == 0x0D || op == 0x1C)
+            return kLeaves1;
+        if (op >= 0x01 && op <= 0x05)
+            return kTakes2 | kLeaves1;
+        if (op == 0x07 || op == 0x0F || op == 0x1D)
+            return kTakes1 | kLeaves1;
+        if (op == 0x0B || op == 0x0E || op == 0x15)
+            return kTakes1;
+        if (op == 0x17 || op == 0x18)
+            return kTakes3;
+        if (op == 0x11)
+            return kTakes1 | kEnds;
+        if (op == 0x1A)
+            return kEnds;
+        return 0;
+    }
     struct OperandTable
     {
         Operand oneByte[256], twoByte[256];
-        constexpr OperandTable() : oneByte(), twoByte()
+        uint8_t oneByteStack[256], twoByteStack[256];
+        constexpr OperandTable() : oneByte(), twoByte(), oneByteStack(), twoByteStack()
         {
             for (uint32_t op = 0; op < 256; op++)
-                oneByte[op] = OneByteOperand(op), twoByte[op] = TwoByteOperand(op);
+                oneByte[op] = OneByteOperand(op), twoByte[op] = TwoByteOperand(op), oneByteStack[op] = OneByteStack(op),
+                twoByteStack[op] = TwoByteStack(op);
         }
     };
+
+    // The values a call takes and leaves by its method's (or a calli's) signature; false when the
+    // signature cannot be read (its row may come later).
+    bool CallStack(uint32_t op, uint32_t token, uint32_t method, uint64_t* takes, uint64_t* leaves) const
+    {
+        uint32_t table = token >> 24, row = token & 0xFFFFFF;
+        if (op == 0x2A)
+            table = kMethodDef, row = method;
+        if (table == kMethodSpec)
+        {
+            uint64_t const generic = Cell(kMethodSpec, row, 1);
+            table = (generic & 1) == 0 ? kMethodDef : kMemberRef, row = uint32_t(generic >> 1);
+        }
+        if (row < 1 || row > m_Rows[table])
+            return false;
+        uint64_t const blob = Cell(int(table), row, table == kMethodDef ? 5 : table == kMemberRef ? 3 : 1);
+        if (blob == 0 || !CheckBlob(blob))
+            return false;
+        Cursor signature = BlobBytes(blob);
+        uint32_t convention = 0, count = 0, generic = 0, coded = 0;
+        if (signature.at >= signature.end)
+            return false;
+        convention = U8(signature.at++);
+        if (((convention & 0x10) != 0 && !Compressed(signature, &generic)) || !Compressed(signature, &count))
+            return false;
+        while (signature.at < signature.end && (U8(signature.at) == 0x1F || U8(signature.at) == 0x20))
+            if (signature.at++, !Compressed(signature, &coded))
+                return false;
+        if (signature.at >= signature.end)
+            return false;
+        bool const returns = U8(signature.at) != 0x01, instance = (convention & 0x60) == 0x20;
+        *takes = op == 0x2A ? returns : op == 0x27 ? 0 : count + (op != 0x73 && instance) + (op == 0x29);
+        *leaves = op == 0x2A || op == 0x27 ? 0 : op == 0x73 || returns;
+        return true;
+    }
 
     // The instructions of a method's code: each a known opcode whose operand lies inside the code, every
     // token naming a row of a table its instruction takes, a virtual call's method an instance one, every
@@ -798,22 +892,49 @@ private:
         static constexpr uint8_t kLength[] = {0, 1, 2, 4, 8, 4, 1, 4, 4, 4, 4, 4, 4, 4, 0};
         m_Starts.assign(size + 1, 0);
         m_Targets.clear();
+        // The stack's depth before each instruction: a handler's or a try block's as the clauses set it, a
+        // forward branch's, or the fall-through's. Past an instruction that ends the flow and is no branch's
+        // target the stack is taken as empty; a depth that follows from that is assumed (it may be code no
+        // branch reaches): it must hold what each instruction takes, but differs from another without harm.
+        // kUnknown past a call whose signature cannot be read yet. m_Depth holds depth * 2 + assumed.
+        int64_t const kEnded = -1, kUnknown = -2;
+        int64_t depth = 0;
+        bool assumed = false;
+        // Where two paths meet: known depths that differ are damage; a known depth wins over an assumed
+        // one, and of two assumed ones the deeper.
+        auto meet = [&](int64_t& there) {
+            if (there >= 0 && (there & 1) == 0 && !assumed)
+                return there / 2 == depth;
+            if (there < 0 || ((there & 1) != 0 && (!assumed || depth > there / 2)))
+                there = depth * 2 + assumed;
+            return true;
+        };
+        for (auto const& entry : m_Entries)
+            m_Depth[entry.first] = entry.second * 2;
         uint64_t at = 0;
         while (at < size)
         {
             m_Starts[at] = 1;
+            if (depth == kEnded && m_Depth[at] < 0)
+                depth = 0, assumed = true;
+            else if (depth >= 0 && !meet(m_Depth[at]))
+                return false;
+            if (m_Depth[at] >= 0)
+                depth = m_Depth[at] / 2, assumed = (m_Depth[at] & 1) != 0;
             uint32_t op = U8(code + at++);
             Operand operand = kInvalid;
+            uint8_t stack = 0;
             if (op != 0xFE)
-                operand = kOperands.oneByte[op];
+                operand = kOperands.oneByte[op], stack = kOperands.oneByteStack[op];
             else if (at < size)
-                operand = kOperands.twoByte[U8(code + at++)];
+                stack = kOperands.twoByteStack[U8(code + at)], operand = kOperands.twoByte[U8(code + at++)];
             uint64_t const length = kLength[operand];
             if (operand == kInvalid || length > size - at)
                 return false;
             uint64_t const next = at + length;
             uint32_t value = length == 1 ? U8(code + at) : length == 2 ? U16(code + at) : length == 4 ? U32(code + at) : 0;
             bool sound = true;
+            size_t const firstTarget = m_Targets.size();
             switch (operand)
             {
             case kShortBranch: sound = Target(int64_t(next) + int8_t(value), size); break;
@@ -850,6 +971,24 @@ private:
             }
             if (!sound)
                 return false;
+            // The stack: what the instruction takes must be there; its branches' targets get what remains.
+            if (depth >= 0)
+            {
+                uint64_t takes = stack & 3, leaves = (stack >> 2) & 3;
+                if ((stack & kCall) != 0 && !CallStack(op, value, method, &takes, &leaves))
+                    depth = kUnknown;
+                else if (uint64_t(depth) < takes)
+                    return false;
+                else
+                    depth = (stack & kEmpties) != 0 ? 0 : depth - int64_t(takes);
+                for (size_t i = firstTarget; i < m_Targets.size() && depth >= 0; i++)
+                    if (!meet(m_Depth[m_Targets[i]]))
+                        return false;
+                if (depth >= 0)
+                    depth += int64_t(leaves);
+            }
+            if ((stack & kEnds) != 0)
+                depth = kEnded;
             if (operand != kSwitch)
                 at = next;
         }
@@ -892,7 +1031,7 @@ private:
 
     // A method's exception clauses: their protected blocks and handlers inside the code, a catch's type a
     // type of the image, a filter inside the code.
-    bool CheckClauses(uint64_t at, uint64_t size, bool fat, uint64_t codeSize) const
+    bool CheckClauses(uint64_t at, uint64_t size, bool fat, uint64_t codeSize)
     {
         uint64_t const clauseSize = fat ? 24 : 12;
         for (uint64_t clause = at; clause + clauseSize <= at + size; clause += clauseSize)
@@ -909,6 +1048,12 @@ private:
                 return false;
             if (flags != 0 && flags != 1 && flags != 2 && flags != 4)
                 return false;
+            // A try block begins with an empty stack, a catch's or filter's handler and a filter with the
+            // exception, a finally's or fault's handler with an empty one.
+            m_Entries.push_back({tryOffset, 0});
+            m_Entries.push_back({handlerOffset, flags == 0 || flags == 1 ? 1 : 0});
+            if (flags == 1)
+                m_Entries.push_back({token, 1});
         }
         return true;
     }
@@ -923,7 +1068,11 @@ private:
             return false;
         uint32_t first = U8(at);
         if ((first & 3) == 2)
+        {
+            m_Depth.assign((first >> 2) + 1, -1);
+            m_Entries.clear();
             return 1 + uint64_t(first >> 2) <= available && CheckCode(at + 1, first >> 2, method);
+        }
         if ((first & 3) != 3 || available < 12)
             return false;
         uint32_t flags = U16(at);
@@ -941,8 +1090,10 @@ private:
             if (blob == 0 || !CheckBlob(blob) || BlobBytes(blob).at >= BlobBytes(blob).end || U8(BlobBytes(blob).at) != 0x07)
                 return false;
         }
-        if (codeSize > available - 12 || !CheckCode(at + 12, codeSize, method))
+        if (codeSize > available - 12)
             return false;
+        m_Depth.assign(codeSize + 1, -1);
+        m_Entries.clear();
         uint64_t used = 12 + codeSize;
         bool more = (flags & 0x8) != 0;
         while (more)
@@ -959,7 +1110,7 @@ private:
             used += sectionSize;
             more = (kind & 0x80) != 0;
         }
-        return true;
+        return CheckCode(at + 12, codeSize, method);
     }
 
     // The type of each ldobj and stobj a value type: a definition that derives from System.ValueType or
@@ -1068,6 +1219,9 @@ private:
     // Of the method being checked: its instructions' starts (and its end), its branches' targets.
     std::vector<uint8_t> m_Starts;
     std::vector<uint64_t> m_Targets;
+    // The stack's depth before each instruction (-1 not yet known), and where the clauses set it.
+    std::vector<int64_t> m_Depth;
+    std::vector<std::pair<uint64_t, int64_t>> m_Entries;
     // Each ldobj's and stobj's method and type token, but a type specification's.
     std::vector<std::pair<uint32_t, uint32_t>> m_ValueTypeOperands;
 };

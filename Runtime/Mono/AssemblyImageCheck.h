@@ -6,7 +6,9 @@
 // heaps' ends, every table's row layout and every heap index, table index and coded index of every row,
 // the ordering of the member lists, the indices that may not be null, every signature (its kind by its
 // column, its types and their tokens), and every method body: its header, its locals' signature, each
-// instruction's opcode, operand, token and branch target, and its exception clauses. What is not checked:
+// instruction's opcode, operand, token and branch target (an instruction's start), the stack's depth
+// along the code, a virtual call's method an instance one, ldobj's and stobj's type a value type, and
+// its exception clauses. What is not checked:
 // what the runtime resolves by name (a reference's type or member in another assembly) and custom
 // attributes' values.
 

@@ -184,7 +184,7 @@ size_t FirstBaseConstructorCall(std::vector<unsigned char> const& image, size_t*
 // without its offset, a call's token past its table or into another table, an object made by a method
 // that is not a constructor, an attribute's type that is not one, a member of a method that is no vararg
 // call site, a virtual call of a static method, an ldobj or stobj of a class, a branch into an
-// instruction): refused with the place.
+// instruction, an instruction that takes from an empty stack): refused with the place.
 TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
 {
     std::vector<unsigned char> const good = ReadImage(kEngineAssemblyFileName);
@@ -281,6 +281,8 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
              PutU32(image, call - 1, uint32_t(-3));
          },
          body},
+        {"a pop of the empty stack", [&](std::vector<unsigned char>& image) { image[call - 2] = 0x26; }, body},
+        {"a call after a return taking from the empty stack", [&](std::vector<unsigned char>& image) { image[call - 2] = 0x2A; }, body},
     };
     for (Case const& c : cases)
     {
