@@ -370,6 +370,7 @@ private:
             for (ColumnSpec const* column = kSchema[t]; column->kind != kEnd; column++, c++)
             {
                 m_ColumnSize[t][c] = static_cast<unsigned char>(ColumnSize(*column));
+                m_ColumnOffset[t][c] = static_cast<unsigned char>(m_RowSize[t]);
                 m_RowSize[t] += m_ColumnSize[t][c];
             }
             uint64_t bytes = m_RowSize[t] * m_Rows[t];
@@ -684,10 +685,12 @@ private:
     // The value of a row's column (the row and column as LocateCell takes them).
     uint64_t Cell(int table, uint64_t row, int column) const
     {
-        size_t offset = 0, width = 0;
-        if (!LocateCell(table, row, column, &offset, &width))
+        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > 10 ||
+            m_ColumnSize[table][column - 1] == 0)
             return 0;
-        return width == 1 ? U8(offset) : width == 2 ? U16(offset) : U32(offset);
+        uint64_t const at = m_TableStart[table] + (row - 1) * m_RowSize[table] + m_ColumnOffset[table][column - 1];
+        uint32_t const width = m_ColumnSize[table][column - 1];
+        return width == 1 ? U8(at) : width == 2 ? U16(at) : U32(at);
     }
 
     // Whether a member reference's signature is a field's (rows past the one being checked are read
@@ -849,7 +852,7 @@ private:
 
     // The values a call takes and leaves by its method's (or a calli's) signature; false when the
     // signature cannot be read (its row may come later).
-    bool CallStack(uint32_t op, uint32_t token, uint32_t method, uint64_t* takes, uint64_t* leaves) const
+    bool CallStack(uint32_t op, uint32_t token, uint32_t method, uint64_t* takes, uint64_t* leaves)
     {
         uint32_t table = token >> 24, row = token & 0xFFFFFF;
         if (op == 0x2A)
@@ -861,6 +864,23 @@ private:
         }
         if (row < 1 || row > m_Rows[table])
             return false;
+        // A method's or member's parameter count, instance and return flags, worked out once.
+        std::vector<uint32_t>& shapes = table == kMethodDef ? m_MethodShapes : table == kMemberRef ? m_MemberShapes : m_SignatureShapes;
+        if (shapes.empty())
+            shapes.assign(m_Rows[table] + 1, 0);
+        uint32_t& shape = shapes[row];
+        if (shape == 0 && !CallShape(table, row, &shape))
+            return false;
+        uint64_t const count = shape >> 3;
+        bool const returns = (shape & 2) != 0, instance = (shape & 4) != 0;
+        *takes = op == 0x2A ? returns : op == 0x27 ? 0 : count + (op != 0x73 && instance) + (op == 0x29);
+        *leaves = op == 0x2A || op == 0x27 ? 0 : op == 0x73 || returns;
+        return true;
+    }
+    // The shape of a method's, member's or stand-alone signature: parameters << 3 | instance << 2 |
+    // returns << 1 | 1.
+    bool CallShape(uint32_t table, uint32_t row, uint32_t* shape) const
+    {
         uint64_t const blob = Cell(int(table), row, table == kMethodDef ? 5 : table == kMemberRef ? 3 : 1);
         if (blob == 0 || !CheckBlob(blob))
             return false;
@@ -876,9 +896,9 @@ private:
                 return false;
         if (signature.at >= signature.end)
             return false;
-        bool const returns = U8(signature.at) != 0x01, instance = (convention & 0x60) == 0x20;
-        *takes = op == 0x2A ? returns : op == 0x27 ? 0 : count + (op != 0x73 && instance) + (op == 0x29);
-        *leaves = op == 0x2A || op == 0x27 ? 0 : op == 0x73 || returns;
+        if (count > 0xFFFFFF)
+            return false;
+        *shape = count << 3 | ((convention & 0x60) == 0x20) << 2 | (U8(signature.at) != 0x01) << 1 | 1;
         return true;
     }
 
@@ -890,23 +910,22 @@ private:
     {
         static constexpr OperandTable kOperands;
         static constexpr uint8_t kLength[] = {0, 1, 2, 4, 8, 4, 1, 4, 4, 4, 4, 4, 4, 4, 0};
-        m_Starts.assign(size + 1, 0);
         m_Targets.clear();
         // The stack's depth before each instruction: a handler's or a try block's as the clauses set it, a
         // forward branch's, or the fall-through's. Past an instruction that ends the flow and is no branch's
         // target the stack is taken as empty; a depth that follows from that is assumed (it may be code no
         // branch reaches): it must hold what each instruction takes, but differs from another without harm.
-        // kUnknown past a call whose signature cannot be read yet. m_Depth holds depth * 2 + assumed.
+        // A state is depth * 2 + assumed (as m_Depth holds it), kEnded, or kUnknown past a call whose
+        // signature cannot be read yet.
         int64_t const kEnded = -1, kUnknown = -2;
-        int64_t depth = 0;
-        bool assumed = false;
+        int64_t state = 0;
         // Where two paths meet: known depths that differ are damage; a known depth wins over an assumed
         // one, and of two assumed ones the deeper.
-        auto meet = [&](int64_t& there) {
-            if (there >= 0 && (there & 1) == 0 && !assumed)
-                return there / 2 == depth;
-            if (there < 0 || ((there & 1) != 0 && (!assumed || depth > there / 2)))
-                there = depth * 2 + assumed;
+        auto meet = [&state](int64_t& there) {
+            if (there >= 0 && ((there | state) & 1) == 0)
+                return there == state;
+            if (there < 0 || ((there & 1) != 0 && ((state & 1) == 0 || state > there)))
+                there = state;
             return true;
         };
         for (auto const& entry : m_Entries)
@@ -915,12 +934,15 @@ private:
         while (at < size)
         {
             m_Starts[at] = 1;
-            if (depth == kEnded && m_Depth[at] < 0)
-                depth = 0, assumed = true;
-            else if (depth >= 0 && !meet(m_Depth[at]))
+            int64_t& mark = m_Depth[at];
+            if (state >= 0 && mark < 0)
+                mark = state;
+            else if (state == kEnded)
+                state = mark >= 0 ? mark : 1;
+            else if (state >= 0 && !meet(mark))
                 return false;
-            if (m_Depth[at] >= 0)
-                depth = m_Depth[at] / 2, assumed = (m_Depth[at] & 1) != 0;
+            if (mark >= 0)
+                state = mark;
             uint32_t op = U8(code + at++);
             Operand operand = kInvalid;
             uint8_t stack = 0;
@@ -972,23 +994,24 @@ private:
             if (!sound)
                 return false;
             // The stack: what the instruction takes must be there; its branches' targets get what remains.
-            if (depth >= 0)
+            if (state >= 0)
             {
                 uint64_t takes = stack & 3, leaves = (stack >> 2) & 3;
                 if ((stack & kCall) != 0 && !CallStack(op, value, method, &takes, &leaves))
-                    depth = kUnknown;
-                else if (uint64_t(depth) < takes)
+                    state = kUnknown;
+                else if (uint64_t(state) < takes * 2)
                     return false;
                 else
-                    depth = (stack & kEmpties) != 0 ? 0 : depth - int64_t(takes);
-                for (size_t i = firstTarget; i < m_Targets.size() && depth >= 0; i++)
-                    if (!meet(m_Depth[m_Targets[i]]))
-                        return false;
-                if (depth >= 0)
-                    depth += int64_t(leaves);
+                    state = (stack & kEmpties) != 0 ? state & 1 : state - int64_t(takes * 2);
+                if (m_Targets.size() != firstTarget && state >= 0)
+                    for (size_t i = firstTarget; i < m_Targets.size(); i++)
+                        if (!meet(m_Depth[m_Targets[i]]))
+                            return false;
+                if (state >= 0)
+                    state += int64_t(leaves * 2);
             }
             if ((stack & kEnds) != 0)
-                depth = kEnded;
+                state = kEnded;
             if (operand != kSwitch)
                 at = next;
         }
@@ -1058,6 +1081,16 @@ private:
         return true;
     }
 
+    // No instruction starts and no depths yet for a method's code, no clauses.
+    void StartCode(uint64_t size)
+    {
+        if (m_Depth.size() < size + 1)
+            m_Depth.resize(size + 1), m_Starts.resize(size + 1);
+        memset(m_Depth.data(), 0xFF, (size + 1) * sizeof m_Depth[0]);
+        memset(m_Starts.data(), 0, size + 1);
+        m_Entries.clear();
+    }
+
     // A method body: a tiny or fat header, the code, and for a fat one its extra data sections.
     bool CheckMethodBody(uint64_t address, uint32_t method)
     {
@@ -1069,8 +1102,7 @@ private:
         uint32_t first = U8(at);
         if ((first & 3) == 2)
         {
-            m_Depth.assign((first >> 2) + 1, -1);
-            m_Entries.clear();
+            StartCode(first >> 2);
             return 1 + uint64_t(first >> 2) <= available && CheckCode(at + 1, first >> 2, method);
         }
         if ((first & 3) != 3 || available < 12)
@@ -1092,8 +1124,7 @@ private:
         }
         if (codeSize > available - 12)
             return false;
-        m_Depth.assign(codeSize + 1, -1);
-        m_Entries.clear();
+        StartCode(codeSize);
         uint64_t used = 12 + codeSize;
         bool more = (flags & 0x8) != 0;
         while (more)
@@ -1211,7 +1242,7 @@ private:
     uint64_t m_Rows[kTableCount] = {};
     uint64_t m_TableStart[kTableCount] = {};
     uint64_t m_RowSize[kTableCount] = {};
-    unsigned char m_ColumnSize[kTableCount][10] = {};
+    unsigned char m_ColumnSize[kTableCount][10] = {}, m_ColumnOffset[kTableCount][10] = {};
     uint64_t m_CodedRows[kCodedCount][22] = {};
     uint64_t m_StringSize = 2, m_GuidSize = 2, m_BlobSize = 2;
     // Each type reference's kinds as the signatures and the types' bases use it (kValueType, kClass).
@@ -1222,6 +1253,8 @@ private:
     // The stack's depth before each instruction (-1 not yet known), and where the clauses set it.
     std::vector<int64_t> m_Depth;
     std::vector<std::pair<uint64_t, int64_t>> m_Entries;
+    // Each call's signature shape by the method's, member's or stand-alone signature's row (0 not yet read).
+    std::vector<uint32_t> m_MethodShapes, m_MemberShapes, m_SignatureShapes;
     // Each ldobj's and stobj's method and type token, but a type specification's.
     std::vector<std::pair<uint32_t, uint32_t>> m_ValueTypeOperands;
 };
