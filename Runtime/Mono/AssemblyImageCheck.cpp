@@ -189,8 +189,8 @@ public:
 
     bool Check(std::string* problem)
     {
-        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckValueTypeOperands() && CheckExplicitLayouts() &&
-                     CheckEntryPoint();
+        bool sound = CheckHeaders() && CheckMetadataRoot() && CheckTableLayout() && CheckRows() && CheckValueTypeOperands() &&
+                     CheckExplicitLayouts() && CheckEntryPoint();
         if (!sound)
             *problem = m_Problem;
         return sound;
@@ -512,7 +512,8 @@ private:
             if (cursor.at >= cursor.end || (U8(cursor.at) != 0x11 && U8(cursor.at) != 0x12))
                 return false;
             cursor.at++;
-            if (!TypeInSignature(cursor, U8(cursor.at - 1) == 0x11 ? kValueType : kClass) || !Compressed(cursor, &count) || count == 0 || count > cursor.end - cursor.at)
+            if (!TypeInSignature(cursor, U8(cursor.at - 1) == 0x11 ? kValueType : kClass) || !Compressed(cursor, &count) ||
+                count == 0 || count > cursor.end - cursor.at)
                 return false;
             for (uint32_t i = 0; i < count; i++)
                 if (!Type(cursor, depth + 1))
@@ -865,7 +866,8 @@ private:
         if (row < 1 || row > m_Rows[table])
             return false;
         // A method's or member's parameter count, instance and return flags, worked out once.
-        std::vector<uint32_t>& shapes = table == kMethodDef ? m_MethodShapes : table == kMemberRef ? m_MemberShapes : m_SignatureShapes;
+        std::vector<uint32_t>& shapes =
+            table == kMethodDef ? m_MethodShapes : table == kMemberRef ? m_MemberShapes : m_SignatureShapes;
         if (shapes.empty())
             shapes.assign(m_Rows[table] + 1, 0);
         uint32_t& shape = shapes[row];
@@ -973,8 +975,8 @@ private:
             }
             case kMethodToken:
                 sound = CheckToken(value, {kMethodDef, kMemberRef, kMethodSpec}) &&
-                        ((value >> 24) != kMemberRef || !IsFieldReference(value & 0xFFFFFF)) && (op != 0x73 || IsConstructor(value)) &&
-                        (op != 0x6F || !IsStatic(value));
+                        ((value >> 24) != kMemberRef || !IsFieldReference(value & 0xFFFFFF)) &&
+                        (op != 0x73 || IsConstructor(value)) && (op != 0x6F || !IsStatic(value));
                 break;
             case kFieldToken:
                 sound = CheckToken(value, {kField, kMemberRef}) && ((value >> 24) != kMemberRef || IsFieldReference(value & 0xFFFFFF));
@@ -1161,8 +1163,11 @@ private:
                                          {"ValueType", "Enum"});
             }
             else
-                valueType = m_TypeRefKinds[row] == kValueType || (m_TypeRefKinds[row] == 0 && IsSystemType(kTypeRef, row, {"Boolean", "Char", "SByte", "Byte", "Int16", "UInt16", "Int32", "UInt32",
-                                                                                  "Int64", "UInt64", "Single", "Double", "IntPtr", "UIntPtr"}));
+                valueType = m_TypeRefKinds[row] == kValueType ||
+                            (m_TypeRefKinds[row] == 0 && IsSystemType(kTypeRef, row,
+                                                                      {"Boolean", "Char", "SByte", "Byte", "Int16", "UInt16", "Int32",
+                                                                       "UInt32", "Int64", "UInt64", "Single", "Double", "IntPtr",
+                                                                       "UIntPtr"}));
             if (!valueType)
                 return Fail(Format("the body of method %u is damaged", operand.first));
         }
@@ -1176,7 +1181,8 @@ private:
             return false;
         auto named = [&](uint64_t index, char const* text) {
             size_t const length = strlen(text) + 1;
-            return index < m_Strings.size && m_Strings.size - index >= length && memcmp(m_Bytes + m_Strings.offset + index, text, length) == 0;
+            return index < m_Strings.size && m_Strings.size - index >= length &&
+                   memcmp(m_Bytes + m_Strings.offset + index, text, length) == 0;
         };
         if (!named(Cell(table, row, 3), "System"))
             return false;

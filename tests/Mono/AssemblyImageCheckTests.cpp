@@ -189,7 +189,8 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
 {
     std::vector<unsigned char> const good = ReadImage(kEngineAssemblyFileName);
     ASSERT_FALSE(good.empty());
-    int const kTypeRef = 0x01, kTypeDef = 0x02, kField = 0x04, kMethodDef = 0x06, kInterfaceImpl = 0x09, kMemberRef = 0x0A, kPropertyMap = 0x15,
+    int const kTypeRef = 0x01, kTypeDef = 0x02;
+    int const kField = 0x04, kMethodDef = 0x06, kInterfaceImpl = 0x09, kMemberRef = 0x0A, kPropertyMap = 0x15,
               kMethodSemantics = 0x18, kNestedClass = 0x29, kFieldLayout = 0x10, kCustomAttribute = 0x0C;
     size_t method = 0;
     size_t const call = FirstBaseConstructorCall(good, &method);
@@ -282,7 +283,8 @@ TEST(AssemblyImageCheck, DamageTheRuntimeAbortsOnIsRefused)
          },
          body},
         {"a pop of the empty stack", [&](std::vector<unsigned char>& image) { image[call - 2] = 0x26; }, body},
-        {"a call after a return taking from the empty stack", [&](std::vector<unsigned char>& image) { image[call - 2] = 0x2A; }, body},
+        {"a call after a return taking from the empty stack",
+         [&](std::vector<unsigned char>& image) { image[call - 2] = 0x2A; }, body},
     };
     for (Case const& c : cases)
     {
