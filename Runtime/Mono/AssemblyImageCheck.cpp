@@ -157,17 +157,12 @@ public:
     // a method's code with its size.
     bool LocateCell(int table, uint64_t row, int column, size_t* offset, size_t* width) const
     {
-        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1)
+        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > 10 ||
+            m_ColumnSize[table][column - 1] == 0)
             return false;
-        uint64_t at = m_TableStart[table] + (row - 1) * m_RowSize[table];
-        int c = 1;
-        for (ColumnSpec const* spec = kSchema[table]; spec->kind != kEnd; spec++, c++)
-        {
-            if (c == column)
-                return *offset = at, *width = ColumnSize(*spec), true;
-            at += ColumnSize(*spec);
-        }
-        return false;
+        *offset = m_TableStart[table] + (row - 1) * m_RowSize[table] + m_ColumnOffset[table][column - 1];
+        *width = m_ColumnSize[table][column - 1];
+        return true;
     }
     bool LocateCode(uint64_t method, size_t* offset, size_t* size) const
     {
@@ -457,7 +452,7 @@ private:
         return true;
     }
 
-    // A type definition, reference or specification as a signature encodes it; a type reference's kind
+    // A TypeDef, TypeRef or TypeSpec token as a signature encodes it; a type reference's kind
     // (kValueType or kClass, 0 for a modifier's) is noted.
     bool TypeInSignature(Cursor& cursor, uint8_t kind = 0) const
     {
@@ -686,11 +681,9 @@ private:
     // The value of a row's column (the row and column as LocateCell takes them).
     uint64_t Cell(int table, uint64_t row, int column) const
     {
-        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > 10 ||
-            m_ColumnSize[table][column - 1] == 0)
+        size_t at = 0, width = 0;
+        if (!LocateCell(table, row, column, &at, &width))
             return 0;
-        uint64_t const at = m_TableStart[table] + (row - 1) * m_RowSize[table] + m_ColumnOffset[table][column - 1];
-        uint32_t const width = m_ColumnSize[table][column - 1];
         return width == 1 ? U8(at) : width == 2 ? U16(at) : U32(at);
     }
 
@@ -1261,7 +1254,7 @@ private:
     std::vector<std::pair<uint64_t, int64_t>> m_Entries;
     // Each call's signature shape by the method's, member's or stand-alone signature's row (0 not yet read).
     std::vector<uint32_t> m_MethodShapes, m_MemberShapes, m_SignatureShapes;
-    // Each ldobj's and stobj's method and type token, but a type specification's.
+    // Each ldobj's and stobj's method and type token, but a TypeSpec token's.
     std::vector<std::pair<uint32_t, uint32_t>> m_ValueTypeOperands;
 };
 } // namespace AssemblyImageLayout

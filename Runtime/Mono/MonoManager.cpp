@@ -272,6 +272,32 @@ bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& as
     return true;
 }
 
+// Opens an assembly from checked bytes that the process keeps: its image named imageName (the runtime
+// looks for the ahead-of-time image beside that name), loaded as path with its checked debug symbols
+// handed over first. Null when the runtime cannot open or load it, with which in problem.
+MonoAssembly* OpenAssemblyFromBytes(std::string& bytes, std::string const& imageName, std::string const& path,
+                                    char const** problem)
+{
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* image =
+        mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, &status, 0, imageName.c_str());
+    if (status != MONO_IMAGE_OK || image == nullptr)
+    {
+        *problem = "is not an assembly the runtime can open";
+        return nullptr;
+    }
+    OpenCheckedDebugSymbols(image, path);
+    MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, 0);
+    // The assembly holds its own reference to the image.
+    mono_image_close(image);
+    if (assembly == nullptr || status != MONO_IMAGE_OK)
+    {
+        *problem = "is not an assembly the runtime can load";
+        return nullptr;
+    }
+    return assembly;
+}
+
 // The data folder's base library as it was checked: the runtime's request for it at start-up is answered
 // from these bytes, so it never opens the file again by name (what it read then need not be what was
 // checked). The bytes and the assembly stay for the process.
@@ -290,17 +316,9 @@ MonoAssembly* OpenCheckedBaseLibrary(MonoAssemblyName* name, char**, void*)
         (std::strcmp(requested, "mscorlib") != 0 && std::strcmp(requested, "mscorlib.dll") != 0))
         return nullptr;
     CheckedBaseLibrary& library = *gCheckedBaseLibrary;
+    char const* problem = nullptr;
     if (library.assembly == nullptr)
-    {
-        MonoImageOpenStatus status = MONO_IMAGE_OK;
-        MonoImage* image = mono_image_open_from_data_with_name(library.bytes.data(), static_cast<uint32_t>(library.bytes.size()),
-                                                               0, &status, 0, library.path.c_str());
-        if (image == nullptr || status != MONO_IMAGE_OK)
-            return nullptr;
-        OpenCheckedDebugSymbols(image, library.path);
-        library.assembly = mono_assembly_load_from_full(image, library.path.c_str(), &status, 0);
-        mono_image_close(image);
-    }
+        library.assembly = OpenAssemblyFromBytes(library.bytes, library.path, library.path, &problem);
     return library.assembly;
 }
 
@@ -435,24 +453,12 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
         IsImageBesideRefused(absolute, std::string(static_cast<char const*>(bytes), size)) ? absolute + "/" : absolute;
     static std::list<std::string>* const keptImages = new std::list<std::string>;
     std::string& kept = keptImages->emplace_back(static_cast<char const*>(bytes), size);
-    MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* image = mono_image_open_from_data_with_name(kept.data(), static_cast<uint32_t>(size), 0, &status, 0,
-                                                           name.c_str());
-    if (status != MONO_IMAGE_OK || image == nullptr)
+    char const* problem = nullptr;
+    MonoAssembly* assembly = OpenAssemblyFromBytes(kept, name, absolute, &problem);
+    if (assembly == nullptr)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());
-        ReportDataFileFailure(path, "is not an assembly the runtime can open");
-        return nullptr;
-    }
-    OpenCheckedDebugSymbols(image, absolute);
-    MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, 0);
-    // The assembly holds its own reference to the image.
-    mono_image_close(image);
-    if (assembly == nullptr || status != MONO_IMAGE_OK)
-    {
-        printf_console("Failed loading assembly %s\n", path.c_str());
-        ReportDataFileFailure(path, "is not an assembly the runtime can load");
-        return nullptr;
+        ReportDataFileFailure(path, problem);
     }
     return assembly;
 }

@@ -439,45 +439,40 @@ TEST(Transform, CheckConsistencyRepairsLoadedData)
     wrong->SetParent(nullptr);
 }
 
-// A father chain from data that leads back to the transform would make every world query loop.
-TEST(Transform, CheckConsistencyBreaksAParentLoop)
+// A father chain from data that leads back to the transform would make every world query loop. The
+// consistency check cuts it; so does awakening from a file, where no consistency check is asked for (the
+// loop's last transform to awake leaves it, so a component awoken after it, a camera taking its position,
+// can walk). A chain without a loop is left as it is.
+TEST(Transform, AFatherLoopFromDataIsCutByTheCheckAndByAwakeningFromAFile)
 {
-    Transform* a = NewTransform("A");
-    Transform* b = NewTransform("B");
-    Scoped owners[] = {Scoped(a->GetGameObjectPtr()), Scoped(b->GetGameObjectPtr())};
-    a->SetParent(b);
-    Remap(*b, {{0, a->GetInstanceID()}});
+    struct Repair
+    {
+        char const* name;
+        void (*run)(Transform&);
+    };
+    Repair const repairs[] = {{"CheckConsistency", [](Transform& t) { t.CheckConsistency(); }},
+                              {"AwakeFromLoad", [](Transform& t) { t.AwakeFromLoad(kDidLoadFromDisk); }}};
+    for (Repair const& repair : repairs)
+    {
+        SCOPED_TRACE(repair.name);
+        Transform* a = NewTransform("A");
+        Transform* b = NewTransform("B");
+        Scoped owners[] = {Scoped(a->GetGameObjectPtr()), Scoped(b->GetGameObjectPtr())};
+        a->SetParent(b);
+        Remap(*b, {{0, a->GetInstanceID()}});
 
-    LogCapture log;
-    b->CheckConsistency();
-    EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
-    EXPECT_EQ(b->GetParent(), nullptr);
-    EXPECT_EQ(a->GetParent(), b);
-    ExpectNear(a->GetPosition(), Vector3f::zero);
-}
-
-// A damaged file's fathers may loop with no consistency check asked for: the loop's last transform to
-// awake from the file leaves it, so a component awoken after it (a camera taking its position) can walk.
-TEST(Transform, AFatherLoopReadFromAFileIsCutWhenItsLastTransformAwakes)
-{
-    Transform* a = NewTransform("A");
-    Transform* b = NewTransform("B");
-    Scoped owners[] = {Scoped(a->GetGameObjectPtr()), Scoped(b->GetGameObjectPtr())};
-    a->SetParent(b);
-    Remap(*b, {{0, a->GetInstanceID()}});
-
-    LogCapture log;
-    b->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
-    EXPECT_EQ(b->GetParent(), nullptr);
-    EXPECT_EQ(a->GetParent(), b);
-    EXPECT_EQ(b->GetChildrenCount(), 1);
-    EXPECT_EQ(a->GetChildrenCount(), 0);
-    ExpectNear(a->GetPosition(), Vector3f::zero);
-    // A chain without a loop is left as it is.
-    a->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(a->GetParent(), b);
-    EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
+        LogCapture log;
+        repair.run(*b);
+        EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
+        EXPECT_EQ(b->GetParent(), nullptr);
+        EXPECT_EQ(a->GetParent(), b);
+        EXPECT_EQ(b->GetChildrenCount(), 1);
+        EXPECT_EQ(a->GetChildrenCount(), 0);
+        ExpectNear(a->GetPosition(), Vector3f::zero);
+        repair.run(*a);
+        EXPECT_EQ(a->GetParent(), b);
+        EXPECT_EQ(log.Count("CheckConsistency: Transform parent chain loops back to itself"), 1);
+    }
 }
 
 TEST(Transform, PathLookups)

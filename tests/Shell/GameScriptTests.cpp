@@ -5,6 +5,7 @@
 #include "tests/Shell/GameScriptFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <signal.h>
@@ -338,6 +339,17 @@ TEST_F(GameScriptTest, DamagedEngineFilesAreRefusedByNameOrTheirSymbolsIgnored)
         std::vector<std::string> said;
     };
     auto cut = [](size_t keep) { return [keep](std::string const& good) { return good.substr(0, std::min(keep, good.size() / 2)); }; };
+    // The byte at index of the first run of name in the file made letter.
+    auto renamed = [](std::string const& name, size_t index, char letter) {
+        return [name, index, letter](std::string const& good) {
+            std::string damaged = good;
+            size_t const at = damaged.find(name);
+            EXPECT_NE(std::string::npos, at);
+            if (at != std::string::npos)
+                damaged[at + index] = letter;
+            return damaged;
+        };
+    };
     Case const cases[] = {
         {"the domain loader empty", "KreloDomainLoad.exe", cut(0), 1,
          {"KreloDomainLoad.exe is a damaged assembly", "   mono intialization failed"}},
@@ -346,27 +358,8 @@ TEST_F(GameScriptTest, DamagedEngineFilesAreRefusedByNameOrTheirSymbolsIgnored)
         {"the script language's library cut in half", "KreloScript.Lang.dll", cut(SIZE_MAX), 1,
          {"KreloScript.Lang.dll is a damaged assembly"}},
         {"an internal call renamed", "KreloEngine.dll",
-         [](std::string const& good) {
-             std::string damaged = good;
-             std::string const name("INTERNAL_CALL_Internal_RewindByName\0", 36);
-             size_t const at = damaged.find(name);
-             EXPECT_NE(std::string::npos, at);
-             if (at != std::string::npos)
-                 damaged[at + name.find("Rewind")] = 'r';
-             return damaged;
-         },
-         1, {"KreloEngine.dll does not bind to the player: its internal call Animation::INTERNAL_CALL_Internal_rewindByName is unknown"}},
-        {"a type reference renamed", "KreloEngine.dll",
-         [](std::string const& good) {
-             std::string damaged = good;
-             std::string const name("\0Hashtable\0", 11);
-             size_t const at = damaged.find(name);
-             EXPECT_NE(std::string::npos, at);
-             if (at != std::string::npos)
-                 damaged[at + 9] = 'f';
-             return damaged;
-         },
-         1, {"KreloEngine.dll does not bind to the player: its type reference System.Collections.Hashtablf cannot be resolved"}},
+         renamed(std::string("INTERNAL_CALL_Internal_RewindByName\0", 36), std::strlen("INTERNAL_CALL_Internal_"), 'r'), 1, {"KreloEngine.dll does not bind to the player: its internal call Animation::INTERNAL_CALL_Internal_rewindByName is unknown"}},
+        {"a type reference renamed", "KreloEngine.dll", renamed(std::string("\0Hashtable\0", 11), 9, 'f'), 1, {"KreloEngine.dll does not bind to the player: its type reference System.Collections.Hashtablf cannot be resolved"}},
         {"the game's symbols' method table far out", "KreloGame.dll.mdb",
          [](std::string const& good) {
              std::string damaged = good;
