@@ -56,6 +56,8 @@ TABLE_ROWS = 10
 # form keeps the digits of the device and of the score apart in the digest's text.
 DEVICE_FORM = re.compile(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")
 MAX_VALUE = 2**31 - 1
+DECIMAL_TEXT = re.compile("[0-9-]+")
+DIGEST_FORM = re.compile("[0-9a-f]{32}")
 
 # The game's time rule (game/flow/GameManager.cs, game/gameplay/PlayerData.cs): a time table holds the
 # time base less the final time in hundredths, and every point scored takes creditPerPoint seconds off
@@ -162,7 +164,7 @@ def parse_query(query, names):
 
 def parse_decimal(text, low, high, name):
     """A decimal integer in its canonical form (the digest covers the text as sent) within [low, high]."""
-    if not text or len(text) > 11 or not all(c in "0123456789-" for c in text):
+    if not text or len(text) > 11 or not DECIMAL_TEXT.fullmatch(text):
         raise RequestError(400, name + " is not a decimal integer")
     try:
         value = int(text)
@@ -376,7 +378,7 @@ class HighScoreService:
         score = parse_decimal(values["score"], 1, MAX_VALUE, "score")
         course = parse_decimal(values["course"], -MAX_VALUE - 1, MAX_VALUE, "course")
         digest = values["digest"]
-        if len(digest) != 32 or any(c not in "0123456789abcdef" for c in digest):
+        if not DIGEST_FORM.fullmatch(digest):
             raise RequestError(400, "digest is not 32 lowercase hexadecimal digits")
         expected = digest_hex(device + values["score"] + values["course"] + self._shared_text)
         if not hmac.compare_digest(expected.encode("ascii"), digest.encode("ascii")):
@@ -610,6 +612,11 @@ class Connection(asyncio.Protocol):
         self._closed = False
         # After a refusal the rest of what the client sends is read and dropped until it closes.
         self._draining = False
+        # The connection's one deadline: when it is due, what it calls (None: no deadline), and the timer
+        # that checks it. A later deadline keeps the timer, which finds it moved and waits again: a
+        # request's answer costs no timer of its own.
+        self._deadline = 0.0
+        self._on_deadline = None
         self._timer = None
         # The call that goes on serving once the other connections have had a turn, else None.
         self._turn = None
@@ -644,7 +651,7 @@ class Connection(asyncio.Protocol):
             log.info("%s connection lost: %s", self.address, exc)
         self._log_unlogged()
         self._closed = True
-        self._disarm()
+        self._disarm(True)
         if self._turn is not None:
             self._turn.cancel()
             self._turn = None
@@ -687,16 +694,31 @@ class Connection(asyncio.Protocol):
             self._serve()
 
     def _arm(self, seconds, callback):
-        self._disarm()
-        self._timer = self._server.loop.call_later(seconds, callback)
+        loop = self._server.loop
+        self._deadline, self._on_deadline = loop.time() + seconds, callback
+        if self._timer is not None and self._timer.when() > self._deadline:
+            self._timer.cancel()
+            self._timer = None
+        if self._timer is None:
+            self._timer = loop.call_at(self._deadline, self._check_deadline)
 
-    def _disarm(self):
-        if self._timer is not None:
+    def _disarm(self, ending=False):
+        self._on_deadline = None
+        if ending and self._timer is not None:
             self._timer.cancel()
             self._timer = None
 
-    def _expire(self):
+    def _check_deadline(self):
         self._timer = None
+        if self._on_deadline is None or self._closed:
+            return
+        if self._server.loop.time() < self._deadline:
+            self._timer = self._server.loop.call_at(self._deadline, self._check_deadline)
+            return
+        callback, self._on_deadline = self._on_deadline, None
+        callback()
+
+    def _expire(self):
         if self._closed:
             return
         if self._waiting:
@@ -718,20 +740,20 @@ class Connection(asyncio.Protocol):
         """The connection is closed, or its transport is: after a failed write nothing more is done."""
         if not self._closed and self._transport.is_closing():
             self._closed = True
-            self._disarm()
+            self._disarm(True)
             self._server.leave(self)
         return self._closed
 
     def _close(self):
         if not self._closed:
             self._closed = True
-            self._disarm()
+            self._disarm(True)
             self._transport.close()
 
     def _abort(self):
-        self._timer = None
         if not self._closed:
             self._closed = True
+            self._disarm(True)
             self._transport.abort()
 
     def _continue(self):
@@ -763,7 +785,7 @@ class Connection(asyncio.Protocol):
         if self._turn is not None or self._waiting or self._write_paused or self._last:
             if len(self._buffer) > MAX_WAITING_INPUT_BYTES:
                 self._pause_reading()
-            if self._waiting and self._timer is None:
+            if self._waiting and self._on_deadline is None:
                 # Writing resumed while submissions wait: they keep a deadline.
                 self._arm(self._server.request_seconds, self._expire)
             return
@@ -774,7 +796,7 @@ class Connection(asyncio.Protocol):
         self._resume_reading()
         if not self._buffer:
             self._server.idle(self)
-        if self._timer is None:
+        if self._on_deadline is None:
             # The next request has a deadline of its own, from the previous answer.
             self._arm(self._server.request_seconds, self._expire)
 
