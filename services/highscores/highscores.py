@@ -815,6 +815,8 @@ class Connection(asyncio.Protocol):
         connection (None). Empty lines before a request line are dropped. With submissions_only, only a
         valid submission (its checked result in head.submission) is taken: anything else stays in the
         buffer, to be taken once the submissions before it are answered."""
+        if not self._buffer:
+            return None
         leading = LEADING_EMPTY_LINES.match(self._buffer)
         if leading:
             del self._buffer[:leading.end()]
