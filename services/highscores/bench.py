@@ -52,11 +52,12 @@ def cpu_seconds(pid):
 
 
 def hold_slow_connections(port, count, stop):
-    """Opens count connections that each send a byte of a request line every second until stop."""
+    """Opens count connections that each send a byte of a request line every second until stop, from an
+    address of their own (the load's address has its share of the connections to itself)."""
     held = []
     for _ in range(count):
         try:
-            held.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+            held.append(socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0)))
         except OSError:
             break
     sp.trickle(held, stop, 1.0)
