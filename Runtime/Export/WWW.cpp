@@ -22,6 +22,8 @@ char const* const kWWWErrInvalidHeader =
     "Error when creating request. A request header name or value holds a forbidden character.";
 char const* const kWWWErrLocalFileOutsideDataFolder =
     "Error when creating request. A file URL must name a file inside the data folder.";
+char const* const kWWWErrInvalidContentLength =
+    "The answer's Content-Length is invalid or given twice with different values.";
 
 namespace
 {

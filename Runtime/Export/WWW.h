@@ -22,6 +22,7 @@ extern char const* const kWWWErrZeroPostData;
 extern char const* const kWWWErrCustomHeadersWithGET;
 extern char const* const kWWWErrInvalidHeader;
 extern char const* const kWWWErrLocalFileOutsideDataFolder;
+extern char const* const kWWWErrInvalidContentLength;
 
 // Settings of every download, read by each attempt when it starts.
 struct WWWSettings

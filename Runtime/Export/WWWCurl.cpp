@@ -112,6 +112,9 @@ WWWCurl::WWWCurl(char const* url, char const* postData, int postLength, WWWHeade
     , m_Data(static_cast<UInt8*>(std::calloc(2, 1)))
     , m_Abort(false)
     , m_OutOfMemory(false)
+    , m_HeadReceived(false)
+    , m_InHead(false)
+    , m_InvalidContentLength(false)
     , m_Progress(0.0f)
     , m_UploadProgress(0.0f)
     , m_Eta(std::numeric_limits<double>::infinity())
@@ -237,11 +240,15 @@ void* WWWCurl::WWW_ThreadEntryPoint(void* download)
             www.Finish(CURLE_OK, std::string());
             return nullptr;
         }
-        if (www.GetPartialSize() > 0 || result == CURLE_HTTP_RETURNED_ERROR || www.m_OutOfMemory)
+        // An answer's head is received bytes too: its request reached the server.
+        if (www.GetPartialSize() > 0 || www.m_HeadReceived || result == CURLE_HTTP_RETURNED_ERROR ||
+            www.m_OutOfMemory)
             break;
     }
     if (www.m_OutOfMemory)
         error = kOutOfMemoryWhileReceiving;
+    else if (www.m_InvalidContentLength)
+        error = kWWWErrInvalidContentLength;
     www.Finish(result, error);
     return nullptr;
 }
@@ -258,6 +265,8 @@ int WWWCurl::GetURL(std::string& error)
         curl_easy_setopt(curl, CURLOPT_URL, m_TransferUrl.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &WWWCurl::HeaderCallback);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         if (m_PostData != nullptr && m_PostLength >= 0)
@@ -352,6 +361,69 @@ size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* down
         return 0;
     }
     www.FeedKreloWebStream(false);
+    return total;
+}
+
+namespace
+{
+// A Content-Length value (RFC 9110 8.6: one or more decimal numbers separated by commas) as one number
+// without leading zeros; "" when it is not one or its numbers differ.
+std::string ContentLengthValue(std::string const& value)
+{
+    std::string number;
+    size_t begin = 0;
+    while (begin <= value.size())
+    {
+        size_t end = std::min(value.find(',', begin), value.size());
+        size_t first = value.find_first_not_of(" \t", begin);
+        size_t last = value.find_last_not_of(" \t", end - 1);
+        if (first == std::string::npos || first >= end || last < first)
+            return std::string();
+        std::string element = value.substr(first, last + 1 - first);
+        if (element.find_first_not_of("0123456789") != std::string::npos)
+            return std::string();
+        element.erase(0, std::min(element.find_first_not_of('0'), element.size() - 1));
+        if (!number.empty() && element != number)
+            return std::string();
+        number = element;
+        begin = end + 1;
+    }
+    return number;
+}
+} // namespace
+
+size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* download)
+{
+    WWWCurl& www = *static_cast<WWWCurl*>(download);
+    size_t total = size * count;
+    if (www.m_Abort.load())
+        return 0;
+    www.m_HeadReceived = true;
+    std::string line(bytes, total);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    // Every answer (each redirect's, each interim one) has a head of its own; trailers are not checked.
+    if (BeginsWith(line, "HTTP/"))
+    {
+        www.m_InHead = true;
+        www.m_ContentLength.clear();
+        return total;
+    }
+    if (line.empty())
+    {
+        www.m_InHead = false;
+        return total;
+    }
+    size_t colon = line.find(':');
+    if (!www.m_InHead || colon != 14 || ToLower(line.substr(0, colon)) != "content-length")
+        return total;
+    std::string length = ContentLengthValue(line.substr(colon + 1));
+    if (length.empty() || (!www.m_ContentLength.empty() && length != www.m_ContentLength))
+    {
+        www.m_InvalidContentLength = true;
+        return 0;
+    }
+    www.m_ContentLength = length;
     return total;
 }
 

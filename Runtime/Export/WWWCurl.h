@@ -42,6 +42,9 @@ public:
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
 
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* download);
+    // Each line of an answer's head: the head counts as received, and a Content-Length that is not a
+    // decimal number or differs from an earlier one of the head fails the transfer (RFC 9112 6.3).
+    static size_t HeaderCallback(char* bytes, size_t size, size_t count, void* download);
     static size_t ReadCallback(char* buffer, size_t size, size_t count, void* download);
     static int ProgressCallback(void* download, curl_off_t totalToReceive, curl_off_t received,
                                 curl_off_t totalToSend, curl_off_t sent);
@@ -68,6 +71,10 @@ private:
     std::string m_ReportedError;       // GetError's text for a web stream error (main thread)
     std::atomic<bool> m_Abort;
     bool m_OutOfMemory;                // download thread only
+    bool m_HeadReceived;               // download thread only: an answer's head arrived
+    bool m_InHead;                     // download thread only: between a status line and its blank line
+    bool m_InvalidContentLength;       // download thread only
+    std::string m_ContentLength;       // download thread only: the head's length, without leading zeros
     std::atomic<float> m_Progress;
     std::atomic<float> m_UploadProgress;
     std::atomic<double> m_Eta;

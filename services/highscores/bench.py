@@ -10,9 +10,11 @@ connection per submission as the game does (per-request) and on kept connections
 prints for each submissions per second, the latency percentiles and the service's CPU time per
 submission; before them, SQLite's limit of durable one-row commits per second on the same disk. Every
 answered submission is then looked up in the file. With --slow N, N connections that trickle a byte each
-second stay open meanwhile.
+second stay open meanwhile. Without slow connections, wrk (when installed) then loads the service for
+--wrk-seconds in each mode (bench.lua), with SQLite's commit limit measured just before and after it.
 
   python3 services/highscores/bench.py [--clients 20] [--submissions 6000] [--slow 0] [--mode both]
+                                       [--wrk-seconds 8]
 """
 
 import argparse
@@ -50,11 +52,12 @@ def cpu_seconds(pid):
 
 
 def hold_slow_connections(port, count, stop):
-    """Opens count connections that each send a byte of a request line every second until stop."""
+    """Opens count connections that each send a byte of a request line every second until stop, from an
+    address of their own (the load's address has its share of the connections to itself)."""
     held = []
     for _ in range(count):
         try:
-            held.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+            held.append(socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0)))
         except OSError:
             break
     sp.trickle(held, stop, 1.0)
@@ -76,7 +79,7 @@ def durable_insert_limit(folder, seconds=1.0):
     db = sqlite3.connect(path, isolation_level=None)
     db.execute("PRAGMA journal_mode=WAL")
     db.execute("PRAGMA synchronous=FULL")
-    db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER)")
+    db.execute("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v INTEGER)")
     commits, began = 0, time.perf_counter()
     while time.perf_counter() - began < seconds:
         db.execute("BEGIN IMMEDIATE")
@@ -151,6 +154,49 @@ def run(mode, args, shared, loadgen, folder, service_core, load_core):
     return not failed and not lost
 
 
+def wrk_run(mode, args, shared, folder, service_core, load_core):
+    """One wrk run of --wrk-seconds against a fresh service: prints its figures; whether none failed and
+    the file holds at least as many results as were answered."""
+    db = os.path.join(folder, "wrk-%s.sqlite" % mode)
+    # More submissions than the service could take in the time: each is sent once.
+    count = int(args.wrk_seconds * 6 * GOAL_PER_SECOND)
+    paths = os.path.join(folder, "wrk-paths")
+    with open(paths, "w") as out:
+        for k in range(count):
+            if k % 300 == 0:
+                device = str(uuid.uuid4())
+            out.write(sp.submission_query(device, k + 1, 1 + k % 10, shared) + "\n")
+    service = sp.start_service(db, shared, ["--keep", str(count + 10)],
+                               preexec_fn=lambda: os.sched_setaffinity(0, {service_core}))
+    try:
+        cpu_began = cpu_seconds(service.proc.pid)
+        run = subprocess.run(["wrk", "-t", "1", "-c", str(args.clients), "-d", "%gs" % args.wrk_seconds,
+                              "-s", os.path.join(HERE, "bench.lua"), "http://127.0.0.1:%d" % service.port, "--",
+                              paths, "close" if mode == "per-request" else "keep"],
+                             capture_output=True, text=True, check=True,
+                             preexec_fn=lambda: os.sched_setaffinity(0, {load_core}))
+        cpu = cpu_seconds(service.proc.pid) - cpu_began
+    finally:
+        service.stop()
+    fields = [int(field) for field in run.stdout.split("wrk-summary ", 1)[1].split()]
+    requests, duration_us, bad_status, socket_errors, p50, p90, p99, largest = fields[:8]
+    answered = requests - bad_status
+    with sqlite3.connect(db) as connection:
+        stored = connection.execute("SELECT COUNT(*) FROM results").fetchone()[0]
+    rate = requests / (duration_us / 1e6)
+    print("wrk %s: clients %d, %.0f s, submissions answered %d, refused %d, socket errors %d, stored %d%s" % (
+        mode, args.clients, duration_us / 1e6, answered, bad_status, socket_errors, stored,
+        " (the submissions ran out)" if requests >= count else ""))
+    print("  submissions per second: %.0f; service CPU per submission %.0f us (%.0f%% of a core)" % (
+        rate, 1e6 * cpu / max(1, requests), 100 * cpu / (duration_us / 1e6)))
+    print("  latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f" % (p50 / 1000, p90 / 1000, p99 / 1000, largest / 1000))
+    if args.clients == 20:
+        met = rate >= GOAL_PER_SECOND and p99 / 1000 <= GOAL_P99_MS and not bad_status and stored >= answered
+        print("  goal (>= %d/s, p99 <= %d ms at 20 clients, all durable): %s" % (
+            GOAL_PER_SECOND, GOAL_P99_MS, "met" if met else "not met"))
+    return not bad_status and stored >= answered
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--clients", type=int, default=20)
@@ -158,6 +204,8 @@ def main():
     parser.add_argument("--slow", type=int, default=0, help="slow connections held open meanwhile")
     parser.add_argument("--mode", choices=MODES + ("both",), default="both",
                         help="a new connection per submission, kept connections, or one run of each")
+    parser.add_argument("--wrk-seconds", type=float, default=8.0,
+                        help="the time of each wrk run (0: none; never with slow connections)")
     args = parser.parse_args()
     shared = os.environ.get("KRELO_HIGHSCORES_SHARED_TEXT") or "krelo-pinball-highscores-7f3a"
     folder = tempfile.mkdtemp(prefix="highscores-bench-")
@@ -167,8 +215,17 @@ def main():
         # The slow connections' trickling runs here: on the load's core, not the service's.
         os.sched_setaffinity(0, {load_core})
         print("SQLite durable one-row commits per second on this disk: %.0f" % durable_insert_limit(folder))
-        passed = [run(mode, args, shared, loadgen, folder, service_core, load_core)
-                  for mode in (MODES if args.mode == "both" else (args.mode,))]
+        modes = MODES if args.mode == "both" else (args.mode,)
+        passed = [run(mode, args, shared, loadgen, folder, service_core, load_core) for mode in modes]
+        if args.wrk_seconds > 0 and not args.slow:
+            if shutil.which("wrk") is None:
+                print("wrk is not installed (scripts/install-deps): no wrk figures")
+            else:
+                for mode in modes:
+                    before = durable_insert_limit(folder)
+                    passed.append(wrk_run(mode, args, shared, folder, service_core, load_core))
+                    print("  SQLite durable one-row commits per second on this disk, before and after: %.0f, %.0f"
+                          % (before, durable_insert_limit(folder)))
     finally:
         shutil.rmtree(folder)
     return 0 if all(passed) else 1

@@ -9,17 +9,20 @@ results in one SQLite file.
                                                    one "rank|value" line per result
 
 One event loop reads and parses every connection, so a slow client costs a socket and a small buffer, not
-a thread; each request has a whole-request deadline and the connections open at once are capped.
-Pipelined requests are answered in order, with back-pressure on the unsent answers. The
-submissions of concurrent clients are stored by one writer thread in one transaction each round (a group
-commit), synced before any of them is answered. An identical submission is stored once; each course keeps
-its best rows only, pruned in the same transaction. Bad requests get 400, a wrong digest 403, an unknown
-course or path 404. The shared text comes from the environment variable KRELO_HIGHSCORES_SHARED_TEXT, with
-the game's default; it and the digests never reach the log.
+a thread; each request has a whole-request deadline and the connections open at once are capped, those of
+one peer address at a share of the cap. Pipelined requests are answered in order, a bounded number each
+turn of the connection, with back-pressure on the unsent answers (counted in the socket's buffer too). The
+submissions of concurrent clients, and the pipelined ones of one client, are stored by one writer thread
+in one transaction each round (a group commit), synced before any of them is answered. An identical
+submission is stored once; each course keeps its best rows only, pruned in the same transaction. Bad
+requests get 400, a wrong digest 403, an unknown course or path 404, a HEAD submission 405 (HEAD stores
+nothing). The shared text comes from the environment variable KRELO_HIGHSCORES_SHARED_TEXT, with the
+game's default; it and the digests never reach the log.
 """
 
 import argparse
 import asyncio
+import collections
 import email.utils
 import faulthandler
 import hashlib
@@ -31,6 +34,7 @@ import os
 import re
 import resource
 import signal
+import socket
 import sqlite3
 import sys
 import threading
@@ -52,6 +56,8 @@ TABLE_ROWS = 10
 # form keeps the digits of the device and of the score apart in the digest's text.
 DEVICE_FORM = re.compile(r"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")
 MAX_VALUE = 2**31 - 1
+DECIMAL_TEXT = re.compile("[0-9-]+")
+DIGEST_FORM = re.compile("[0-9a-f]{32}")
 
 # The game's time rule (game/flow/GameManager.cs, game/gameplay/PlayerData.cs): a time table holds the
 # time base less the final time in hundredths, and every point scored takes creditPerPoint seconds off
@@ -98,11 +104,23 @@ MAX_GROUP = 512
 WAL_CHECKPOINT_PAGES = 256
 WAL_LIMIT_BYTES = 1024 * 1024
 # Back-pressure on a connection: above this many unsent answer bytes nothing more is parsed, and above
-# this many bytes of input waiting nothing more is read.
+# this many bytes of input waiting nothing more is read. The unsent answers are counted where they wait:
+# the socket's send buffer is set to SOCKET_SEND_BYTES (the kernel doubles it for its bookkeeping), and the
+# transport's buffer takes the rest.
 MAX_UNSENT_BYTES = 64 * 1024
+SOCKET_SEND_BYTES = 16 * 1024
 MAX_WAITING_INPUT_BYTES = 64 * 1024
+# Requests a connection has answered in one turn before the other connections get theirs.
+TURN_REQUESTS = 16
+# Pipelined submissions of one connection that wait for the same commit at most.
+MAX_GROUPED_SUBMISSIONS = 64
+# Access lines of one connection a second at most, and the part of a path they show.
+ACCESS_LINES_PER_SECOND = 20
+MAX_LOGGED_PATH = 64
+LOG_PREFIX = "highscores: "
 
-REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 408: "Request Timeout",
+REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 405: "Method Not Allowed",
+           408: "Request Timeout",
            414: "URI Too Long", 431: "Request Header Fields Too Large", 500: "Internal Server Error",
            501: "Not Implemented", 505: "HTTP Version Not Supported"}
 
@@ -146,7 +164,7 @@ def parse_query(query, names):
 
 def parse_decimal(text, low, high, name):
     """A decimal integer in its canonical form (the digest covers the text as sent) within [low, high]."""
-    if not text or len(text) > 11 or not all(c in "0123456789-" for c in text):
+    if not text or len(text) > 11 or not DECIMAL_TEXT.fullmatch(text):
         raise RequestError(400, name + " is not a decimal integer")
     try:
         value = int(text)
@@ -183,29 +201,43 @@ class ScoreStore:
     def __init__(self, path, keep_rows=DEFAULT_KEEP_ROWS):
         self.keep_rows = keep_rows
         self._db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
-        self._db.execute("PRAGMA journal_mode=WAL")
-        # A commit reaches the disk before it returns: an answered submission survives a crash.
-        self._db.execute("PRAGMA synchronous=FULL")
-        # The write-ahead log stays small: a checkpoint once it holds WAL_CHECKPOINT_PAGES pages, and
-        # the file cut back to WAL_LIMIT_BYTES after each one.
-        self._db.execute("PRAGMA wal_autocheckpoint=%d" % WAL_CHECKPOINT_PAGES)
-        self._db.execute("PRAGMA journal_size_limit=%d" % WAL_LIMIT_BYTES)
-        # A log left large (a full disk, a crash) is moved into the file before anything is stored.
-        self.checkpoint()
-        self._db.execute("CREATE TABLE IF NOT EXISTS results ("
-                         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                         " course INTEGER NOT NULL,"
-                         " device TEXT NOT NULL,"
-                         " value INTEGER NOT NULL)")
-        self._db.execute("CREATE INDEX IF NOT EXISTS results_by_course ON results (course, value DESC, id)")
-        self._db.execute("CREATE INDEX IF NOT EXISTS results_by_device ON results (course, device, value)")
-        # Rows per course, as committed: a course is pruned only when it holds more than it keeps. Writer
-        # thread.
-        self._counts = dict(self._db.execute("SELECT course, COUNT(*) FROM results GROUP BY course").fetchall())
-        # A file of an earlier service may hold more rows than kept now.
-        self.add_many([], courses=COURSES)
+        try:
+            self._check_usable()
+            self._db.execute("PRAGMA journal_mode=WAL")
+            # A commit reaches the disk before it returns: an answered submission survives a crash.
+            self._db.execute("PRAGMA synchronous=FULL")
+            # The write-ahead log stays small: a checkpoint once it holds WAL_CHECKPOINT_PAGES pages, and
+            # the file cut back to WAL_LIMIT_BYTES after each one.
+            self._db.execute("PRAGMA wal_autocheckpoint=%d" % WAL_CHECKPOINT_PAGES)
+            self._db.execute("PRAGMA journal_size_limit=%d" % WAL_LIMIT_BYTES)
+            # A log left large (a full disk, a crash) is moved into the file before anything is stored.
+            self.checkpoint()
+            self._db.execute("CREATE TABLE IF NOT EXISTS results ("
+                             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                             " course INTEGER NOT NULL,"
+                             " device TEXT NOT NULL,"
+                             " value INTEGER NOT NULL)")
+            self._db.execute("CREATE INDEX IF NOT EXISTS results_by_course ON results (course, value DESC, id)")
+            self._db.execute("CREATE INDEX IF NOT EXISTS results_by_device ON results (course, device, value)")
+            # Rows per course, as committed: a course is pruned only when it holds more than it keeps.
+            # Writer thread.
+            self._counts = dict(self._db.execute("SELECT course, COUNT(*) FROM results GROUP BY course").fetchall())
+            # A file of an earlier service may hold more rows than kept now.
+            self.add_many([], courses=COURSES)
+        except BaseException:
+            self._db.close()
+            raise
         self._reader = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self._read_lock = threading.Lock()
+
+    def _check_usable(self):
+        """Raises sqlite3.Error for a file that is no database, is damaged or may not be written, before
+        anything is written to it."""
+        problems = [row[0] for row in self._db.execute("PRAGMA quick_check").fetchall()]
+        if problems != ["ok"]:
+            raise sqlite3.DatabaseError("database disk image is malformed (%s)" % problems[0])
+        self._db.execute("BEGIN IMMEDIATE")
+        self._db.execute("ROLLBACK")
 
     def add_many(self, results, courses=()):
         """Stores (course, device, value) results in one synced transaction, each once, and prunes every
@@ -346,7 +378,7 @@ class HighScoreService:
         score = parse_decimal(values["score"], 1, MAX_VALUE, "score")
         course = parse_decimal(values["course"], -MAX_VALUE - 1, MAX_VALUE, "course")
         digest = values["digest"]
-        if len(digest) != 32 or any(c not in "0123456789abcdef" for c in digest):
+        if not DIGEST_FORM.fullmatch(digest):
             raise RequestError(400, "digest is not 32 lowercase hexadecimal digits")
         expected = digest_hex(device + values["score"] + values["course"] + self._shared_text)
         if not hmac.compare_digest(expected.encode("ascii"), digest.encode("ascii")):
@@ -392,6 +424,12 @@ class TurnLogHandler(logging.StreamHandler):
         if len(self._lines) == 1:
             self.loop.call_soon(self.flush_lines)
 
+    def loop_line(self, text):
+        """An INFO line of the event loop, written with the turn's other lines, without a log record."""
+        self._lines.append(LOG_PREFIX + "INFO " + text)
+        if len(self._lines) == 1:
+            self.loop.call_soon(self.flush_lines)
+
     def flush_lines(self):
         if self._lines:
             text, self._lines = "\n".join(self._lines) + "\n", []
@@ -408,6 +446,8 @@ class Head:
         self.target = target
         self.version = version
         self.keep_alive = keep_alive
+        # A submission's checked (course, device, value), once checked.
+        self.submission = None
 
 
 def end_of_head(buffer):
@@ -432,7 +472,7 @@ def parse_head(data):
     method, target, version = parse_request_line(lines[0] if lines else "")
     if len(lines) - 1 > MAX_HEADER_LINES:
         raise RequestError(431, "too many headers")
-    lengths, hosts, keep_alive = [], [], version == "HTTP/1.1"
+    lengths, hosts, codings, keep_alive = [], [], [], version == "HTTP/1.1"
     for line in lines[1:]:
         name, colon, value = line.partition(":")
         value = value.strip(" \t")
@@ -444,13 +484,15 @@ def parse_head(data):
         elif name == "host":
             hosts.append(value)
         elif name == "transfer-encoding":
-            raise RequestError(400, "request bodies are not taken")
+            codings += [coding.strip(" \t").lower() for coding in value.split(",") if coding.strip(" \t")]
         elif name == "connection":
             tokens = [token.strip(" \t").lower() for token in value.split(",")]
             if "close" in tokens:
                 keep_alive = False
             elif "keep-alive" in tokens:
                 keep_alive = True
+    if codings:
+        refuse_transfer_codings(codings, version, lengths)
     if len(lengths) > 1:
         raise RequestError(400, "repeated Content-Length")
     if lengths and not (lengths[0].isascii() and lengths[0].isdigit()):
@@ -465,6 +507,17 @@ def parse_head(data):
     if hosts and not (hosts[0].isascii() and valid_host(hosts[0])):
         raise RequestError(400, "invalid Host")
     return Head(method, origin_form(target), version, keep_alive)
+
+
+def refuse_transfer_codings(codings, version, lengths):
+    """Refuses a request with a Transfer-Encoding: a body of unknown length (chunked not the last coding,
+    RFC 9112 section 6.3), one beside a Content-Length or in HTTP/1.0 (section 6.1) is a bad request; a
+    coding not implemented here before the final chunked is 501; a chunked body is not taken (400)."""
+    if codings[-1] != "chunked" or lengths or version == "HTTP/1.0":
+        raise RequestError(400, "request bodies are not taken")
+    if any(coding != "chunked" for coding in codings):
+        raise RequestError(501, "unsupported transfer coding")
+    raise RequestError(400, "request bodies are not taken")
 
 
 def parse_request_line(line):
@@ -537,18 +590,21 @@ def origin_form(target):
 
 class Connection(asyncio.Protocol):
     """One client connection: reads request heads within their deadline and answers them in order, any
-    number pipelined, in a loop; closes after any refusal of the request's form. While a submission waits
-    for its commit (within the request deadline), or while the client leaves the answers unread, nothing
-    further is parsed, and reading stops once a bounded amount of input is waiting. Its work ends at the
-    first failed write or when the peer is gone."""
+    number pipelined, a bounded number each turn before the other connections get theirs; closes after
+    any refusal of the request's form. Pipelined submissions share the writer's commit; while
+    submissions wait for it (within the request deadline) only further submissions are taken, and while
+    the client leaves the answers unread nothing further is parsed; reading stops once a bounded amount
+    of input is waiting. Its work ends at the first failed write or when the peer is gone."""
 
     def __init__(self, server):
         self._server = server
         self._transport = None
         self._buffer = bytearray()
-        # The completion of this connection's submission waiting for its commit, else None: later
-        # requests wait behind it.
-        self._waiting = None
+        # The completions of this connection's submissions waiting for their commit, in order: the
+        # requests behind them wait too.
+        self._waiting = collections.deque()
+        # A request asked to end the connection: nothing behind it is taken.
+        self._last = False
         # The transport holds more unsent answers than its high-water mark.
         self._write_paused = False
         self._read_paused = False
@@ -556,26 +612,49 @@ class Connection(asyncio.Protocol):
         self._closed = False
         # After a refusal the rest of what the client sends is read and dropped until it closes.
         self._draining = False
+        # The connection's one deadline: when it is due, what it calls (None: no deadline), and the timer
+        # that checks it. A later deadline keeps the timer, which finds it moved and waits again: a
+        # request's answer costs no timer of its own.
+        self._deadline = 0.0
+        self._on_deadline = None
         self._timer = None
-        self._peer = "-"
+        # The call that goes on serving once the other connections have had a turn, else None.
+        self._turn = None
+        self.address = "-"
+        # The access lines of this connection in the current second, and the requests not logged.
+        self._log_second = 0.0
+        self._logged = 0
+        self._unlogged = 0
 
     def connection_made(self, transport):
         self._transport = transport
         peer = transport.get_extra_info("peername")
-        self._peer = peer[0] if peer else "-"
+        self.address = peer[0] if peer else "-"
         if not self._server.admit(self):
             self._closed = True
             transport.abort()
             return
-        transport.set_write_buffer_limits(MAX_UNSENT_BYTES)
+        # What a client leaves unread is bounded where it waits: in the transport's buffer and in the
+        # socket's (whose own default grows to megabytes).
+        sock = transport.get_extra_info("socket")
+        if sock is not None:
+            try:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, SOCKET_SEND_BYTES)
+            except OSError:
+                pass
+        transport.set_write_buffer_limits(MAX_UNSENT_BYTES - 2 * SOCKET_SEND_BYTES)
         self._arm(self._server.request_seconds, self._expire)
 
     def connection_lost(self, exc):
         if exc is not None:
             # Once per connection, however many answers were still to go.
-            log.info("%s connection lost: %s", self._peer, exc)
+            log.info("%s connection lost: %s", self.address, exc)
+        self._log_unlogged()
         self._closed = True
-        self._disarm()
+        self._disarm(True)
+        if self._turn is not None:
+            self._turn.cancel()
+            self._turn = None
         self._server.leave(self)
 
     def data_received(self, data):
@@ -583,6 +662,11 @@ class Connection(asyncio.Protocol):
             return
         self._server.busy(self)
         self._buffer += data
+        if self._turn is not None:
+            # Served at its next turn.
+            if len(self._buffer) > MAX_WAITING_INPUT_BYTES:
+                self._pause_reading()
+            return
         # Without a line end nothing new is complete, and up to the request line's limit nothing is
         # refused yet: a client that sends a byte at a time costs no parsing for each.
         if b"\n" not in data and len(self._buffer) <= MAX_REQUEST_LINE_BYTES + 1:
@@ -594,7 +678,8 @@ class Connection(asyncio.Protocol):
         self._eof = True
         if self._closed or self._draining:
             return False
-        self._serve()
+        if self._turn is None:
+            self._serve()
         return True
 
     def pause_writing(self):
@@ -605,29 +690,46 @@ class Connection(asyncio.Protocol):
     def resume_writing(self):
         self._write_paused = False
         self._disarm()
-        if not self._closed and not self._draining:
+        if not self._closed and not self._draining and self._turn is None:
             self._serve()
 
     def _arm(self, seconds, callback):
-        self._disarm()
-        self._timer = self._server.loop.call_later(seconds, callback)
+        loop = self._server.loop
+        self._deadline, self._on_deadline = loop.time() + seconds, callback
+        if self._timer is not None and self._timer.when() > self._deadline:
+            self._timer.cancel()
+            self._timer = None
+        if self._timer is None:
+            self._timer = loop.call_at(self._deadline, self._check_deadline)
 
-    def _disarm(self):
-        if self._timer is not None:
+    def _disarm(self, ending=False):
+        self._on_deadline = None
+        if ending and self._timer is not None:
             self._timer.cancel()
             self._timer = None
 
-    def _expire(self):
+    def _check_deadline(self):
         self._timer = None
+        if self._on_deadline is None or self._closed:
+            return
+        if self._server.loop.time() < self._deadline:
+            self._timer = self._server.loop.call_at(self._deadline, self._check_deadline)
+            return
+        callback, self._on_deadline = self._on_deadline, None
+        callback()
+
+    def _expire(self):
         if self._closed:
             return
-        if self._waiting is not None:
-            # The writer did not store the submission in time: it may still, but this answer says only
-            # that it failed, and the connection ends.
+        if self._waiting:
+            # The writer did not store the submissions in time: it may still, but these answers say only
+            # that they failed, and the connection ends.
             log.error("storage failed: no commit within %g s", self._server.request_seconds)
-            content = self._waiting.head.method != "HEAD"
-            self._waiting = None
-            self._refuse(500, "storage failed", content)
+            count = len(self._waiting)
+            self._waiting.clear()
+            for _ in range(count - 1):
+                self._write(500, b"storage failed\n", "")
+            self._refuse(500, "storage failed", True)
         elif self._buffer:
             # Only a connection that had begun a request hears why it is closed.
             self._refuse(408, "request took too long")
@@ -638,39 +740,53 @@ class Connection(asyncio.Protocol):
         """The connection is closed, or its transport is: after a failed write nothing more is done."""
         if not self._closed and self._transport.is_closing():
             self._closed = True
-            self._disarm()
+            self._disarm(True)
             self._server.leave(self)
         return self._closed
 
     def _close(self):
         if not self._closed:
             self._closed = True
-            self._disarm()
+            self._disarm(True)
             self._transport.close()
 
     def _abort(self):
-        self._timer = None
         if not self._closed:
             self._closed = True
+            self._disarm(True)
             self._transport.abort()
 
+    def _continue(self):
+        self._turn = None
+        if not self._closed and not self._draining:
+            self._serve()
+
     def _serve(self):
-        """Answers the complete requests in the buffer in order, until one waits for its commit, the
-        unsent answers pass their bound, a write fails or no complete request is left; then sets reading
-        and the deadline for what comes next."""
-        while not (self._waiting or self._write_paused or self._gone() or self._draining):
-            head = self._take_head()
+        """Answers the complete requests in the buffer in order, TURN_REQUESTS at most before the other
+        connections have a turn, until submissions wait for their commit and the next request is no
+        submission to join them, the unsent answers pass their bound, a write fails or no complete
+        request is left; then sets reading and the deadline for what comes next."""
+        taken = 0
+        while not (self._last or self._write_paused or self._gone() or self._draining):
+            if taken == TURN_REQUESTS:
+                self._turn = self._server.loop.call_soon(self._continue)
+                break
+            head = self._take_head(bool(self._waiting))
             if head is None:
                 break
-            self._disarm()
+            taken += 1
+            if not head.keep_alive:
+                self._last = True
+            if not self._waiting:
+                self._disarm()
             self._handle(head)
         if self._gone() or self._draining:
             return
-        if self._waiting or self._write_paused:
+        if self._turn is not None or self._waiting or self._write_paused or self._last:
             if len(self._buffer) > MAX_WAITING_INPUT_BYTES:
                 self._pause_reading()
-            if self._waiting and self._timer is None:
-                # Writing resumed while a submission waits: it keeps a deadline.
+            if self._waiting and self._on_deadline is None:
+                # Writing resumed while submissions wait: they keep a deadline.
                 self._arm(self._server.request_seconds, self._expire)
             return
         if self._eof:
@@ -680,7 +796,7 @@ class Connection(asyncio.Protocol):
         self._resume_reading()
         if not self._buffer:
             self._server.idle(self)
-        if self._timer is None:
+        if self._on_deadline is None:
             # The next request has a deadline of its own, from the previous answer.
             self._arm(self._server.request_seconds, self._expire)
 
@@ -694,9 +810,13 @@ class Connection(asyncio.Protocol):
             self._read_paused = False
             self._transport.resume_reading()
 
-    def _take_head(self):
+    def _take_head(self, submissions_only=False):
         """The next complete request head, parsed, or None; a refused one is answered and ends the
-        connection (None). Empty lines before a request line are dropped."""
+        connection (None). Empty lines before a request line are dropped. With submissions_only, only a
+        valid submission (its checked result in head.submission) is taken: anything else stays in the
+        buffer, to be taken once the submissions before it are answered."""
+        if not self._buffer:
+            return None
         leading = LEADING_EMPTY_LINES.match(self._buffer)
         if leading:
             del self._buffer[:leading.end()]
@@ -704,18 +824,26 @@ class Connection(asyncio.Protocol):
         line_end = self._buffer.find(b"\n", 0, MAX_REQUEST_LINE_BYTES + 2)
         line_size = line_end - (line_end > 0 and self._buffer[line_end - 1] == 13)
         if line_size > MAX_REQUEST_LINE_BYTES or (line_end < 0 and len(self._buffer) > MAX_REQUEST_LINE_BYTES + 1):
-            refused = refused_long_line(bytes(self._buffer[:MAX_REQUEST_LINE_BYTES + 2]))
-            self._refuse(refused.status, refused.text)
+            if not submissions_only:
+                refused = refused_long_line(bytes(self._buffer[:MAX_REQUEST_LINE_BYTES + 2]))
+                self._refuse(refused.status, refused.text)
             return None
         if (end < 0 and len(self._buffer) > MAX_HEAD_BYTES) or end > MAX_HEAD_BYTES:
-            self._refuse(431, "request head too large")
+            if not submissions_only:
+                self._refuse(431, "request head too large")
             return None
         if end < 0:
             return None
         try:
             head = parse_head(bytes(self._buffer[:end]))
+            if submissions_only:
+                path, _, query = head.target.partition("?")
+                if path != "/submit" or head.method != "GET" or len(self._waiting) >= MAX_GROUPED_SUBMISSIONS:
+                    return None
+                head.submission = self._server.service.check_submission(query)
         except RequestError as refused:
-            self._refuse(refused.status, refused.text)
+            if not submissions_only:
+                self._refuse(refused.status, refused.text)
             return None
         del self._buffer[:end]
         return head
@@ -725,14 +853,18 @@ class Connection(asyncio.Protocol):
         service = self._server.service
         try:
             if path == "/submit":
-                course, device, value = service.check_submission(query)
+                if head.method != "GET":
+                    # A submission stores a result: only a GET does (HEAD is a safe method).
+                    self._answer(405, "submissions are sent with GET\n", path, head, "Allow: GET\r\n")
+                    return
+                course, device, value = head.submission or service.check_submission(query)
 
                 def stored(failure):
                     self._stored(stored, failure, path, head)
-                stored.head = head
-                self._waiting = stored
-                # A submission has the request deadline for its commit too.
-                self._arm(self._server.request_seconds, self._expire)
+                if not self._waiting:
+                    # Submissions have the request deadline for their commit too.
+                    self._arm(self._server.request_seconds, self._expire)
+                self._waiting.append(stored)
                 service.writer.submit(course, device, value, stored)
             elif path == "/table":
                 self._answer(200, service.table(query), path, head)
@@ -745,23 +877,25 @@ class Connection(asyncio.Protocol):
             self._answer(500, "storage failed\n", path, head)
 
     def _stored(self, completion, failure, path, head):
-        if self._waiting is not completion:
+        if not self._waiting or self._waiting[0] is not completion:
             # Answered already, when its deadline passed.
             return
-        self._waiting = None
-        self._disarm()
+        self._waiting.popleft()
+        if not self._waiting:
+            self._disarm()
         if failure is None:
             self._answer(200, ACCEPTED_TEXT + LINE_SEPARATOR, path, head)
         else:
             self._answer(500, "storage failed\n", path, head)
-        if not self._closed:
+        # The next pipelined submission may join the ones still waiting.
+        if not self._closed and self._turn is None and (self._buffer or not self._waiting):
             self._serve()
 
     def _refuse(self, status, text, content=None):
         """Answers a request whose form is refused and ends the connection: what the client still sends
         is dropped (closing with unread bytes would reset the connection before the answer is read). The
         answer has content unless the request (by default the one in the buffer) is a HEAD."""
-        log.warning("%s request refused: %s", self._peer, status)
+        log.warning("%s request refused: %s", self.address, status)
         if self._gone():
             return
         if content is None:
@@ -776,20 +910,40 @@ class Connection(asyncio.Protocol):
             self._transport.write_eof()
         self._arm(1.0, self._abort)
 
-    def _answer(self, status, text, path, head):
-        # The request line carries the device and the digest: only the path and the status are logged.
-        log.info("%s %s %s %s", self._peer, head.method, path, status)
+    def _answer(self, status, text, path, head, fields=""):
+        self._log_answer(head.method, path, status)
         if self._gone():
             return
         content = head.method != "HEAD"
         if not head.keep_alive:
-            self._write(status, text.encode("utf-8"), "Connection: close\r\n", content)
+            self._write(status, text.encode("utf-8"), fields + "Connection: close\r\n", content)
             self._close()
         elif head.version == "HTTP/1.0":
             # An HTTP/1.0 client keeps the connection only when told so (RFC 9112 Appendix C.2.2).
-            self._write(status, text.encode("utf-8"), "Connection: keep-alive\r\n", content)
+            self._write(status, text.encode("utf-8"), fields + "Connection: keep-alive\r\n", content)
         else:
-            self._write(status, text.encode("utf-8"), "", content)
+            self._write(status, text.encode("utf-8"), fields, content)
+
+    def _log_answer(self, method, path, status):
+        """One access line: the request line carries the device and the digest, so only the path (cut
+        short) and the status are logged, and ACCESS_LINES_PER_SECOND lines of a connection a second;
+        the requests beyond them are counted in one line."""
+        now = self._server.loop.time()
+        if now - self._log_second >= 1.0:
+            self._log_unlogged()
+            self._log_second, self._logged = now, 0
+        if self._logged < ACCESS_LINES_PER_SECOND:
+            self._logged += 1
+            if len(path) > MAX_LOGGED_PATH:
+                path = path[:MAX_LOGGED_PATH] + "..."
+            self._server.access("%s %s %s %d" % (self.address, method, path, status))
+        else:
+            self._unlogged += 1
+
+    def _log_unlogged(self):
+        if self._unlogged:
+            self._server.access("%s %d more requests not logged" % (self.address, self._unlogged))
+            self._unlogged = 0
 
     def _write(self, status, body, connection_field, content=True):
         """One answer; without its content for a HEAD request, whose head still gives the content's
@@ -805,52 +959,79 @@ class Connection(asyncio.Protocol):
 
 
 class HighScoreServer:
-    """The listening socket and the open connections. At the cap a new connection takes the place of the
+    """The listening socket and the open connections. A peer address holds at most max_per_address of
+    them: at that share its new connection takes the place of its own connection that has waited longest
+    for its next request, else it is closed at once. At the cap a new connection takes the place of the
     one that has waited longest for its next request; when every open one is busy with a request, the
     new one is closed at once."""
 
-    def __init__(self, service, max_connections, request_seconds):
+    def __init__(self, service, max_connections, request_seconds, max_per_address=None):
         self.service = service
         self.max_connections = max_connections
+        self.max_per_address = max_per_address or max(1, max_connections // 2)
         self.request_seconds = request_seconds
         self.loop = None
+        # Writes one access line (the log handler's quick way, in main).
+        self.access = lambda line: log.info("%s", line)
         self._open = set()
-        # The connections without a request under way, the longest waiting first.
+        self._held = {}
+        # The connections without a request under way, the longest waiting first: all, and by address.
         self._idle = {}
+        self._idle_by_address = {}
         self._refused = 0
         self._replaced = 0
 
     def admit(self, connection):
-        if len(self._open) >= self.max_connections:
-            if not self._idle:
-                self._refused += 1
-                # One line per thousand refusals: a flood does not flood the log.
-                if self._refused % 1000 == 1:
-                    log.warning("connection limit of %d reached, none idle: connections refused",
-                                self.max_connections)
+        address = connection.address
+        if self._held.get(address, 0) >= self.max_per_address:
+            if not self._make_room(self._idle_by_address.get(address),
+                                   "connection limit of %d for one address reached" % self.max_per_address):
                 return False
-            oldest = next(iter(self._idle))
-            self.leave(oldest)
-            oldest.close_idle()
-            self._replaced += 1
-            if self._replaced % 1000 == 1:
-                log.warning("connection limit of %d reached: the longest idle connections closed",
-                            self.max_connections)
+        elif len(self._open) >= self.max_connections:
+            if not self._make_room(self._idle, "connection limit of %d reached" % self.max_connections):
+                return False
         self._open.add(connection)
+        self._held[address] = self._held.get(address, 0) + 1
         self._idle[connection] = None
+        self._idle_by_address.setdefault(address, {})[connection] = None
+        return True
+
+    def _make_room(self, idle, limit):
+        """Closes the longest idle of the connections, if there is one."""
+        if not idle:
+            self._refused += 1
+            # One line per thousand refusals: a flood does not flood the log.
+            if self._refused % 1000 == 1:
+                log.warning("%s, none idle: connections refused", limit)
+            return False
+        oldest = next(iter(idle))
+        self.leave(oldest)
+        oldest.close_idle()
+        self._replaced += 1
+        if self._replaced % 1000 == 1:
+            log.warning("%s: the longest idle connections closed", limit)
         return True
 
     def idle(self, connection):
         """The connection waits for its next request (it goes to the end of the idle order)."""
-        self._idle.pop(connection, None)
-        self._idle[connection] = None
+        if connection in self._open:
+            self.busy(connection)
+            self._idle[connection] = None
+            self._idle_by_address[connection.address][connection] = None
 
     def busy(self, connection):
-        self._idle.pop(connection, None)
+        if self._idle.pop(connection, 0) is None:
+            del self._idle_by_address[connection.address][connection]
 
     def leave(self, connection):
-        self._open.discard(connection)
-        self._idle.pop(connection, None)
+        if connection in self._open:
+            self.busy(connection)
+            self._open.discard(connection)
+            address = connection.address
+            self._held[address] -= 1
+            if not self._held[address]:
+                del self._held[address]
+                del self._idle_by_address[address]
 
 
 def raise_open_file_limit(wanted):
@@ -882,17 +1063,25 @@ def main(argv=None):
                         % DEFAULT_MAX_SCORE)
     parser.add_argument("--max-connections", type=int, default=DEFAULT_MAX_CONNECTIONS,
                         help="connections served at once (default %d)" % DEFAULT_MAX_CONNECTIONS)
+    parser.add_argument("--max-connections-per-address", type=int,
+                        help="connections of one peer address served at once (default half of --max-connections)")
     parser.add_argument("--request-seconds", type=float, default=DEFAULT_REQUEST_SECONDS,
                         help="time a request has to arrive whole (default %g)" % DEFAULT_REQUEST_SECONDS)
     args = parser.parse_args(argv)
     handler = TurnLogHandler(sys.stderr)
-    logging.basicConfig(level=logging.INFO, handlers=[handler], format="highscores: %(levelname)s %(message)s")
-    if args.keep < TABLE_ROWS or args.max_score < 1 or args.max_connections < 1 or args.request_seconds <= 0:
+    logging.basicConfig(level=logging.INFO, handlers=[handler], format=LOG_PREFIX + "%(levelname)s %(message)s")
+    if (args.keep < TABLE_ROWS or args.max_score < 1 or args.max_connections < 1 or args.request_seconds <= 0
+            or (args.max_connections_per_address is not None and args.max_connections_per_address < 1)):
         parser.error("--keep must be at least %d; the limits must be positive" % TABLE_ROWS)
 
     # 1. The tables and their writer.
     shared_text = os.environ.get(SHARED_TEXT_VARIABLE) or DEFAULT_SHARED_TEXT
-    store = ScoreStore(args.db, args.keep)
+    try:
+        store = ScoreStore(args.db, args.keep)
+    except sqlite3.Error as error:
+        # A file that is no database, is damaged or cannot be written: said in one line, left as it is.
+        log.error("the database file %s cannot be used: %s", args.db, error)
+        return 1
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 
@@ -902,14 +1091,24 @@ def main(argv=None):
 
     writer = GroupWriter(store, deliver)
     service = HighScoreService(store, writer, shared_text, ValueRanges(args.max_score))
-    server = HighScoreServer(service, raise_open_file_limit(args.max_connections), args.request_seconds)
+    max_connections = raise_open_file_limit(args.max_connections)
+    server = HighScoreServer(service, max_connections, args.request_seconds,
+                             min(max_connections, args.max_connections_per_address or max_connections // 2))
     server.loop = loop
+    server.access = handler.loop_line
     handler.attach(loop)
 
     # 2. The listening socket on the event loop; SIGTERM and Ctrl-C stop it, SIGUSR1 writes every
     # thread's stack to the log.
-    listener = loop.run_until_complete(loop.create_server(lambda: Connection(server), args.host, args.port,
-                                                          backlog=LISTEN_BACKLOG, reuse_address=True))
+    try:
+        listener = loop.run_until_complete(loop.create_server(lambda: Connection(server), args.host, args.port,
+                                                              backlog=LISTEN_BACKLOG, reuse_address=True))
+    except OSError as error:
+        log.error("cannot listen on %s port %d: %s", args.host, args.port, error)
+        writer.stop()
+        loop.close()
+        store.close()
+        return 1
     stopped = asyncio.Event()
     for number in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(number, stopped.set)

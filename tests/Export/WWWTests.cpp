@@ -200,7 +200,8 @@ TEST_F(WWWTest, RedirectsAreFollowedUpToTen)
     Download eleven(server.Url("/hop/11"));
     ASSERT_TRUE(eleven.Wait());
     EXPECT_NE(std::string::npos, eleven.Error().find("redirects")) << eleven.Error();
-    EXPECT_EQ(11u + 2 * 11u, server.Requests().size()); // nothing received: a second attempt
+    // The redirects' heads were received: no second attempt.
+    EXPECT_EQ(11u + 11u, server.Requests().size());
 
     Download away(server.Url("/away"));
     ASSERT_TRUE(away.Wait());
@@ -254,9 +255,17 @@ TEST_F(WWWTest, SecondAttemptOnlyAfterNothingWasReceived)
                 response.delivery = HttpResponse::kCloseWithoutReply;
                 return response;
             }
+            // The answer's head, then the connection ends before its content.
+            if (request.target == "/head-only")
+            {
+                HttpResponse response = Answer(200, "OK", "");
+                response.delivery = HttpResponse::kTruncatedBody;
+                response.announcedLength = 5;
+                return response;
+            }
             return Answer(200, "OK", "second time lucky");
         },
-        8);
+        10);
     Download flaky(server.Url("/flaky"));
     ASSERT_TRUE(flaky.Wait());
     EXPECT_EQ("<none>", flaky.Error());
@@ -267,6 +276,63 @@ TEST_F(WWWTest, SecondAttemptOnlyAfterNothingWasReceived)
     ASSERT_TRUE(down.Wait());
     EXPECT_NE("<none>", down.Error());
     EXPECT_EQ(4u, server.Requests().size());
+
+    // A head is received bytes: the request reached the server, and is not sent again.
+    Download headOnly(server.Url("/head-only"));
+    ASSERT_TRUE(headOnly.Wait());
+    EXPECT_NE("<none>", headOnly.Error());
+    EXPECT_EQ("", headOnly.Data());
+    EXPECT_EQ(5u, server.Requests().size());
+}
+
+// RFC 9112 6.3: a Content-Length that is not a number, or two that differ, leave the answer's end
+// unknown: the download fails with its own error, keeps none of the content and is not sent again. The
+// same length twice, or as a list, is one length.
+TEST_F(WWWTest, AnAnswerWithAnInvalidOrConflictingContentLengthIsABadAnswer)
+{
+    // The server adds the content's own length ("2") after the case's fields.
+    std::vector<std::pair<std::string, std::string>> extra;
+    TestHttpServer server([&extra](HttpRequest const&) {
+        HttpResponse response = Answer(200, "OK", "1|");
+        response.headers = extra;
+        return response;
+    }, 16);
+    struct Case
+    {
+        char const* name;
+        std::vector<std::pair<std::string, std::string>> fields;
+        // Null: the answer is taken; else the download's error ("" for libcurl's own).
+        char const* error;
+    };
+    std::vector<Case> cases = {
+        {"two lengths", {{"Content-Length", "9"}}, kWWWErrInvalidContentLength},
+        {"a list of two lengths", {{"Content-Length", "2, 9"}}, kWWWErrInvalidContentLength},
+        {"a sign", {{"Content-Length", "+2"}}, kWWWErrInvalidContentLength},
+        {"an empty element", {{"Content-Length", "2,"}}, kWWWErrInvalidContentLength},
+        {"not a number", {{"Content-Length", "two"}}, ""},
+        {"the same length twice", {{"Content-Length", "2"}}, nullptr},
+        {"a list of one length", {{"content-length", "2 , 02"}}, nullptr},
+        {"other fields", {{"X-Length", "9"}}, nullptr},
+    };
+    size_t requests = 0;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        extra = c.fields;
+        Download download(server.Url("/table"));
+        ASSERT_TRUE(download.Wait());
+        EXPECT_EQ(++requests, server.Requests().size());
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ("<none>", download.Error());
+            EXPECT_EQ("1|", download.Data());
+            continue;
+        }
+        EXPECT_NE("<none>", download.Error());
+        if (*c.error != 0)
+            EXPECT_EQ(c.error, download.Error());
+        EXPECT_EQ("", download.Data());
+    }
 }
 
 TEST_F(WWWTest, CancelEndsAStalledTransferPromptly)

@@ -269,6 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"oversize", {"--mode", "oversize"}, "1", "777"},
                       FaultCase{"trickle", {"--mode", "trickle", "--delay", "1"}, "1", "777", 2.0f},
                       FaultCase{"short", {"--mode", "short"}, "1", "777"},
+                      FaultCase{"two_lengths", {"--mode", "lengths"}, "1", "777"},
                       FaultCase{"redirect_loop", {"--mode", "loop"}, "1", "777"},
                       FaultCase{"status400", {"--mode", "status", "--status", "400"}, "1", "0"},
                       FaultCase{"status404", {"--mode", "status", "--status", "404"}, "1", "0"},

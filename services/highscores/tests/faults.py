@@ -10,6 +10,7 @@
   --mode trickle      answers 200 with a well-formed body announced whole, sent one byte every --delay
                       seconds
   --mode short        announces 100 bytes more than the well-formed body it sends, then closes
+  --mode lengths      answers 200 with a well-formed body and two Content-Length fields: its length, then 2
   --mode status       answers --status with a short text
   --mode redirect     answers 302 to the same request at the service of --upstream
   --mode loop         answers 302 to the same request here, again and again
@@ -27,8 +28,8 @@ import os
 import sys
 import time
 
-MODES = ("slow", "error", "cut", "garbage", "oversize", "trickle", "short", "status", "redirect", "loop",
-         "stored-cut")
+MODES = ("slow", "error", "cut", "garbage", "oversize", "trickle", "short", "lengths", "status", "redirect",
+         "loop", "stored-cut")
 TABLE_LINE = b"1|123456\n"
 
 
@@ -64,6 +65,8 @@ class FaultHandler(http.server.BaseHTTPRequestHandler):
         elif mode == "short":
             self.answer(200, plausible_body(self.path), announced_extra=100)
             self.cut()
+        elif mode == "lengths":
+            self.answer(200, plausible_body(self.path), headers={"Content-Length": "2"})
         elif mode == "status":
             self.answer(self.server.status, b"refused\n")
         elif mode in ("redirect", "loop"):

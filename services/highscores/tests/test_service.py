@@ -1,6 +1,7 @@
 """The high-score service as a separate process on loopback: the answers to good and bad requests, the
 table text, the shared text setting, what it logs, and submissions under load and across a kill -9."""
 
+import asyncio
 import json
 import os
 import re
@@ -260,6 +261,13 @@ class ServiceTest(unittest.TestCase):
             ("length not a number", table + b"Content-Length: abc\r\n\r\n" + body, 400),
             ("length with a sign", table + b"Content-Length: +%d\r\n\r\n" % len(body) + body, 400),
             ("chunked body", table + b"Transfer-Encoding: chunked\r\n\r\n%x\r\n" % len(body) + body + b"\r\n0\r\n\r\n", 400),
+            # A coding not implemented here before the final chunked is 501; without chunked last the
+            # body's length is unknown (400).
+            ("unknown coding, then chunked", table + b"Transfer-Encoding: gzip, chunked\r\n\r\n" + body, 501),
+            ("unknown coding on two lines", table + b"Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + body, 501),
+            ("unknown coding alone", table + b"Transfer-Encoding: gzip\r\n\r\n" + body, 400),
+            ("chunked, then another", table + b"Transfer-Encoding: chunked, gzip\r\n\r\n" + body, 400),
+            ("a coding and a length", table + b"Transfer-Encoding: gzip, chunked\r\nContent-Length: 5\r\n\r\n" + body, 400),
             ("folded header", table + b"X-A: 1\r\n Content-Length: %d\r\n\r\n" % len(body) + body, 400),
             ("space before colon", table + b"Content-Length : %d\r\n\r\n" % len(body) + body, 400),
             ("a POST", b"POST /table?course=9 HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % len(body) + body, 501),
@@ -284,7 +292,8 @@ class ServiceTest(unittest.TestCase):
 
     def test_slow_clients_neither_hold_the_service_nor_last(self):
         deadline, cap = 4.0, 400
-        port = self.start(options=["--request-seconds", str(deadline), "--max-connections", str(cap)])
+        port = self.start(options=["--request-seconds", str(deadline), "--max-connections", str(cap),
+                                   "--max-connections-per-address", str(cap)])
         # A request sent a byte at a time gets a whole-request deadline, not one per read.
         trickle = socket.create_connection(("127.0.0.1", port), timeout=10)
         began, answer = time.monotonic(), b""
@@ -609,10 +618,14 @@ class ServiceTest(unittest.TestCase):
                 (b"HEAD /table?course=9 HTTP/3.0\r\nHost: x\r\n\r\n", 505)]:
             with self.subTest(request[:40]):
                 self.assertEqual([status], sp.statuses(sp.exchange(port, request), ["HEAD"]))
-        # A HEAD submission is a submission.
+        # HEAD is safe: a HEAD submission is refused (405) and stores nothing; the connection goes on.
         query = sp.submission_query(device("dev-2"), 30, 9, DEFAULT_SHARED)
-        self.assertEqual((200, ""), sp.get(port, query, method="HEAD"))
-        self.assertEqual((200, "1|40\n2|30\n"), sp.get(port, "/table?course=9"))
+        request = "HEAD %s HTTP/1.1\r\nHost: x\r\n\r\n" % query + table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")
+        got = sp.answers(sp.exchange(port, request.encode("ascii")), ["HEAD"])
+        self.assertEqual([405, 200], [answer[0] for answer in got])
+        self.assertEqual("GET", got[0][1]["allow"])
+        self.assertEqual("1|40\n", got[1][2])
+        self.assertEqual([(9, device("dev-1"), 40)], self.stored_rows())
 
     def test_request_forms_as_http_1_1_reads_them(self):
         # RFC 9112's leniencies (empty lines before a request, a higher minor version, opaque bytes in
@@ -771,6 +784,252 @@ class ServiceTest(unittest.TestCase):
         self.service = None
         self.assertIn("storage failed: no commit within 1 s", log)
         self.assertNotIn("Traceback", log)
+
+
+    def light_client(self, port, seconds, busy, source="127.0.0.1"):
+        """The answer times of a client that sends a table request every 20 ms for the given seconds on
+        a connection of its own, while busy() holds; its slowest and median time, and the count."""
+        times = []
+        connection = socket.create_connection(("127.0.0.1", port), timeout=30, source_address=(source, 0))
+        with connection:
+            end = time.monotonic() + seconds
+            while time.monotonic() < end and busy():
+                began = time.monotonic()
+                connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
+                self.assertEqual(200, sp.read_answer(connection)[0])
+                times.append(time.monotonic() - began)
+                time.sleep(0.02)
+        times.sort()
+        print("\nlight client: %d answers, median %.1f ms, slowest %.1f ms"
+              % (len(times), 1000 * times[len(times) // 2], 1000 * times[-1]), file=sys.stderr)
+        return times
+
+    # A light client's every answer comes within this many seconds (100 ms on an idle machine; a loaded
+    # two-core machine may hold one turn of the test's own threads longer).
+    LIGHT_ANSWER_SECONDS = 0.25
+
+    def test_a_heavy_pipeliner_leaves_others_answered_at_once(self):
+        # One connection pipelines tens of thousands of table requests and reads its answers: the
+        # service answers a bounded number of them each turn, and a light client's requests between.
+        port = self.start()
+        count = 60000
+        heavy = socket.create_connection(("127.0.0.1", port), timeout=60)
+        answered = [0]
+
+        def read():
+            while answered[0] < count:
+                chunk = heavy.recv(1 << 20)
+                if not chunk:
+                    break
+                answered[0] += chunk.count(b"HTTP/1.1 200 ")
+
+        sender = threading.Thread(target=heavy.sendall, args=(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * count,))
+        reader = threading.Thread(target=read)
+        sender.start()
+        reader.start()
+        try:
+            time.sleep(0.2)
+            times = self.light_client(port, 3.0, lambda: answered[0] < count)
+            # The heavy client was still being answered all along.
+            self.assertLess(answered[0], count)
+        finally:
+            reader.join(120)
+            sender.join(60)
+            heavy.close()
+        self.assertEqual(count, answered[0])
+        self.assertGreaterEqual(len(times), 20)
+        self.assertLess(times[-1], self.LIGHT_ANSWER_SECONDS)
+
+    def test_peers_that_never_read_are_bounded_and_dropped(self):
+        # Five peers each write about 4 MB of pipelined requests and read nothing. The service stops at
+        # the bound of unread answers (its socket's buffer counted) and drops each at the request
+        # deadline; meanwhile a light client is answered at once, and the peers cost little CPU time.
+        deadline = 4.0
+        port = self.start(options=["--request-seconds", str(deadline)])
+        requests = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 100000
+        peers, ended = [], []
+
+        def send(connection):
+            try:
+                connection.sendall(requests)
+                # Everything went into the kernel's buffers: the peer waits to be dropped.
+                end = time.monotonic() + 3 * deadline
+                while connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0] == TCP_ESTABLISHED:
+                    if time.monotonic() > end:
+                        return
+                    time.sleep(0.05)
+            except OSError:
+                pass
+            ended.append(time.monotonic())
+
+        cpu_before = cpu_seconds(self.service.proc.pid)
+        began = time.monotonic()
+        for _ in range(5):
+            connection = socket.socket()
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            connection.connect(("127.0.0.1", port))
+            peers.append((connection, threading.Thread(target=send, args=(connection,))))
+            peers[-1][1].start()
+        try:
+            times = self.light_client(port, deadline - 1.0, lambda: True)
+        finally:
+            for connection, thread in peers:
+                thread.join(3 * deadline)
+                connection.close()
+        cpu = cpu_seconds(self.service.proc.pid) - cpu_before
+        last = max(ended) - began if len(ended) == 5 else float("inf")
+        print("never-reading peers: dropped after %.1f s, service CPU %.2f s" % (last, cpu), file=sys.stderr)
+        self.assertLess(times[-1], self.LIGHT_ANSWER_SECONDS)
+        # Each peer's answers pass the bound within a few hundred kilobytes: a few thousand answers in all.
+        self.assertLess(cpu, 2.0)
+        self.assertLess(last, deadline + 4.0)
+        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
+
+    def test_one_address_holds_at_most_its_share_of_the_connections(self):
+        # A drip flood from one address: each connection sends a byte of a request line a second. It
+        # gets its share of the table and no more; a client from another address is served every time.
+        cap, share = 60, 20
+        port = self.start(options=["--max-connections", str(cap), "--max-connections-per-address", str(share)])
+        flood = [socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0))
+                 for _ in range(cap + 10)]
+        stop = threading.Event()
+        feeder = threading.Thread(target=sp.trickle, args=(flood, stop, 1.0))
+        feeder.start()
+        try:
+            time.sleep(0.5)
+            served = [sp.get(port, "/table?course=9", timeout=5)[0] for _ in range(20)]
+            # A second flooding address gets its share too, and still leaves room.
+            second = [socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.3", 0))
+                      for _ in range(share)]
+            for connection in second:
+                connection.sendall(b"G")
+            time.sleep(0.5)
+            served += [sp.get(port, "/table?course=9", timeout=5)[0] for _ in range(5)]
+        finally:
+            stop.set()
+            feeder.join()
+        self.assertEqual([200] * 25, served)
+        # The flood's connections beyond its share were closed at once.
+        self.assertEqual(len(flood) - share, sum(1 for connection in flood if closed(connection)))
+        for connection in flood + second:
+            connection.close()
+
+    def test_pipelined_submissions_share_commits(self):
+        # A connection pipelines submissions: they wait for the writer together, so a few commits store
+        # them all, and each is answered in order, once it is stored.
+        store = highscores.ScoreStore(self.db)
+        groups = []
+        add_many = store.add_many
+        store.add_many = lambda results, courses=(): (groups.append(len(results)), add_many(results, courses))
+        loop = asyncio.new_event_loop()
+        writer = highscores.GroupWriter(store, lambda done, failure: loop.call_soon_threadsafe(
+            lambda: [completion(failure) for completion in done]))
+        service = highscores.HighScoreService(store, writer, DEFAULT_SHARED, highscores.ValueRanges(MAX_SCORE))
+        server = highscores.HighScoreServer(service, 100, 10.0)
+        server.loop = loop
+        listener = loop.run_until_complete(loop.create_server(lambda: highscores.Connection(server), "127.0.0.1", 0))
+        port = listener.sockets[0].getsockname()[1]
+        count = 300
+        requests = b"".join(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (
+            sp.submission_query(device("piped"), k + 1, 2, DEFAULT_SHARED),
+            "Connection: close\r\n" if k == count - 1 else "")).encode("ascii") for k in range(count))
+        received = []
+        client = threading.Thread(target=lambda: received.append(sp.exchange(port, requests, timeout=30)))
+        client.start()
+        try:
+            while client.is_alive():
+                loop.run_until_complete(asyncio.sleep(0.05))
+        finally:
+            client.join()
+            listener.close()
+            writer.stop()
+            loop.close()
+            store.close()
+        self.assertEqual([200] * count, sp.statuses(received[0]))
+        self.assertEqual(count, sum(groups))
+        self.assertLess(len(groups), count // 5, groups)
+        self.assertEqual(list(range(1, count + 1)), [value for _, value in self.stored_rows(2)])
+
+    def test_access_lines_are_short_and_few_per_connection(self):
+        # Pipelined requests of a long unknown path: their lines show a cut path, twenty lines a second
+        # at most for the connection, and one line counts the rest.
+        port = self.start()
+        path = "/" + "x" * 5000
+        request = ("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % path).encode("ascii")
+        self.assertEqual([404] * 300, sp.statuses(sp.exchange(port, request * 299 + request.replace(
+            b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))))
+        log = self.service.stop()
+        self.service = None
+        lines = [line for line in log.splitlines() if " GET /x" in line]
+        self.assertLessEqual(len(lines), 2 * highscores.ACCESS_LINES_PER_SECOND)
+        self.assertLess(max(len(line) for line in lines), 200)
+        unlogged = re.findall(r"127\.0\.0\.1 (\d+) more requests not logged", log)
+        self.assertEqual(300, len(lines) + sum(int(n) for n in unlogged))
+
+    def test_a_database_file_it_cannot_use_is_left_alone(self):
+        # A file that is no database, a damaged one and one the service may not write: one line that says
+        # what is wrong with the file, exit status 1, and the file as it was.
+        good = os.path.join(self.folder, "good.sqlite")
+        with sqlite3.connect(good) as db:
+            db.execute("CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, course INTEGER NOT NULL,"
+                       " device TEXT NOT NULL, value INTEGER NOT NULL)")
+            db.executemany("INSERT INTO results (course, device, value) VALUES (1, 'd', ?)", [(k,) for k in range(500)])
+        with open(good, "rb") as source:
+            whole = source.read()
+        damaged = bytearray(whole)
+        damaged[4096:8192] = b"\xa5" * 4096
+        os.chmod(self.folder, 0o755)
+        cases = [
+            ("not a database", b"these are not the tables\n" * 100, None, "file is not a database"),
+            ("damaged", bytes(damaged), None, "malformed"),
+            ("read-only", whole, 0o444, "readonly"),
+        ]
+        for name, content, mode, cause in cases:
+            with self.subTest(name):
+                path = os.path.join(self.folder, name.replace(" ", "-") + ".sqlite")
+                with open(path, "wb") as out:
+                    out.write(content)
+                os.chmod(path, mode or 0o666)
+                python, as_other_user = sys.executable, None
+                if mode is not None and os.geteuid() == 0:
+                    # The superuser writes any file: the service runs as another user for this case, with
+                    # the system's interpreter (that user may not reach another).
+                    python = "/usr/bin/python3"
+
+                    def as_other_user():
+                        os.setgid(65534)
+                        os.setuid(65534)
+                run = subprocess.run([python, sp.SERVICE, "--port", "0", "--db", path],
+                                     capture_output=True, text=True, timeout=60, preexec_fn=as_other_user)
+                self.assertEqual(1, run.returncode, run.stderr)
+                self.assertEqual("", run.stdout)
+                self.assertEqual(1, len(run.stderr.splitlines()), run.stderr)
+                self.assertIn(path, run.stderr)
+                self.assertIn(cause, run.stderr)
+                with open(path, "rb") as stored:
+                    self.assertEqual(content, stored.read())
+
+
+def closed(connection):
+    """Whether the peer has closed or reset a connection that has received nothing."""
+    connection.settimeout(0.5)
+    try:
+        return connection.recv(1) == b""
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
+
+
+# The first byte of TCP_INFO: the connection's state.
+TCP_ESTABLISHED = 1
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of a process so far, all its threads."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 if __name__ == "__main__":
