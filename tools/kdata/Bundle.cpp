@@ -485,6 +485,11 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
     // are large and every bundle of a build holds the same ones), else copies.
     for (std::string const& name : linked)
         data.LinkOrCopyFile(AppendPathName(assemblyFolder, name), name);
-    data.Commit([&kept](std::string const& name, bool regular) { return kept.count(name) != 0 || (regular && IsBuiltFileName(name)); });
+    data.Commit([&](std::string const& name, mode_t type) {
+        // A name the build writes replaces a file or a link of that name, never a folder, a device or a pipe.
+        if (kept.count(name) != 0 && !S_ISREG(type) && !S_ISLNK(type))
+            throw Error("can't replace '" + AppendPathName(data.GetDataPath(), name) + "': not a regular file");
+        return kept.count(name) != 0 || (S_ISREG(type) && IsBuiltFileName(name));
+    });
 }
 } // namespace kdata

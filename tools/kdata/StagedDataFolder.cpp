@@ -91,7 +91,7 @@ void StagedDataFolder::LinkOrCopyFile(std::string const& source, std::string con
         WriteFile(name, ReadBinaryFile(source));
 }
 
-void StagedDataFolder::Commit(std::function<bool(std::string const& name, bool regular)> const& isBuilt)
+void StagedDataFolder::Commit(std::function<bool(std::string const& name, mode_t type)> const& isBuilt)
 {
     CarryOldEntries(isBuilt);
     if (!SyncFolder(m_New))
@@ -99,26 +99,32 @@ void StagedDataFolder::Commit(std::function<bool(std::string const& name, bool r
     PutInPlace();
 }
 
-void StagedDataFolder::CarryOldEntries(std::function<bool(std::string const&, bool)> const& isBuilt)
+void StagedDataFolder::CarryOldEntries(std::function<bool(std::string const&, mode_t)> const& isBuilt)
 {
     if (!m_HadOld)
         return;
     DIR* listing = opendir(m_Data.c_str());
     if (listing == nullptr)
         throw Error("can't list '" + m_Data + "': " + std::strerror(errno));
-    std::vector<std::string> toMove;
+    std::vector<std::pair<std::string, mode_t>> entries;
     while (dirent* entry = readdir(listing))
     {
         std::string const name = entry->d_name;
         struct stat info;
-        std::string const old = AppendPathName(m_Data, name);
-        if (name == "." || name == ".." || lstat(old.c_str(), &info) != 0 || isBuilt(name, S_ISREG(info.st_mode)))
-            continue;
-        // A second name where it can be (the old folder keeps it until the swap), else a move.
-        if (S_ISDIR(info.st_mode) || linkat(AT_FDCWD, old.c_str(), AT_FDCWD, AppendPathName(m_New, name).c_str(), 0) != 0)
-            toMove.push_back(name);
+        if (name != "." && name != ".." && lstat(AppendPathName(m_Data, name).c_str(), &info) == 0)
+            entries.push_back(std::make_pair(name, info.st_mode));
     }
     closedir(listing);
+    std::vector<std::string> toMove;
+    for (auto const& entry : entries)
+    {
+        if (isBuilt(entry.first, entry.second))
+            continue;
+        // A second name where it can be (the old folder keeps it until the swap), else a move.
+        std::string const old = AppendPathName(m_Data, entry.first);
+        if (S_ISDIR(entry.second) || linkat(AT_FDCWD, old.c_str(), AT_FDCWD, AppendPathName(m_New, entry.first).c_str(), 0) != 0)
+            toMove.push_back(entry.first);
+    }
     for (std::string const& name : toMove)
     {
         if (rename(AppendPathName(m_Data, name).c_str(), AppendPathName(m_New, name).c_str()) != 0)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "Runtime/Utilities/Types.h"
@@ -30,14 +31,15 @@ public:
     void WriteFile(std::string const& name, std::vector<UInt8> const& bytes);
     // A file of another folder put in as a second name of it where the file system allows, else a copy.
     void LinkOrCopyFile(std::string const& source, std::string const& name);
-    // Carries the old folder's entries for which isBuilt is false, syncs the new folder, puts it in the
-    // place of the old one and removes the old one. Throws Error; the old folder is then as it was.
-    void Commit(std::function<bool(std::string const& name, bool regular)> const& isBuilt);
+    // Carries the old folder's entries for which isBuilt (given each one's name and lstat mode) is false,
+    // syncs the new folder, puts it in the place of the old one and removes the old one. Throws Error (as
+    // isBuilt may); the old folder is then as it was.
+    void Commit(std::function<bool(std::string const& name, mode_t type)> const& isBuilt);
 
     std::string const& GetDataPath() const { return m_Data; }
 
 private:
-    void CarryOldEntries(std::function<bool(std::string const&, bool)> const& isBuilt);
+    void CarryOldEntries(std::function<bool(std::string const&, mode_t)> const& isBuilt);
     void PutInPlace();
     void ReturnCarriedEntries();
 
