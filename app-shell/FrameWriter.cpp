@@ -44,9 +44,10 @@ bool WriteFramePNG(std::string const& path, int width, int height, std::vector<U
         return false;
     }
     frame.BlitImage(source);
-    if (!ConvertImageToPNGFile(frame, path))
+    std::string reason;
+    if (!ConvertImageToPNGFile(frame, path, &reason))
     {
-        *error = "can't write " + path;
+        *error = "can't write " + path + ": " + reason;
         return false;
     }
     return true;

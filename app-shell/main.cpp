@@ -48,7 +48,8 @@ int main(int argc, char** argv)
         fputs(kHelp, stdout);
         return 0;
     }
-    // The mix goes over a regular file or a new name only: a device, a pipe or a folder is not replaced.
+    // The mix goes over a regular file or a new name in a folder that takes it: a device, a pipe or a folder
+    // is not replaced, and a missing folder fails now, not after the run.
     if (!line.audioOut.empty() && !CanWriteWavFileAt(line.audioOut, &error))
     {
         fprintf(stderr, "krelo-player: --audio-out: %s\n", error.c_str());

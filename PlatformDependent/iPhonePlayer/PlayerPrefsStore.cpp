@@ -288,13 +288,23 @@ bool PlayerPrefsStore::KeepDamagedCopy(std::string const& bytes, std::string* er
     return WritePrivateFile(GetDamagedCopyPath(), bytes, nullptr, error);
 }
 
-PlayerPrefsStore::Outcome PlayerPrefsStore::WriteChanges(Changes const& changes) const
+PlayerPrefsStore::Outcome PlayerPrefsStore::WriteChanges(Changes const& changes, std::map<std::string, Value> const& held) const
 {
     Outcome outcome;
     for (auto const& change : changes)
         outcome.keys.push_back(change.first);
     std::string error;
-    int const lock = LockPrivateFile(m_Path, &error);
+    bool lockNotRegular = false;
+    int const lock = LockPrivateFile(m_Path, &error, &lockNotRegular);
+    if (lock < 0 && lockNotRegular)
+    {
+        // As for the store's own path: what stands there is not ours to write, for the whole run.
+        outcome.state = Outcome::kRefused;
+        outcome.warnings.push_back(Format("The preferences lock file %s.lock is not a regular file (a link, a pipe, a "
+                                          "folder); the store is not written in this run.",
+                                          m_Path.c_str()));
+        return outcome;
+    }
     if (lock < 0)
     {
         outcome.state = Outcome::kFailed;
@@ -306,7 +316,11 @@ PlayerPrefsStore::Outcome PlayerPrefsStore::WriteChanges(Changes const& changes)
     std::map<std::string, Value> stored;
     switch (ReadPrivateFileStatus(m_Path, kMaximumFileSize, &bytes))
     {
-    case kPrivateFileMissing: break;
+    case kPrivateFileMissing:
+        // Gone (or never made): every key the run holds is written, not only the changed ones, so a store
+        // removed during the run comes back whole.
+        stored = held;
+        break;
     case kPrivateFileRead:
         // 2. A damaged file is kept before it is written over; without a copy it is not written over.
         if (!Parse(bytes, &stored) && !KeepDamagedCopy(bytes, &error))
@@ -372,7 +386,7 @@ bool PlayerPrefsStore::Sync()
         return false;
     if (m_Changed.empty())
         return true;
-    Outcome const outcome = WriteChanges(TakeChanges());
+    Outcome const outcome = WriteChanges(TakeChanges(), m_Values);
     Report(outcome);
     return outcome.state == Outcome::kWritten;
 }
@@ -388,6 +402,7 @@ unsigned long long PlayerPrefsStore::SyncInBackground()
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (auto& change : changes)
             m_Pending[change.first] = std::move(change.second);
+        m_PendingHeld = m_Values;
         m_Requested++;
     }
     if (!m_Writer.joinable())
@@ -426,9 +441,11 @@ void PlayerPrefsStore::RunWriter()
             return;
         Changes changes;
         changes.swap(m_Pending);
+        std::map<std::string, Value> held;
+        held.swap(m_PendingHeld);
         unsigned long long const write = m_Requested;
         lock.unlock();
-        Outcome outcome = WriteChanges(changes);
+        Outcome outcome = WriteChanges(changes, held);
         lock.lock();
         m_Outcomes.push_back(std::move(outcome));
         m_Finished = write;

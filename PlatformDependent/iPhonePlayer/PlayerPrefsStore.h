@@ -5,7 +5,8 @@
 // atomically (a temporary file in the same folder, fsync, rename) with mode 0600; keys and values are
 // escaped so that any byte string round-trips. A write changes only the keys this run changed, over
 // what the file holds at that moment, under a lock beside it (NAME.lock): two runs of one install lose
-// neither's values. A write is made on the calling thread (Sync) or on the store's writer thread from a
+// neither's values. A file missing at a write (its folder removed during the run) is written with every key
+// the run holds. A lock path that is not a regular file makes the store read-only for the run, as its own. A write is made on the calling thread (Sync) or on the store's writer thread from a
 // snapshot of the changes (SyncInBackground).
 // A damaged file keeps every intact line (only damaged lines are skipped), and the file as it was is kept
 // beside the store (NAME.damaged, the earlier ones as NAME.damaged.1 and .2) before it is written over.
@@ -108,8 +109,9 @@ private:
     void Load();
     void Changed(std::string const& key);
     Changes TakeChanges();
-    // The write itself, on either thread: under the lock, the file as it is now, with the changes.
-    Outcome WriteChanges(Changes const& changes) const;
+    // The write itself, on either thread: under the lock, the file as it is now, with the changes; a
+    // missing file is written with every key the run held when the changes were taken.
+    Outcome WriteChanges(Changes const& changes, std::map<std::string, Value> const& held) const;
     bool KeepDamagedCopy(std::string const& bytes, std::string* error) const;
     void Report(Outcome const& outcome);
     void RunWriter();
@@ -128,6 +130,8 @@ private:
     std::condition_variable m_Wake;
     std::condition_variable m_Done;
     Changes m_Pending;
+    // Every key and value the run held when the last pending changes were handed over.
+    std::map<std::string, Value> m_PendingHeld;
     unsigned long long m_Requested;
     unsigned long long m_Finished;
     bool m_Stop;

@@ -116,14 +116,25 @@ void RemoveStaleTemporaryFiles(std::string const& path)
     closedir(entries);
 }
 
-int LockPrivateFile(std::string const& path, std::string* error)
+int LockPrivateFile(std::string const& path, std::string* error, bool* notRegular)
 {
     MakeFolderChain(path);
     std::string const name = path + kLockSuffix;
+    *notRegular = false;
     int lock = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
     if (lock < 0)
     {
+        // A link (not followed) or a folder there.
+        *notRegular = errno == ELOOP || errno == EISDIR;
         *error = Format("%s: %s", name.c_str(), strerror(errno));
+        return -1;
+    }
+    struct stat info;
+    if (fstat(lock, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        *notRegular = true;
+        *error = Format("%s: not a regular file", name.c_str());
+        close(lock);
         return -1;
     }
     int locked;

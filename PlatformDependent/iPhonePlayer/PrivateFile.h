@@ -28,8 +28,9 @@ bool ReadPrivateFile(std::string const& path, size_t maximumSize, std::string* b
 // between the write and the rename); a live process's temporary file stays.
 void RemoveStaleTemporaryFiles(std::string const& path);
 // Takes the lock of path's writers (flock on PATH.lock, made with the folder chain when missing): the
-// descriptor to give UnlockPrivateFile, or -1 with a message in error.
-int LockPrivateFile(std::string const& path, std::string* error);
+// descriptor to give UnlockPrivateFile, or -1 with a message in error; notRegular tells whether the
+// failure is what stands at PATH.lock (a link, a folder, a pipe, a device), which no retry mends.
+int LockPrivateFile(std::string const& path, std::string* error, bool* notRegular);
 void UnlockPrivateFile(int lock);
 // Reads through a stand-in for read(2) (tests inject failures with it); null: the system's.
 void SetPrivateFileReadFunction(ssize_t (*read)(int fd, void* buffer, size_t size));

@@ -4,6 +4,8 @@
 
 #include "Runtime/Audio/PlayingSource.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/WholeFileWrite.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -168,10 +170,27 @@ bool RenderAudioOutput(int frames, std::vector<SInt16>& samples)
 bool CanWriteWavFileAt(std::string const& path, std::string* error)
 {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+    if (stat(path.c_str(), &info) == 0)
+    {
+        if (S_ISREG(info.st_mode))
+            return true;
+        if (error != nullptr)
+            *error = "'" + path + "' is not a regular file (a device, a pipe or a folder): the mix is written over a regular file or as a new one";
+        return false;
+    }
+    // A new name: its folder must be there and take a file, or the mix of the whole run would be lost at its end.
+    std::string const folder = DeleteLastPathNameComponent(PathToAbsolutePath(path));
+    int failure = 0;
+    if (stat(folder.empty() ? "/" : folder.c_str(), &info) != 0)
+        failure = errno;
+    else if (!S_ISDIR(info.st_mode))
+        failure = ENOTDIR;
+    else if (access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) != 0)
+        failure = errno;
+    if (failure == 0)
         return true;
     if (error != nullptr)
-        *error = "'" + path + "' is not a regular file (a device, a pipe or a folder): the mix is written over a regular file or as a new one";
+        *error = "can't write '" + path + "': its folder '" + folder + "' can't take it (" + strerror(failure) + ")";
     return false;
 }
 
@@ -204,22 +223,11 @@ bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, i
 
     if (!CanWriteWavFileAt(path, error))
         return false;
-    // The temporary file is a regular file of its own: a link or a pipe there is refused, not followed.
-    std::string const temporary = path + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat info;
-    bool written = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && WriteToDescriptor(fd, out.data(), out.size());
-    int failure = written ? 0 : errno != 0 ? errno : EINVAL;
-    if (fd >= 0 && close(fd) != 0 && written)
-        written = false, failure = errno;
-    if (written && rename(temporary.c_str(), path.c_str()) != 0)
-        written = false, failure = errno;
-    if (!written)
+    std::string reason;
+    if (!WriteWholeFile(path, out.data(), out.size(), 0644, kReplaceLinkAtTarget, &reason))
     {
         if (error != nullptr)
-            *error = "can't write " + path + ": " + strerror(failure);
-        if (fd >= 0)
-            unlink(temporary.c_str());
+            *error = "can't write " + path + ": " + reason;
         return false;
     }
     return true;

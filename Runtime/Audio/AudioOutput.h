@@ -49,10 +49,10 @@ void CloseAudioOutputDevice();
 bool RenderAudioOutput(int frames, std::vector<SInt16>& samples);
 bool HasAudioOutputLoopback();
 
-// Whether a WAV file may be written at path: a regular file (or a link to one) or a new name; a device, a
-// pipe or a folder is not replaced. False with a reason.
+// Whether a WAV file may be written at path: a regular file (or a link to one) or a new name in a folder
+// that takes it; a device, a pipe or a folder is not replaced. False with a reason.
 bool CanWriteWavFileAt(std::string const& path, std::string* error);
-// Writes 16-bit interleaved samples as a PCM WAV file, atomically (temporary file PATH.tmp, never
-// followed when it is a link, then rename), where CanWriteWavFileAt allows; false with a reason on failure.
+// Writes 16-bit interleaved samples as a PCM WAV file whole (WholeFileWrite.h; a link at path is replaced,
+// not followed), where CanWriteWavFileAt allows; false with a reason on failure.
 bool WriteWavFile(std::string const& path, std::vector<SInt16> const& samples, int channels, int rate,
                   std::string* error);

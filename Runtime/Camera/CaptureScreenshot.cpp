@@ -131,6 +131,7 @@ void UpdateCaptureScreenshot()
         ErrorString("Failed to write screen shot: can't make the folder of " + path);
         return;
     }
-    if (!ConvertImageToPNGFile(image, path))
-        ErrorString("Failed to write screen shot to " + path);
+    std::string reason;
+    if (!ConvertImageToPNGFile(image, path, &reason))
+        ErrorString("Failed to write screen shot to " + path + ": " + reason);
 }

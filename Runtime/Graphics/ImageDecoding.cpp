@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cstdio>
 // libjpeg needs stdio first.
@@ -115,6 +116,58 @@ bool IsDecodableImageSize(UInt64 width, UInt64 height)
     if (paddedWidth != width || paddedHeight != height)
         pixels += 2 * paddedWidth * paddedHeight;
     return pixels <= kMaxImagePixels;
+}
+
+bool ReadDeclaredImageSize(UInt8 const* bytes, size_t length, UInt64* width, UInt64* height)
+{
+    static UInt8 const pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto big = [bytes](size_t at, int count) {
+        UInt64 value = 0;
+        for (int i = 0; i < count; i++)
+            value = value << 8 | bytes[at + i];
+        return value;
+    };
+    // PNG: the IHDR chunk first, its width and height at bytes 16 and 20.
+    if (length >= 24 && memcmp(bytes, pngSignature, 8) == 0 && memcmp(bytes + 12, "IHDR", 4) == 0)
+    {
+        *width = big(16, 4);
+        *height = big(20, 4);
+        return true;
+    }
+    if (!LooksLikeJpeg(bytes, length))
+        return false;
+    // JPEG: the markers' segments up to the first start of frame (C0 to CF but C4, C8 and CC).
+    for (size_t at = 2; at + 4 <= length;)
+    {
+        if (bytes[at] != 0xff)
+            return false;
+        UInt8 const marker = bytes[at + 1];
+        if (marker == 0xff)
+        {
+            at++;
+            continue;
+        }
+        size_t const segment = size_t(big(at + 2, 2));
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+        {
+            if (at + 9 > length)
+                return false;
+            *height = big(at + 5, 2);
+            *width = big(at + 7, 2);
+            return true;
+        }
+        if (segment < 2)
+            return false;
+        at += 2 + segment;
+    }
+    return false;
+}
+
+std::string DecodableImageSizeLimits()
+{
+    return Format("no side above %llu pixels, at most %llu pixels with the power-of-two copies of an image whose "
+                  "sides are not powers of two",
+                  static_cast<unsigned long long>(kMaxImageSide), static_cast<unsigned long long>(kMaxImagePixels));
 }
 
 bool LoadJpegIntoTexture(Texture2D& texture, UInt8 const* bytes, size_t length)

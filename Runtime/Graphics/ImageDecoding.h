@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Types.h"
 
 #include <cstddef>
+#include <string>
 
 class Texture2D;
 
@@ -18,3 +19,8 @@ bool LoadPngIntoTexture(Texture2D& texture, UInt8 const* bytes, size_t length);
 // Whether an image of this size may be decoded: the sides and the pixels of the image and of the
 // texture's power-of-two copies against the limits.
 bool IsDecodableImageSize(UInt64 width, UInt64 height);
+// The limits of IsDecodableImageSize, as a message names them.
+std::string DecodableImageSizeLimits();
+// The width and height a PNG or JPEG file's header declares; false for a file that is neither or whose
+// header is cut.
+bool ReadDeclaredImageSize(UInt8 const* bytes, size_t length, UInt64* width, UInt64* height);

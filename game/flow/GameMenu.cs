@@ -375,7 +375,7 @@ public class GameMenu : MonoBehaviour
                 int hundredths = (int)Mathf.Round(FinalTime() * 100.0f);
                 PlayerData.SubmitResult(playerName, GameManager.timeBase - hundredths, n + 100);
                 settings.SaveBest(n, FinalTime(), true);
-                Debug.Log("course " + n + " result: time " + GameManager.FormatTime(FinalTime()));
+                StartCoroutine_Auto(LogWhenStored("course " + n + " result: time " + GameManager.FormatTime(FinalTime())));
             }
         }
         else
@@ -383,11 +383,19 @@ public class GameMenu : MonoBehaviour
             StartCoroutine_Auto(Coroutine2(finishSoundPrefab));
             PlayerData.SubmitResult(playerName, PlayerData.score, n);
             settings.SaveBest(n, PlayerData.score, false);
-            Debug.Log("course " + n + " result: score " + PlayerData.score);
+            StartCoroutine_Auto(LogWhenStored("course " + n + " result: score " + PlayerData.score));
         }
         settings.MarkCourseDone(n);
         // 4. A new best goes out to the high-score service at once.
         NetHighScore.SendPending(null, new int[] { n, n + 100 });
+    }
+
+    // A result's line is logged the frame after it is stored: the engine writes this frame's stored changes
+    // to disk at its end, so the log never shows a result that a kill could still lose.
+    IEnumerator LogWhenStored(string line)
+    {
+        yield return null;
+        Debug.Log(line);
     }
 
     // The wait before the next shot: frozen until a touch. Only play gives way to it: the results (their

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,9 +81,22 @@ TEST_F(WavFileTest, WhatIsNotARegularFileIsNeverReplaced)
     std::ofstream(victim) << "kept";
     ASSERT_EQ(0, symlink(victim.c_str(), (out + ".tmp").c_str()));
     std::string error;
-    EXPECT_FALSE(WriteWavFile(out, samples, 2, 44100, &error));
-    EXPECT_NE(std::string::npos, error.find(out)) << error;
+    EXPECT_TRUE(WriteWavFile(out, samples, 2, 44100, &error)) << error;
     EXPECT_EQ("kept", ReadBytes(victim));
-    EXPECT_NE(0, access(out.c_str(), F_OK));
+    EXPECT_EQ("RIFF", ReadBytes(out).substr(0, 4));
+}
+
+// A new name in a folder that is missing (or is a file) is refused before the run, with the reason.
+TEST_F(WavFileTest, ANameWhoseFolderCantTakeItIsRefusedAtOnce)
+{
+    std::ofstream(folder + "/plain") << "x";
+    for (std::string const& path : {folder + "/missing/out.wav", folder + "/plain/out.wav"})
+    {
+        std::string error;
+        EXPECT_FALSE(CanWriteWavFileAt(path, &error)) << path;
+        EXPECT_NE(std::string::npos, error.find("can't write '" + path + "'")) << error;
+        EXPECT_NE(std::string::npos, error.find(path.find("missing") != std::string::npos ? strerror(ENOENT) : strerror(ENOTDIR)))
+            << error;
+    }
 }
 } // namespace

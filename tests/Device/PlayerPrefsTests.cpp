@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -585,5 +586,70 @@ TEST_F(PlayerPrefsTest, WritesOfTwoProcessesAtOnceLoseNothing)
     for (int run = 0; run < 2; run++)
         for (int i = 0; i < writes; i++)
             EXPECT_EQ(i, PlayerPrefs::GetInt(Format("run %d key %d", run, i), -1)) << run << " " << i;
+}
+
+// A folder, a link or a pipe where the store's lock goes makes the store read-only for the run, with one
+// warning (as a store path that is not a regular file does): the run keeps its values, and the first
+// write reports it, not every later one.
+TEST_F(PlayerPrefsTest, ALockPathThatIsNotARegularFileMakesTheStoreReadOnly)
+{
+    std::string const lock = path + ".lock";
+    std::string const target = folder + "/target";
+    WriteFile(target, "kept");
+    struct Case
+    {
+        char const* what;
+        std::function<int()> make;
+    } const cases[] = {
+        {"a folder", [&] { return mkdir(lock.c_str(), 0700); }},
+        {"a link", [&] { return symlink(target.c_str(), lock.c_str()); }},
+        {"a pipe", [&] { return mkfifo(lock.c_str(), 0600); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, system(("rm -rf '" + lock + "' '" + path + "'").c_str()));
+        ASSERT_EQ(0, c.make());
+        Reopen();
+        gPrefsLog.clear();
+        PlayerPrefs::SetInt("best", 9);
+        EXPECT_FALSE(PlayerPrefs::GetStore().Sync());
+        PlayerPrefs::SetInt("best", 10);
+        EXPECT_FALSE(PlayerPrefs::GetStore().Sync());
+        PlayerPrefs::GetStore().WaitForWrite(PlayerPrefs::GetStore().SyncInBackground());
+        EXPECT_EQ(10, PlayerPrefs::GetInt("best")) << "the run keeps its values";
+        ASSERT_EQ(1u, gPrefsLog.size());
+        EXPECT_NE(std::string::npos, gPrefsLog[0].find("lock file " + lock + " is not a regular file")) << gPrefsLog[0];
+        EXPECT_TRUE(PlayerPrefs::GetStore().IsReadOnly());
+        EXPECT_NE(0, access(path.c_str(), F_OK));
+        EXPECT_EQ("kept", ReadFile(target));
+    }
+}
+
+// A store whose folder is removed during the run is written again with every key the run holds, not only
+// those changed since: the screen settings written at the start come back with the result.
+TEST_F(PlayerPrefsTest, AStoreRemovedDuringTheRunComesBackWhole)
+{
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 480);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", 320);
+    PlayerPrefs::SetString("name", "Ann");
+    ASSERT_TRUE(PlayerPrefs::GetStore().Sync());
+    for (int write = 0; write < 2; write++)
+    {
+        SCOPED_TRACE(write == 0 ? "on this thread" : "on the writer thread");
+        ASSERT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
+        PlayerPrefs::SetInt("best", 1200 + write);
+        if (write == 0)
+            ASSERT_TRUE(PlayerPrefs::GetStore().Sync());
+        else
+            PlayerPrefs::GetStore().WaitForWrite(PlayerPrefs::GetStore().SyncInBackground());
+        PlayerPrefsStore next(path);
+        std::string text;
+        for (auto const& key : {"Screenmanager Resolution Width", "Screenmanager Resolution Height", "name", "best"})
+            EXPECT_TRUE(next.Has(key)) << key;
+        EXPECT_TRUE(next.GetText("best", &text));
+        EXPECT_EQ(std::to_string(1200 + write), text);
+    }
+    EXPECT_TRUE(gPrefsLog.empty()) << gPrefsLog[0];
 }
 } // namespace

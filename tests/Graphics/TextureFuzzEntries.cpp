@@ -128,6 +128,10 @@ void FuzzImageLoaders(uint8_t const* data, size_t size, bool png)
     Exercise(*texture);
     LoadMemoryBufferIntoTexture(*texture, data, size);
     DestroyObject(texture);
+    // The header's size, as kdata reads it to name an image too large.
+    UInt64 width = 0, height = 0;
+    if (ReadDeclaredImageSize(data, size, &width, &height))
+        IsDecodableImageSize(width, height);
 }
 
 void FuzzTexture2DReader(uint8_t const* data, size_t size)

@@ -161,14 +161,14 @@ TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)
         << "aim picture's panel in " << name << ": " << panel[0] << "," << panel[1] << "," << panel[2];
 }
 
-// A run killed right after its results show keeps them: the best score and the table's first slot.
-TEST_F(GameReplayTest, AKillAfterTheResultsShowKeepsTheResult)
+// A run killed as soon as its result is logged (the results show in the frame before) keeps it: the best
+// score and the table's first slot.
+TEST_F(GameReplayTest, AKillAtTheLoggedResultKeepsTheResult)
 {
     BuildCourseWithChecks(3);
     ASSERT_FALSE(HasFatalFailure());
-    PlayerRun run = RunPlayerUntil("results shown", "--headless --frames 420 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
+    PlayerRun run = RunPlayerUntil(" result: score ", "--headless --frames 420 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
                                    Environment());
-    ASSERT_NE(std::string::npos, run.output.find("results shown")) << run.output;
     EXPECT_EQ(-1, run.status) << "the run was to be killed: " << run.output;
     setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
     std::string store = PlayerPrefs::StorePathForInstall(Bundle());
@@ -181,6 +181,7 @@ TEST_F(GameReplayTest, AKillAfterTheResultsShowKeepsTheResult)
     ASSERT_TRUE(std::regex_search(run.output, result, std::regex("course (\\d+) result: score (\\d+)"))) << run.output;
     EXPECT_EQ(result[2].str(), stored[texts["KeyBestScore"] + result[1].str()].text) << run.output;
     EXPECT_EQ(result[2].str(), stored[result[1].str() + texts["KeyResultTable"] + "0"].text) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("results shown")) << run.output;
 }
 // Every text of the course's panels and score display and of the main menu's screens, with the built-in
 // font, fits its rectangle, the screen and its panel (measured by the style's own size calculation). The

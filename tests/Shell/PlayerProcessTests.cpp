@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,7 +179,7 @@ TEST_F(PlayerProcessTest, ABadCommandLineOrInputScriptStopsBeforeStartUp)
 }
 
 // --audio-out writes over a regular file or a new name only: a device, a pipe or a folder is refused
-// before the start, and stays what it was.
+// before the start, and stays what it was; so is a name in a missing folder.
 TEST_F(PlayerProcessTest, AnAudioOutputThatIsNotARegularFileIsRefused)
 {
     std::string const pipe = shots.File("mix.wav");
@@ -199,6 +201,13 @@ TEST_F(PlayerProcessTest, AnAudioOutputThatIsNotARegularFileIsRefused)
         EXPECT_EQ(c.type, info.st_mode & S_IFMT) << c.path;
         EXPECT_NE(0, access((c.path + ".tmp").c_str(), F_OK)) << c.path;
     }
+    // So is a new name in a folder that is missing: the run's mix would be lost at its end.
+    std::string const missing = shots.File("gone/mix.wav");
+    PlayerRun run = RunPlayer("--headless --frames 2 --audio-out '" + missing + "' '" + bundle.Path() + "'", environment);
+    EXPECT_EQ(2, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("can't write '" + missing + "'")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(strerror(ENOENT))) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
 }
 
 TEST_F(PlayerProcessTest, WindowedRunUnderXvfb)

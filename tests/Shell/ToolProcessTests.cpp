@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 using kdata::Json;
 
@@ -151,6 +154,129 @@ TEST_F(ToolProcessTest, BundleMakesItsFoldersAndRemovesStaleFiles)
     run = Kdata("builtin -o '" + work.File("deep/er/builtin") + "'");
     EXPECT_EQ(0, run.status) << RunReport(run);
     EXPECT_TRUE(Exists(work.File("deep/er/builtin")));
+}
+
+// A disk that fills during a build: a small file system of its own where the machine lets the test mount
+// one, else a file size limit on kdata (its writes then fail with EFBIG, as they would with ENOSPC). Each
+// case leaves room for some of the files kdata writes, not for all.
+class FullDiskTest : public ToolProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolProcessTest::SetUp();
+        disk = work.File("disk");
+        ASSERT_EQ(0, mkdir(disk.c_str(), 0755));
+        mounted = system(("mount -t tmpfs -o size=8m tmpfs '" + disk + "' 2>/dev/null").c_str()) == 0;
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            EXPECT_EQ(0, system(("umount '" + disk + "'").c_str()));
+    }
+    // Leaves free about bytes on the mounted disk; the limit's prefix (a file size of bytes) otherwise.
+    std::string Fill(size_t bytes)
+    {
+        if (!mounted)
+            return "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + "; ";
+        struct statvfs info;
+        EXPECT_EQ(0, statvfs(disk.c_str(), &info));
+        size_t const free = size_t(info.f_bavail) * info.f_frsize;
+        EXPECT_GE(free, bytes);
+        kdata::WriteBinaryFile(disk + "/filler", std::vector<UInt8>(free - bytes, 0));
+        return std::string();
+    }
+    void Unfill()
+    {
+        if (mounted)
+            std::remove((disk + "/filler").c_str());
+    }
+    PlayerRun KdataWith(std::string const& prefix, std::string const& arguments)
+    {
+        return RunProgram(KRELO_KDATA_PATH, arguments, prefix + environment);
+    }
+    // The names in folder that start with a dot (kdata's temporary files and folders).
+    static std::vector<std::string> Hidden(std::string const& folder)
+    {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string()[0] == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string disk;
+    bool mounted = false;
+};
+
+// A bundle build that fails part way leaves the old data folder as it was, playable, with no temporary
+// folder beside it; once there is room, the build replaces it whole and keeps the game maker's files.
+TEST_F(FullDiskTest, ABundleBuildThatFailsPartWayLeavesTheOldBundle)
+{
+    std::string const description = WriteDescription();
+    std::string const bundle = disk + "/bundle";
+    ASSERT_EQ(0, Kdata("bundle '" + description + "' -o '" + bundle + "'").status);
+    kdata::WriteBinaryFile(bundle + "/Data/notes.txt", {'n'});
+    std::map<std::string, std::string> old;
+    for (auto const& entry : std::filesystem::directory_iterator(bundle + "/Data"))
+        old[entry.path().filename().string()] = Read(entry.path().string());
+    ASSERT_EQ(3u, old.size());
+    // The new build differs, and its first file fits where the last does not.
+    std::string text = Read(description);
+    text.replace(text.find("\"Ball\""), 6, "\"Other ball\"");
+    kdata::WriteBinaryFile(description, std::vector<UInt8>(text.begin(), text.end()));
+    size_t const room = old["mainData"].size() + old["krelo default resources"].size() / 2;
+    PlayerRun run = KdataWith(Fill(room), "bundle '" + description + "' -o '" + bundle + "'");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(mounted ? "No space left on device" : "File too large")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("left as it was")) << run.output;
+    Unfill();
+    std::map<std::string, std::string> after;
+    for (auto const& entry : std::filesystem::directory_iterator(bundle + "/Data"))
+        after[entry.path().filename().string()] = Read(entry.path().string());
+    EXPECT_TRUE(old == after) << "the old data folder changed";
+    EXPECT_EQ(std::vector<std::string>(), Hidden(bundle));
+    run = RunPlayer("--headless --frames 2 '" + bundle + "'", environment);
+    EXPECT_EQ(0, run.status) << RunReport(run);
+
+    run = Kdata("bundle '" + description + "' -o '" + bundle + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, Read(bundle + "/Data/mainData").find("Other ball"));
+    EXPECT_EQ("n", Read(bundle + "/Data/notes.txt"));
+    EXPECT_EQ(std::vector<std::string>(), Hidden(bundle));
+}
+
+// A data file written with -o that can't be written whole leaves the old one and no temporary file.
+TEST_F(FullDiskTest, AnOutputFileIsWrittenWholeOrNotAtAll)
+{
+    std::string const output = disk + "/builtin.data";
+    ASSERT_EQ(0, Kdata("builtin -o '" + output + "'").status);
+    std::string const old = Read(output);
+    kdata::WriteBinaryFile(output, std::vector<UInt8>(old.begin(), old.begin() + old.size() / 2));
+    std::string const half = Read(output);
+    PlayerRun run = KdataWith(Fill(old.size() / 4), "builtin -o '" + output + "'");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("can't write '" + output + "'")) << run.output;
+    Unfill();
+    EXPECT_EQ(half, Read(output));
+    EXPECT_EQ(std::vector<std::string>(), Hidden(disk));
+}
+
+// A frame that can't be written on a full disk fails the run with the reason.
+TEST_F(FullDiskTest, AFrameThatCantBeWrittenSaysWhy)
+{
+    std::string const bundle = work.File("bundle");
+    ASSERT_EQ(0, Kdata("bundle '" + WriteDescription() + "' -o '" + bundle + "'").status);
+    std::string const shots = disk + "/frames";
+    ASSERT_EQ(0, mkdir(shots.c_str(), 0755));
+    std::string const prefix = Fill(0);
+    PlayerRun run = RunPlayer("--headless --frames 2 --shots '" + shots + "' '" + bundle + "'", prefix + environment);
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("krelo-player: can't write " + shots + "/frame-000000.png: " +
+                                                 (mounted ? "No space left on device" : "File too large")))
+        << run.output;
+    Unfill();
+    EXPECT_EQ(std::vector<std::string>(), Hidden(shots));
 }
 
 // --shots makes its folder; a folder that can't be made fails the run before it starts.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
@@ -287,6 +288,23 @@ TEST(KdataBundleWrites, StayInsideTheBundleFolder)
     EXPECT_EQ("someone else's too", ReadText(folder.File("elsewhere/level3")));
     EXPECT_EQ("the game maker's notes", ReadText(data + "/notes.txt"));
     EXPECT_TRUE(Exists(data + "/saves"));
+
+    // A folder at the name of a file the build writes is not replaced: the build fails and leaves the data
+    // folder as it was, with no new folder beside it.
+    ASSERT_EQ(0, std::remove((data + "/level0").c_str()));
+    ASSERT_EQ(0, mkdir((data + "/level0").c_str(), 0755));
+    WriteText(data + "/level0/kept", "kept");
+    std::string const main = ReadText(data + "/mainData");
+    EXPECT_EQ(1, Bundle(folder, err)) << err;
+    EXPECT_NE(std::string::npos, err.find("can't replace '" + data + "/level0': not a regular file")) << err;
+    EXPECT_EQ("kept", ReadText(data + "/level0/kept"));
+    EXPECT_EQ(main, ReadText(data + "/mainData"));
+    EXPECT_EQ("the game maker's notes", ReadText(data + "/notes.txt"));
+    EXPECT_TRUE(Exists(data + "/saves"));
+    size_t entries = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(folder.File("bundle")))
+        entries += entry.path().filename() != "Data";
+    EXPECT_EQ(0u, entries) << "a new data folder was left beside the old one";
 }
 // The shader lexer echoes the text it skips (the space after ZWrite) to standard output, as the player's
 // console shows it; kdata's output and messages stay clean of it.

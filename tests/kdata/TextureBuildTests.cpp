@@ -60,6 +60,22 @@ TEST(KdataTextures, UnreadableImagesFailTheBuild)
     const std::vector<UInt8> png = kdata::ReadBinaryFile(kCrate);
     WriteBytes(folder.File("cut.png"), std::vector<UInt8>(png.begin(), png.begin() + 40));
     WriteBytes(folder.File("notes.txt"), std::vector<UInt8>{'h', 'e', 'l', 'l', 'o'});
+    // Headers of images too large for the engine: a PNG of 4097 x 4097 (its IHDR chunk with its CRC) and
+    // a JPEG of 16385 x 8 (a start of frame after an APP0 segment).
+    std::vector<UInt8> large = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                0,    0,   0x10, 0x01, 0, 0, 0x10, 0x01, 8, 6, 0, 0, 0};
+    UInt32 crc = 0xffffffffu;
+    for (size_t i = 12; i < large.size(); i++)
+    {
+        crc ^= large[i];
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        large.push_back(UInt8(crc >> shift));
+    WriteBytes(folder.File("large.png"), large);
+    WriteBytes(folder.File("wide.jpg"), {0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, 0, 8, 0x40, 0x01, 1, 1, 0x11, 0});
     const struct
     {
         Json object;
@@ -69,6 +85,11 @@ TEST(KdataTextures, UnreadableImagesFailTheBuild)
          "objects[0] (id 1).textureFile: cut.png: not a PNG or JPEG image the engine can read"},
         {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", "notes.txt"}},
          "objects[0] (id 1).textureFile: notes.txt: not a PNG or JPEG image the engine can read"},
+        {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", "large.png"}},
+         "objects[0] (id 1).textureFile: 'large.png' is 4097 x 4097 pixels, too large for the engine (no side above "
+         "16384 pixels, at most 67108864 pixels with the power-of-two copies of an image whose sides are not powers of two)"},
+        {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", "wide.jpg"}},
+         "objects[0] (id 1).textureFile: 'wide.jpg' is 16385 x 8 pixels, too large for the engine"},
         {{{"id", 1}, {"class", "Texture2D"}, {"textureFile", 7}}, "objects[0] (id 1).textureFile: expected a path"},
         {{{"id", 1}, {"class", "Material"}, {"textureFile", "cut.png"}},
          "objects[0] (id 1).textureFile: only a Texture2D object reads an image file"},

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/kdata/Kdata.h"
+#include "tools/kdata/StagedDataFolder.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -114,16 +115,6 @@ char const* const kBaseLibrary = "mscorlib.dll";
 // The suffix of an assembly's ahead-of-time image, which the runtime looks for beside the assembly.
 char const* const kImageSuffix = ".so";
 
-// Puts a file of the assemblies' folder into the data folder: a second name of the same file where
-// the file system allows it (images are large and every bundle of a build holds the same ones), else
-// a copy. An earlier file of that name goes first, so that nothing is written through an old link.
-void LinkOrCopyFile(std::string const& source, std::string const& target)
-{
-    RemoveForReplacement(target);
-    if (link(source.c_str(), target.c_str()) != 0)
-        WriteNewFile(target, ReadBinaryFile(source));
-}
-
 // The game's assemblies of "scripts": {"assemblies": [...]}.
 std::vector<std::string> GameAssemblies(Json const& description, std::string const& in)
 {
@@ -224,42 +215,6 @@ bool IsBuiltFileName(std::string const& name)
            endsWith(".mdb") || endsWith(kImageSuffix);
 }
 
-// Removes the regular files of folder of the kinds a build writes that are not among kept; other files,
-// links and folders in it are left alone.
-void RemoveStaleFiles(std::string const& folder, std::set<std::string> const& kept)
-{
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr)
-        throw Error("can't list '" + folder + "': " + std::strerror(errno));
-    std::vector<std::string> stale;
-    while (dirent* entry = readdir(listing))
-    {
-        std::string const name = entry->d_name;
-        std::string const path = AppendPathName(folder, name);
-        struct stat info;
-        if (kept.count(name) == 0 && IsBuiltFileName(name) && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            stale.push_back(path);
-    }
-    closedir(listing);
-    for (std::string const& path : stale)
-        if (unlink(path.c_str()) != 0)
-            throw Error("can't remove the stale '" + path + "': " + std::strerror(errno));
-}
-
-// The bundle's data folder, made when missing: a link there (or anything but a folder) is refused, so
-// that the build writes inside the bundle folder only.
-std::string MakeDataFolder(std::string const& bundleFolder)
-{
-    std::string const data = AppendPathName(bundleFolder, "Data");
-    struct stat info;
-    if (lstat(data.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-        throw Error("'" + data + "' is a symbolic link: kdata writes only inside the bundle folder, never through a link");
-    if (!CreateDirectoryRecursive(data))
-        throw Error("can't make '" + data + "': " + std::strerror(errno));
-    if (lstat(data.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw Error("'" + data + "' is not a folder");
-    return data;
-}
 } // namespace
 
 void ResolveSourcePaths(Json& objects, std::string const& folder)
@@ -520,16 +475,21 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
     for (std::string const& name : linked)
         if (!kept.insert(name).second)
             throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
-    // The folders (and their missing parents), then the files; files of an earlier build that this one
-    // does not write leave the data folder.
-    std::string const data = MakeDataFolder(bundleFolder);
-    RemoveStaleFiles(data, kept);
+    // The files go into a new data folder beside the old one, which takes the old one's place only when
+    // every file is written and synced; the old one's entries that are not the build's stay (files of
+    // the build's kinds that this build does not write are an earlier build's and go).
+    StagedDataFolder data(bundleFolder);
     for (auto const& file : files)
-    {
-        RemoveForReplacement(AppendPathName(data, file.first));
-        WriteNewFile(AppendPathName(data, file.first), file.second);
-    }
+        data.WriteFile(file.first, file.second);
+    // The images as second names of the assemblies' folder's files where the file system allows it (images
+    // are large and every bundle of a build holds the same ones), else copies.
     for (std::string const& name : linked)
-        LinkOrCopyFile(AppendPathName(assemblyFolder, name), AppendPathName(data, name));
+        data.LinkOrCopyFile(AppendPathName(assemblyFolder, name), name);
+    data.Commit([&](std::string const& name, mode_t type) {
+        // A name the build writes replaces a file or a link of that name, never a folder, a device or a pipe.
+        if (kept.count(name) != 0 && !S_ISREG(type) && !S_ISLNK(type))
+            throw Error("can't replace '" + AppendPathName(data.GetDataPath(), name) + "': not a regular file");
+        return kept.count(name) != 0 || (S_ISREG(type) && IsBuiltFileName(name));
+    });
 }
 } // namespace kdata

@@ -1,7 +1,9 @@
-// The tool's file access: whole files read (the tool's own built-in files too) and written, JSON
-// descriptions parsed.
+// The tool's file access: whole files read (the tool's own built-in files too) and written (whole or
+// not at all, never through a link), JSON descriptions parsed.
 
 #include "tools/kdata/Kdata.h"
+
+#include "Runtime/Utilities/WholeFileWrite.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,50 +50,9 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& wh
 
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw Error("can't write '" + path + "': " + std::strerror(errno));
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw Error("can't write '" + path + "'");
-}
-
-void RemoveForReplacement(std::string const& path)
-{
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-    {
-        if (errno == ENOENT)
-            return;
-        throw Error("can't replace '" + path + "': " + std::strerror(errno));
-    }
-    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        throw Error("can't replace '" + path + "': not a regular file");
-    if (unlink(path.c_str()) != 0)
-        throw Error("can't replace '" + path + "': " + std::strerror(errno));
-}
-
-void WriteNewFile(std::string const& path, std::vector<UInt8> const& bytes)
-{
-    int const file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (file < 0)
-        throw Error("can't write '" + path + "': " + std::strerror(errno));
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        ssize_t const step = write(file, bytes.data() + written, bytes.size() - written);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0)
-        {
-            int const error = errno;
-            close(file);
-            throw Error("can't write '" + path + "': " + std::strerror(error));
-        }
-        written += size_t(step);
-    }
-    if (close(file) != 0)
-        throw Error("can't write '" + path + "': " + std::strerror(errno));
+    std::string reason;
+    if (!WriteWholeFile(path, bytes.data(), bytes.size(), 0644, kRefuseLinkAtTarget, &reason))
+        throw Error("can't write '" + path + "': " + reason);
 }
 
 Json ReadJsonFile(std::string const& path)

@@ -284,12 +284,10 @@ void ResolveSourcePaths(Json& objects, std::string const& folder);
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 // The same, a failure's message starting with where (the entry and key that name the file).
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where);
+// Writes the file whole (a temporary file beside it, synced, renamed over it): a failure leaves the old
+// file as it was. Throws Error when the write fails or path is not a regular file of this user (a link,
+// a folder, a device, a FIFO).
 void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
-// Removes a regular file or a link (not its target) at path so that a new file can take the name; throws
-// Error for anything else there (a folder, a device, a FIFO).
-void RemoveForReplacement(std::string const& path);
-// Writes a file that does not exist yet; throws Error when the name is taken (a link among them).
-void WriteNewFile(std::string const& path, std::vector<UInt8> const& bytes);
 // What a description (or a mesh description) may hold: its size, one string's, and the depth of its
 // nested arrays and objects. More is refused before it is parsed.
 constexpr size_t kMaxDescriptionBytes = size_t(256) << 20;

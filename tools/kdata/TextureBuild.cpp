@@ -39,7 +39,14 @@ TexturePtr DecodeImageFile(std::string const& path, std::string const& sourceFol
     TexturePtr texture = NewTexture();
     if (!LoadJpegIntoTexture(*texture, bytes.data(), bytes.size()) &&
         !LoadPngIntoTexture(*texture, bytes.data(), bytes.size()))
+    {
+        // An image the engine would refuse for its size is named so, with the limits.
+        UInt64 width = 0, height = 0;
+        if (ReadDeclaredImageSize(bytes.data(), bytes.size(), &width, &height) && !IsDecodableImageSize(width, height))
+            throw Error(where + ": '" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels, too large for the engine (" + DecodableImageSizeLimits() + ")");
         return nullptr;
+    }
     texture->SetName(GetLastPathNameComponent(DeletePathNameExtension(path)));
     return texture;
 }

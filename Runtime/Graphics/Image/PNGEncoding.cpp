@@ -3,16 +3,10 @@
 #include "Runtime/Graphics/Image/PNGEncoding.h"
 
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/WholeFileWrite.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <csetjmp>
 
 namespace
@@ -82,24 +76,15 @@ bool ConvertImageToPNGBuffer(ImageReference const& image, std::vector<UInt8>& bu
     return true;
 }
 
-bool ConvertImageToPNGFile(ImageReference const& image, std::string const& path)
+bool ConvertImageToPNGFile(ImageReference const& image, std::string const& path, std::string* error)
 {
     std::vector<UInt8> encoded;
+    std::string reason;
     if (!ConvertImageToPNGBuffer(image, encoded))
-        return false;
-    std::string target = PathToAbsolutePath(path);
-    std::string folder = DeleteLastPathNameComponent(target);
-    std::string temporary = AppendPathName(folder.empty() ? std::string("/") : folder,
-                                           "." + GetLastPathNameComponent(target) + ".XXXXXX");
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0)
-        return false;
-    bool written = WriteToDescriptor(fd, encoded.data(), encoded.size()) && fchmod(fd, 0644) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+        reason = "the image could not be encoded";
+    else if (WriteWholeFile(path, encoded.data(), encoded.size(), 0644, kReplaceLinkAtTarget, &reason))
+        return true;
+    if (error != nullptr)
+        *error = reason;
+    return false;
 }

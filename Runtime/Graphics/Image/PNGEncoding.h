@@ -12,6 +12,6 @@
 // Appends a PNG file to buffer; false when nothing could be encoded.
 bool ConvertImageToPNGBuffer(ImageReference const& image, std::vector<UInt8>& buffer);
 
-// Encodes first, then writes a temporary file beside the target and renames it over the target: a failed
-// encode or write leaves an existing file as it was and returns false.
-bool ConvertImageToPNGFile(ImageReference const& image, std::string const& path);
+// Encodes first, then writes the file whole (WholeFileWrite.h; a link at path is replaced, not followed): a
+// failed encode or write leaves an existing file as it was and returns false, with the reason in error.
+bool ConvertImageToPNGFile(ImageReference const& image, std::string const& path, std::string* error = nullptr);
