@@ -758,8 +758,7 @@ def template_content(scene, skin=None):
     scene.sun(skin.get("sun", (1, 0.96, 0.88, 1)))
     materials = {"lane": scene.material("Lane", skin.get("lane", "lane"), scale=(1, 1)), "wall": scene.material("Wall", "wall"),
                  "pin": scene.material("Pin", "pin"), "ball": scene.material("Ball", "ball"),
-                 "prop": scene.material("Prop", skin.get("prop", "prop")), "gate": scene.material("Gate", color=(0.2, 0.6, 1.0, 1)),
-                 **object_materials(scene)}
+                 "prop": scene.material("Prop", skin.get("prop", "prop")), **object_materials(scene)}
     meshes = {name: scene.mesh(skin.get(name, name)) for name in ("pin", "ball", "ramp", "tree", "bumper", "coin")}
     templates = scene.game_object("Templates", active=False)
     pin = scene.game_object("Pin Template", parent=templates, active=False)
@@ -793,6 +792,8 @@ def course_scene(texts, course, out):
     begin = path.at(0.0)
     scene.camera((begin[0], begin[1] + 5, begin[2] - 9), (0.2588190, 0, 0, 0.9659258), (0.4, 0.6, 0.9, 1))
     materials, meshes, templates = template_content(scene)
+    # A plain course's gates: blue slabs across its lane.
+    materials["gate"] = scene.material("Gate", color=(0.2, 0.6, 1.0, 1))
     name = "course%02d" % course["number"]
 
     def write_mesh(mesh_name, mesh):
