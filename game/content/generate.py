@@ -1446,6 +1446,25 @@ SCENERY = [(0.15, -3.5, "tree"), (0.3, 4.0, "tree"), (0.45, -5.0, "rock"), (0.55
            (0.8, 5.0, "rock"), (0.9, -6.0, "tree"), (0.95, 6.5, "tree")]
 
 
+def ball_trail(scene, ball, materials):
+    """The ball's trail: a soft ribbon, warm yellow at the ball fading through orange to nothing at its tail."""
+    scene.component(ball, {"class": "TrailRenderer", "fields": {"m_Materials": [scene.ref(materials["trail"])], "m_Time": 0.6,
+                                                                "m_StartWidth": 0.4, "m_EndWidth": 0, "m_Colors": dict(TRAIL_COLOURS)}})
+
+
+def ball_sparks(scene, ball, name, materials, emit=False):
+    """An effect of the ball (the handicaps' sparks), its emitter: soft glowing specks that cool and fade as
+    they age, never drawn larger than a few hundredths of the view, however near the camera they drift."""
+    effect = scene.game_object(name, parent=ball)
+    emitter = scene.component(effect, {"class": "EllipsoidParticleEmitter", "fields": {
+        "m_Emit": emit, "minSize": 0.1, "maxSize": 0.2, "minEnergy": 0.5, "maxEnergy": 1, "minEmission": 20,
+        "maxEmission": 30, "m_Ellipsoid": {"x": 0.3, "y": 0.3, "z": 0.3}}})
+    scene.component(effect, {"class": "ParticleAnimator", "fields": dict(SPARK_COLOURS)})
+    scene.component(effect, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["spark"])],
+                                                                     "m_MaxParticleSize": SPARK_MAX_SIZE}})
+    return emitter
+
+
 def play_course_scene(texts, course, out):
     """A playable course along its track: per section a ball point, a launcher, the section's pickups, its
     gate with its pins in their triangle past it, the trigger that ends the shot and a backstop; the
@@ -1470,20 +1489,8 @@ def play_course_scene(texts, course, out):
     scene.renderer(ball, meshes["ball"], materials["ball"])
     scene.component(ball, {"class": "SphereCollider", "fields": {"m_Radius": 0.5}})
     scene.rigidbody(ball, BALL_MASS)
-    # Its trail: a soft ribbon, warm yellow at the ball fading through orange to nothing at its tail.
-    scene.component(ball, {"class": "TrailRenderer", "fields": {"m_Materials": [scene.ref(materials["trail"])], "m_Time": 0.6,
-                                                                "m_StartWidth": 0.4, "m_EndWidth": 0, "m_Colors": dict(TRAIL_COLOURS)}})
-    # Its two effects (the handicaps' sparks): soft glowing specks that cool and fade as they age, never
-    # drawn larger than a few hundredths of the view, however near the camera they drift.
-    emitters = []
-    for n in (1, 2):
-        effect = scene.game_object("Ball Effect %d" % n, parent=ball)
-        emitters.append(scene.component(effect, {"class": "EllipsoidParticleEmitter", "fields": {
-            "m_Emit": False, "minSize": 0.1, "maxSize": 0.2, "minEnergy": 0.5, "maxEnergy": 1, "minEmission": 20,
-            "maxEmission": 30, "m_Ellipsoid": {"x": 0.3, "y": 0.3, "z": 0.3}}}))
-        scene.component(effect, {"class": "ParticleAnimator", "fields": dict(SPARK_COLOURS)})
-        scene.component(effect, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["spark"])],
-                                                                         "m_MaxParticleSize": SPARK_MAX_SIZE}})
+    ball_trail(scene, ball, materials)
+    emitters = [ball_sparks(scene, ball, "Ball Effect %d" % n, materials) for n in (1, 2)]
     sounds = {}
     for role, clip, loop in (("soundA", "click", False), ("rollSound", "roll_loop", True), ("soundB", "pickup", False),
                              ("airSound", "air_loop", True), ("soundC", "strike", False)):
