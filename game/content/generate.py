@@ -514,8 +514,9 @@ class Scene:
                                       "colors": {"_Color": list(color)} if color is not None else {}, "textures": textures}})
 
     def shader(self, name="Diffuse"):
-        """The shader of shaders/NAME.shader: Diffuse, or Decal (Diffuse drawn just in front of the surface it
-        lies on, for meshes draped onto the ground)."""
+        """The shader of shaders/NAME.shader: Diffuse, Decal (Diffuse drawn just in front of the surface it
+        lies on, for meshes draped onto the ground), Glow (unlit), Particle-Additive and Particle-Blended
+        (effects in their vertex colours, blended) or Shadow (a blended shape in one colour)."""
         if not hasattr(self, "_shaders"):
             self._shaders = {}
         if name not in self._shaders:
