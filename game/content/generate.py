@@ -140,7 +140,35 @@ def shared_meshes():
         "ramp": ramp(),
         "tree": lathe([(0.0, 0.0), (0.2, 0.0), (0.2, 0.8), (1.2, 0.8), (0.0, 3.2)], 10),
         "bumper": lathe([(0.0, 0.0), (0.6, 0.0), (0.6, 0.5), (0.0, 0.5)], 20),
+        "coin": coin(),
     }
+
+
+def coin(radius=0.5, thickness=0.12, segments=20):
+    """An upright coin facing along z, its centre radius above the origin: two faces that map the
+    texture's square and a rim on the texture's top middle."""
+    vertices, normals, uv, triangles = [], [], [], []
+    for side in (1, -1):
+        base = len(vertices)
+        vertices.append([0, radius, side * thickness / 2])
+        uv.append([0.5, 0.5])
+        for n in range(segments + 1):
+            a = 2 * math.pi * n / segments
+            x, y = -side * math.sin(a), math.cos(a)
+            vertices.append([radius * x, radius + radius * y, side * thickness / 2])
+            uv.append([0.5 + 0.5 * x, 0.5 + 0.5 * y])
+        normals += [[0, 0, side]] * (segments + 2)
+        triangles += [i for n in range(segments) for i in (base, base + 1 + n, base + 2 + n)]
+    base = len(vertices)
+    for n in range(segments + 1):
+        a = 2 * math.pi * n / segments
+        x, y = math.sin(a), math.cos(a)
+        for side in (1, -1):
+            vertices.append([radius * x, radius + radius * y, side * thickness / 2])
+            normals.append([x, y, 0])
+            uv.append([0.5, 0.98])
+    triangles += [base + 2 * n + k for n in range(segments) for k in (0, 2, 1, 2, 3, 1)]
+    return {"vertices": vertices, "normals": normals, "uv": uv, "subMeshes": [triangles]}
 
 
 # ---------------------------------------------------------------------------------------------- textures
@@ -184,7 +212,99 @@ def textures():
         "splash": (128, 128, splash),
         **hud_textures(),
         **launcher_textures(),
+        **object_textures(),
     }
+
+
+# ---------------------------------------------------------------------------------------------- object looks
+
+def soft_disc(size, power):
+    """White, its alpha falling from the centre to nothing at the edge: a spark, a puff, a shadow."""
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+        return (255, 255, 255, int(255 * max(0.0, 1.0 - d) ** power))
+    return size, size, pixel
+
+
+def object_textures():
+    """The pictures of the course's objects: the soft spark and trail of the ball's effects, the coin, the
+    bumper, the power-ups and handicaps, the raccoon's flag, the hover pad, the sky backdrop's far hills
+    and the start sign."""
+    def trail(x, y):
+        # Across the ribbon (rows), bright in the middle and gone at both edges.
+        return (255, 255, 255, int(255 * math.sin(math.pi * (y + 0.5) / 32) ** 2))
+
+    def coin(x, y):
+        # A gold face (the coin mesh's faces map the square, its rim the top row's middle): a raised rim
+        # and a five-pointed star in the middle.
+        dx, dy = (x + 0.5 - 32) / 32, (y + 0.5 - 32) / 32
+        d, a = math.hypot(dx, dy), math.atan2(dx, -dy)
+        point = abs((a / (2 * math.pi / 5)) % 1 - 0.5) * 2
+        star = 0.28 + 0.36 * point ** 2
+        shade = 1.0 if d > 0.84 or d < star else 0.78 if d < 0.78 else 0.62
+        return (int(255 * shade), int(200 * shade), int(40 * shade), 255)
+
+    def puck(top, side, bottom):
+        # The lathed puck's rows: the top disc (rim to centre upwards), the side, the bottom disc; each
+        # a function of (x, the row's fraction from the top of its band).
+        def pixel(x, y):
+            band, within = divmod(y, 16)
+            return (top, side, bottom)[min(band, 2)](x, within / 16)
+        return 64, 48, pixel
+
+    red, white, black = (210, 35, 35, 255), (245, 245, 240, 255), (30, 30, 30, 255)
+    green, yellow = (40, 175, 70, 255), (255, 215, 40, 255)
+    purple = (120, 40, 150, 255)
+    bumper = puck(lambda x, f: red if int(f * 4) % 2 else white, lambda x, f: white if 0.35 < f < 0.65 else red,
+                  lambda x, f: red)
+    # Power-ups: green with yellow chevrons pointing up round the side and a yellow top; handicaps: purple
+    # with black and yellow warning stripes.
+    power_up = puck(lambda x, f: yellow if f < 0.5 else green,
+                    lambda x, f: yellow if 0 <= f - 0.2 - abs(x % 16 - 7.5) / 16 < 0.25 else green, lambda x, f: green)
+    handicap = puck(lambda x, f: purple if f < 0.6 else black,
+                    lambda x, f: yellow if (x + int(f * 16)) % 16 < 8 else black, lambda x, f: purple)
+
+    def flag(x, y):
+        # The raccoon's flag: its tail's dark and grey rings on an orange field.
+        if min(x, y, 31 - x, 31 - y) < 4:
+            return (240, 120, 30, 255)
+        return (50, 50, 55, 255) if (x // 5) % 2 else (170, 170, 175, 255)
+
+    def hover_pad(x, y):
+        # A pad of light: a bright rim, rings of cyan inside.
+        d = max(abs(x + 0.5 - 32), abs(y + 0.5 - 32)) / 32
+        if d > 0.86:
+            return (230, 255, 255, 255)
+        glow = 0.6 + 0.4 * math.cos(d * 5 * math.pi) ** 2
+        return (int(60 * glow), int(220 * glow), int(255 * glow), 255)
+
+    def backdrop(x, y):
+        # Far hills under the sky, multiplied by the sky's colour: the sky as it is above them (white),
+        # the hills a darker shade of it.
+        ridge = 40 + 8 * math.sin(x * 0.11) + 5 * math.sin(x * 0.29 + 1.0) + 3 * math.sin(x * 0.71)
+        return (255, 255, 255, 255) if y < ridge else (150, 165, 170, 255) if y < ridge + 6 else (120, 140, 140, 255)
+
+    return {"spark": soft_disc(32, 2), "trail": (8, 32, trail), "coin": (64, 64, coin), "bumper": bumper,
+            "power_up": power_up, "handicap": handicap, "flag": (32, 32, flag), "hover_pad": (64, 64, hover_pad),
+            "backdrop": (128, 64, backdrop),
+            "start_sign": picture(128, 64, (30, 130, 60, 255), (250, 250, 250, 255), "START", scale=5, corners=False)}
+
+
+def object_materials(scene):
+    """The materials of the course's objects, each for its role (see object_textures): the ball's trail
+    and sparks blended and unlit, coins of gold, red and white bumpers, green power-ups, purple handicaps,
+    the raccoon's flag, its glow, the hover pad and the aim's marker lit by themselves, and the start sign."""
+    return {"trail": scene.material("Trail", "trail", color=None, shader="Particle-Blended"),
+            "spark": scene.material("Spark", "spark", color=None, shader="Particle-Additive"),
+            "dust": scene.material("Dust", "spark", color=None, shader="Particle-Blended"),
+            "shadow": scene.material("Ball Shadow", "spark", color=(0, 0, 0, 0.45), shader="Shadow"),
+            "coin": scene.material("Coin", "coin"), "bumper": scene.material("Bumper", "bumper"),
+            "power up": scene.material("Power-Up", "power_up"), "handicap": scene.material("Handicap", "handicap"),
+            "flag": scene.material("Raccoon Flag", "flag"),
+            "glow": scene.material("Raccoon Glow", color=(1, 0.96, 0.78, 1), shader="Glow"),
+            "hover pad": scene.material("Hover Pad", "hover_pad", shader="Glow"),
+            "marker": scene.material("Aim Marker", color=(1, 0.8, 0.2, 1), shader="Glow"),
+            "start sign": scene.material("Start Sign", "start_sign", shader="Glow")}
 
 
 # ---------------------------------------------------------------------------------------------- sounds
@@ -385,16 +505,18 @@ class Scene:
         return self.add({"class": "Texture2D", "textureFile": "../textures/%s.png" % name, "fields": {"m_Name": name}})
 
     def material(self, name, texture=None, color=(1, 1, 1, 1), scale=(1, 1), shader="Diffuse"):
+        """A material of shader (shaders/SHADER.shader) with texture; a colour of None for a shader without one."""
         textures = {"_MainTex": {"scale": list(scale), "offset": [0, 0]}}
         if texture is not None:
             textures["_MainTex"]["texture"] = self.ref(self.texture(texture))
         return self.add({"class": "Material", "fields": {"m_Name": name},
                          "material": {"shader": self.shader(shader),
-                                      "colors": {"_Color": list(color)}, "textures": textures}})
+                                      "colors": {"_Color": list(color)} if color is not None else {}, "textures": textures}})
 
     def shader(self, name="Diffuse"):
-        """The shader of shaders/NAME.shader: Diffuse, or Decal (Diffuse drawn just in front of the surface it
-        lies on, for meshes draped onto the ground)."""
+        """The shader of shaders/NAME.shader: Diffuse, Decal (Diffuse drawn just in front of the surface it
+        lies on, for meshes draped onto the ground), Glow (unlit), Particle-Additive and Particle-Blended
+        (effects in their vertex colours, blended) or Shadow (a blended shape in one colour)."""
         if not hasattr(self, "_shaders"):
             self._shaders = {}
         if name not in self._shaders:
@@ -455,9 +577,10 @@ PIXEL_FONT = {
 }
 
 
-def picture(width, height, fill, edge, text="", ink=(255, 255, 255, 255), scale=4, shape=None):
-    """A menu picture: a rounded panel in fill with an edge, an optional shape (a function of x and y
-    giving an ink colour or None) and a centred text in the pixel font, as large as it fits up to scale."""
+def picture(width, height, fill, edge, text="", ink=(255, 255, 255, 255), scale=4, shape=None, corners=True):
+    """A menu picture: a rounded panel in fill with an edge (square without corners, for an opaque
+    surface), an optional shape (a function of x and y giving an ink colour or None) and a centred text in
+    the pixel font, as large as it fits up to scale."""
     rows = [[PIXEL_FONT[c].split() for c in text]]
     while scale > 1 and (len(text) * 6 * scale - scale > width - 8 or 7 * scale > height - 6):
         scale -= 1
@@ -466,7 +589,7 @@ def picture(width, height, fill, edge, text="", ink=(255, 255, 255, 255), scale=
 
     def pixel(x, y):
         corner = min(x, width - 1 - x) + min(y, height - 1 - y)
-        if corner < 3:
+        if corners and corner < 3:
             return (0, 0, 0, 0)
         if shape is not None:
             colour = shape(x, y)
@@ -636,14 +759,14 @@ def template_content(scene, skin=None):
     scene.sun(skin.get("sun", (1, 0.96, 0.88, 1)))
     materials = {"lane": scene.material("Lane", skin.get("lane", "lane"), scale=(1, 1)), "wall": scene.material("Wall", "wall"),
                  "pin": scene.material("Pin", "pin"), "ball": scene.material("Ball", "ball"),
-                 "prop": scene.material("Prop", skin.get("prop", "prop")), "gate": scene.material("Gate", color=(0.2, 0.6, 1.0, 1))}
-    meshes = {name: scene.mesh(skin.get(name, name)) for name in ("pin", "ball", "ramp", "tree", "bumper")}
+                 "prop": scene.material("Prop", skin.get("prop", "prop")), **object_materials(scene)}
+    meshes = {name: scene.mesh(skin.get(name, name)) for name in ("pin", "ball", "ramp", "tree", "bumper", "coin")}
     templates = scene.game_object("Templates", active=False)
     pin = scene.game_object("Pin Template", parent=templates, active=False)
     scene.renderer(pin, meshes["pin"], materials["pin"])
     scene.behaviour(pin, "MarkerB")
     coin = scene.game_object("Coin Template", parent=templates, scale=(0.6, 0.6, 0.6), active=False)
-    scene.renderer(coin, meshes["bumper"], materials["gate"])
+    scene.renderer(coin, meshes["coin"], materials["coin"])
     coin_base = scene.behaviour(coin, "ObjectBase")
     group = scene.game_object("Coin Group Template", parent=templates, active=False)
     group_base = scene.behaviour(group, "PickupC")
@@ -670,6 +793,8 @@ def course_scene(texts, course, out):
     begin = path.at(0.0)
     scene.camera((begin[0], begin[1] + 5, begin[2] - 9), (0.2588190, 0, 0, 0.9659258), (0.4, 0.6, 0.9, 1))
     materials, meshes, templates = template_content(scene)
+    # A plain course's gates: blue slabs across its lane.
+    materials["gate"] = scene.material("Gate", color=(0.2, 0.6, 1.0, 1))
     name = "course%02d" % course["number"]
 
     def write_mesh(mesh_name, mesh):
@@ -744,6 +869,28 @@ DECAL_LIFT = 0.03
 HOVER_PAD, HOVER_PAD_THICKNESS, HOVER_HEIGHT, BUILTIN_PLANE = 0.7, 0.1, 0.3, 10.0
 # The ball spot's radius; the foul line's height (half of it above the ground).
 BALL_SPOT, FOUL_LINE = 0.6, 0.04
+# The pickups that hinder the ball, drawn as handicaps; the others are power-ups.
+HANDICAPS = ("PickupBadInvertControls", "PickupBadWavy", "PickupSlowdown")
+
+
+def byte_colour(r, g, b, a):
+    """A colour of 32 bits as a trail's keys take it, red in the low byte."""
+    return {"rgba": int(r * 255) | int(g * 255) << 8 | int(b * 255) << 16 | int(a * 255) << 24}
+
+
+def colour_keys(field, keys):
+    return {field % k: key for k, key in enumerate(keys)}
+
+
+# The ball's trail from the ball to its tail; its sparks and the dust under it from birth to death; the
+# largest particle the renderer draws, as a fraction of the view's width at its depth.
+TRAIL_COLOURS = colour_keys("m_Color[%d]", [byte_colour(*c) for c in ((1, 0.9, 0.45, 0.85), (1, 0.75, 0.3, 0.65),
+                                                                    (1, 0.6, 0.2, 0.4), (1, 0.5, 0.15, 0.2), (1, 0.4, 0.1, 0))])
+SPARK_COLOURS = colour_keys("colorAnimation[%d]", [[1, 1, 0.85, 1], [1, 0.9, 0.45, 0.85], [1, 0.65, 0.2, 0.6],
+                                                   [1, 0.4, 0.1, 0.3], [0.8, 0.2, 0.05, 0]])
+DUST_COLOURS = colour_keys("colorAnimation[%d]", [[0.85, 0.8, 0.65, 0.5], [0.8, 0.75, 0.6, 0.4], [0.8, 0.75, 0.6, 0.3],
+                                                  [0.8, 0.75, 0.6, 0.15], [0.8, 0.75, 0.6, 0]])
+SPARK_MAX_SIZE = 0.04
 
 
 def play_templates(scene, materials, meshes):
@@ -775,7 +922,7 @@ def play_templates(scene, materials, meshes):
     # does not, and off the ground layer, so that it follows the ground under the ball.
     pad = HOVER_PAD / BUILTIN_PLANE
     plane = scene.game_object("Hover Plane", parent=templates, scale=(pad, 1, pad), active=False)
-    scene.renderer(plane, "builtin:Plane", materials["gate"])
+    scene.renderer(plane, "builtin:Plane", materials["hover pad"])
     scene.box_collider(plane, (BUILTIN_PLANE, HOVER_PAD_THICKNESS, BUILTIN_PLANE), (0, -HOVER_PAD_THICKNESS / 2, 0))
     scene.behaviour(plane, "HoverPlane", offset=[0, HOVER_HEIGHT, 0], riseIn=True)
     hover = scene.game_object("Hover", parent=templates, active=False)
@@ -794,7 +941,7 @@ def play_templates(scene, materials, meshes):
     arm = scene.game_object("Camera Arm", parent=launcher)
     point = scene.game_object("Camera Point", (0, 2.5, -6), parent=arm)
     marker = scene.game_object("Marker", scale=(0.4, 0.4, 0.4), parent=launcher)
-    scene.renderer(marker, meshes["ball"], materials["gate"])
+    scene.renderer(marker, meshes["ball"], materials["marker"])
     preview = scene.game_object("Preview", (0, 0, 0.5), parent=barrel)
     # The path is a narrow line in the colours the preview fades (vertex colours, blended): not a lit slab.
     path = scene.add({"class": "Material", "fields": {"m_Name": "Preview Path"},
@@ -959,10 +1106,10 @@ def raccoon_launcher(scene, launcher, materials):
     raccoon = raccoon_model(scene, perch, (0, 0, 0))
     flag = scene.game_object("Raccoon Flag", (-0.9, 1.4, 0), scale=(0.3, 0.3, 0.05), parent=launcher)
     scene.component(flag, {"class": "MeshFilter", "fields": {"m_Mesh": "builtin:Cube"}})
-    renderer = scene.component(flag, {"class": "MeshRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])],
+    renderer = scene.component(flag, {"class": "MeshRenderer", "fields": {"m_Materials": [scene.ref(materials["flag"])],
                                                                           "m_Enabled": False}})
     follower = scene.game_object("Raccoon Glow", scale=(0.15, 0.15, 0.15), parent=launcher)
-    scene.renderer(follower, "builtin:Sphere", materials["gate"])
+    scene.renderer(follower, "builtin:Sphere", materials["glow"])
     fly = scene.behaviour(raccoon, "RaccoonFly", cannonRenderer=scene.ref(renderer), follower=scene.ref(scene.transforms[follower]),
                           distanceSwitch=scene.ref(switch))
     aim = scene.game_object("Raccoon Pose", (0, 0.5, 0), quaternion_x(LAUNCH_PITCH - 7), parent=launcher)
@@ -984,7 +1131,8 @@ def raccoon_catcher(scene, track, s, materials):
     scene.behaviour(perch, "ParentDistBase", activeDistance=40.0, checkInterval=0.5)
     keeper = raccoon_model(scene, perch, (0, 0, 0), play=scene.texts["ClipRaccoonWait"])
     arm = scene.game_object("Catcher Arm", (width / 2 + 0.6, 0.3, 0), scale=(0.3, 0.3, 0.3), parent=root)
-    scene.renderer(arm, "builtin:Sphere", materials["gate"])
+    # The raccoon's paw, dark as its mask.
+    scene.renderer(arm, "builtin:Sphere", scene.raccoon_materials[1])
     view = scene.game_object("Catcher View", (-width, 2.5, -3), parent=root)
     scene.behaviour(root, "RaccoonTrigger", holdPoint=scene.ref(scene.transforms[hold]), mover=scene.ref(scene.transforms[arm]),
                     moverStart=scene.ref(scene.transforms[start]), moverEnd=scene.ref(scene.transforms[end]),
@@ -1164,7 +1312,7 @@ def collectable_template(scene, parent, meshes, materials, points, active):
     the lane takes it, standing unturned."""
     member = scene.game_object("Collectable Template", (0, -50, 0) if active else (0, 0, 0), scale=(0.5, 0.5, 0.5),
                                parent=parent, active=active)
-    scene.renderer(member, meshes["bumper"], materials["gate"])
+    scene.renderer(member, meshes["coin"], materials["coin"])
     scene.box_collider(member, (6.0, 6.0, 6.0), (0, 2.0, 0), trigger=True)
     scene.audio(member, "pickup")
     return scene.behaviour(member, "PickupB", points=points)
@@ -1299,6 +1447,25 @@ SCENERY = [(0.15, -3.5, "tree"), (0.3, 4.0, "tree"), (0.45, -5.0, "rock"), (0.55
            (0.8, 5.0, "rock"), (0.9, -6.0, "tree"), (0.95, 6.5, "tree")]
 
 
+def ball_trail(scene, ball, materials):
+    """The ball's trail: a soft ribbon, warm yellow at the ball fading through orange to nothing at its tail."""
+    scene.component(ball, {"class": "TrailRenderer", "fields": {"m_Materials": [scene.ref(materials["trail"])], "m_Time": 0.6,
+                                                                "m_StartWidth": 0.4, "m_EndWidth": 0, "m_Colors": dict(TRAIL_COLOURS)}})
+
+
+def ball_sparks(scene, ball, name, materials, emit=False):
+    """An effect of the ball (the handicaps' sparks), its emitter: soft glowing specks that cool and fade as
+    they age, never drawn larger than a few hundredths of the view, however near the camera they drift."""
+    effect = scene.game_object(name, parent=ball)
+    emitter = scene.component(effect, {"class": "EllipsoidParticleEmitter", "fields": {
+        "m_Emit": emit, "minSize": 0.1, "maxSize": 0.2, "minEnergy": 0.5, "maxEnergy": 1, "minEmission": 20,
+        "maxEmission": 30, "m_Ellipsoid": {"x": 0.3, "y": 0.3, "z": 0.3}}})
+    scene.component(effect, {"class": "ParticleAnimator", "fields": dict(SPARK_COLOURS)})
+    scene.component(effect, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["spark"])],
+                                                                     "m_MaxParticleSize": SPARK_MAX_SIZE}})
+    return emitter
+
+
 def play_course_scene(texts, course, out):
     """A playable course along its track: per section a ball point, a launcher, the section's pickups, its
     gate with its pins in their triangle past it, the trigger that ends the shot and a backstop; the
@@ -1323,16 +1490,8 @@ def play_course_scene(texts, course, out):
     scene.renderer(ball, meshes["ball"], materials["ball"])
     scene.component(ball, {"class": "SphereCollider", "fields": {"m_Radius": 0.5}})
     scene.rigidbody(ball, BALL_MASS)
-    scene.component(ball, {"class": "TrailRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])], "m_Time": 0.6,
-                                                                "m_StartWidth": 0.4, "m_EndWidth": 0}})
-    emitters = []
-    for n in (1, 2):
-        effect = scene.game_object("Ball Effect %d" % n, parent=ball)
-        emitters.append(scene.component(effect, {"class": "EllipsoidParticleEmitter", "fields": {
-            "m_Emit": False, "minSize": 0.1, "maxSize": 0.2, "minEnergy": 0.5, "maxEnergy": 1, "minEmission": 20,
-            "maxEmission": 30, "m_Ellipsoid": {"x": 0.3, "y": 0.3, "z": 0.3}}}))
-        scene.component(effect, {"class": "ParticleAnimator", "fields": {}})
-        scene.component(effect, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["gate"])]}})
+    ball_trail(scene, ball, materials)
+    emitters = [ball_sparks(scene, ball, "Ball Effect %d" % n, materials) for n in (1, 2)]
     sounds = {}
     for role, clip, loop in (("soundA", "click", False), ("rollSound", "roll_loop", True), ("soundB", "pickup", False),
                              ("airSound", "air_loop", True), ("soundC", "strike", False)):
@@ -1348,16 +1507,24 @@ def play_course_scene(texts, course, out):
     scene.component(dust, {"class": "EllipsoidParticleEmitter", "fields": {"m_Emit": False, "minSize": 0.1, "maxSize": 0.2,
                                                                            "minEnergy": 0.3, "maxEnergy": 0.6, "minEmission": 10,
                                                                            "maxEmission": 20}})
-    scene.component(dust, {"class": "ParticleAnimator", "fields": {}})
-    scene.component(dust, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["lane"])]}})
+    scene.component(dust, {"class": "ParticleAnimator", "fields": dict(DUST_COLOURS)})
+    scene.component(dust, {"class": "ParticleRenderer", "fields": {"m_Materials": [scene.ref(materials["dust"])],
+                                                                   "m_MaxParticleSize": SPARK_MAX_SIZE}})
     scene.behaviour(dust, "GroundMover", target=scene.ref(scene.transforms[ball]), offset=[0, 0.05, 0])
     scene.behaviour(dust, "EmitterToggle", ball=scene.ref(ball_script))
     shadow = scene.game_object("Ball Shadow", scale=(0.08, 1, 0.08))
-    scene.renderer(shadow, "builtin:Plane", materials["wall"])
+    scene.renderer(shadow, "builtin:Plane", materials["shadow"])
     scene.behaviour(shadow, "GroundMover", target=scene.ref(scene.transforms[ball]), offset=[0, 0.02, 0])
-    sign = scene.game_object("Start Sign", track.point(6.0, track.width(6.0), 2.0), scale=(0.15, 1, 0.1))
-    scene.renderer(sign, "builtin:Plane", materials["gate"])
+    # The start sign on its post beside the lane. The billboard turns the sign's forward (+z) to the
+    # camera; the built-in plane faces up (+y), so its face is turned up onto +z (and half round it, its
+    # picture upright and unmirrored), facing the camera.
+    post = scene.game_object("Start Sign Post", track.point(6.0, track.width(6.0) + 0.2, 0.75), scale=(0.08, 0.75, 0.08))
+    scene.renderer(post, "builtin:Cylinder", materials["wall"])
+    sign = scene.game_object("Start Sign", track.point(6.0, track.width(6.0) + 0.2, 2.0))
     scene.behaviour(sign, "LookAtCamera")
+    face = scene.game_object("Start Sign Face", rotation=quaternion_multiply([0, 0, 1, 0], quaternion_x(90)),
+                             scale=(0.2, 1, 0.1), parent=sign)
+    scene.renderer(face, "builtin:Plane", materials["start sign"])
 
     launchers, gates = [], []
     # Each section's objects, which its gate (the section object) takes under it: all but the track's
@@ -1374,7 +1541,7 @@ def play_course_scene(texts, course, out):
 
     def pickup(kind, z, parent=None, **fields):
         go = scene.game_object(kind, track.point(z, 0, 0.5), track.rotation(z), scale=(0.5, 0.5, 0.5), parent=parent)
-        scene.renderer(go, meshes["bumper"], materials["gate"])
+        scene.renderer(go, meshes["bumper"], materials["handicap" if kind in HANDICAPS else "power up"])
         # Lane-wide and tall, so that a ball on its way through cannot miss it.
         scene.box_collider(go, ((track.width(z) + 0.5) / 0.5, 6.0, 1.0), (0, 2.0, 0), trigger=True)
         scene.audio(go, "pickup")
@@ -1746,7 +1913,7 @@ def add_set_pieces(scene, course, track, materials, meshes, templates, out, part
                 scene.behaviour(go, "BallPusher", push=piece.get("push", 3.0))
             elif kind == "bumper":
                 go = scene.game_object("Bumper", track.point(z, piece.get("side", 0.0)), track.rotation(z), scale=(0.8, 1, 0.8))
-                scene.renderer(go, meshes["bumper"], materials["gate"])
+                scene.renderer(go, meshes["bumper"], materials["bumper"])
                 scene.box_collider(go, (1.2, 0.5, 1.2), (0, 0.25, 0))
                 scene.rigidbody(go, piece.get("mass", 0.5))
                 scene.audio(go, "pin_hit")
@@ -1835,8 +2002,10 @@ def add_set_pieces(scene, course, track, materials, meshes, templates, out, part
         holder = scene.game_object("Lanterns")
         scene.behaviour(holder, "ChildDistanceActivator", objects=[scene.ref(l) for l in lanterns])
     if helpers.get("backdrop"):
+        # Far hills in the course's sky, drawn by themselves (the sky's colour where the sky shows).
+        colour = looks.sky_colour(looks.look_of(COURSE_NAMES[number - 1]))
         sky = scene.game_object("Sky Backdrop", (0, 25, 150), quaternion_x(-90), scale=(30, 1, 10))
-        scene.renderer(sky, "builtin:Plane", materials["gate"])
+        scene.renderer(sky, "builtin:Plane", scene.material("Sky Backdrop", "backdrop", color=colour, shader="Glow"))
         scene.behaviour(sky, "OffsetFollower")
 
 

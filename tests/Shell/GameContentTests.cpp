@@ -1,6 +1,7 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
 // builds from its description, a headless run walks through every generated scene, the courses' tracks
-// differ as intended, each course looks like no other, the courses start with their pins, collectables
+// differ as intended, each course looks like no other and draws its effects blended and each kind of
+// object in a look of its own, the courses start with their pins, collectables
 // and lanes on the ground, a ball that leaves a track ends its shot in a kill zone, and every course plays
 // through from its own input script to a stored result that its description and its play account for.
 // Courses 2 to 10 are played from their scripts in time mode too, to their stored times.
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -44,6 +46,23 @@ protected:
                 return level;
         ADD_FAILURE() << "no level of course " << number;
         return Json::object();
+    }
+
+    // The objects of course number's generated scene, each found by a reference to it.
+    struct SceneObjects
+    {
+        Json objects;
+        std::map<SInt64, Json const*> byId;
+        Json const& at(Json const& reference) const { return *byId.at(reference["id"].get<SInt64>()); }
+    };
+    std::unique_ptr<SceneObjects> CourseObjects(int number) const
+    {
+        auto scene = std::make_unique<SceneObjects>();
+        std::ifstream in(Content() + "/" + CourseLevel(number)["file"].get<std::string>());
+        scene->objects = Json::parse(in)["objects"];
+        for (Json const& entry : scene->objects)
+            scene->byId[entry["id"].get<SInt64>()] = &entry;
+        return scene;
     }
 
     // A level of the generated bundle with a census behaviour added, written beside the original (files
@@ -328,12 +347,9 @@ TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
     for (int number = 1; number <= 10; number++)
     {
         std::string const scenes = Content() + "/scenes/";
-        std::ifstream in(Content() + "/" + CourseLevel(number)["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        std::map<SInt64, Json const*> byId;
-        for (Json const& entry : objects)
-            byId[entry["id"].get<SInt64>()] = &entry;
-        auto at = [&byId](Json const& reference) -> Json const& { return *byId.at(reference["id"].get<SInt64>()); };
+        std::unique_ptr<SceneObjects> scene = CourseObjects(number);
+        Json const& objects = scene->objects;
+        auto at = [&scene](Json const& reference) -> Json const& { return scene->at(reference); };
         Json sky, fog;
         std::map<std::string, std::string> textures;
         for (Json const& entry : objects)
@@ -389,6 +405,54 @@ TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
                 ASSERT_TRUE(ground.contains("colors")) << number;
                 own("ground colours", ground["colors"].dump(), number);
             }
+    }
+}
+
+// Every course's effects and objects as a player sees them: each particle and trail renderer draws
+// blended (a transparent shader that neither writes depth nor lights) with a texture of its own, never
+// an opaque lit surface; and no plain colour stands in for many kinds of object (a coin, a bumper and a
+// sign each have their own look).
+TEST_F(GameContentTest, EveryCourseDrawsItsEffectsBlendedAndEachKindOfObjectInItsOwnLook)
+{
+    auto textured = [](Json const& material) {
+        Json const& textures = material["material"]["textures"];
+        return textures.contains("_MainTex") && textures["_MainTex"].contains("texture");
+    };
+    for (int number = 1; number <= 10; number++)
+    {
+        std::unique_ptr<SceneObjects> scene = CourseObjects(number);
+        Json const& objects = scene->objects;
+        std::map<SInt64, Json const*> const& byId = scene->byId;
+        auto at = [&scene](Json const& reference) -> Json const& { return scene->at(reference); };
+        // The drawn objects' names by material, and each effect's material.
+        std::map<SInt64, std::set<std::string>> drawnBy;
+        for (Json const& entry : objects)
+        {
+            std::string const kind = entry["class"].get<std::string>();
+            if (kind != "MeshRenderer" && kind != "ParticleRenderer" && kind != "TrailRenderer")
+                continue;
+            Json const& material = at(entry["fields"]["m_Materials"][0]);
+            std::string const name = at(entry["fields"]["m_GameObject"])["fields"]["m_Name"].get<std::string>();
+            drawnBy[material["id"].get<SInt64>()].insert(std::regex_replace(name, std::regex(" ?\\d+$"), ""));
+            if (kind == "MeshRenderer")
+                continue;
+            std::string shader = ReadText(at(material["material"]["shader"])["shaderFile"].get<std::string>());
+            std::transform(shader.begin(), shader.end(), shader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            for (char const* state : {"\"queue\"=\"transparent\"", "blend srcalpha", "zwrite off", "lighting off"})
+                EXPECT_NE(std::string::npos, shader.find(state)) << number << ": " << name << "'s " << kind << " without " << state;
+            EXPECT_TRUE(textured(material)) << number << ": " << name;
+        }
+        // A plain colour serves one kind of object, or the parts of one model (a raccoon's five).
+        for (auto const& [id, names] : drawnBy)
+        {
+            Json const& material = *byId.at(id);
+            if (textured(material))
+                continue;
+            std::string list;
+            for (std::string const& name : names)
+                list += name + "; ";
+            EXPECT_LE(names.size(), 5u) << number << ": " << material["fields"]["m_Name"] << " draws " << list;
+        }
     }
 }
 

@@ -85,6 +85,17 @@ struct Frame
     }
 };
 
+// The pixels of a frame whose colour lies within each channel's range, in frame rows from firstRow
+// (GUI x from firstRow on the landscape screen).
+int CountPixels(Frame const& frame, std::array<int, 6> const& range, int firstRow = 0)
+{
+    int count = 0;
+    for (size_t at = size_t(std::max(firstRow, 0)) * size_t(frame.width) * 3; at + 2 < frame.rgb.size(); at += 3)
+        count += frame.rgb[at] >= range[0] && frame.rgb[at] <= range[1] && frame.rgb[at + 1] >= range[2] &&
+                 frame.rgb[at + 1] <= range[3] && frame.rgb[at + 2] >= range[4] && frame.rgb[at + 2] <= range[5];
+    return count;
+}
+
 std::string Describe(std::vector<int> const& c) { return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]); }
 
 bool Near(std::vector<int> const& c, int r, int g, int b, int tolerance)
@@ -269,6 +280,13 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         EXPECT_TRUE(c[2] >= 90 && c[2] <= 180 && c[2] > c[1] + 30 && c[1] > c[0])
             << "results at " << point[0] << "," << point[1] << " in " << shown.name << ": " << Describe(c);
     }
+
+    // The first launch's flight (frame 600, the ball between the launcher and the pins): nothing along or
+    // beside the lane in the flat cyan of an opaque lit slab (the trail is a soft blended ribbon, the
+    // start sign no plane seen edge-on), and the sign's green face shows right of the lane.
+    Frame const flight = WrittenAfter(600, 0);
+    EXPECT_LT(CountPixels(flight, {0, 120, 190, 255, 220, 255}), 30) << flight.name;
+    EXPECT_GT(CountPixels(flight, {18, 42, 118, 142, 48, 72}, 320), 1000) << flight.name;
 
     // 3. The course's local table, shown when the panel opened again, holds the run's score.
     std::smatch result;
