@@ -40,9 +40,26 @@ public class GameManager : MonoBehaviour
     static bool ReadSwitch(string key) { return !PlayerPrefs.HasKey(key) || PlayerPrefs.GetInt(key) == 1; }
 
     public bool GetSoundOn() { return ReadSwitch(PrefsKeys.soundOn); }
-    public void SetSoundOn(bool on) { PlayerPrefs.SetInt(PrefsKeys.soundOn, on ? 1 : 0); }
     public bool GetMusicOn() { return ReadSwitch(PrefsKeys.musicOn); }
-    public void SetMusicOn(bool on) { PlayerPrefs.SetInt(PrefsKeys.musicOn, on ? 1 : 0); }
+
+    // The screens store the switches on every pass; a change is obeyed at once, wherever it is made.
+    public void SetSoundOn(bool on)
+    {
+        bool was = GetSoundOn();
+        PlayerPrefs.SetInt(PrefsKeys.soundOn, on ? 1 : 0);
+        if (was && !on)
+            GameAudio.StopEffects();
+        if (was != on)
+            PersistentMusic.PlayIfAllowed();
+    }
+
+    public void SetMusicOn(bool on)
+    {
+        bool was = GetMusicOn();
+        PlayerPrefs.SetInt(PrefsKeys.musicOn, on ? 1 : 0);
+        if (was != on)
+            PersistentMusic.PlayIfAllowed();
+    }
 
     public float GetVolume()
     {

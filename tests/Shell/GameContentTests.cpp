@@ -765,15 +765,6 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     EXPECT_EQ(2, starts) << run.output;
 }
 
-// The store file of the bundle's install when the runs keep their stores in folder.
-std::string StoreOfInstall(TempFolder const& folder, std::string const& bundle)
-{
-    setenv("KRELO_PREFS_DIR", folder.Path().c_str(), 1);
-    std::string store = PlayerPrefs::StorePathForInstall(bundle);
-    unsetenv("KRELO_PREFS_DIR");
-    return store;
-}
-
 // The frame numbers at which the run's screens begin, in order: "screen playing at frame 12" and so on.
 std::vector<std::pair<std::string, int>> Screens(std::string const& output)
 {
