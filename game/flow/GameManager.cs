@@ -2,6 +2,7 @@
 // resolution, carries the chosen course and play mode from the menu into the course, and reads and
 // writes the switches, the current course, the best values and the done marks in the preference store.
 using System;
+using System.Globalization;
 using KreloEngine;
 
 public class GameManager : MonoBehaviour
@@ -84,6 +85,21 @@ public class GameManager : MonoBehaviour
         if (course < 1)
             return 1;
         return course > courseCount ? courseCount : course;
+    }
+
+    // The course being played: a course scene's own number (its name is the course prefix followed by
+    // the number), so that a course loaded without the menu files its results as its own; any other
+    // scene's is the current course number.
+    public int PlayedCourse()
+    {
+        string scene = Application.loadedLevelName;
+        string prefix = GameTexts.SceneCoursePrefix;
+        int course;
+        if (scene.StartsWith(prefix, StringComparison.Ordinal) &&
+            int.TryParse(scene.Substring(prefix.Length), NumberStyles.None, CultureInfo.InvariantCulture, out course) && course >= 1 &&
+            course <= courseCount)
+            return course;
+        return GetSavedInt();
     }
 
     public void SaveBest(int course, float value, bool time)

@@ -352,7 +352,7 @@ public class GameMenu : MonoBehaviour
         SetState(kResults);
         // 3. The result of the course, by play mode.
         GameManager settings = GameManager.GetInstance();
-        int n = settings.GetSavedInt();
+        int n = settings.PlayedCourse();
         if (settings.playMode == 1)
         {
             if (!PlayerData.EverySetHit())
