@@ -189,6 +189,9 @@ public class MainMenu : MonoBehaviour
         Texture previous = previousStyle.normal.background;
         OnButton(GUI.Button(new Rect(w / 2 - pw / 2 - previous.width - 20, r, previous.width, previous.height), "", previousStyle),
                  kPrevious, 0);
+        // The name on a plate of the skin's box as wide as the play button, readable over the light
+        // ground and the carousel alike.
+        GuiText.Box(new Rect(w / 2 - pw / 2, r, pw, previous.height));
         GuiText.Label(new Rect(w / 2, r, 0, 0), At(courseNames, courseIndex), courseNameStyle);
         Texture next = nextStyle.normal.background;
         OnButton(GUI.Button(new Rect(w / 2 + pw / 2 + 20, r, next.width, next.height), "", nextStyle), kNext, 0);

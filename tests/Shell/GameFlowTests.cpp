@@ -261,6 +261,10 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         std::vector<int> c = e.frame.AtGui(e.x, e.y);
         EXPECT_TRUE(Near(c, e.r, e.g, e.b, e.tolerance)) << e.screen << " in " << e.frame.name << ": " << Describe(c);
     }
+    // The course's name lies on a dark plate between the arrows, readable over the light-green ground:
+    // beside the name (GUI 182, 240), the plate.
+    std::vector<int> const plate = WrittenAfter(main, 20).AtGui(182, 240);
+    EXPECT_TRUE(plate[0] < 100 && plate[1] < 110 && plate[2] < 140) << "beside the course's name: " << Describe(plate);
     // The results panel's plain background inside its corners: its box lets the course show through a
     // little, so it reads as a middle blue over whatever lies behind (brighter than the sky's blue is not).
     Frame const shown = WrittenAfter(results, 10);
