@@ -621,8 +621,9 @@ TEST_F(GameSoundTest, WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent)
 
 // The main menu's music from stores with each switch off, through the settings screen's switches: it
 // plays only while both switches are on, whatever the presses; a switch turned off silences it at once,
-// turned on again (the other on) it resumes. One run a stored switch: the settings button at frame 170
-// (the first press the menu takes, which starts the music when it may), then a switch every 60 frames.
+// turned on again (the other on) it resumes, and so it does after the progress reset (the switches then
+// read on). One run a stored switch: the settings button at frame 170 (the first press the menu takes,
+// which starts the music when it may), then a switch (or the reset and its yes) every 60 frames.
 TEST_F(GameSoundTest, TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled)
 {
     BuildMenuFirst();
@@ -643,13 +644,14 @@ TEST_F(GameSoundTest, TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled
           {"music off", 425, 478, kSilence},
           {"music on again", 487, 540, kMusicOnly}}},
         {"KeySoundOn",
-         {sound, music, sound, music, sound},
+         {sound, music, sound, music, kReset, kYes},
          {{"a press, sound stored off", 175, 238, kSilence},
           {"sound on", 247, 298, kMusicOnly},
           {"music off", 305, 358, kSilence},
           {"sound off too", 365, 418, kSilence},
           {"music on, sound still off", 425, 478, kSilence},
-          {"sound on again", 487, 540, kMusicOnly}}},
+          {"the reset's question", 485, 538, kSilence},
+          {"reset: both switches read on", 547, 600, kMusicOnly}}},
     };
     for (Played const& played : runs)
     {
@@ -659,7 +661,7 @@ TEST_F(GameSoundTest, TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled
             touches.push_back({240 + 60 * int(i), played.toggled[i][0], played.toggled[i][1]});
         std::string const script = Touches(ToSettings(touches)), input = game.folder.File("switches.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
-        ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), input, 545));
+        ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), input, 605));
         ExpectHeard(std::string(played.stored) + " stored off", played.heard);
     }
 }
