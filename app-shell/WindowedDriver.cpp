@@ -10,6 +10,7 @@
 #include "Runtime/Math/Random.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,66 @@ void PlaceWhole(SDL_Window* window, int width, int height)
         return;
     SDL_SetWindowPosition(window, bounds.x + std::max(0, (bounds.w - width) / 2), bounds.y + std::max(0, (bounds.h - height) / 2));
 }
+
+// A window the window manager destroyed (rather than asked to close) ends the run as a close does. On
+// X11 its destruction comes as an event, and requests on it that were already under way (SDL's own,
+// on either of its display connections) come back as errors, which would otherwise end the process:
+// errors about the window are passed over. The filter goes in before SDL starts, so that SDL's own
+// handler, and the one SDL puts back as it quits, pass every other error on to it.
+#if defined(SDL_VIDEO_DRIVER_X11)
+Window gWatchedWindow = 0;
+XErrorHandler gOtherErrors = nullptr;
+bool gFiltering = false;
+
+int PassOverTheWatchedWindow(Display* display, XErrorEvent* error)
+{
+    if (gWatchedWindow != 0 && error->resourceid == gWatchedWindow)
+        return 0;
+    return gOtherErrors != nullptr ? gOtherErrors(display, error) : 0;
+}
+
+void FilterWindowErrors()
+{
+    if (gFiltering)
+        return;
+    gOtherErrors = XSetErrorHandler(&PassOverTheWatchedWindow);
+    gFiltering = true;
+}
+
+void WatchWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    gWatchedWindow = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool IsWatchedWindowDestroyed(SDL_Event const& event)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    XEvent const& x = event.syswm.msg->msg.x11.event;
+    return gWatchedWindow != 0 && x.type == DestroyNotify && x.xdestroywindow.window == gWatchedWindow;
+}
+
+// Once SDL has quit (its connections closed, their errors in): the handler from before is back.
+void StopFilteringWindowErrors()
+{
+    if (!gFiltering)
+        return;
+    XSetErrorHandler(gOtherErrors);
+    gWatchedWindow = 0;
+    gOtherErrors = nullptr;
+    gFiltering = false;
+}
+#else
+void FilterWindowErrors() {}
+void WatchWindow(SDL_Window*) {}
+bool IsWatchedWindowDestroyed(SDL_Event const&) { return false; }
+void StopFilteringWindowErrors() {}
+#endif
 
 // The mapped input goes to the delegate.
 class DelegateInput : public WindowInputSink
@@ -96,6 +157,7 @@ WindowedDriver::~WindowedDriver()
     if (m_Window != nullptr)
         SDL_DestroyWindow(m_Window);
     SDL_Quit();
+    StopFilteringWindowErrors();
 }
 
 bool WindowedDriver::OpenSurface(int* width, int* height)
@@ -136,6 +198,7 @@ bool WindowedDriver::OpenSurface(int* width, int* height)
         return false;
     }
     m_Input = WindowInputMapper(m_Width, m_Height);
+    WatchWindow(m_Window);
     if (ReportGLError("CreateWindowSurface"))
         return false;
     *width = m_Width;
@@ -183,6 +246,7 @@ bool WindowedDriver::HandleEvent(SDL_Event const& event, double now)
     switch (event.type)
     {
     case SDL_QUIT: return false;
+    case SDL_SYSWMEVENT: return !IsWatchedWindowDestroyed(event);
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             m_Delegate.WillResignActive();
@@ -209,6 +273,7 @@ int WindowedDriver::Run()
     std::string const drivers = DisplayDrivers();
     if (!drivers.empty())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    FilterWindowErrors();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
         fprintf(stderr, "krelo-player: SDL could not start: %s%s%s%s\n", SDL_GetError(),

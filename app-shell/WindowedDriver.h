@@ -4,8 +4,8 @@
 // drawing surface shown in the window as the device is held (WindowPresenter: a landscape game upright
 // in a window turned to landscape; the window can be resized), and a loop woken by events or every
 // 1/60 s. Mouse, wheel and arrow keys become touches and tilt on the screen as shown
-// (WindowInputMapper), focus loss and gain resign and become active, closing the window or SIGTERM
-// terminates; the idle-timer flag lets the desktop's screen saver run or holds it off.
+// (WindowInputMapper), focus loss and gain resign and become active, closing the window (by its close
+// button or by the window manager destroying it) or SIGTERM terminates; the idle-timer flag lets the desktop's screen saver run or holds it off.
 
 #include "app-shell/ShellDriver.h"
 #include "app-shell/WindowInputMapper.h"

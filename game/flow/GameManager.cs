@@ -2,6 +2,7 @@
 // resolution, carries the chosen course and play mode from the menu into the course, and reads and
 // writes the switches, the current course, the best values and the done marks in the preference store.
 using System;
+using System.Globalization;
 using KreloEngine;
 
 public class GameManager : MonoBehaviour
@@ -40,9 +41,26 @@ public class GameManager : MonoBehaviour
     static bool ReadSwitch(string key) { return !PlayerPrefs.HasKey(key) || PlayerPrefs.GetInt(key) == 1; }
 
     public bool GetSoundOn() { return ReadSwitch(PrefsKeys.soundOn); }
-    public void SetSoundOn(bool on) { PlayerPrefs.SetInt(PrefsKeys.soundOn, on ? 1 : 0); }
     public bool GetMusicOn() { return ReadSwitch(PrefsKeys.musicOn); }
-    public void SetMusicOn(bool on) { PlayerPrefs.SetInt(PrefsKeys.musicOn, on ? 1 : 0); }
+
+    // The screens store the switches on every pass; a change is obeyed at once, wherever it is made.
+    public void SetSoundOn(bool on)
+    {
+        bool was = GetSoundOn();
+        PlayerPrefs.SetInt(PrefsKeys.soundOn, on ? 1 : 0);
+        if (was && !on)
+            GameAudio.StopEffects();
+        if (was != on)
+            PersistentMusic.PlayIfAllowed();
+    }
+
+    public void SetMusicOn(bool on)
+    {
+        bool was = GetMusicOn();
+        PlayerPrefs.SetInt(PrefsKeys.musicOn, on ? 1 : 0);
+        if (was != on)
+            PersistentMusic.PlayIfAllowed();
+    }
 
     public float GetVolume()
     {
@@ -67,6 +85,21 @@ public class GameManager : MonoBehaviour
         if (course < 1)
             return 1;
         return course > courseCount ? courseCount : course;
+    }
+
+    // The course being played: a course scene's own number (its name is the course prefix followed by
+    // the number), so that a course loaded without the menu files its results as its own; any other
+    // scene's is the current course number.
+    public int PlayedCourse()
+    {
+        string scene = Application.loadedLevelName;
+        string prefix = GameTexts.SceneCoursePrefix;
+        int course;
+        if (scene.StartsWith(prefix, StringComparison.Ordinal) &&
+            int.TryParse(scene.Substring(prefix.Length), NumberStyles.None, CultureInfo.InvariantCulture, out course) && course >= 1 &&
+            course <= courseCount)
+            return course;
+        return GetSavedInt();
     }
 
     public void SaveBest(int course, float value, bool time)

@@ -189,15 +189,6 @@ public class GameMenu : MonoBehaviour
         GuiText.Label(r, GameMenuTexts.startPrompt, textStyle);
     }
 
-    // A switch of the pause menu: a change lets the menu music play when it may.
-    static bool Switch(Rect r, bool on, string label)
-    {
-        bool now = GuiText.Toggle(r, on, label);
-        if (now != on)
-            PersistentMusic.PlayIfAllowed();
-        return now;
-    }
-
     // A picture button centred on x at y.
     static bool CentredButton(Texture picture, Vector2 size, float x, float y)
     {
@@ -213,9 +204,10 @@ public class GameMenu : MonoBehaviour
         GameManager settings = GameManager.GetInstance();
         // 2. The sound switch; 3. the music switch, each inside the panel and as high as its line.
         Rect r = new Rect(p.x + 40, p.y + 50, p.width - 80, 25);
-        settings.SetSoundOn(Switch(r, settings.GetSoundOn(), GameMenuTexts.soundLabel));
+        // The settings object obeys a change at once.
+        settings.SetSoundOn(GuiText.Toggle(r, settings.GetSoundOn(), GameMenuTexts.soundLabel));
         r.y += 30;
-        settings.SetMusicOn(Switch(r, settings.GetMusicOn(), GameMenuTexts.musicLabel));
+        settings.SetMusicOn(GuiText.Toggle(r, settings.GetMusicOn(), GameMenuTexts.musicLabel));
         // 4. to 7. Resume, restart and leave.
         r.y += 30;
         float c = p.x + p.width / 2;
@@ -360,7 +352,7 @@ public class GameMenu : MonoBehaviour
         SetState(kResults);
         // 3. The result of the course, by play mode.
         GameManager settings = GameManager.GetInstance();
-        int n = settings.GetSavedInt();
+        int n = settings.PlayedCourse();
         if (settings.playMode == 1)
         {
             if (!PlayerData.EverySetHit())

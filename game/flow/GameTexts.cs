@@ -49,9 +49,10 @@ public static class GameTexts
     // the service refused for good.
     public const string HighScoreStatusLeadIn = "The requested URL returned error: ";
     public const string HighScoreDropped = "The service refused the high score for good; it is not sent again: ";
-    // The high-score view: the suffix after a rank and the own best that gets no marker besides zero.
+    // The high-score view: the suffix after a rank, and what an empty time entry and a missing best time
+    // show (no marker goes beside it, nor beside a zero score).
     public const string HighScoreRankSuffix = ".";
-    public const string HighScoreNoBestTime = "0:00.00";
+    public const string HighScoreNoTime = "-:--.--";
     public const string HighScoreWaiting = "Loading the online table...";
     public const string HighScoreFailed = "The online table is not available.";
     public const string HighScoreOwnBest = "Your best:";

@@ -33,6 +33,8 @@ public class HighScoreView : MonoBehaviour
     // own best's caption and value share the line under the tenth row.
     public const float kRowHeight = 19, kRankX = 40, kRankWidth = 30, kValueX = 75, kValueWidth = 85;
     public const float kFooterY = 10 * kRowHeight + 1, kCaptionWidth = 82;
+    // The own marker's gap to its rank, whose first digit starts right at kRankX.
+    public const float kMarkerGap = 4;
 
     // One thing to draw: a label in a style, or a texture when image is set.
     public struct Item
@@ -66,7 +68,10 @@ public class HighScoreView : MonoBehaviour
             levelResults.Init(course);
         GameManager settings = GameManager.GetInstance();
         float best = settings.GetBest(settings.GetSavedInt(), timeMode);
-        ownScoreText = timeMode ? GameManager.FormatTime(best) : best.ToString(CultureInfo.InvariantCulture);
+        if (!timeMode)
+            ownScoreText = best.ToString(CultureInfo.InvariantCulture);
+        else
+            ownScoreText = best == 0.0f ? GameTexts.HighScoreNoTime : GameManager.FormatTime(best);
     }
 
     // Brings the rows up to date with the table: parses it once it is there.
@@ -121,10 +126,10 @@ public class HighScoreView : MonoBehaviour
                 items.Add(Label(new Rect(kRankX, y, kRankWidth, kRowHeight), rankTexts[i] + GameTexts.HighScoreRankSuffix, rowStyle));
                 items.Add(Label(new Rect(kValueX, y, kValueWidth, kRowHeight), scoreTexts[i], rowStyle));
                 if (online && ownMarker != null && scoreTexts[i] == ownScoreText && scoreTexts[i] != GameTexts.ZeroText
-                    && scoreTexts[i] != GameTexts.HighScoreNoBestTime)
+                    && scoreTexts[i] != GameTexts.HighScoreNoTime)
                 {
                     Item marker = new Item();
-                    marker.rect = new Rect(kRankX - ownMarker.width, y + 1, ownMarker.width, ownMarker.height);
+                    marker.rect = new Rect(kRankX - kMarkerGap - ownMarker.width, y + 1, ownMarker.width, ownMarker.height);
                     marker.image = ownMarker;
                     items.Add(marker);
                 }
@@ -190,7 +195,9 @@ public class HighScoreView : MonoBehaviour
                 key = rank;
                 value = GameManager.timeBase;
             }
-            score = GameManager.FormatTime(((float)GameManager.timeBase - (float)value) / 100.0f);
+            // The time base itself is an empty entry (no time), not a time of zero.
+            score = value == GameManager.timeBase ? GameTexts.HighScoreNoTime
+                                                  : GameManager.FormatTime(((float)GameManager.timeBase - (float)value) / 100.0f);
         }
         rankTexts[rowCount] = rank;
         keyTexts[rowCount] = key;

@@ -189,6 +189,9 @@ public class MainMenu : MonoBehaviour
         Texture previous = previousStyle.normal.background;
         OnButton(GUI.Button(new Rect(w / 2 - pw / 2 - previous.width - 20, r, previous.width, previous.height), "", previousStyle),
                  kPrevious, 0);
+        // The name on a plate of the skin's box as wide as the play button, readable over the light
+        // ground and the carousel alike.
+        GuiText.Box(new Rect(w / 2 - pw / 2, r, pw, previous.height));
         GuiText.Label(new Rect(w / 2, r, 0, 0), At(courseNames, courseIndex), courseNameStyle);
         Texture next = nextStyle.normal.background;
         OnButton(GUI.Button(new Rect(w / 2 + pw / 2 + 20, r, next.width, next.height), "", nextStyle), kNext, 0);
@@ -307,17 +310,9 @@ public class MainMenu : MonoBehaviour
         DrawDialog(settingsTitle, 10, th =>
         {
             GameManager settings = GameManager.GetInstance();
-            // 1. Sound and 2. music, stored on every pass, a click only with a change.
-            bool old = settings.GetSoundOn();
-            bool now = GuiText.Toggle(new Rect(60, 60, 120, 25), settings.GetSoundOn(), MainMenuTexts.soundLabel);
-            settings.SetSoundOn(now);
-            if (now != old)
-                PersistentMusic.PlayIfAllowed();
-            old = settings.GetMusicOn();
-            now = GuiText.Toggle(new Rect(60, 90, 120, 25), settings.GetMusicOn(), MainMenuTexts.musicLabel);
-            settings.SetMusicOn(now);
-            if (now != old)
-                PersistentMusic.PlayIfAllowed();
+            // 1. Sound and 2. music, stored on every pass; the settings object obeys a change at once.
+            settings.SetSoundOn(GuiText.Toggle(new Rect(60, 60, 120, 25), settings.GetSoundOn(), MainMenuTexts.soundLabel));
+            settings.SetMusicOn(GuiText.Toggle(new Rect(60, 90, 120, 25), settings.GetMusicOn(), MainMenuTexts.musicLabel));
             // 3. Reset, or its question.
             if (confirmReset)
                 DrawResetConfirm();
@@ -336,9 +331,10 @@ public class MainMenu : MonoBehaviour
         GuiText.Label(new Rect(15, 10, 320, 60), MainMenuTexts.resetQuestion, textStyle);
         if (GuiText.Button(new Rect(350 / 2 - 70, 60, 60, 25), MainMenuTexts.yesLabel))
         {
-            // The whole store goes, the engine's own keys with it.
-            PersistentMusic.PlayIfAllowed();
+            // The whole store goes, the engine's own keys with it; the music follows the switches as they
+            // now read (on).
             PlayerPrefs.DeleteAll();
+            PersistentMusic.PlayIfAllowed();
             confirmReset = false;
             Debug.Log("menu progress reset");
         }

@@ -62,7 +62,7 @@ public class PlayerData : MonoBehaviour
         results = (LevelResults)gameObject.GetComponent(typeof(LevelResults).Name);
         // 2. Its score or time table.
         GameManager settings = GameManager.GetInstance();
-        int n = settings.GetSavedInt();
+        int n = settings.PlayedCourse();
         results.Init(settings.playMode == 1 ? n + 100 : n);
         // 3. The counters, and what the previous scene left in the statics.
         ResetRun();

@@ -829,15 +829,6 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     EXPECT_EQ(2, starts) << run.output;
 }
 
-// The store file of the bundle's install when the runs keep their stores in folder.
-std::string StoreOfInstall(TempFolder const& folder, std::string const& bundle)
-{
-    setenv("KRELO_PREFS_DIR", folder.Path().c_str(), 1);
-    std::string store = PlayerPrefs::StorePathForInstall(bundle);
-    unsetenv("KRELO_PREFS_DIR");
-    return store;
-}
-
 // The frame numbers at which the run's screens begin, in order: "screen playing at frame 12" and so on.
 std::vector<std::pair<std::string, int>> Screens(std::string const& output)
 {
@@ -936,11 +927,18 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
-    // The result names the course chosen in the menu; this run chose none.
+    // No menu chose a course: the result is still this course's, filed in its own table.
+    std::string const course = std::to_string(number);
     std::smatch result;
-    ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course \\d+ result: score (\\d+)"))) << played.output;
+    ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course " + course + " result: score (\\d+)"))) << played.output;
     PlayTally tally = TallyOfPlay(played.output.substr(0, size_t(result.position(0))));
     EXPECT_EQ(tally.score, std::stoi(result[1])) << played.output;
+    bool intact = false;
+    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(StoreOfInstall(prefs, Bundle()), &intact);
+    ASSERT_TRUE(intact);
+    std::map<std::string, std::string> texts = GameTexts();
+    EXPECT_EQ(result[1].str(), stored[course + texts["KeyResultTable"] + "0"].text) << played.output;
+    EXPECT_EQ(result[1].str(), stored[texts["KeyBestScore"] + course].text) << played.output;
     ExpectAShotASection(description, tally);
     auto count = [&played](std::string const& text) {
         size_t n = 0;

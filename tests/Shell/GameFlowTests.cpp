@@ -7,6 +7,7 @@
 #include "tests/Shell/HighScoreService.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -271,6 +272,10 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         std::vector<int> c = e.frame.AtGui(e.x, e.y);
         EXPECT_TRUE(Near(c, e.r, e.g, e.b, e.tolerance)) << e.screen << " in " << e.frame.name << ": " << Describe(c);
     }
+    // The course's name lies on a dark plate between the arrows, readable over the light-green ground:
+    // beside the name (GUI 182, 240), the plate.
+    std::vector<int> const plate = WrittenAfter(main, 20).AtGui(182, 240);
+    EXPECT_TRUE(plate[0] < 100 && plate[1] < 110 && plate[2] < 140) << "beside the course's name: " << Describe(plate);
     // The results panel's plain background inside its corners: its box lets the course show through a
     // little, so it reads as a middle blue over whatever lies behind (brighter than the sky's blue is not).
     Frame const shown = WrittenAfter(results, 10);
@@ -525,6 +530,89 @@ protected:
         return {peak, std::sqrt(energy / double((end - begin) / 2))};
     }
 
+    // The amplitude of the tone of hz in frames first .. last - 1 (the channels' mean), as a sine's
+    // peak reads: a Goertzel filter over the stretch.
+    double Tone(int first, int last, double hz) const
+    {
+        double const w = 2.0 * M_PI * hz / 44100.0, c = 2.0 * std::cos(w);
+        double s1 = 0.0, s2 = 0.0;
+        size_t const begin = 44 + size_t(first) * 735 * 4, end = std::min(mix.size(), 44 + size_t(last) * 735 * 4);
+        for (size_t i = begin; i + 3 < end; i += 4)
+        {
+            double const left = SInt16(UInt16(mix[i] | (mix[i + 1] << 8))), right = SInt16(UInt16(mix[i + 2] | (mix[i + 3] << 8)));
+            double const s0 = (left + right) / 2.0 + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        double const re = s1 - s2 * std::cos(w), im = s2 * std::sin(w), n = double(end - begin) / 4.0;
+        return n > 0 ? 2.0 * std::sqrt(re * re + im * im) / n : 0.0;
+    }
+
+    // How loud the music's tune is (its four notes of game/content/generate.py, each 0.5 s: the menu's and
+    // the course's music share the clip): its loudest note in the loudest 10-frame stretch of the window.
+    double Tune(int first, int last) const
+    {
+        double loudest = 0.0;
+        for (int at = first; at + 10 <= last; at += 5)
+            for (double note : {262.0, 330.0, 392.0})
+                loudest = std::max(loudest, Tone(at, at + 10, note));
+        return loudest;
+    }
+
+    // A stretch of a run and what it must hold: the music (or none) and, unless only the music may
+    // sound, sound effects (or none).
+    enum Heard
+    {
+        kSilence,
+        kMusicOnly,
+        kMusicAndEffects,
+        kEffectsOnly
+    };
+    struct Stretch
+    {
+        char const* what;
+        int first, last;
+        Heard heard;
+    };
+
+    // Each stretch of the mix as it must sound: silence is nothing above the mixer's dither of a sample
+    // step or so; the tune at least some hundreds (its notes reach a thousand and more), and below 200
+    // (the launcher's sweep passes through its notes) when it is not there; an effect is a peak well
+    // above what the tune alone reaches, panned as it may be (pins and the launcher peak at many thousands).
+    void ExpectHeard(std::string const& run, std::vector<Stretch> const& stretches) const
+    {
+        int const kDither = 4;
+        for (Stretch const& s : stretches)
+        {
+            std::pair<int, double> const level = Level(s.first, s.last);
+            double const tune = Tune(s.first, s.last);
+            bool const effects = level.first > 2.0 * tune + 400.0;
+            std::string const at = run + ", " + s.what + " (frames " + std::to_string(s.first) + "-" + std::to_string(s.last) +
+                                   "): peak " + std::to_string(level.first) + ", tune " + std::to_string(int(tune));
+            if (s.heard == kSilence)
+            {
+                EXPECT_LE(level.first, kDither) << at;
+                continue;
+            }
+            if (s.heard == kEffectsOnly)
+                EXPECT_LT(tune, 200.0) << at << ": the music is heard";
+            else
+                EXPECT_GT(tune, 500.0) << at << ": no music";
+            EXPECT_EQ(s.heard != kMusicOnly, effects) << at << (effects ? ": effects heard" : ": no effects");
+        }
+    }
+
+    // A store with the switches given (missing ones read as on), for the bundle's next run.
+    void StoreSwitches(std::string const& bundle, std::map<std::string, std::string> const& switches)
+    {
+        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+            std::filesystem::remove_all(entry.path());
+        PlayerPrefsStore store(StoreOfInstall(prefs, bundle));
+        for (auto const& key : switches)
+            store.Set(texts[key.first], PlayerPrefsStore::kInteger, key.second);
+        ASSERT_TRUE(store.Sync());
+    }
+
     std::vector<UInt8> mix;
 };
 
@@ -547,6 +635,104 @@ TEST_F(GameSoundTest, WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent)
     int const kDither = 4;
     EXPECT_LE(Level(0, 495).first, kDither) << "the menu";
     EXPECT_LE(Level(1736, 1760).first, kDither) << "the pause menu";
+}
+
+// The main menu's music from stores with each switch off, through the settings screen's switches: it
+// plays only while both switches are on, whatever the presses; a switch turned off silences it at once,
+// turned on again (the other on) it resumes, and so it does after the progress reset (the switches then
+// read on). One run a stored switch: the settings button at frame 170 (the first press the menu takes,
+// which starts the music when it may), then a switch (or the reset and its yes) every 60 frames.
+TEST_F(GameSoundTest, TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled)
+{
+    BuildMenuFirst();
+    int const* const sound = kSoundSwitch;
+    int const* const music = kMusicSwitch;
+    struct Played
+    {
+        char const* stored;
+        std::vector<int const*> toggled;
+        std::vector<Stretch> heard;
+    } const runs[] = {
+        {"KeyMusicOn",
+         {music, sound, sound, music, music},
+         {{"a press, music stored off", 175, 238, kSilence},
+          {"music on", 247, 298, kMusicOnly},
+          {"sound off", 305, 358, kSilence},
+          {"sound on", 367, 418, kMusicOnly},
+          {"music off", 425, 478, kSilence},
+          {"music on again", 487, 540, kMusicOnly}}},
+        {"KeySoundOn",
+         {sound, music, sound, music, kReset, kYes},
+         {{"a press, sound stored off", 175, 238, kSilence},
+          {"sound on", 247, 298, kMusicOnly},
+          {"music off", 305, 358, kSilence},
+          {"sound off too", 365, 418, kSilence},
+          {"music on, sound still off", 425, 478, kSilence},
+          {"the reset's question", 485, 538, kSilence},
+          {"reset: both switches read on", 547, 600, kMusicOnly}}},
+    };
+    for (Played const& played : runs)
+    {
+        ASSERT_NO_FATAL_FAILURE(StoreSwitches(game.Bundle(), {{played.stored, "0"}}));
+        std::vector<std::array<int, 3>> touches;
+        for (size_t i = 0; i < played.toggled.size(); i++)
+            touches.push_back({240 + 60 * int(i), played.toggled[i][0], played.toggled[i][1]});
+        std::string const script = Touches(ToSettings(touches)), input = game.folder.File("switches.txt");
+        kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
+        ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), input, 605));
+        ExpectHeard(std::string(played.stored) + " stored off", played.heard);
+    }
+}
+
+// Course 1 alone from stores with each switch off, and through its pause menu's switches: its music
+// follows the music switch, its sound effects the sound switch, each from the next frame of play. The
+// course's input script up to its first shot (fired at frame 71), then, from a store with the music
+// off, four pauses (the menu button, a switch, the resume button) while the shot's ball runs on among
+// the pins: music on, sound off, sound on, music off; and from one with the sound off, the shot alone.
+TEST_F(GameSoundTest, TheCourseFollowsBothSwitchesStoredAndToggledInThePauseMenu)
+{
+    std::string const course = game.folder.File("course01");
+    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", course));
+    std::string shot;
+    std::istringstream lines(ReadText(KRELO_SOURCE_ROOT "/game/content/course01-input.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stoi(line) <= 71)
+            shot += line + "\n";
+    // A touch of the pause menu's (portrait pixels of its GUI points), two frames long.
+    auto touch = [](int frame, char const* at) {
+        return std::to_string(frame) + " touch 3 began " + at + "\n" + std::to_string(frame + 2) + " touch 3 ended " + at + "\n";
+    };
+    char const *const menuButton = "22 34", *const resumeButton = "158 240", *const soundSwitch = "223 150", *const musicSwitch = "193 150";
+    auto pause = [&](int frame, char const* toggled) {
+        return touch(frame, menuButton) + touch(frame + 8, toggled) + touch(frame + 16, resumeButton);
+    };
+    struct Played
+    {
+        char const* stored;
+        std::string script;
+        int frames;
+        std::vector<Stretch> heard;
+    } const runs[] = {
+        {"KeyMusicOn",
+         shot + pause(96, musicSwitch) + pause(146, soundSwitch) + pause(201, soundSwitch) + pause(241, musicSwitch),
+         300,
+         {{"the launch, music stored off", 80, 96, kEffectsOnly},
+          {"paused", 100, 104, kSilence},
+          {"the pins, music on in the pause menu", 118, 145, kMusicAndEffects},
+          {"sound off in the pause menu", 157, 161, kSilence},
+          {"the pins, sound off", 167, 200, kMusicOnly},
+          {"the pins, sound on again", 222, 240, kMusicAndEffects},
+          {"music off in the pause menu", 262, 300, kEffectsOnly}}},
+        {"KeySoundOn", shot, 100, {{"the start, sound stored off", 15, 60, kMusicOnly}, {"the launch", 72, 96, kMusicOnly}}},
+    };
+    for (Played const& played : runs)
+    {
+        ASSERT_NO_FATAL_FAILURE(StoreSwitches(course, {{played.stored, "0"}}));
+        std::string const input = game.folder.File("switches.txt");
+        kdata::WriteBinaryFile(input, std::vector<UInt8>(played.script.begin(), played.script.end()));
+        ASSERT_NO_FATAL_FAILURE(Hear(course, input, played.frames));
+        ExpectHeard(std::string(played.stored) + " stored off", played.heard);
+    }
 }
 
 TEST_F(GameSoundTest, ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone)

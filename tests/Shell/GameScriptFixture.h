@@ -4,6 +4,7 @@
 // of the game's test assembly, the player run and its closing check line, the game's texts by role, the
 // game scripts' constants and the preference store a run leaves.
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/PlayerRunner.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,6 +56,15 @@ inline std::map<std::string, PlayerPrefsStore::Value> ParseStore(std::string con
     std::map<std::string, PlayerPrefsStore::Value> values;
     *whole = PlayerPrefsStore::Parse(ReadText(path), &values);
     return values;
+}
+
+// The store file of the bundle's install when the runs keep their stores in folder.
+inline std::string StoreOfInstall(TempFolder const& folder, std::string const& bundle)
+{
+    setenv("KRELO_PREFS_DIR", folder.Path().c_str(), 1);
+    std::string store = PlayerPrefs::StorePathForInstall(bundle);
+    unsetenv("KRELO_PREFS_DIR");
+    return store;
 }
 
 // The game's content, made by its generator once for the build (KRELO_GENERATED_CONTENT), copied into the

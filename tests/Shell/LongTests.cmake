@@ -65,10 +65,15 @@ set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBoth
 set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
                      test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 50)
 set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 30)
-# The whole game from its splash to course 1's pause menu, and course 1 from the menu then alone, each
-# heard through the audio output under the sanitizers.
+# The whole game from its splash to course 1's pause menu, course 1 from the menu then alone, and the
+# menu and course 1 twice each from stores with a switch off, each heard through the audio output under
+# the sanitizers; and the window started twice under Xvfb.
 set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent
-                     test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone PROPERTIES TIMEOUT 900)
+                     test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone
+                     test_shell.GameSoundTest.TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled
+                     test_shell.GameSoundTest.TheCourseFollowsBothSwitchesStoredAndToggledInThePauseMenu
+                     test_shell.GameScriptTest.TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItShowsThem
+                     PROPERTIES TIMEOUT 900)
 # Course 1's bundle started some 20 to 40 times, each with one file of its data folder damaged: 120-260 s
 # on a loaded machine.
 set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedDataFileEndsTheRunByItself

@@ -2,7 +2,7 @@
 // a window turned to landscape, whole in the middle of the screen, with the picture upright (a marker
 // drawn at the GUI's top left shows at the window's top left, read back from the X server), and a click
 // on a button where the window shows it presses it (sent through the server's test extension); closing
-// the window ends the run.
+// the window, by its close button or by the window manager's destroying it, ends the run whole.
 
 #include "tests/Shell/GameScriptFixture.h"
 
@@ -113,10 +113,13 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     // The window runs in real time until the test closes it; its frame count (5 min of frames) is only a
     // bound for a close that fails.
     int const kFrames = 18000;
-    std::future<PlayerRun> run = std::async(std::launch::async, [&] {
-        return RunPlayer("--frames " + std::to_string(kFrames) + " '" + Bundle() + "'",
-                         environment + " DISPLAY=" + server.Name() + " SDL_VIDEODRIVER=x11");
-    });
+    std::future<PlayerRun> run;
+    auto start = [&] {
+        run = std::async(std::launch::async, [&] {
+            return RunPlayer("--frames " + std::to_string(kFrames) + " '" + Bundle() + "'",
+                             environment + " DISPLAY=" + server.Name() + " SDL_VIDEODRIVER=x11");
+        });
+    };
 
     // The waits below end on what they wait for or on the run's end, never on a time: a start under the
     // sanitizers on a loaded machine may take minutes (ctest's limit bounds a window that never shows).
@@ -128,15 +131,29 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     auto isGreen = [](std::vector<int> const& p) { return p[0] < 40 && p[1] > 200 && p[2] < 40; };
     Window window = 0;
     XWindowAttributes placed = {};
-    bool shown = false;
-    while (!shown && running())
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        shown = FindWindow(display, &window, &placed) && placed.width == 480 && placed.height == 320 &&
-                isRed(PixelAt(display, window, 3, 3)) && isRed(PixelAt(display, window, 36, 26)) &&
-                isGreen(PixelAt(display, window, 440, 280));
-    }
-    ASSERT_TRUE(shown) << "window " << placed.width << "x" << placed.height;
+    auto waitShown = [&] {
+        bool shown = false;
+        while (!shown && running())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            shown = FindWindow(display, &window, &placed) && placed.width == 480 && placed.height == 320 &&
+                    isRed(PixelAt(display, window, 3, 3)) && isRed(PixelAt(display, window, 36, 26)) &&
+                    isGreen(PixelAt(display, window, 440, 280));
+        }
+        return shown;
+    };
+    // Each close ends the run whole: status 0, its quit logged before the frame count and stored.
+    auto expectQuit = [&](PlayerRun const& played, char const* how) {
+        ASSERT_EQ(0, played.status) << how << ": " << played.output;
+        std::smatch quit;
+        ASSERT_TRUE(std::regex_search(played.output, quit, std::regex("corners quit at frame (\\d+)"))) << how << ": " << played.output;
+        EXPECT_LT(std::stoi(quit[1]), kFrames) << how << ": the run ended at its frame count, not at the close";
+        bool whole = false;
+        EXPECT_EQ(quit[1].str(), ParseStore(StorePath(), &whole)["corners.quit"].text) << how;
+        EXPECT_TRUE(whole) << how;
+    };
+    start();
+    ASSERT_TRUE(waitShown()) << "window " << placed.width << "x" << placed.height;
     // Turned, it stands whole in the middle of the 800 x 600 screen, with no window manager to place it.
     EXPECT_EQ(160, placed.x);
     EXPECT_EQ(140, placed.y);
@@ -185,12 +202,20 @@ TEST_F(GameScriptTest, TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItS
     XSendEvent(display, window, False, NoEventMask, &closing);
     XSync(display, False);
     PlayerRun played = run.get();
-    XCloseDisplay(display);
-    dlclose(xtest);
-    ASSERT_EQ(0, played.status) << played.output;
     EXPECT_NE(std::string::npos, played.output.find("corners screen 480x320")) << played.output;
     EXPECT_NE(std::string::npos, played.output.find("corner button pressed")) << played.output;
-    std::smatch quit;
-    ASSERT_TRUE(std::regex_search(played.output, quit, std::regex("corners quit at frame (\\d+)"))) << played.output;
-    EXPECT_LT(std::stoi(quit[1]), kFrames) << "the run ended at its frame count, not at the close";
+    expectQuit(played, "closed");
+
+    // 5. A window the window manager destroys (as `xdotool windowclose` does) ends its run the same way,
+    //    with no X error.
+    std::filesystem::remove(StorePath());
+    start();
+    ASSERT_TRUE(waitShown()) << "window " << placed.width << "x" << placed.height;
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    played = run.get();
+    XCloseDisplay(display);
+    dlclose(xtest);
+    EXPECT_EQ(std::string::npos, played.output.find("X Error")) << played.output;
+    expectQuit(played, "destroyed");
 }

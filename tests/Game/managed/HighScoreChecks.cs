@@ -104,7 +104,7 @@ public class HighScoreChecks : MonoBehaviour
 
     void CheckParsing()
     {
-        string zero = GameTexts.ZeroText, noTime = GameManager.FormatTime(0);
+        string zero = GameTexts.ZeroText, noTime = GameTexts.HighScoreNoTime;
         string twelve = "";
         for (int i = 1; i <= 12; i++)
             twelve += "k|" + (100 - i) + "\n";
@@ -187,7 +187,8 @@ public class HighScoreChecks : MonoBehaviour
         foreach (HighScoreView.Item item in rows)
             if (item.image != null)
             {
-                check.Equal("marker right edge", HighScoreView.kRankX, item.rect.x + item.rect.width);
+                check.True("marker clear of its rank", item.rect.x + item.rect.width <= HighScoreView.kRankX - 2,
+                           "right edge " + (item.rect.x + item.rect.width) + ", rank at " + HighScoreView.kRankX);
                 check.Equal("marker top", HighScoreView.kRowHeight + 1, item.rect.y);
             }
         check.Equal("rank suffix", 1, CountText(rows, "2" + GameTexts.HighScoreRankSuffix));
@@ -197,6 +198,20 @@ public class HighScoreChecks : MonoBehaviour
         view.Clear();
         view.ownScoreText = GameTexts.ZeroText;
         check.Equal("no marker for zero", 0, CountImages(view.Layout()));
+
+        // A time table's own best: none yet reads as none, as the empty entries do (no marker beside
+        // them); a stored best is its time.
+        view.timeMode = true;
+        view.Show(101, false);
+        check.Equal("no best time", GameTexts.HighScoreNoTime, view.ownScoreText);
+        view.online = true;
+        view.Clear();
+        client.tableText = "";
+        check.Equal("no marker beside the empty entries", 0, CountImages(view.Layout()));
+        GameManager.GetInstance().SaveBest(1, 75.504f, true);
+        view.Show(101, false);
+        check.Equal("a best time", "1:15.50", view.ownScoreText);
+        view.timeMode = false;
     }
 
     void Update()

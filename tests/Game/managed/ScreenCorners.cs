@@ -1,7 +1,8 @@
 // Marks the corners of the GUI for the frame tests at any surface size: a red block at the GUI's top
 // left (kMarker) and a green button at its bottom right (kButtonSize, kMargin from the edges) that logs
 // "corner button pressed" when clicked. With landscape set the screen is turned to 480 x 320 first, as
-// the game's splash does. Logs the screen's size once, and the frame the run quits at.
+// the game's splash does. Logs the screen's size once, and the frame the run quits at, which it also
+// stores (under "corners.quit"): the store is written as the run ends.
 using KreloEngine;
 
 public class ScreenCorners : MonoBehaviour
@@ -49,5 +50,6 @@ public class ScreenCorners : MonoBehaviour
     void OnApplicationQuit()
     {
         Debug.Log("corners quit at frame " + Time.frameCount);
+        PlayerPrefs.SetInt("corners.quit", Time.frameCount);
     }
 }
