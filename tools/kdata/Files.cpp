@@ -3,6 +3,8 @@
 
 #include "tools/kdata/Kdata.h"
 
+#include "Runtime/Utilities/File.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -21,6 +23,15 @@ std::string DescriptionTooLarge(std::string const& file, size_t size)
     return file + ": " + std::to_string(size) + " bytes (a description holds at most " +
            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)";
 }
+
+// Why an input file is not read: "can't read 'PATH': REASON".
+std::string InputRefused(std::string const& path, OutsideFileStatus status, size_t limit)
+{
+    std::string const reason = status == kOutsideFileMissing || status == kOutsideFileUnreadable
+                                   ? std::strerror(errno)
+                                   : OutsideFileProblem(status, static_cast<long long>(limit)).substr(3);
+    return "can't read '" + path + "': " + reason;
+}
 } // namespace
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path)
@@ -28,10 +39,11 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path)
     std::vector<UInt8> builtin;
     if (ReadBuiltinFile(path, builtin))
         return builtin;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("can't read '" + path + "': " + std::strerror(errno));
-    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    OutsideFileStatus const read = ReadOutsideFile(&text, path, kMaxInputFileBytes);
+    if (read != kOutsideFileRead)
+        throw Error(InputRefused(path, read, kMaxInputFileBytes));
+    return std::vector<UInt8>(text.begin(), text.end());
 }
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where)
@@ -96,16 +108,15 @@ void WriteNewFile(std::string const& path, std::vector<UInt8> const& bytes)
 
 Json ReadJsonFile(std::string const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("can't read '" + path + "': " + std::strerror(errno));
     // A description past the limit is refused before it is read
+    std::string text;
+    OutsideFileStatus const read = ReadOutsideFile(&text, path, kMaxDescriptionBytes);
     struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) > kMaxDescriptionBytes)
+    if (read == kOutsideFileTooLarge && stat(path.c_str(), &info) == 0)
         throw Error(DescriptionTooLarge(path, size_t(info.st_size)));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseJsonText(path, text.str());
+    if (read != kOutsideFileRead)
+        throw Error(InputRefused(path, read, kMaxDescriptionBytes));
+    return ParseJsonText(path, text);
 }
 
 Json ParseJsonText(std::string const& file, std::string const& text)

@@ -281,6 +281,9 @@ void DefaultBuiltinResources(std::set<SInt32>& ids, std::map<std::string, SInt32
 // relative to folder: every path is relative to the file that names it.
 void ResolveSourcePaths(Json& objects, std::string const& folder);
 
+// A whole input file (or a file built into the tool), through the engine's checked open: a FIFO, folder,
+// device or dangling link is refused without blocking, and so is a file past kMaxInputFileBytes, before
+// a byte is read. Throws Error.
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 // The same, a failure's message starting with where (the entry and key that name the file).
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where);
@@ -295,6 +298,8 @@ void WriteNewFile(std::string const& path, std::vector<UInt8> const& bytes);
 constexpr size_t kMaxDescriptionBytes = size_t(256) << 20;
 constexpr size_t kMaxDescriptionStringBytes = size_t(64) << 20;
 constexpr size_t kMaxDescriptionDepth = 512;
+// What an input file the tool reads whole (a texture, mesh, sound, font, shader or assembly) may hold.
+constexpr size_t kMaxInputFileBytes = size_t(256) << 20;
 // Parses a JSON file, recording where its entries start (RecordEntryPositions).
 Json ReadJsonFile(std::string const& path);
 // The same for a file's text already read; file names the file in messages.

@@ -46,11 +46,14 @@ std::string LevelPathName(int index)
     return settings != nullptr ? settings->GetLevelPathName(index) : std::string();
 }
 
-// A level the build names whose file is gone: the player cannot go on (it would wait for it for ever).
+// A level the build names whose file is gone or is no regular file: the player cannot go on (it would
+// wait for it for ever).
 void ReportMissingLevelFile(std::string const& path)
 {
-    if (!path.empty())
-        ReportDataFileFailure(path, "that the build names is missing");
+    if (path.empty())
+        return;
+    OutsideFileStatus const kind = CheckOutsideFile(path, kDataFileLimit);
+    ReportDataFileFailure(path, "that the build names " + OutsideFileProblem(kind == kOutsideFileRead ? kOutsideFileMissing : kind, kDataFileLimit));
 }
 
 // A late-bound level name is one file name: no folder separators, no parent links, no NUL.
