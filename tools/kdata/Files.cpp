@@ -119,14 +119,14 @@ Json ReadJsonFile(std::string const& path)
     return ParseJsonText(path, text);
 }
 
-Json ParseJsonText(std::string const& file, std::string const& text)
+Json ParseJsonText(std::string const& file, std::string const& text, Json::parser_callback_t const& watch)
 {
     if (text.size() > kMaxDescriptionBytes)
         throw Error(DescriptionTooLarge(file, text.size()));
     RecordEntryPositions(file, text);
     try
     {
-        return Json::parse(text);
+        return Json::parse(text, watch);
     }
     catch (nlohmann::json::exception const& error)
     {

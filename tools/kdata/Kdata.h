@@ -302,8 +302,9 @@ constexpr size_t kMaxDescriptionDepth = 512;
 constexpr size_t kMaxInputFileBytes = size_t(256) << 20;
 // Parses a JSON file, recording where its entries start (RecordEntryPositions).
 Json ReadJsonFile(std::string const& path);
-// The same for a file's text already read; file names the file in messages.
-Json ParseJsonText(std::string const& file, std::string const& text);
+// The same for a file's text already read; file names the file in messages. watch, when given, sees each
+// value as it is parsed (nlohmann's parser callback) and may throw Error to refuse the text there.
+Json ParseJsonText(std::string const& file, std::string const& text, Json::parser_callback_t const& watch = nullptr);
 // Records, for the file, the line and column at which each element of its "objects" arrays starts
 // ("objects[3]", "levels[1].objects[0]"), from the file's text before it is parsed; throws Error at the
 // place of nesting past kMaxDescriptionDepth, a string past kMaxDescriptionStringBytes or a number past
