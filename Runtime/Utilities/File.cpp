@@ -158,10 +158,10 @@ int GetFileLength(std::string const& path)
     return static_cast<int>(size);
 }
 
-int OpenOutsideFile(std::string const& path, long long limit, OutsideFileStatus* status, long long* size, bool followLink)
+int OpenOutsideFile(std::string const& path, long long limit, OutsideFileStatus* status, long long* size)
 {
     std::string const absolute = PathToAbsolutePath(path);
-    int const flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    int const flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd;
     do
         fd = open(absolute.c_str(), flags);
@@ -199,12 +199,12 @@ int OpenOutsideFile(std::string const& path, long long limit, OutsideFileStatus*
     return fd;
 }
 
-OutsideFileStatus ReadOutsideFile(std::string* out, std::string const& path, long long limit, bool followLink)
+OutsideFileStatus ReadOutsideFile(std::string* out, std::string const& path, long long limit)
 {
     out->clear();
     OutsideFileStatus status;
     long long size = 0;
-    int const fd = OpenOutsideFile(path, limit, &status, &size, followLink);
+    int const fd = OpenOutsideFile(path, limit, &status, &size);
     if (fd < 0)
         return status;
     // The size the descriptor had when it was checked: a file that grows meanwhile is read no further.
@@ -228,14 +228,20 @@ OutsideFileStatus ReadOutsideFile(std::string* out, std::string const& path, lon
     return kOutsideFileRead;
 }
 
-OutsideFileStatus CheckOutsideFile(std::string const& path, long long limit, bool followLink)
+OutsideFileStatus CheckOutsideFile(std::string const& path, long long limit)
 {
     OutsideFileStatus status;
     long long size = 0;
-    int const fd = OpenOutsideFile(path, limit, &status, &size, followLink);
+    int const fd = OpenOutsideFile(path, limit, &status, &size);
     if (fd >= 0)
         close(fd);
     return status;
+}
+
+std::string OutsideFileKindProblem(std::string const& path, long long limit, std::string const& fallback)
+{
+    OutsideFileStatus const status = CheckOutsideFile(path, limit);
+    return status == kOutsideFileNotRegular || status == kOutsideFileTooLarge ? OutsideFileProblem(status, limit) : fallback;
 }
 
 std::string OutsideFileProblem(OutsideFileStatus status, long long limit)

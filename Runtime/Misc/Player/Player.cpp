@@ -144,12 +144,8 @@ bool PlayerInitEngineGraphics(bool unused)
     SerializedFile* resources = persistent != nullptr ? persistent->GetSerializedFileInternal(kBuiltinResourceName) : nullptr;
     if (resources == nullptr)
     {
-        OutsideFileStatus const kind =
-            persistent != nullptr ? CheckOutsideFile(persistent->RemapToAbsolutePath(kBuiltinResourceName), kDataFileLimit)
-                                  : kOutsideFileMissing;
-        bool const otherKind = kind == kOutsideFileNotRegular || kind == kOutsideFileTooLarge;
-        ReportDataFileFailure(kDefaultResourcePath,
-                              otherKind ? OutsideFileProblem(kind, kDataFileLimit) : "is missing or cannot be read");
+        std::string const path = persistent != nullptr ? persistent->RemapToAbsolutePath(kBuiltinResourceName) : std::string();
+        ReportDataFileFailure(kDefaultResourcePath, OutsideFileKindProblem(path, kDataFileLimit, "is missing or cannot be read"));
         return false;
     }
     // Another valid data file in its place (a level, the main data) would leave every scene without them.
