@@ -238,15 +238,15 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
     OutsideFileStatus const read = ReadOutsideFile(&bytes, path, kDebugSymbolsFileLimit);
     if (read == kOutsideFileMissing)
         return;
-    ReportOutsideFileKind(path, read, kDebugSymbolsFileLimit, "the debug symbols are not used");
+    bool const refusedKind = ReportOutsideFileKind(path, read, kDebugSymbolsFileLimit, "the debug symbols are not used");
     MonoTableInfo const* modules = mono_image_get_table_info(image, MONO_TABLE_MODULE);
     if (modules == nullptr || mono_table_info_get_rows(modules) < 1)
         return;
     UInt32 const mvid = mono_metadata_decode_row_col(modules, 0, MONO_MODULE_MVID);
     unsigned char const* identifier =
         mvid != 0 ? reinterpret_cast<unsigned char const*>(mono_metadata_guid_heap(image, mvid)) : nullptr;
-    if (read == kOutsideFileNotRegular || read == kOutsideFileTooLarge)
-        damage = "reported above";
+    if (refusedKind)
+        damage = OutsideFileProblem(read, kDebugSymbolsFileLimit);
     else if (read != kOutsideFileRead)
         damage = "unreadable";
     else if (!CheckDebugSymbols(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage))
@@ -255,7 +255,7 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
         damage = "made for another build of the assembly";
     if (!damage.empty())
     {
-        if (read == kOutsideFileRead || read == kOutsideFileUnreadable)
+        if (!refusedKind)
             WarningString("The debug symbols " + path + " are ignored: " + damage);
         if (identifier == nullptr)
             return;

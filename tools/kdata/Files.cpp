@@ -24,13 +24,13 @@ std::string DescriptionTooLarge(std::string const& file, size_t size)
            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)";
 }
 
-// Why an input file is not read: "can't read 'PATH': REASON".
+// Why an input file is not read: "can't read 'PATH': REASON" for one missing or unreadable, else
+// "'PATH' is not a regular file" or "'PATH' is larger than N bytes".
 std::string InputRefused(std::string const& path, OutsideFileStatus status, size_t limit)
 {
-    std::string const reason = status == kOutsideFileMissing || status == kOutsideFileUnreadable
-                                   ? std::strerror(errno)
-                                   : OutsideFileProblem(status, static_cast<long long>(limit)).substr(3);
-    return "can't read '" + path + "': " + reason;
+    if (status == kOutsideFileMissing || status == kOutsideFileUnreadable)
+        return "can't read '" + path + "': " + std::strerror(errno);
+    return "'" + path + "' " + OutsideFileProblem(status, static_cast<long long>(limit));
 }
 } // namespace
 
