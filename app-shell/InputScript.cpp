@@ -2,6 +2,9 @@
 
 #include "app-shell/InputScript.h"
 
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -307,25 +310,35 @@ bool InputScript::Load(std::string const& path, std::string* error)
     return Check(error);
 }
 
+namespace
+{
+// A relative path of the command line, against the process's working folder (the engine's own relative
+// paths are the data folder's).
+std::string FromWorkingDirectory(std::string const& path)
+{
+    if (IsAbsoluteFilePath(path))
+        return path;
+    char* folder = getcwd(nullptr, 0);
+    std::string const absolute = folder != nullptr ? AppendPathName(folder, path) : path;
+    std::free(folder);
+    return absolute;
+}
+} // namespace
+
 std::unique_ptr<InputScript::Reader> InputScript::Open(std::string* error) const
 {
     if (!m_FromFile)
         return std::unique_ptr<Reader>(new Reader(&m_Text));
-    // Opened without waiting (a pipe with no writer would block here) and refused unless a regular file
-    int const fd = open(m_Name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Opened without waiting (a pipe with no writer would block here) and refused unless a regular file;
+    // it is read as it plays, so only the data files' limit holds.
+    OutsideFileStatus status;
+    long long size = 0;
+    int const fd = OpenOutsideFile(FromWorkingDirectory(m_Name), kDataFileLimit, &status, &size);
     if (fd < 0)
     {
-        *error = m_Name + ": cannot be read";
+        *error = m_Name + ": " + OutsideFileProblem(status == kOutsideFileMissing ? kOutsideFileUnreadable : status, kDataFileLimit);
         return nullptr;
     }
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        close(fd);
-        *error = m_Name + ": is not a regular file";
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* file = fdopen(fd, "rb");
     if (file == nullptr)
     {

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Serialize/NamedObject.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -210,6 +211,28 @@ void BuiltinResourceManager::DoRegisterBuiltinScript(int fileID, char const* cla
     script.SetPathName(className);
     manager->MakeObjectPersistentAtFileID(script.GetInstanceID(), fileID, kResourcePath);
     script.SetHideFlags(kDontDestroyOnLoadHideFlag);
+}
+
+std::string BuiltinResourceManager::CheckResourceFile(SerializedFile const& file) const
+{
+    std::map<int, int> classes;
+    for (auto const& entry : m_Resources)
+        classes[entry.second.fileID] = entry.second.classID;
+    std::vector<SInt32> ids;
+    file.GetAllFileIDs(&ids);
+    bool holdsResource = false;
+    for (SInt32 id : ids)
+    {
+        if (IsBuiltinScriptFileID(id))
+            continue;
+        int const classID = file.GetClassID(id);
+        auto const known = classes.find(id);
+        if (known == classes.end() || !Object::IsDerivedFromClassID(classID, known->second))
+            return Format("holds a %s at file ID %d, which is no built-in resource: it is another kind of data file",
+                          Object::ClassIDToString(classID).c_str(), id);
+        holdsResource = true;
+    }
+    return holdsResource ? std::string() : "holds no built-in resource";
 }
 
 Object* BuiltinResourceManager::GetResource(int classID, std::string const& name, int hideFlags)

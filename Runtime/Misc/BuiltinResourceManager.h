@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+class SerializedFile;
+
 // How data files name the built-in resource file; the persistent manager's path remap opens it from
 // the data folder.
 extern char const* const kResourcePath;
@@ -31,6 +33,10 @@ public:
     // Makes the built-in scripts; once, right before the global managers are loaded.
     void RegisterBuiltinScripts();
     void DoRegisterBuiltinScript(int fileID, char const* className, char const* nameSpace, bool isEditorScript);
+    // Empty when every object of file (the data file in the built-in resource file's place) is one the
+    // table names, of the table's class, and there is one; else what the file holds instead (another kind
+    // of data file: a level, the main data).
+    std::string CheckResourceFile(SerializedFile const& file) const;
     // True for the file IDs of the built-in scripts: they live in the built-in resource file without
     // being stored in it.
     static bool IsBuiltinScriptFileID(int fileID);

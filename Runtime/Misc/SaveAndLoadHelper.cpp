@@ -13,6 +13,7 @@
 #include "Runtime/Misc/SubsystemHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/DataFileFailure.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -282,7 +283,7 @@ void GameReleaseLoadLevel(std::string const& path, std::set<int>* loadedIDs, boo
     if (LoadSceneCompletely(path) != 0)
     {
         ErrorString("couldn't load scene: " + path);
-        ReportDataFileFailure(path, "cannot be read");
+        ReportDataFileFailure(path, OutsideFileKindProblem(path, kDataFileLimit, "cannot be read"));
     }
     if (persistent != nullptr)
     {

@@ -163,9 +163,10 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly,
     std::string const recordPath = path + kAheadOfTimeDigestSuffix;
     std::string text;
     Record record;
-    if (!ReadStringFromFile(&text, recordPath))
+    OutsideFileStatus const read = ReadOutsideFile(&text, recordPath, kRecordFileLimit);
+    if (read != kOutsideFileRead)
     {
-        *problem = "its record " + recordPath + " is missing";
+        *problem = "its record " + recordPath + " " + OutsideFileProblem(read, kRecordFileLimit);
         return false;
     }
     if (!ParseRecord(text, &record))
@@ -173,19 +174,18 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly,
         *problem = "its record " + recordPath + " is damaged";
         return false;
     }
-    int const file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (file < 0 || fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+    OutsideFileStatus opened;
+    long long length = 0;
+    int const file = OpenOutsideFile(path, kImageFileLimit, &opened, &length);
+    if (file < 0)
     {
-        if (file >= 0)
-            close(file);
-        *problem = "unreadable";
+        *problem = "it " + OutsideFileProblem(opened, kImageFileLimit);
         return false;
     }
     // The size first (a cut image), then every byte: the checksum, or the digest for a record without it.
     // The image is read where the system keeps the file (the runtime maps the same pages next).
-    size_t const size = size_t(info.st_size);
-    bool sound = uint64_t(info.st_size) == record.size;
+    size_t const size = size_t(length);
+    bool sound = uint64_t(length) == record.size;
     if (sound && size > 0)
     {
         void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);

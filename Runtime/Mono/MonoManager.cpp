@@ -216,6 +216,18 @@ std::string FirstUnresolvedReference(MonoImage* image)
     return std::string();
 }
 
+// A file of the data folder that is there but is not one the runtime may read (not a regular file, or
+// past its kind's limit). One that is too large is refused by name; one of another kind, which the bundle
+// may lack, is logged as an error with what becomes of it (then not used). False when neither.
+bool ReportOutsideFileKind(std::string const& path, OutsideFileStatus status, long long limit, std::string const& outcome)
+{
+    if (status == kOutsideFileTooLarge)
+        ReportDataFileFailure(path, OutsideFileProblem(status, limit));
+    else if (status == kOutsideFileNotRegular)
+        ErrorString(path + " " + OutsideFileProblem(status, limit) + ": " + outcome);
+    return status == kOutsideFileTooLarge || status == kOutsideFileNotRegular;
+}
+
 // Hands the runtime the assembly's debug symbols (NAME.mdb beside it) as checked bytes before it loads
 // the assembly (which would read the file by name): a damaged file is ignored with a warning, and the
 // runtime gets an empty one in its place (traces then show no source positions).
@@ -223,25 +235,28 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
 {
     std::string const path = assemblyPath + ".mdb";
     std::string bytes, damage;
-    if (!IsFileCreated(path))
+    OutsideFileStatus const read = ReadOutsideFile(&bytes, path, kDebugSymbolsFileLimit);
+    if (read == kOutsideFileMissing)
         return;
+    bool const refusedKind = ReportOutsideFileKind(path, read, kDebugSymbolsFileLimit, "the debug symbols are not used");
     MonoTableInfo const* modules = mono_image_get_table_info(image, MONO_TABLE_MODULE);
     if (modules == nullptr || mono_table_info_get_rows(modules) < 1)
         return;
     UInt32 const mvid = mono_metadata_decode_row_col(modules, 0, MONO_MODULE_MVID);
     unsigned char const* identifier =
         mvid != 0 ? reinterpret_cast<unsigned char const*>(mono_metadata_guid_heap(image, mvid)) : nullptr;
-    if (!ReadStringFromFile(&bytes, path))
+    if (refusedKind)
+        damage = OutsideFileProblem(read, kDebugSymbolsFileLimit);
+    else if (read != kOutsideFileRead)
         damage = "unreadable";
-    else if (bytes.size() > 0x7FFFFFFFu)
-        damage = "too large";
     else if (!CheckDebugSymbols(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage))
         ;
     else if (identifier != nullptr && std::memcmp(bytes.data() + 16, identifier, 16) != 0)
         damage = "made for another build of the assembly";
     if (!damage.empty())
     {
-        WarningString("The debug symbols " + path + " are ignored: " + damage);
+        if (!refusedKind)
+            WarningString("The debug symbols " + path + " are ignored: " + damage);
         if (identifier == nullptr)
             return;
         bytes = EmptyDebugSymbols(identifier);
@@ -258,10 +273,17 @@ bool anAssemblyDiffers = false;
 
 bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& assembly)
 {
-    std::string const image = assemblyPath + ".so";
+    std::string const image = assemblyPath + ".so", record = image + kAheadOfTimeDigestSuffix;
     std::string problem;
-    if (!IsFileCreated(image))
+    // The image and its record are there as regular files of sane sizes, before anything opens them: the
+    // runtime opens the image by name.
+    OutsideFileStatus const imageKind = CheckOutsideFile(image, kImageFileLimit);
+    if (imageKind == kOutsideFileMissing)
         return false;
+    if (ReportOutsideFileKind(image, imageKind, kImageFileLimit, "its assembly is compiled as it runs") ||
+        ReportOutsideFileKind(record, CheckOutsideFile(record, kRecordFileLimit), kRecordFileLimit,
+                              "the image " + image + " is refused and its assembly compiled as it runs"))
+        return true;
     if (anAssemblyDiffers)
         problem = "an assembly loaded before it differs from the one it was compiled against";
     else if (CheckAheadOfTimeImage(image, assembly, &problem))
@@ -401,13 +423,14 @@ int MonoManager::LoadAllNecessaryAssemblies()
     bool namesScripts = !m_CustomDlls.empty();
     for (size_t i = 2; i < m_AssemblyNames.size(); i++)
         namesScripts = namesScripts || !m_AssemblyNames[i].empty();
-    if (namesScripts && !IsFileCreated(GetAssemblyPath(0)))
+    // One that is there but cannot be read is refused by name where it loads.
+    if (namesScripts && CheckOutsideFile(GetAssemblyPath(0), kAssemblyFileLimit) == kOutsideFileMissing)
         ReportDataFileFailure(GetAssemblyPath(0), "is missing");
     for (size_t i = 2; i < m_AssemblyNames.size(); i++)
     {
         std::string const path = GetAssemblyPath(static_cast<int>(i));
         // A refused name stays requested so that its failure is reported.
-        mask[i] = !IsPlainAssemblyFileName(path) || IsFileCreated(path);
+        mask[i] = !IsPlainAssemblyFileName(path) || CheckOutsideFile(path, kAssemblyFileLimit) != kOutsideFileMissing;
         // A named assembly that is gone leaves its scripts without classes: the player cannot go on.
         if (!mask[i] && !path.empty())
             ReportDataFileFailure(path, "that the build names is missing");
@@ -420,11 +443,12 @@ MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, s
     std::string contents;
     if (bytes == nullptr)
     {
-        if (!ReadStringFromFile(&contents, PathToAbsolutePath(path)))
+        OutsideFileStatus const read = ReadOutsideFile(&contents, path, kAssemblyFileLimit);
+        if (read != kOutsideFileRead)
         {
             // A missing one is reported where it was asked for (when the build needs it).
-            if (IsFileCreated(PathToAbsolutePath(path)))
-                ReportDataFileFailure(path, "cannot be read");
+            if (read != kOutsideFileMissing)
+                ReportDataFileFailure(path, OutsideFileProblem(read, kAssemblyFileLimit));
             return nullptr;
         }
         bytes = contents.data();
@@ -481,13 +505,16 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
     // for is refused by name.
     auto openLibrary = [](std::string const& file, bool last) -> bool {
         std::string bytes, damage;
-        if (!IsFileCreated(file))
+        OutsideFileStatus const kind = CheckOutsideFile(file, kAssemblyFileLimit);
+        if (kind == kOutsideFileMissing)
             return false;
-        if (!last && (!ReadStringFromFile(&bytes, file) ||
+        if (!last && (ReadOutsideFile(&bytes, file, kAssemblyFileLimit) != kOutsideFileRead ||
                       !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage)))
         {
-            WarningString("The library " + file + " is damaged (" + (damage.empty() ? "unreadable" : damage) +
-                          "): the other folder's copy is taken");
+            std::string const why = kind != kOutsideFileRead ? "it " + OutsideFileProblem(kind, kAssemblyFileLimit)
+                                    : damage.empty()           ? std::string("unreadable")
+                                                               : damage;
+            WarningString("The library " + file + " is damaged (" + why + "): the other folder's copy is taken");
             return false;
         }
         return LoadAssemblyWrapper(bytes.empty() ? nullptr : bytes.data(), bytes.size(), file) != nullptr;
@@ -496,7 +523,7 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
     {
         std::string const boo = AppendPathName(folders[1], "Boo.Lang.dll");
         std::string const fallback = AppendPathName(folders[0], "Boo.Lang.dll");
-        bool const other = fallback != boo && IsFileCreated(fallback);
+        bool const other = fallback != boo && CheckOutsideFile(fallback, kAssemblyFileLimit) != kOutsideFileMissing;
         if (!openLibrary(boo, !other) && other)
             openLibrary(fallback, true);
         openLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"), true);
@@ -1019,8 +1046,15 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     std::string const corlib = AppendPathName(dataPath, "mscorlib.dll");
     std::string corlibBytes, damage;
     anAssemblyDiffers = false;
-    if (IsFileCreated(corlib) &&
-        (!ReadStringFromFile(&corlibBytes, corlib) ||
+    bool const failedBefore = HasDataFileFailure();
+    OutsideFileStatus const corlibRead = ReadOutsideFile(&corlibBytes, corlib, kAssemblyFileLimit);
+    // One that is no regular file is not used: the runtime's own serves, as for a refused image below.
+    bool const corlibUnused =
+        ReportOutsideFileKind(corlib, corlibRead, kAssemblyFileLimit, "the runtime's own base library is used");
+    if (corlibRead == kOutsideFileTooLarge)
+        return false;
+    if (corlibRead == kOutsideFileUnreadable ||
+        (corlibRead == kOutsideFileRead &&
          !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(corlibBytes.data()), corlibBytes.size(), &damage)))
     {
         ReportDataFileFailure(corlib, "is a damaged assembly (" + (damage.empty() ? std::string("unreadable") : damage) + ")");
@@ -1029,7 +1063,10 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
 
     // The runtime takes the data folder's base library with its image, by name: when the image is
     // refused, the runtime's own base library serves and the data folder is not searched.
-    bool const corlibImageRefused = IsFileCreated(corlib) && IsImageBesideRefused(PathToAbsolutePath(corlib), corlibBytes);
+    bool const corlibImageRefused =
+        corlibUnused || (corlibRead == kOutsideFileRead && IsImageBesideRefused(PathToAbsolutePath(corlib), corlibBytes));
+    if (!failedBefore && HasDataFileFailure())
+        return false;
     if (!corlibBytes.empty() && !corlibImageRefused)
     {
         gCheckedBaseLibrary = new CheckedBaseLibrary{std::move(corlibBytes), PathToAbsolutePath(corlib)};
@@ -1044,7 +1081,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     for (char const* folder : {monoPath, dataPath})
     {
         struct stat info;
-        if (corlibImageRefused && IsFileCreated(AppendPathName(folder, "mscorlib.dll")))
+        if (corlibImageRefused && CheckOutsideFile(AppendPathName(folder, "mscorlib.dll"), kAssemblyFileLimit) != kOutsideFileMissing)
             continue;
         if (stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && (searched.empty() || searched != folder))
             searched += (searched.empty() ? "" : ":") + std::string(folder);
@@ -1079,7 +1116,10 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
 
     // The domain loader records the domain the scripts run in; one that is there is checked as every
     // assembly is, and a damaged one is refused by name.
-    if (IsFileCreated(gMonoDomainLoadDLL))
+    OutsideFileStatus const loaderKind = CheckOutsideFile(gMonoDomainLoadDLL, kAssemblyFileLimit);
+    if (ReportOutsideFileKind(gMonoDomainLoadDLL, loaderKind, kAssemblyFileLimit, "it is not used"))
+        return loaderKind != kOutsideFileTooLarge;
+    if (loaderKind != kOutsideFileMissing)
     {
         MonoAssembly* loader = MonoManager::LoadAssemblyWrapper(nullptr, 0, gMonoDomainLoadDLL);
         if (loader == nullptr)

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,7 +107,18 @@ std::string PathToAbsolutePath(std::string const& path)
 
 FILE* OpenFileWithPath(std::string const& path, File::Permission permission)
 {
-    return std::fopen(PathToAbsolutePath(path).c_str(), ModeString(permission));
+    if (permission != File::kReadPermission)
+        return std::fopen(PathToAbsolutePath(path).c_str(), ModeString(permission));
+    // A file read is a file from outside: a data file's checks and limit.
+    OutsideFileStatus status;
+    long long size = 0;
+    int const fd = OpenOutsideFile(path, kDataFileLimit, &status, &size);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, ModeString(permission));
+    if (file == nullptr)
+        close(fd);
+    return file;
 }
 
 bool IsFileCreated(std::string const& path)
@@ -137,40 +149,111 @@ bool CreateDirectoryRecursive(std::string const& path)
 
 int GetFileLength(std::string const& path)
 {
-    FILE* file = OpenFileWithPath(path, File::kReadPermission);
-    if (file == nullptr)
+    OutsideFileStatus status;
+    long long size = 0;
+    int const fd = OpenOutsideFile(path, kDataFileLimit, &status, &size);
+    if (fd < 0)
         return 0;
-    std::fseek(file, 0, SEEK_END);
-    long length = std::ftell(file);
-    std::fclose(file);
-    // Files the 32-bit offsets cannot address count as empty.
-    if (length < 0 || length > 0x7fffffffL)
-        return 0;
-    return static_cast<int>(length);
+    close(fd);
+    return static_cast<int>(size);
 }
 
-bool ReadStringFromFile(std::string* out, std::string const& path)
+int OpenOutsideFile(std::string const& path, long long limit, OutsideFileStatus* status, long long* size)
 {
-    FILE* file = OpenFileWithPath(path, File::kReadPermission);
-    if (file == nullptr)
-        return false;
-    std::fseek(file, 0, SEEK_END);
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length < 0)
+    std::string const absolute = PathToAbsolutePath(path);
+    int const flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd;
+    do
+        fd = open(absolute.c_str(), flags);
+    while (fd < 0 && errno == EINTR);
+    *size = 0;
+    if (fd < 0)
     {
-        std::fclose(file);
-        return false;
+        int const error = errno;
+        // A link that leads nowhere (or is refused) is there, but is no file.
+        struct stat link;
+        bool const linked = lstat(absolute.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        *status = linked || error == ELOOP || error == ENXIO ? kOutsideFileNotRegular
+                  : error == ENOENT || error == ENOTDIR      ? kOutsideFileMissing
+                                                            : kOutsideFileUnreadable;
+        return -1;
     }
-    out->resize(static_cast<size_t>(length));
-    size_t count = length > 0 ? std::fread(&(*out)[0], 1, static_cast<size_t>(length), file) : 0;
-    std::fclose(file);
-    if (count != static_cast<size_t>(length))
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        *status = S_ISREG(info.st_mode) ? kOutsideFileUnreadable : kOutsideFileNotRegular;
+        close(fd);
+        return -1;
+    }
+    if (info.st_size < 0 || info.st_size > limit)
+    {
+        *status = kOutsideFileTooLarge;
+        *size = info.st_size;
+        close(fd);
+        return -1;
+    }
+    // Reads from here on wait for the disk, as reads of a file do.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *status = kOutsideFileRead;
+    *size = info.st_size;
+    return fd;
+}
+
+OutsideFileStatus ReadOutsideFile(std::string* out, std::string const& path, long long limit)
+{
+    out->clear();
+    OutsideFileStatus status;
+    long long size = 0;
+    int const fd = OpenOutsideFile(path, limit, &status, &size);
+    if (fd < 0)
+        return status;
+    // The size the descriptor had when it was checked: a file that grows meanwhile is read no further.
+    out->resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < out->size())
+    {
+        ssize_t const count = read(fd, &(*out)[done], out->size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += static_cast<size_t>(count);
+    }
+    close(fd);
+    if (done != out->size())
     {
         out->clear();
-        return false;
+        return kOutsideFileUnreadable;
     }
-    return true;
+    return kOutsideFileRead;
+}
+
+OutsideFileStatus CheckOutsideFile(std::string const& path, long long limit)
+{
+    OutsideFileStatus status;
+    long long size = 0;
+    int const fd = OpenOutsideFile(path, limit, &status, &size);
+    if (fd >= 0)
+        close(fd);
+    return status;
+}
+
+std::string OutsideFileKindProblem(std::string const& path, long long limit, std::string const& fallback)
+{
+    OutsideFileStatus const status = CheckOutsideFile(path, limit);
+    return status == kOutsideFileNotRegular || status == kOutsideFileTooLarge ? OutsideFileProblem(status, limit) : fallback;
+}
+
+std::string OutsideFileProblem(OutsideFileStatus status, long long limit)
+{
+    switch (status)
+    {
+    case kOutsideFileRead: return std::string();
+    case kOutsideFileMissing: return "is missing";
+    case kOutsideFileNotRegular: return "is not a regular file";
+    case kOutsideFileTooLarge: return "is larger than " + std::to_string(limit) + " bytes";
+    default: return "cannot be read";
+    }
 }
 
 OpenFilesCache::OpenFilesCache() : m_Counter(0)

@@ -11,8 +11,10 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <elf.h>
+#include <sys/stat.h>
 
 // A namespace of its own: the test files of a folder are compiled together.
 namespace aot_image_check
@@ -198,7 +200,21 @@ TEST(AheadOfTimeImageCheck, AMissingRecordOrImageIsNamed)
     EXPECT_EQ("its record " + folder.File("alone.so") + kAheadOfTimeDigestSuffix + " is missing", problem);
     WriteText(folder.File("gone.so") + kAheadOfTimeDigestSuffix, AheadOfTimeImageRecord("x", ""));
     EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("gone.so"), "", &problem));
-    EXPECT_EQ("unreadable", problem);
+    EXPECT_EQ("it is missing", problem);
+    // A FIFO image, or a folder or a FIFO record, is refused at once (neither is opened to wait)
+    ASSERT_EQ(0, mkfifo(folder.File("fifo.so").c_str(), 0644));
+    WriteText(folder.File("fifo.so") + kAheadOfTimeDigestSuffix, AheadOfTimeImageRecord("x", ""));
+    EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("fifo.so"), "", &problem));
+    EXPECT_EQ("it is not a regular file", problem);
+    WriteText(folder.File("kept.so"), "x");
+    for (bool fifo : {false, true})
+    {
+        std::string const record = folder.File("kept.so") + kAheadOfTimeDigestSuffix;
+        std::remove(record.c_str());
+        ASSERT_EQ(0, fifo ? mkfifo(record.c_str(), 0644) : mkdir(record.c_str(), 0755));
+        EXPECT_FALSE(CheckAheadOfTimeImage(folder.File("kept.so"), "", &problem));
+        EXPECT_EQ("its record " + record + " is not a regular file", problem);
+    }
 }
 
 // The checksums are the standard CRC-32C: its check value, and the empty image's.

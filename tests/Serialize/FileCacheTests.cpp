@@ -85,10 +85,12 @@ TEST_F(FileCacheTest, PathHelpers)
     EXPECT_EQ(12, GetFileLength("b"));
     EXPECT_EQ(0, GetFileLength("missing"));
     std::string text;
-    EXPECT_TRUE(ReadStringFromFile(&text, "b"));
+    EXPECT_EQ(kOutsideFileRead, ReadOutsideFile(&text, "b", 12));
     ASSERT_EQ(12u, text.size());
     EXPECT_EQ(static_cast<char>(PatternByte(11)), text[11]);
-    EXPECT_FALSE(ReadStringFromFile(&text, "missing"));
+    EXPECT_EQ(kOutsideFileTooLarge, ReadOutsideFile(&text, "b", 11));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(kOutsideFileMissing, ReadOutsideFile(&text, "missing", 12));
     File::SetCurrentDirectory(saved);
 }
 

@@ -1,12 +1,16 @@
 // Course 1's bundle with one file of its data folder damaged at a time (cut to nothing, cut in half, a
 // byte flipped where the file's headers and tables lie): every run of the player ends by itself with
 // status 0 or 1, never by a signal or a hang. A damaged ahead-of-time image (NAME.so), or one made from
-// other bytes of its assembly, is refused by name.
+// other bytes of its assembly, is refused by name. Every file of the folder as something else (a FIFO, a
+// folder, a link to /dev/zero or to nothing, a 64 GiB sparse file, another data file) is refused by name
+// at start.
 
 #include "tests/Shell/GameScriptFixture.h"
 
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -116,6 +120,130 @@ protected:
     TempFolder folder;
     TempFolder prefs;
 };
+
+// What stands in a file's place, made at path.
+struct StandIn
+{
+    std::string what;
+    std::function<bool(std::string const& path)> make;
+};
+
+std::vector<StandIn> const kOtherKinds = {
+    {"a FIFO", [](std::string const& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+    {"a folder", [](std::string const& path) { return mkdir(path.c_str(), 0755) == 0; }},
+    {"a link to /dev/zero", [](std::string const& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+    {"a dangling link", [](std::string const& path) { return symlink("nothing-here", path.c_str()) == 0; }},
+};
+
+class OtherKindOfFileTest : public DamagedBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", bundle));
+        for (auto const& entry : std::filesystem::directory_iterator(data))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_FALSE(names.empty());
+    }
+
+    // The files of the folder whose names pass take.
+    std::vector<std::string> Named(std::function<bool(std::string const&)> const& take) const
+    {
+        std::vector<std::string> taken;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(taken), take);
+        return taken;
+    }
+
+    // A run of the player (strict unless said otherwise) with each of files replaced by what make makes:
+    // it ends with status 1 by itself, its output naming each file followed by said. The files are put
+    // back after.
+    void ExpectRefusedByName(std::vector<std::string> const& files, std::string const& what,
+                             std::function<bool(std::string const&)> const& make, std::string const& said, bool strict = true)
+    {
+        std::map<std::string, std::string> kept;
+        for (std::string const& name : files)
+        {
+            std::string const path = data + "/" + name;
+            kept[name] = ReadText(path);
+            ASSERT_TRUE(std::filesystem::remove(path)) << path;
+            ASSERT_TRUE(make(path)) << what << " at " << path;
+        }
+        PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(strict ? "--strict " : "") + kSmallSurface + " '" + bundle + "'",
+                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck() + " timeout -s KILL 120");
+        std::string const which = files.size() == 1 ? files[0] : std::to_string(files.size()) + " files (" + files[0] + "...)";
+        EXPECT_EQ(1, run.status) << which << " as " << what << "\n" << RunReport(run);
+        // Named by its path, or by its name alone where the build names it so
+        for (std::string const& name : files)
+            EXPECT_TRUE(run.output.find("/" + name + said) != std::string::npos || run.output.find(" " + name + said) != std::string::npos)
+                << name << " as " << what << "\n" << RunReport(run);
+        for (auto const& file : kept)
+        {
+            std::string const path = data + "/" + file.first;
+            std::filesystem::remove(path);
+            std::ofstream(path, std::ios::binary) << file.second;
+        }
+    }
+
+    std::string const bundle = folder.File("bundle"), data = bundle + "/Data";
+    std::vector<std::string> names;
+};
+
+bool NeededByTheBundle(std::string const& name)
+{
+    return name == "mainData" || name == "krelo default resources" || name == "KreloEngine.dll" || name == "KreloGame.dll" ||
+           name == "KreloScript.Lang.dll";
+}
+
+// A file the bundle needs is refused and the run ends; one it may lack (a symbol file, an image, its
+// record, the domain loader, the base library) is logged as an error and not used, which a strict run
+// fails on. Each needed file alone; the files of the other kinds, which are each reported as they are
+// reached, a suffix at a time.
+TEST_F(OtherKindOfFileTest, EveryFileAsAFifoFolderOrLinkIsRefusedByName)
+{
+    std::vector<std::vector<std::string>> groups;
+    for (std::string const& name : Named(NeededByTheBundle))
+        groups.push_back({name});
+    for (char const* suffix : {".mdb", ".so", ".so.digest"})
+        groups.push_back(Named([suffix](std::string const& name) { return EndsWith(name, suffix); }));
+    groups.push_back({"KreloDomainLoad.exe"});
+    groups.push_back({"mscorlib.dll"});
+    size_t files = 0;
+    for (auto const& group : groups)
+        files += group.size();
+    ASSERT_EQ(names.size(), files) << "every file of the folder is in one group";
+    for (StandIn const& kind : kOtherKinds)
+        for (auto const& group : groups)
+            ExpectRefusedByName(group, kind.what, kind.make, " is not a regular file");
+}
+
+TEST_F(OtherKindOfFileTest, EveryFilePastItsKindsLimitIsRefusedByName)
+{
+    for (std::string const& name : names)
+        ExpectRefusedByName({name}, "a 64 GiB sparse file",
+                            [](std::string const& path) {
+                                std::ofstream(path, std::ios::binary).flush();
+                                return truncate(path.c_str(), off_t(64) << 30) == 0;
+                            },
+                            " is larger than ");
+}
+
+// Another data file of the bundle (the main data, sound or damaged) in the built-in resources' place.
+TEST_F(OtherKindOfFileTest, TheBuiltInResourcesOfAnotherKindAreRefusedByName)
+{
+    std::string const mainData = ReadText(data + "/mainData");
+    ASSERT_FALSE(mainData.empty());
+    std::vector<Damage> copies = {{"whole", [](std::string const& good) { return good; }}};
+    for (Damage const& damage : DamagesOf("mainData", mainData))
+        copies.push_back(damage);
+    for (Damage const& copy : copies)
+        ExpectRefusedByName({"krelo default resources"}, "the main data " + copy.what,
+                            [&](std::string const& path) {
+                                std::ofstream(path, std::ios::binary) << copy.apply(mainData);
+                                return true;
+                            },
+                            " ", false);
+}
 
 TEST_F(DamagedBundleTest, EveryDamagedDataFileEndsTheRunByItself)
 {

@@ -79,3 +79,7 @@ set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePa
 set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedDataFileEndsTheRunByItself
                      test_shell.DamagedBundleTest.EveryDamagedAssemblyEndsTheRunByItself
                      test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself PROPERTIES TIMEOUT 900 COST 120)
+# Course 1's bundle started 40 and 21 times, files of its data folder as FIFOs, folders, links or sparse
+# files: 15-45 s, most runs ending at start.
+set_tests_properties(test_shell.OtherKindOfFileTest.EveryFileAsAFifoFolderOrLinkIsRefusedByName
+                     test_shell.OtherKindOfFileTest.EveryFilePastItsKindsLimitIsRefusedByName PROPERTIES TIMEOUT 600 COST 40)

@@ -1,17 +1,20 @@
 // Broken scenes that the stored format would carry silently are refused at their place (file, line and
 // column, entry); descriptions past the limits are refused before they are parsed; a bundle is written
-// inside its folder only, and only files of the kinds kdata writes are cleared.
+// inside its folder only, and only files of the kinds kdata writes are cleared; an input of another kind
+// than a regular file, or past its limit, is refused before it is read.
 
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tools/kdata/Kdata.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using kdata::Json;
@@ -328,5 +331,104 @@ TEST(KdataBundleWrites, AShaderBuildEchoesNothing)
     EXPECT_EQ(0, status) << err.str();
     EXPECT_EQ("", err.str());
     EXPECT_EQ("", ReadText(folder.File("stdout")));
+}
+// kdata run in a child process that the alarm ends after 20 s (a read that blocks or grows without
+// bound ends it by a signal): its status (-1 for a signal), messages and time.
+struct BoundedRun
+{
+    int status = -1;
+    std::string err;
+    double seconds = 0;
+};
+
+BoundedRun RunKdataBounded(std::vector<std::string> const& arguments)
+{
+    BoundedRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return run;
+    auto const start = std::chrono::steady_clock::now();
+    pid_t const child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        alarm(20);
+        std::ostringstream out, err;
+        int const status = kdata::RunKdata(arguments, out, err);
+        std::string const text = err.str();
+        ssize_t const written = write(pipeEnds[1], text.data(), text.size());
+        _exit(written == ssize_t(text.size()) ? status : 3);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        run.err.append(buffer, size_t(count));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+// Every input kdata reads (a description, a level's file, a texture, mesh, sound, font or shader file)
+// as a FIFO, a folder, a link to /dev/zero or to nothing, or a 64 GiB sparse file: refused by name at
+// once, nothing read.
+TEST(KdataInputs, OfAnotherKindOrPastTheLimitAreRefusedAtOnce)
+{
+    struct Input
+    {
+        char const* what;
+        char const* file;
+        std::string description; // empty: the file is the description built
+    } const inputs[] = {
+        {"a description", "scene.json", ""},
+        {"a level's file", "level.json", R"({"levels": [{"name": "Ball", "file": "level.json"}]})"},
+        {"a texture", "in.png", R"({"objects": [{"id": 1, "class": "Texture2D", "textureFile": "in.png"}]})"},
+        {"a mesh", "in.json", R"({"objects": [{"id": 1, "class": "Mesh", "meshFile": "in.json"}]})"},
+        {"a sound", "in.wav", R"({"objects": [{"id": 1, "class": "AudioClip", "audioFile": "in.wav"}]})"},
+        {"a font", "in.ttf", R"({"objects": [{"id": 1, "class": "Font", "fontFile": "in.ttf"}]})"},
+        {"a shader", "in.shader", R"({"objects": [{"id": 1, "class": "Shader", "shaderFile": "in.shader"}]})"},
+    };
+    struct Kind
+    {
+        char const* what;
+        std::function<bool(std::string const&)> make;
+        char const* said;
+    } const kinds[] = {
+        {"a FIFO", [](std::string const& path) { return mkfifo(path.c_str(), 0644) == 0; }, "not a regular file"},
+        {"a folder", [](std::string const& path) { return mkdir(path.c_str(), 0755) == 0; }, "not a regular file"},
+        {"a link to /dev/zero", [](std::string const& path) { return symlink("/dev/zero", path.c_str()) == 0; }, "not a regular file"},
+        {"a dangling link", [](std::string const& path) { return symlink("nothing-here", path.c_str()) == 0; }, "not a regular file"},
+        {"a 64 GiB sparse file",
+         [](std::string const& path) {
+             WriteText(path, "");
+             return truncate(path.c_str(), off_t(64) << 30) == 0;
+         },
+         "larger than 268435456 bytes"},
+    };
+    for (Input const& input : inputs)
+        for (Kind const& kind : kinds)
+        {
+            SCOPED_TRACE(std::string(input.what) + " as " + kind.what);
+            TempFolder folder;
+            std::string const path = folder.File(input.file);
+            ASSERT_TRUE(kind.make(path));
+            std::string const description = input.description.empty() ? path : folder.File("bundle.json");
+            if (!input.description.empty())
+                WriteText(description, input.description);
+            bool const level = std::string(input.file) == "level.json";
+            BoundedRun const run = RunKdataBounded({level ? "bundle" : "build", description, "-o", folder.File("out")});
+            EXPECT_EQ(1, run.status) << run.err;
+            EXPECT_LT(run.seconds, 5.0);
+            // A description past its limit is refused with its size
+            bool const readAsDescription = input.description.empty() || level;
+            std::string const said = readAsDescription && std::string(kind.said).find("larger") == 0
+                                         ? "68719476736 bytes (a description holds at most 256 MiB)"
+                                         : kind.said;
+            EXPECT_NE(std::string::npos, run.err.find(input.file)) << run.err;
+            EXPECT_NE(std::string::npos, run.err.find(said)) << run.err;
+        }
 }
 } // namespace bundle_refusals

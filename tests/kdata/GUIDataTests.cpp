@@ -149,7 +149,7 @@ TEST(GUIData, FontFileEntryErrorsNameTheEntry)
     Case const cases[] = {
         {R"({"id": 5, "class": "Texture2D", "fontFile": "DejaVuSans.ttf"})", "objects[0] (id 5).fontFile: only a Font"},
         {R"({"id": 5, "class": "Font", "fontFile": 7})", "objects[0] (id 5).fontFile: expected a path"},
-        {R"({"id": 5, "class": "Font", "fontFile": "missing.ttf"})", "objects[0] (id 5).fontFile: '"},
+        {R"({"id": 5, "class": "Font", "fontFile": "missing.ttf"})", "objects[0] (id 5).fontFile: can't read '"},
         {R"({"id": 5, "class": "Font", "fontFile": "DejaVuSans.ttf", "size": "big"})", "(id 5).size: expected a whole"},
         {R"({"id": 5, "class": "Font", "fontFile": "DejaVuSans.ttf", "size": 0})", "(id 5).fontFile: a font size is 1"},
         {R"({"id": 5, "class": "Font", "fontFile": "DejaVuSans.ttf", "texture": 5})", "(id 5).texture: the atlas needs"},

@@ -288,6 +288,24 @@ TEST(KdataMesh, PrimitivesAreClosedOutwardFacingAndSized)
     }
 }
 
+// A mesh file whose vertices run past the limit is refused where the count passes it, while it is
+// parsed: the rest of the array (here 16 MB of a million vertices, then a broken tail) is never read
+// into values.
+TEST(KdataMesh, AFileOfTooManyVerticesIsRefusedWhereTheCountPassesTheLimit)
+{
+    TempFolder folder;
+    std::string const path = folder.File("huge.json");
+    std::string text = "{\"vertices\": [";
+    for (int i = 0; i < 1000000; i++)
+        text += i == 0 ? "[0,0,0]" : ",[0,0,0]";
+    text += ", broken";
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    std::ostringstream o, err;
+    EXPECT_EQ(kdata::RunKdata({"mesh", path, "-o", folder.File("huge.data")}, o, err), 1);
+    EXPECT_NE(err.str().find("mesh.vertices: more than 65535 entries; a mesh holds at most 65535 vertices"), std::string::npos)
+        << err.str();
+}
+
 TEST(KdataMesh, CommandLineAndBuiltinResourceFile)
 {
     TempFolder folder;

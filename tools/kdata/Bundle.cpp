@@ -137,14 +137,13 @@ std::vector<std::string> GameAssemblies(Json const& description, std::string con
 // Whether path is a file that starts as an assembly does (a PE image).
 bool IsAssemblyFile(std::string const& path)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    OutsideFileStatus status;
+    long long size = 0;
+    int const file = OpenOutsideFile(path, kMaxInputFileBytes, &status, &size);
     char magic[2] = {};
-    FILE* file = fopen(path.c_str(), "rb");
-    bool const read = file != nullptr && fread(magic, 1, 2, file) == 2;
-    if (file != nullptr)
-        fclose(file);
+    bool const read = file >= 0 && ::read(file, magic, 2) == 2;
+    if (file >= 0)
+        close(file);
     return read && magic[0] == 'M' && magic[1] == 'Z';
 }
 
@@ -436,14 +435,15 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
         std::string path = AppendPathName(assemblyFolder, name);
         files.push_back(std::make_pair(name, ReadBinaryFile(path)));
         // The debug file gives scripts' stack frames their file and line.
-        if (IsFileCreated(path + ".mdb"))
+        if (CheckOutsideFile(path + ".mdb", kMaxInputFileBytes) != kOutsideFileMissing)
             files.push_back(std::make_pair(name + ".mdb", ReadBinaryFile(path + ".mdb")));
         // The ahead-of-time image, when the build made one.
-        if (IsFileCreated(path + kImageSuffix))
+        if (CheckOutsideFile(path + kImageSuffix, kMaxInputFileBytes) != kOutsideFileMissing)
             linked.push_back(name + kImageSuffix);
     }
     // The base library with its image, when the build compiled it ahead of time.
-    if (!assemblies.empty() && IsFileCreated(AppendPathName(assemblyFolder, std::string(kBaseLibrary) + kImageSuffix)) &&
+    if (!assemblies.empty() &&
+        CheckOutsideFile(AppendPathName(assemblyFolder, std::string(kBaseLibrary) + kImageSuffix), kMaxInputFileBytes) != kOutsideFileMissing &&
         names.count(kBaseLibrary) == 0)
     {
         linked.push_back(kBaseLibrary);
@@ -462,8 +462,8 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
             std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()),
                                                               std::string(assembly.begin(), assembly.end()));
             std::string built;
-            if (IsFileCreated(path + kAheadOfTimeDigestSuffix) &&
-                (!ReadStringFromFile(&built, path + kAheadOfTimeDigestSuffix) || !RecordsAgreeOnWholeImage(record, built)))
+            OutsideFileStatus const read = ReadOutsideFile(&built, path + kAheadOfTimeDigestSuffix, kRecordFileLimit);
+            if (read != kOutsideFileMissing && (read != kOutsideFileRead || !RecordsAgreeOnWholeImage(record, built)))
                 throw Error(in + "bundle.scripts.assemblies: the ahead-of-time image " + path + " differs from its record " +
                             name + kAheadOfTimeDigestSuffix + " beside it (damaged or cut since it was built): build it again");
             files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));

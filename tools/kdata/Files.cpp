@@ -3,6 +3,7 @@
 
 #include "tools/kdata/Kdata.h"
 
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/WholeFileWrite.h"
 
 #include <cerrno>
@@ -23,6 +24,15 @@ std::string DescriptionTooLarge(std::string const& file, size_t size)
     return file + ": " + std::to_string(size) + " bytes (a description holds at most " +
            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)";
 }
+
+// Why an input file is not read: "can't read 'PATH': REASON" for one missing or unreadable, else
+// "'PATH' is not a regular file" or "'PATH' is larger than N bytes".
+std::string InputRefused(std::string const& path, OutsideFileStatus status, size_t limit)
+{
+    if (status == kOutsideFileMissing || status == kOutsideFileUnreadable)
+        return "can't read '" + path + "': " + std::strerror(errno);
+    return "'" + path + "' " + OutsideFileProblem(status, static_cast<long long>(limit));
+}
 } // namespace
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path)
@@ -30,10 +40,11 @@ std::vector<UInt8> ReadBinaryFile(std::string const& path)
     std::vector<UInt8> builtin;
     if (ReadBuiltinFile(path, builtin))
         return builtin;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("can't read '" + path + "': " + std::strerror(errno));
-    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    OutsideFileStatus const read = ReadOutsideFile(&text, path, kMaxInputFileBytes);
+    if (read != kOutsideFileRead)
+        throw Error(InputRefused(path, read, kMaxInputFileBytes));
+    return std::vector<UInt8>(text.begin(), text.end());
 }
 
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where)
@@ -57,26 +68,25 @@ void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes)
 
 Json ReadJsonFile(std::string const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("can't read '" + path + "': " + std::strerror(errno));
     // A description past the limit is refused before it is read
+    std::string text;
+    OutsideFileStatus const read = ReadOutsideFile(&text, path, kMaxDescriptionBytes);
     struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) > kMaxDescriptionBytes)
+    if (read == kOutsideFileTooLarge && stat(path.c_str(), &info) == 0)
         throw Error(DescriptionTooLarge(path, size_t(info.st_size)));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseJsonText(path, text.str());
+    if (read != kOutsideFileRead)
+        throw Error(InputRefused(path, read, kMaxDescriptionBytes));
+    return ParseJsonText(path, text);
 }
 
-Json ParseJsonText(std::string const& file, std::string const& text)
+Json ParseJsonText(std::string const& file, std::string const& text, Json::parser_callback_t const& watch)
 {
     if (text.size() > kMaxDescriptionBytes)
         throw Error(DescriptionTooLarge(file, text.size()));
     RecordEntryPositions(file, text);
     try
     {
-        return Json::parse(text);
+        return Json::parse(text, watch);
     }
     catch (nlohmann::json::exception const& error)
     {

@@ -72,10 +72,12 @@ void ReadKerning(FT_Face face, std::vector<RenderedGlyph> const& glyphs, Font::K
 RenderedFont RenderGlyphs(FontBuildOptions const& options)
 {
     RenderedFont rendered;
+    // Read as every input is (FreeType would open a FIFO by name and wait); the face reads these bytes.
+    std::vector<UInt8> const bytes = ReadBinaryFile(options.fontPath);
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0)
         throw Error("can't start FreeType");
-    if (FT_New_Face(ft.library, options.fontPath.c_str(), 0, &ft.face) != 0)
+    if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0)
         throw Error("'" + options.fontPath + "' is not a font FreeType can read");
     if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options.pixelSize)) != 0)
         throw Error("'" + options.fontPath + "' has no size of " + std::to_string(options.pixelSize) + " pixels");

@@ -281,6 +281,9 @@ void DefaultBuiltinResources(std::set<SInt32>& ids, std::map<std::string, SInt32
 // relative to folder: every path is relative to the file that names it.
 void ResolveSourcePaths(Json& objects, std::string const& folder);
 
+// A whole input file (or a file built into the tool), through the engine's checked open: a FIFO, folder,
+// device or dangling link is refused without blocking, and so is a file past kMaxInputFileBytes, before
+// a byte is read. Throws Error.
 std::vector<UInt8> ReadBinaryFile(std::string const& path);
 // The same, a failure's message starting with where (the entry and key that name the file).
 std::vector<UInt8> ReadBinaryFile(std::string const& path, std::string const& where);
@@ -293,10 +296,13 @@ void WriteBinaryFile(std::string const& path, std::vector<UInt8> const& bytes);
 constexpr size_t kMaxDescriptionBytes = size_t(256) << 20;
 constexpr size_t kMaxDescriptionStringBytes = size_t(64) << 20;
 constexpr size_t kMaxDescriptionDepth = 512;
+// What an input file the tool reads whole (a texture, mesh, sound, font, shader or assembly) may hold.
+constexpr size_t kMaxInputFileBytes = size_t(256) << 20;
 // Parses a JSON file, recording where its entries start (RecordEntryPositions).
 Json ReadJsonFile(std::string const& path);
-// The same for a file's text already read; file names the file in messages.
-Json ParseJsonText(std::string const& file, std::string const& text);
+// The same for a file's text already read; file names the file in messages. watch, when given, sees each
+// value as it is parsed (nlohmann's parser callback) and may throw Error to refuse the text there.
+Json ParseJsonText(std::string const& file, std::string const& text, Json::parser_callback_t const& watch = nullptr);
 // Records, for the file, the line and column at which each element of its "objects" arrays starts
 // ("objects[3]", "levels[1].objects[0]"), from the file's text before it is parsed; throws Error at the
 // place of nesting past kMaxDescriptionDepth, a string past kMaxDescriptionStringBytes or a number past

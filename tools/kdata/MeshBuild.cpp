@@ -146,6 +146,33 @@ std::vector<UInt32> Indices(Json const& json, std::string const& where)
     return out;
 }
 
+// A mesh description's watch while it is parsed: the rows of each vertex channel are counted as they
+// end, and one past the limit is refused there, before the rest of its array becomes JSON values (ten
+// million vertices would take gigabytes and minutes first).
+Json::parser_callback_t CountVertexRows()
+{
+    struct Count
+    {
+        std::string channel;
+        size_t rows = 0;
+    };
+    std::shared_ptr<Count> count = std::make_shared<Count>();
+    return [count](int depth, Json::parse_event_t event, Json& parsed) {
+        static char const* const channels[] = {"vertices", "normals", "uv", "uv1", "tangents", "colors"};
+        if (event == Json::parse_event_t::key && depth == 1)
+        {
+            std::string const& key = parsed.get_ref<std::string const&>();
+            bool const known = std::find(std::begin(channels), std::end(channels), key) != std::end(channels);
+            count->channel = known ? key : std::string();
+            count->rows = 0;
+        }
+        else if (event == Json::parse_event_t::array_end && depth == 2 && !count->channel.empty() && ++count->rows > kMaxVertices)
+            throw Error("mesh." + count->channel + ": more than " + std::to_string(kMaxVertices) +
+                        " entries; a mesh holds at most 65535 vertices");
+        return true;
+    };
+}
+
 template<class T, size_t W>
 std::vector<T> AsVectors(std::vector<float> const& flat)
 {
@@ -679,7 +706,7 @@ Json BuildMeshFile(std::string const& path, std::string const& name)
         BuildMeshFromObj(std::string(bytes.begin(), bytes.end()), path, *mesh);
     else
     {
-        Json const description = ParseJsonText(path, std::string(bytes.begin(), bytes.end()));
+        Json const description = ParseJsonText(path, std::string(bytes.begin(), bytes.end()), CountVertexRows());
         BuildMeshFromDescription(description, *mesh, path);
     }
     if (!name.empty())

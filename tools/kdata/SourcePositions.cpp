@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace kdata
@@ -22,20 +23,43 @@ struct Position
 // By file, then by the element's path
 std::map<std::string, std::map<std::string, Position>> gPositions;
 
+// An open array or object, and how its parent names it (its key, or its index in an array): paths are
+// made from the stack only where a message or a recorded entry needs one, so a long array of numbers
+// costs no strings.
 struct Container
 {
     bool array;
-    std::string path;
+    bool objects = false; // an "objects" array (the description's, or a level's)
     size_t index = 0;
     std::string key;
     bool expectsKey = false;
+    bool keyed = false;
+    std::string stepKey;
+    size_t stepIndex = 0;
 };
 
-bool EndsWithObjects(std::string const& path)
+void AppendStep(std::string& path, bool keyed, std::string const& key, size_t index)
 {
-    static std::string const kObjects = "objects";
-    return path == kObjects ||
-           (path.size() > kObjects.size() && path.compare(path.size() - kObjects.size() - 1, std::string::npos, ".objects") == 0);
+    if (keyed)
+        path += (path.empty() ? "" : ".") + key;
+    else
+        path += "[" + std::to_string(index) + "]";
+}
+
+// The path of the innermost open container.
+std::string ContainerPath(std::vector<Container> const& stack)
+{
+    std::string path;
+    for (size_t k = 1; k < stack.size(); k++)
+        AppendStep(path, stack[k].keyed, stack[k].stepKey, stack[k].stepIndex);
+    return path;
+}
+
+// Whether the token can be past a double's range: only with an exponent, or with more digits than the
+// largest double has.
+bool MayOverflow(char const* token, size_t length)
+{
+    return length > 300 || std::memchr(token, 'e', length) != nullptr || std::memchr(token, 'E', length) != nullptr;
 }
 } // namespace
 
@@ -50,18 +74,23 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
         std::string place = file + ":" + std::to_string(line) + ":" + std::to_string(offset - lineStart + 1) + ": ";
         throw Error(place + (path.empty() ? std::string() : path + ": ") + what);
     };
-    auto parentPath = [&stack]() { return stack.empty() ? std::string() : stack.back().path; };
-    // A value starts at offset: its path, counted in its array and, in an "objects" array, recorded
-    auto startValue = [&](size_t offset) -> std::string {
+    auto parentPath = [&stack]() { return ContainerPath(stack); };
+    // The path of the value the innermost container counted last.
+    auto valuePath = [&stack]() {
         if (stack.empty())
             return std::string();
-        Container& parent = stack.back();
-        if (!parent.array)
-            return parent.path.empty() ? parent.key : parent.path + "." + parent.key;
-        std::string const path = parent.path + "[" + std::to_string(parent.index++) + "]";
-        if (EndsWithObjects(parent.path))
-            positions[path] = Position{line, offset - lineStart + 1};
+        std::string path = ContainerPath(stack);
+        Container const& parent = stack.back();
+        AppendStep(path, !parent.array, parent.key, parent.index - (parent.array ? 1 : 0));
         return path;
+    };
+    // A value starts at offset: counted in its array and, in an "objects" array, recorded
+    auto startValue = [&](size_t offset) {
+        if (stack.empty() || !stack.back().array)
+            return;
+        stack.back().index++;
+        if (stack.back().objects)
+            positions[valuePath()] = Position{line, offset - lineStart + 1};
     };
     for (size_t i = 0; i < text.size(); i++)
     {
@@ -85,8 +114,10 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
                     break;
             }
             bool const key = !stack.empty() && stack.back().expectsKey;
+            if (!key)
+                startValue(i);
             if (end - i - 1 > kMaxDescriptionStringBytes)
-                refuse(i, key ? parentPath() : startValue(i),
+                refuse(i, key ? parentPath() : valuePath(),
                        "a string of " + std::to_string(end - i - 1) + " bytes (a description's strings hold at most " +
                            std::to_string(kMaxDescriptionStringBytes >> 20) + " MiB)");
             if (key)
@@ -94,8 +125,6 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
                 stack.back().key = text.substr(i + 1, end - i - 1);
                 stack.back().expectsKey = false;
             }
-            else
-                startValue(i);
             i = end;
         }
         else if (c == ',')
@@ -107,7 +136,17 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
         {
             Container container;
             container.array = c == '[';
-            container.path = startValue(i);
+            startValue(i);
+            if (!stack.empty())
+            {
+                Container const& parent = stack.back();
+                container.keyed = !parent.array;
+                if (container.keyed)
+                    container.stepKey = parent.key;
+                else
+                    container.stepIndex = parent.index - 1;
+            }
+            container.objects = container.array && container.keyed && container.stepKey == "objects";
             if (stack.size() >= kMaxDescriptionDepth)
                 refuse(i, parentPath(), "nested deeper than " + std::to_string(kMaxDescriptionDepth) +
                                             " arrays and objects (the most a description takes)");
@@ -122,13 +161,16 @@ void RecordEntryPositions(std::string const& file, std::string const& text)
         else if (c != ':' && c != ' ' && c != '\t' && c != '\r')
         {
             // A number or a literal runs to the next delimiter; a number is a double
-            std::string const path = startValue(i);
+            startValue(i);
             size_t const start = i;
-            while (i + 1 < text.size() && std::string(",}] \t\r\n").find(text[i + 1]) == std::string::npos)
+            while (i + 1 < text.size() && std::strchr(",}] \t\r\n", text[i + 1]) == nullptr)
                 i++;
-            std::string const token = text.substr(start, i + 1 - start);
-            if ((c == '-' || (c >= '0' && c <= '9')) && std::isinf(std::strtod(token.c_str(), nullptr)))
-                refuse(start, path, token + " is past the range of a number (a double, at most about 1.8e308)");
+            if ((c == '-' || (c >= '0' && c <= '9')) && MayOverflow(text.data() + start, i + 1 - start))
+            {
+                std::string const token = text.substr(start, i + 1 - start);
+                if (std::isinf(std::strtod(token.c_str(), nullptr)))
+                    refuse(start, valuePath(), token + " is past the range of a number (a double, at most about 1.8e308)");
+            }
         }
     }
 }

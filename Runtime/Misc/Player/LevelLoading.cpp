@@ -46,11 +46,12 @@ std::string LevelPathName(int index)
     return settings != nullptr ? settings->GetLevelPathName(index) : std::string();
 }
 
-// A level the build names whose file is gone: the player cannot go on (it would wait for it for ever).
+// A level the build names whose file is gone, is no regular file or is past a data file's size: the
+// player cannot go on (it would wait for it for ever).
 void ReportMissingLevelFile(std::string const& path)
 {
     if (!path.empty())
-        ReportDataFileFailure(path, "that the build names is missing");
+        ReportDataFileFailure(path, "that the build names " + OutsideFileKindProblem(path, kDataFileLimit, "is missing"));
 }
 
 // A late-bound level name is one file name: no folder separators, no parent links, no NUL.
@@ -96,7 +97,14 @@ LevelLoading::LevelLoading() : requestedLevel(-1), additive(false), loadedLevel(
 void LevelLoading::SetDelayLoadLevel(int index, bool add)
 {
     std::string path = LevelPathName(index);
-    if (path.empty() || !IsFileCreated(path))
+    OutsideFileStatus const kind = path.empty() ? kOutsideFileMissing : CheckOutsideFile(path, kDataFileLimit);
+    // One that is there but is no data file the player may read is named as such.
+    if (kind != kOutsideFileRead && kind != kOutsideFileMissing)
+    {
+        ReportMissingLevelFile(path);
+        return;
+    }
+    if (kind == kOutsideFileMissing)
     {
         LevelError(Format("Level %d couldn't be loaded because it is not added to the build settings.\nTo add a level "
                           "to the build settings use the menu File->Build Settings...",
@@ -115,11 +123,17 @@ void LevelLoading::SetDelayLoadLevel(std::string const& name, bool add)
     BuildSettings* settings = GetBuildSettings();
     int index = settings != nullptr ? settings->GetLevelIndex(name) : -1;
     std::string path = LevelPathName(index);
-    if (!path.empty() && IsFileCreated(path))
+    OutsideFileStatus const kind = path.empty() ? kOutsideFileMissing : CheckOutsideFile(path, kDataFileLimit);
+    if (kind == kOutsideFileRead)
     {
         requestedPath.clear();
         requestedLevel = index;
         additive = add;
+        return;
+    }
+    if (kind != kOutsideFileMissing)
+    {
+        ReportMissingLevelFile(path);
         return;
     }
     if (path.empty() && SetDelayLoadLateBoundLevel(name, add))

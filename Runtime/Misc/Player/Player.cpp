@@ -87,7 +87,14 @@ ShellCallbacks const& GetShellCallbacks()
 bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFolder)
 {
     // The data folder must hold the main data file.
-    if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
+    std::string const mainData = AppendPathName(dataFolder, kMainData);
+    OutsideFileStatus const kind = CheckOutsideFile(mainData, kDataFileLimit);
+    if (kind != kOutsideFileRead && kind != kOutsideFileMissing)
+    {
+        ReportDataFileFailure(mainData, OutsideFileProblem(kind, kDataFileLimit));
+        return false;
+    }
+    if (kind == kOutsideFileMissing)
     {
         printf_console("No mainData file was found, quitting player!\n");
         return false;
@@ -134,9 +141,18 @@ bool PlayerInitEngineGraphics(bool unused)
     GetBuiltinResourceManager().RegisterBuiltinScripts();
     // The built-in resources every scene draws with must be there and readable.
     PersistentManager* persistent = GetPersistentManager();
-    if (persistent == nullptr || persistent->GetSerializedFileInternal(kBuiltinResourceName) == nullptr)
+    SerializedFile* resources = persistent != nullptr ? persistent->GetSerializedFileInternal(kBuiltinResourceName) : nullptr;
+    if (resources == nullptr)
     {
-        ReportDataFileFailure(kDefaultResourcePath, "is missing or cannot be read");
+        std::string const path = persistent != nullptr ? persistent->RemapToAbsolutePath(kBuiltinResourceName) : std::string();
+        ReportDataFileFailure(kDefaultResourcePath, OutsideFileKindProblem(path, kDataFileLimit, "is missing or cannot be read"));
+        return false;
+    }
+    // Another valid data file in its place (a level, the main data) would leave every scene without them.
+    std::string const wrongKind = GetBuiltinResourceManager().CheckResourceFile(*resources);
+    if (!wrongKind.empty())
+    {
+        ReportDataFileFailure(kDefaultResourcePath, wrongKind);
         return false;
     }
     std::string error = PlayerLoadGlobalManagers(kMainData);
