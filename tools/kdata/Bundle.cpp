@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -141,6 +142,25 @@ std::vector<std::string> GameAssemblies(Json const& description, std::string con
         names.push_back(name.get<std::string>());
     }
     return names;
+}
+
+// The tags the bundle's tag manager defines: the built-in ones and a number from 20000 on for each name
+// of globals.TagManager.tags (an empty name defines none: a script reading it gets an error).
+std::map<UInt32, std::string> BundleTags(Json const& globals)
+{
+    std::map<UInt32, std::string> tags;
+    // The built-in tags are numbered below 8
+    RegisterDefaultTagsAndLayerMasks();
+    for (UInt32 tag = 0; tag < 8; tag++)
+        if (!TagToString(tag).empty())
+            tags[tag] = TagToString(tag);
+    Json const names = globals.contains("TagManager") && globals["TagManager"].is_object()
+                           ? globals["TagManager"].value("tags", Json::array())
+                           : Json::array();
+    for (size_t i = 0; names.is_array() && i < names.size(); i++)
+        if (names[i].is_string() && !names[i].get<std::string>().empty())
+            tags[kFirstUserTag + UInt32(i)] = names[i].get<std::string>();
+    return tags;
 }
 
 // Whether path is a file that starts as an assembly does (a PE image).
@@ -378,6 +398,7 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         levelOptions.bundleFiles.insert("level" + std::to_string(i - 1));
     builtinOptions.bundleFiles = levelOptions.bundleFiles;
     levelOptions.builtinNames = BuiltinMeshNames();
+    levelOptions.tags = BundleTags(globals);
     AddBuiltinNames(builtin["objects"], levelOptions.builtinIDs, levelOptions.builtinNames);
 
     // The global managers at file ID slot + 1, the build settings listing the levels.
