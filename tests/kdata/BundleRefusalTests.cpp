@@ -374,4 +374,49 @@ TEST(KdataBundleWrites, AShaderBuildEchoesNothing)
     EXPECT_EQ("", err.str());
     EXPECT_EQ("", ReadText(folder.File("stdout")));
 }
+// A bundle's "files" are copied into Data/ under their last names (paths relative to the description),
+// where a script's file:// URL reads them; a name of a kind kdata writes, one taken twice and a file
+// that can't be read are refused before anything is written.
+TEST(KdataBundleWrites, PlainFilesAreCopiedIntoTheDataFolder)
+{
+    TempFolder folder;
+    ASSERT_EQ(0, mkdir(folder.File("texts").c_str(), 0755));
+    WriteText(folder.File("texts/intro.txt"), "Welcome\n");
+    WriteText(folder.File("level.csv"), "1,2,3\n");
+    std::string const levels = R"("levels": [{"name": "Only", "objects": []}])";
+    auto run = [&](std::string const& files, std::string& err) {
+        WriteText(folder.File("bundle.json"), "{" + levels + ", \"files\": " + files + "}");
+        std::ostringstream out, errors;
+        int const status = kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, errors);
+        err = errors.str();
+        return status;
+    };
+    std::string err;
+    ASSERT_EQ(0, run(R"(["texts/intro.txt", ")" + folder.File("level.csv") + "\"]", err)) << err;
+    EXPECT_EQ("Welcome\n", ReadText(folder.File("bundle/Data/intro.txt")));
+    EXPECT_EQ("1,2,3\n", ReadText(folder.File("bundle/Data/level.csv")));
+    EXPECT_TRUE(Exists(folder.File("bundle/Data/mainData")));
+    struct Case
+    {
+        char const* files;
+        std::string message;
+    } const cases[] = {
+        {R"(["texts/mainData"])", "bundle.files[0]: 'mainData' is a name of a kind kdata writes itself"},
+        {R"(["texts/Game.dll"])", "bundle.files[0]: 'Game.dll' is a name of a kind kdata writes itself"},
+        {R"(["texts/intro.txt", "intro.txt"])", "bundle.files[1]: 'intro.txt' names a file the data folder has already"},
+        {R"(["texts/missing.txt"])", "bundle.files[0]"},
+        {R"(["texts/"])", "bundle.files[0]"},
+        {R"("texts/intro.txt")", "bundle.files: an array of paths of plain files to copy into Data/"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.files);
+        WriteText(folder.File("texts/mainData"), "not data");
+        WriteText(folder.File("texts/Game.dll"), "not an assembly");
+        WriteText(folder.File("intro.txt"), "another intro");
+        EXPECT_EQ(1, run(c.files, err));
+        EXPECT_NE(std::string::npos, err.find(folder.File("bundle.json") + ": " + c.message)) << err;
+    }
+    EXPECT_EQ("Welcome\n", ReadText(folder.File("bundle/Data/intro.txt"))) << "a refused build writes nothing";
+}
 } // namespace bundle_refusals

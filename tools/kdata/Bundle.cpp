@@ -244,6 +244,39 @@ bool IsBuiltFileName(std::string const& name)
            endsWith(".mdb") || endsWith(kImageSuffix);
 }
 
+// The plain files of "files": [PATH, ...] (relative to the description's folder), each copied into the
+// data folder under its own last name, read as every other input is; a name of a kind kdata writes
+// itself, or one taken twice, is refused.
+std::vector<std::pair<std::string, std::vector<UInt8>>> PlainFiles(Json const& description, std::string const& baseFolder,
+                                                                   std::string const& in)
+{
+    std::vector<std::pair<std::string, std::vector<UInt8>>> files;
+    if (!description.contains("files"))
+        return files;
+    Json const& paths = description["files"];
+    if (!paths.is_array())
+        throw Error(in + "bundle.files: an array of paths of plain files to copy into Data/");
+    std::set<std::string> names;
+    for (size_t i = 0; i < paths.size(); i++)
+    {
+        std::string const where = in + "bundle.files[" + std::to_string(i) + "]";
+        if (!paths[i].is_string() || paths[i].get<std::string>().empty())
+            throw Error(where + ": a path of a file");
+        std::string const path = paths[i].get<std::string>()[0] == '/' ? paths[i].get<std::string>()
+                                                                         : AppendPathName(baseFolder, paths[i].get<std::string>());
+        std::string const name = GetLastPathNameComponent(path);
+        if (!IsPlainFileName(name))
+            throw Error(where + ": '" + paths[i].get<std::string>() + "' does not end in a file name");
+        if (IsBuiltFileName(name))
+            throw Error(where + ": '" + name + "' is a name of a kind kdata writes itself (mainData, level files, the built-in "
+                                               "resources, .dll, .exe, .mdb, .so)");
+        if (!names.insert(name).second)
+            throw Error(where + ": '" + name + "' names a file the data folder has already");
+        files.push_back(std::make_pair(name, ReadBinaryFile(path, where)));
+    }
+    return files;
+}
+
 // Removes the regular files of folder of the kinds a build writes that are not among kept; other files,
 // links and folders in it are left alone.
 void RemoveStaleFiles(std::string const& folder, std::set<std::string> const& kept)
@@ -326,8 +359,10 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         description["levels"].empty())
         throw Error(in + "bundle: needs \"levels\", a non-empty array");
     for (auto const& entry : description.items())
-        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels")
-            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels)");
+        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels" &&
+            entry.key() != "files")
+            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels, "
+                                                       "files)");
     Json const& levels = description["levels"];
     Json globals = description.value("globals", Json::object());
     if (!globals.is_object())
@@ -534,6 +569,13 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
                             name + kAheadOfTimeDigestSuffix + " beside it (damaged or cut since it was built): build it again");
             files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
         }
+    // The plain files the description lists, beside the data files
+    for (auto& plain : PlainFiles(description, DeleteLastPathNameComponent(descriptionPath), in))
+    {
+        if (!names.insert(plain.first).second)
+            throw Error(in + "bundle.files: '" + plain.first + "' names a file the data folder has already");
+        files.push_back(std::move(plain));
+    }
     std::set<std::string> kept;
     for (auto const& file : files)
         if (!kept.insert(file.first).second)
