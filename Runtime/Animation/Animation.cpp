@@ -277,7 +277,7 @@ void Animation::CrossFade(std::string const& name, float fadeLength, int mode)
     if (AnimationState* state = GetState(name))
         CrossFade(*state, fadeLength, mode);
     else
-        ScriptCallError(FormatWithName(kAnimationNotFoundError, name), this);
+        ErrorStringObject(FormatWithName(kAnimationNotFoundError, name), this);
 }
 
 void Animation::CrossFade(AnimationState& requested, float fadeLength, int mode)
@@ -315,7 +315,7 @@ void Animation::Blend(std::string const& name, float targetWeight, float fadeLen
     if (AnimationState* state = GetState(name))
         Blend(*state, targetWeight, fadeLength);
     else
-        ScriptCallError(FormatWithName(kAnimationNotFoundError, name), this);
+        ErrorStringObject(FormatWithName(kAnimationNotFoundError, name), this);
 }
 
 void Animation::Blend(AnimationState& state, float targetWeight, float fadeLength)
@@ -334,7 +334,7 @@ AnimationState* Animation::QueueCrossFade(std::string const& name, float fadeLen
 {
     if (AnimationState* state = GetState(name))
         return QueueCrossFade(*state, fadeLength, queueMode, mode);
-    ScriptCallError(FormatWithName(kAnimationNotFoundError, name), this);
+    ErrorStringObject(FormatWithName(kAnimationNotFoundError, name), this);
     return nullptr;
 }
 

@@ -10,6 +10,9 @@ namespace Krelo
 {
 namespace
 {
+// The refusal of a layer above 31.
+char const kLayerRangeError[] = "A game object can only be in one layer. The layer needs to be in the range [0...32]";
+
 // Hide flags given to a component that a loaded game object lists but that belongs to another one.
 const int kForeignComponentHideFlags = 13;
 
@@ -210,6 +213,16 @@ void GameObject::EraseEntryOf(Component* component)
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A stored layer outside 0 to 31 is refused as the setter refuses it: the object stays in the default
+    // layer, never in the layer its low bits would give a mask
+    if (m_Layer > 31)
+    {
+        ErrorStringObject(std::string(kLayerRangeError) + "\nThe game object '" + m_Name + "' (" +
+                              DescribeStoredPlace(GetInstanceID()) + ") has the stored layer " + std::to_string(m_Layer) +
+                              " and stays in layer " + std::to_string(GetDefaultLayer()) + ".",
+                          this);
+        m_Layer = GetDefaultLayer();
+    }
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
 }
@@ -400,7 +413,7 @@ void GameObject::SetLayer(int layer)
 {
     if (static_cast<UInt32>(layer) > 31)
     {
-        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...32]", this);
+        ErrorStringObject(kLayerRangeError, this);
         return;
     }
     m_Layer = static_cast<UInt32>(layer);

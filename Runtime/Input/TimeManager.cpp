@@ -187,7 +187,7 @@ void TimeManager::SetTimeScale(float scale)
         SetDirty();
     }
     else
-        ScriptCallError("Time.timeScale is out of range. Needs to be between 0.01 and 100.", nullptr);
+        ErrorString("Time.timeScale is out of range. Needs to be between 0.01 and 100.");
 }
 
 void TimeManager::SetFixedDeltaTime(float step)

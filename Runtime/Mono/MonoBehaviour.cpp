@@ -478,15 +478,15 @@ Coroutine* MonoBehaviour::StartCoroutine(char const* name, MonoObject* argument)
 {
     if (!IsActive())
     {
-        ScriptCallError(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
-                               GetName().c_str()),
-                        this);
+        ErrorStringObject(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                                 GetName().c_str()),
+                          this);
         return nullptr;
     }
     MonoMethod* method = FindMethod(name);
     if (method == nullptr)
     {
-        ScriptCallError(Format("Coroutine '%s' couldn't be started!", name), this);
+        ErrorStringObject(Format("Coroutine '%s' couldn't be started!", name), this);
         return nullptr;
     }
     return InvokeMethodOrCoroutineChecked(method, argument);
@@ -501,13 +501,13 @@ MonoObject* MonoBehaviour::StartCoroutineManaged2(MonoObject* enumerator)
 {
     if (!IsActive())
     {
-        ScriptCallError(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName().c_str()),
-                        this);
+        ErrorStringObject(
+            Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName().c_str()), this);
         return nullptr;
     }
     if (enumerator == nullptr)
     {
-        ScriptCallWarning("Coroutine couldn't be started!", this);
+        WarningStringObject("Coroutine couldn't be started!", this);
         return nullptr;
     }
     return CreateManagedCoroutine(CreateCoroutine(enumerator, nullptr));

@@ -338,7 +338,7 @@ MonoObject* MonoAddComponent(Krelo::GameObject& gameObject, char const* classNam
             error += "\nThe script class '" + name +
                      "' has no script entry (a MonoScript) in a loaded level: add one to a level's description "
                      "for AddComponent to find the class.";
-        ScriptCallWarning(error, &gameObject);
+        WarningStringObject(error, &gameObject);
         // A strict run fails on a component a script could not add.
         NoteScriptError();
         return nullptr;
@@ -360,9 +360,8 @@ void DestroyObjectMono(Object* object, float delay)
 {
     if (!IsWorldPlaying())
     {
-        ScriptCallError("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
-                        "really want to destroy something in edit mode. Since this will destroy objects permanently.",
-                        nullptr);
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
         return;
     }
     if (object == nullptr)
@@ -377,9 +376,9 @@ void DestroyObjectMonoImmediate(Object* object, bool)
 {
     if (GetDisableImmediateDestruction())
     {
-        ScriptCallError("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
-                        "You must use Destroy instead.",
-                        object);
+        ErrorStringObject("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
+                          "You must use Destroy instead.",
+                          object);
         return;
     }
     if (object == nullptr)

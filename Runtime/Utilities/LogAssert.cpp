@@ -45,6 +45,24 @@ public:
 };
 
 typedef void (*ConsoleFunc)(char const* format, ...);
+
+// An engine error, assertion or warning (a mode of those bits alone) logged while a script's call into
+// the engine runs takes the place of the script line that made the call; messages of other modes (a
+// script's own log line, exception or signature error) carry their place already. The host's lookup
+// walks the managed stack, so it runs only for a message that is logged, before the console lock.
+void TakeScriptCallerPlace(int mode, char const*& file, int& line)
+{
+    if ((mode & ~(kModeError | kModeAssert | kModeLog)) != 0 || mode == 0)
+        return;
+    ScriptCallerPlaceFunc place = gScriptCallerPlace.load();
+    char const* scriptFile = nullptr;
+    int scriptLine = 0;
+    if (place != nullptr && place(scriptFile, scriptLine))
+    {
+        file = scriptFile;
+        line = scriptLine;
+    }
+}
 } // namespace
 
 void printf_consolev(char const* format, va_list args)
@@ -94,12 +112,12 @@ void DebugStringToFile(char const* message, int errorNum, char const* file, int 
     if (depth != 0)
         return;
     DepthGuard guard;
-    ConsoleLock lock;
-
     if (message == nullptr)
         message = "";
     if (file == nullptr)
         file = "";
+    TakeScriptCallerPlace(mode, file, line);
+    ConsoleLock lock;
     if (mode & (kModeError | kModeAssert))
         gLoggedErrorCount++;
 
@@ -140,17 +158,6 @@ void DebugStringToFile(std::string const& message, int errorNum, char const* fil
                        Object const* context, int identifier)
 {
     DebugStringToFile(message.c_str(), errorNum, file, line, mode, context, identifier);
-}
-
-void DebugStringAtScriptCaller(std::string const& message, char const* file, int line, int mode, Object const* context)
-{
-    ScriptCallerPlaceFunc place = gScriptCallerPlace.load();
-    char const* scriptFile = nullptr;
-    int scriptLine = 0;
-    if (place != nullptr && place(scriptFile, scriptLine))
-        DebugStringToFile(message.c_str(), 0, scriptFile, scriptLine, mode, context);
-    else
-        DebugStringToFile(message.c_str(), 0, file, line, mode, context);
 }
 
 void RegisterScriptCallerPlace(ScriptCallerPlaceFunc place)

@@ -29,7 +29,10 @@ typedef void (*LogToConsoleFunc)(std::string const& message, int errorNum, char 
 // Removes the console entries tagged with an identifier.
 typedef void (*RemoveLogFunc)(int identifier);
 
-// Logs one message. A log call made on the same thread while another is running (from a hook or code
+// Logs one message. An error, assertion or warning (mode kModeError, kModeAssert or kModeLog alone)
+// logged while a script's call into the engine runs on this thread is placed at the line of the game's
+// script frame that made the call (its text stays the engine's); without one, or without a host, at
+// file and line. A log call made on the same thread while another is running (from a hook or code
 // it calls) is dropped. Calls from different threads are serialised: lines never interleave and the
 // hooks run one call at a time, so a hook must not wait for another thread that logs.
 void DebugStringToFile(char const* message, int errorNum, char const* file, int line, int mode,
@@ -38,13 +41,10 @@ void DebugStringToFile(std::string const& message, int errorNum, char const* fil
                        Object const* context = nullptr, int identifier = 0);
 
 // The place of the game's own script frame whose call into the engine is running on this thread,
-// installed by the script host: true with that frame's file (kept for the run) and line.
+// installed by the script host: true with that frame's file (kept for the run) and line, false (cheaply)
+// when no script's call is running. Null removes it.
 typedef bool (*ScriptCallerPlaceFunc)(char const*& file, int& line);
 void RegisterScriptCallerPlace(ScriptCallerPlaceFunc place);
-// Logs a message that a script's call into the engine caused at the line of the script that made the
-// call; without a script frame (or a host) at file and line, as DebugStringToFile.
-void DebugStringAtScriptCaller(std::string const& message, char const* file, int line, int mode,
-                               Object const* context = nullptr);
 
 // Plain console text without a source position: formatted onto standard output, then flushed.
 void printf_console(char const* format, ...) __attribute__((format(printf, 1, 2)));
@@ -84,10 +84,6 @@ int GetLoggedErrorCount();
         if (condition)                                                                    \
             KRELO_LOG_AT_CALLER("Error on expression: '" #condition "'", kModeError, object); \
     } while (0)
-
-// An error or warning of a call that scripts make: at the calling script's line.
-#define ScriptCallError(message, object) DebugStringAtScriptCaller((message), __FILE__, __LINE__, kModeError, (object))
-#define ScriptCallWarning(message, object) DebugStringAtScriptCaller((message), __FILE__, __LINE__, kModeLog, (object))
 
 #define AssertString(message) KRELO_LOG_AT_CALLER(message, kModeAssert, nullptr)
 #define AssertIf(condition)                                                                         \

@@ -357,4 +357,32 @@ TEST_F(LevelLoadingTest, AHalfDeclaredParentLoadsConsistent)
         }
     }
 }
+// A stored layer above 31 loads as the setter takes one (its message, the default layer: never the
+// layer its low bits name in a mask), and a line of more points than a line has logs an error that
+// names its game object and stored place.
+TEST_F(LevelLoadingTest, StoredValuesOutOfRangeAreRefusedNamingTheirObject)
+{
+    Json objects = ListenerObjects("Wire", 1);
+    objects[0]["fields"]["m_Layer"] = 40;
+    objects[0]["fields"]["m_Component"].push_back(Json{{"first", 120}, {"second", {{"id", 4}}}});
+    objects.push_back(Json{{"id", 4}, {"class", "LineRenderer"}, {"fields", {{"m_GameObject", {{"id", 1}}}}}});
+    objects.back()["fields"]["m_Positions"] = Json(std::vector<Json>(40000, Json::array({0, 0, 0})));
+    kdata::BuildOptions damaged;
+    damaged.allowDamage = true;
+    kdata::WriteBinaryFile(bundle.File("Data/level0"), kdata::BuildDataFile(Json{{"objects", objects}}, damaged));
+    PlayerLoadLevel(1, false);
+    Tick();
+    Krelo::GameObject* wire = Find("Wire");
+    ASSERT_NE(nullptr, wire);
+    EXPECT_EQ(0u, wire->GetLayer());
+    std::vector<std::string> messages;
+    for (LogLine const& line : gLog)
+        messages.push_back(line.message);
+    EXPECT_EQ(std::vector<std::string>({"A game object can only be in one layer. The layer needs to be in the range [0...32]"
+                                        "\nThe game object 'Wire' (file 'level0', object 1) has the stored layer 40 and "
+                                        "stays in layer 0.",
+                                        "LineRenderer (file 'level0', object 4) of game object 'Wire' has 40000 points; a "
+                                        "line may not have more than 32760 and is not drawn."}),
+              messages);
+}
 } // namespace

@@ -156,40 +156,44 @@ bool FakeScriptCaller(char const*& file, int& line)
     return true;
 }
 
-// A script call's message takes the script's place from the host's hook; without a hook, or without a
-// script frame, the engine's own; the text and mode stay as they are.
-TEST(LogAssert, AScriptCallsMessageIsPlacedAtTheScriptsLine)
+// An engine error, assertion or warning takes the script's place from the host's hook; without a hook,
+// or without a script frame, it keeps its own; messages of other modes (a script's log line, an
+// exception, a signature error) keep the place they give. The text, mode and context stay as they are.
+TEST(LogAssert, AnEngineMessageIsPlacedAtTheCallingScriptsLine)
 {
     LogRecorder recorder;
     StdoutCapture capture;
     int storage = 0;
-    DebugStringAtScriptCaller("no host", "Runtime/Engine.cpp", 7, kModeError);
+    DebugStringToFile("no host", 0, "Runtime/Engine.cpp", 7, kModeError);
     RegisterScriptCallerPlace(&FakeScriptCaller);
-    DebugStringAtScriptCaller("no frame", "Runtime/Engine.cpp", 8, kModeError);
+    DebugStringToFile("no frame", 0, "Runtime/Engine.cpp", 8, kModeError);
     gScriptFrameKnown = true;
-    ScriptCallError("from a script", FakeObject(storage));
-    ScriptCallWarning(std::string("warned\nsecond line"), nullptr);
+    ErrorStringObject("from a script", FakeObject(storage));
+    WarningStringObject(std::string("warned\nsecond line"), nullptr);
+    AssertString("asserted");
+    DebugStringToFile("script line", 0, "Own.cs", 3, 0x4400);
+    DebugStringToFile("exception", 0, "Thrown.cs", 4, 0x124);
+    DebugStringToFile("signature", 0, "Shape.cs", 5, 0x804);
     gScriptFrameKnown = false;
     RegisterScriptCallerPlace(nullptr);
-    DebugStringAtScriptCaller("host gone", "Runtime/Engine.cpp", 9, kModeLog);
+    DebugStringToFile("host gone", 0, "Runtime/Engine.cpp", 9, kModeLog);
     EXPECT_EQ("no host (Filename: Runtime/Engine.cpp Line: 7)\n"
               "no frame (Filename: Runtime/Engine.cpp Line: 8)\n"
               "from a script (Filename: Scripts/Ball.cs Line: 12)\n"
               "warned\nsecond line \n(Filename: Scripts/Ball.cs Line: 12)\n\n"
+              "asserted (Filename: Scripts/Ball.cs Line: 12)\n"
+              "script line (Filename: Own.cs Line: 3)\n"
+              "exception (Filename: Thrown.cs Line: 4)\n"
+              "signature (Filename: Shape.cs Line: 5)\n"
               "host gone (Filename: Runtime/Engine.cpp Line: 9)\n",
               capture.Finish());
     std::vector<LoggedMessage> const messages = recorder.Messages();
-    ASSERT_EQ(5u, messages.size());
+    ASSERT_EQ(9u, messages.size());
     EXPECT_EQ(kModeError, messages[2].mode);
     EXPECT_EQ(FakeObject(storage), messages[2].context);
+    EXPECT_EQ("Scripts/Ball.cs", messages[2].file);
+    EXPECT_EQ(12, messages[2].line);
     EXPECT_EQ(kModeLog, messages[3].mode);
-    // Without a script frame the macro gives its own place
-    RegisterScriptCallerPlace(&FakeScriptCaller);
-    StdoutCapture own;
-    int const ownLine = __LINE__ + 1;
-    ScriptCallError("engine only", nullptr);
-    RegisterScriptCallerPlace(nullptr);
-    EXPECT_EQ("engine only (Filename: " __FILE__ " Line: " + std::to_string(ownLine) + ")\n", own.Finish());
 }
 
 void ThrowingPreprocessor(std::string&, int, std::string&, int*, int, Object const*)

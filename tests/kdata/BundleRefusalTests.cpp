@@ -108,6 +108,26 @@ TEST(KdataBrokenScenes, AreRefusedWithTheMessageAndPlace)
          ":6:1: objects[4] (id 5).fields.m_Script: a behaviour names its script asset"},
         {"a float past its range", [](Json& o) { o[2]["fields"]["m_Mass"] = 1e39; },
          ":4:1: objects[2] (id 3).fields.m_Mass: 1e+39 is past the range of a float"},
+        {"a layer above 31", [](Json& o) { o[0]["fields"]["m_Layer"] = 40; },
+         ":2:1: objects[0] (id 1).fields.m_Layer: 40 is not a layer (0 to 31; the player would keep the game object in "
+         "layer 0)"},
+        {"a negative layer", [](Json& o) { o[0]["fields"]["m_Layer"] = -1; },
+         ":2:1: objects[0] (id 1).fields.m_Layer: -1 is not a layer (0 to 31"},
+        {"a tag the tag manager does not name", [](Json& o) { o[0]["fields"]["m_Tag"] = 20005; },
+         ":2:1: objects[0] (id 1).fields.m_Tag: 20005 is not a tag the bundle's tag manager names (0 Untagged, 1 Respawn, "
+         "2 Finish, 3 EditorOnly, 5 MainCamera, 6 Player, 7 GameController; globals.TagManager.tags names tags 20000 on)"},
+        {"an unnamed built-in tag number", [](Json& o) { o[0]["fields"]["m_Tag"] = 4; },
+         ":2:1: objects[0] (id 1).fields.m_Tag: 4 is not a tag the bundle's tag manager names"},
+        {"a line of more points than a line has",
+         [](Json& o) {
+             o.push_back({{"id", 9}, {"class", "LineRenderer"}, {"fields", {{"m_Positions", Json::array()}}}});
+             o.back()["fields"]["m_Positions"] = Json(std::vector<Json>(40000, Json::array({0, 0, 0})));
+         },
+         ":10:1: objects[8] (id 9).fields.m_Positions: 40000 points; a line has at most 32760 (the player would not draw "
+         "it)"},
+        {"an entry of id 0", [](Json& o) { o[6]["id"] = 0; },
+         ":8:1: objects[6] (id 0).id: 0 is not an id an entry may take (any integer but 0; a reference's {\"id\": 0} "
+         "means none)"},
     };
     for (Case const& c : cases)
     {
@@ -126,9 +146,52 @@ TEST(KdataBrokenScenes, AreRefusedWithTheMessageAndPlace)
     objects.push_back(Json::parse(R"({"id": 10, "class": "AudioSource", "fields": {"m_GameObject": {"id": 1}}})"));
     for (int id : {9, 10})
         objects[0]["fields"]["m_Component"].push_back({{"first", "AudioSource"}, {"second", {{"id", id}}}});
+    // so do the last layer, a built-in tag and a line of the most points a line has
+    objects[0]["fields"]["m_Layer"] = 31;
+    objects[0]["fields"]["m_Tag"] = 6;
+    objects.push_back({{"id", 11}, {"class", "LineRenderer"}, {"fields", {{"m_Positions", Json::array()}}}});
+    objects.back()["fields"]["m_Positions"] = Json(std::vector<Json>(32760, Json::array({0, 0, 0})));
     WriteText(scene, SceneText(objects));
     std::string err;
     EXPECT_EQ(0, Bundle(folder, err)) << err;
+}
+
+// A game object's tag is one the bundle's tag manager names: the game's tags are numbered from 20000 in
+// the order of globals.TagManager.tags, in every level.
+TEST(KdataBrokenScenes, ATagIsOneTheBundlesTagManagerNames)
+{
+    TempFolder folder;
+    struct Case
+    {
+        int tag;
+        int level;
+        char const* message; // null: it builds
+    } const cases[] = {
+        {20000, 0, nullptr},
+        {20001, 1, nullptr},
+        {20002, 1, "bundle.json:1:"},
+        {20003, 0, ".fields.m_Tag: 20003 is not a tag the bundle's tag manager names (0 Untagged, 1 Respawn, 2 Finish, "
+                   "3 EditorOnly, 5 MainCamera, 6 Player, 7 GameController, 20000 Coin, 20001 Gate;"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        Json levels = Json::array({Json{{"name", "A"}, {"objects", Json::array()}}, Json{{"name", "B"}, {"objects", Json::array()}}});
+        levels[c.level]["objects"].push_back({{"id", 1}, {"class", "GameObject"}, {"fields", {{"m_Name", "Coin"}, {"m_Tag", c.tag}}}});
+        // The empty name the tag manager writes last defines no tag
+        Json const description = {{"globals", {{"TagManager", {{"tags", {"Coin", "Gate", ""}}}}}}, {"levels", levels}};
+        WriteText(folder.File("bundle.json"), description.dump());
+        std::ostringstream out, err;
+        int const status = kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, err);
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(0, status) << err.str();
+            continue;
+        }
+        EXPECT_EQ(1, status);
+        EXPECT_NE(std::string::npos, err.str().find(c.message)) << err.str();
+        EXPECT_NE(std::string::npos, err.str().find("objects[0] (id 1).fields.m_Tag: " + std::to_string(c.tag))) << err.str();
+    }
 }
 
 // Numbers, strings and nesting past the limits are refused before the description is parsed, at the
@@ -430,5 +493,51 @@ TEST(KdataInputs, OfAnotherKindOrPastTheLimitAreRefusedAtOnce)
             EXPECT_NE(std::string::npos, run.err.find(input.file)) << run.err;
             EXPECT_NE(std::string::npos, run.err.find(said)) << run.err;
         }
+}
+
+// A bundle's "files" are copied into Data/ under their last names (paths relative to the description),
+// where a script's file:// URL reads them; a name of a kind kdata writes, one taken twice and a file
+// that can't be read are refused before anything is written.
+TEST(KdataBundleWrites, PlainFilesAreCopiedIntoTheDataFolder)
+{
+    TempFolder folder;
+    ASSERT_EQ(0, mkdir(folder.File("texts").c_str(), 0755));
+    WriteText(folder.File("texts/intro.txt"), "Welcome\n");
+    WriteText(folder.File("level.csv"), "1,2,3\n");
+    std::string const levels = R"("levels": [{"name": "Only", "objects": []}])";
+    auto run = [&](std::string const& files, std::string& err) {
+        WriteText(folder.File("bundle.json"), "{" + levels + ", \"files\": " + files + "}");
+        std::ostringstream out, errors;
+        int const status = kdata::RunKdata({"bundle", folder.File("bundle.json"), "-o", folder.File("bundle")}, out, errors);
+        err = errors.str();
+        return status;
+    };
+    std::string err;
+    ASSERT_EQ(0, run(R"(["texts/intro.txt", ")" + folder.File("level.csv") + "\"]", err)) << err;
+    EXPECT_EQ("Welcome\n", ReadText(folder.File("bundle/Data/intro.txt")));
+    EXPECT_EQ("1,2,3\n", ReadText(folder.File("bundle/Data/level.csv")));
+    EXPECT_TRUE(Exists(folder.File("bundle/Data/mainData")));
+    struct Case
+    {
+        char const* files;
+        std::string message;
+    } const cases[] = {
+        {R"(["texts/mainData"])", "bundle.files[0]: 'mainData' is a name of a kind kdata writes itself"},
+        {R"(["texts/Game.dll"])", "bundle.files[0]: 'Game.dll' is a name of a kind kdata writes itself"},
+        {R"(["texts/intro.txt", "intro.txt"])", "bundle.files[1]: 'intro.txt' names a file the data folder has already"},
+        {R"(["texts/missing.txt"])", "bundle.files[0]"},
+        {R"(["texts/"])", "bundle.files[0]"},
+        {R"("texts/intro.txt")", "bundle.files: an array of paths of plain files to copy into Data/"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.files);
+        WriteText(folder.File("texts/mainData"), "not data");
+        WriteText(folder.File("texts/Game.dll"), "not an assembly");
+        WriteText(folder.File("intro.txt"), "another intro");
+        EXPECT_EQ(1, run(c.files, err));
+        EXPECT_NE(std::string::npos, err.find(folder.File("bundle.json") + ": " + c.message)) << err;
+    }
+    EXPECT_EQ("Welcome\n", ReadText(folder.File("bundle/Data/intro.txt"))) << "a refused build writes nothing";
 }
 } // namespace bundle_refusals

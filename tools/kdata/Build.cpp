@@ -566,6 +566,10 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         }
         DataFileObject object;
         object.fileID = Get<SInt32>(description, "id", 0, where);
+        // A reference's id 0 means none: no entry can be referred to by it
+        if (object.fileID - entryOffset == 0)
+            throw Error(where + ".id: 0 is not an id an entry may take (any integer but 0; a reference's {\"id\": 0} "
+                                "means none)");
         auto const first = entryOfID.emplace(object.fileID, where);
         if (!first.second)
             throw Error(where + ": id " + std::to_string(object.fileID - entryOffset) + " is used twice (first by " +
@@ -629,6 +633,8 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                 OverlayValue(layout->tree, value, fields, where + ".fields");
             }
             CheckEnumeratedFields(className, value, where + ".fields");
+            if (!options.allowDamage)
+                CheckFieldRanges(className, value, where + ".fields", options.tags);
             EncodeValue(layout->tree, value, content.bigEndian, resolve, object.data, where + ".fields");
             if (classID == ClassID(GameObject) && value.contains("m_Component"))
             {

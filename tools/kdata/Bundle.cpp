@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -134,6 +135,25 @@ std::vector<std::string> GameAssemblies(Json const& description, std::string con
     return names;
 }
 
+// The tags the bundle's tag manager defines: the built-in ones and a number from 20000 on for each name
+// of globals.TagManager.tags (an empty name defines none: a script reading it gets an error).
+std::map<UInt32, std::string> BundleTags(Json const& globals)
+{
+    std::map<UInt32, std::string> tags;
+    // The built-in tags are numbered below 8
+    RegisterDefaultTagsAndLayerMasks();
+    for (UInt32 tag = 0; tag < 8; tag++)
+        if (!TagToString(tag).empty())
+            tags[tag] = TagToString(tag);
+    Json const names = globals.contains("TagManager") && globals["TagManager"].is_object()
+                           ? globals["TagManager"].value("tags", Json::array())
+                           : Json::array();
+    for (size_t i = 0; names.is_array() && i < names.size(); i++)
+        if (names[i].is_string() && !names[i].get<std::string>().empty())
+            tags[kFirstUserTag + UInt32(i)] = names[i].get<std::string>();
+    return tags;
+}
+
 // Whether path is a file that starts as an assembly does (a PE image).
 bool IsAssemblyFile(std::string const& path)
 {
@@ -214,6 +234,38 @@ bool IsBuiltFileName(std::string const& name)
            endsWith(".mdb") || endsWith(kImageSuffix);
 }
 
+// The plain files of "files": [PATH, ...] (relative to the description's folder), each copied into the
+// data folder under its own last name, read as every other input is; a name of a kind kdata writes
+// itself, or one taken twice, is refused.
+std::vector<std::pair<std::string, std::vector<UInt8>>> PlainFiles(Json const& description, std::string const& baseFolder,
+                                                                   std::string const& in)
+{
+    std::vector<std::pair<std::string, std::vector<UInt8>>> files;
+    if (!description.contains("files"))
+        return files;
+    Json const& paths = description["files"];
+    if (!paths.is_array())
+        throw Error(in + "bundle.files: an array of paths of plain files to copy into Data/");
+    std::set<std::string> names;
+    for (size_t i = 0; i < paths.size(); i++)
+    {
+        std::string const where = in + "bundle.files[" + std::to_string(i) + "]";
+        if (!paths[i].is_string() || paths[i].get<std::string>().empty())
+            throw Error(where + ": a path of a file");
+        std::string const path = paths[i].get<std::string>()[0] == '/' ? paths[i].get<std::string>()
+                                                                         : AppendPathName(baseFolder, paths[i].get<std::string>());
+        std::string const name = GetLastPathNameComponent(path);
+        if (!IsPlainFileName(name))
+            throw Error(where + ": '" + paths[i].get<std::string>() + "' does not end in a file name");
+        if (IsBuiltFileName(name))
+            throw Error(where + ": '" + name + "' is a name of a kind kdata writes itself (mainData, level files, the built-in "
+                                               "resources, .dll, .exe, .mdb, .so)");
+        if (!names.insert(name).second)
+            throw Error(where + ": '" + name + "' names a file the data folder has already");
+        files.push_back(std::make_pair(name, ReadBinaryFile(path, where)));
+    }
+    return files;
+}
 } // namespace
 
 void ResolveSourcePaths(Json& objects, std::string const& folder)
@@ -260,8 +312,10 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         description["levels"].empty())
         throw Error(in + "bundle: needs \"levels\", a non-empty array");
     for (auto const& entry : description.items())
-        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels")
-            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels)");
+        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels" &&
+            entry.key() != "files")
+            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels, "
+                                                       "files)");
     Json const& levels = description["levels"];
     Json globals = description.value("globals", Json::object());
     if (!globals.is_object())
@@ -332,6 +386,7 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
         levelOptions.bundleFiles.insert("level" + std::to_string(i - 1));
     builtinOptions.bundleFiles = levelOptions.bundleFiles;
     levelOptions.builtinNames = BuiltinMeshNames();
+    levelOptions.tags = BundleTags(globals);
     AddBuiltinNames(builtin["objects"], levelOptions.builtinIDs, levelOptions.builtinNames);
 
     // The global managers at file ID slot + 1, the build settings listing the levels.
@@ -468,6 +523,13 @@ void BuildBundle(std::string const& descriptionPath, std::string const& bundleFo
                             name + kAheadOfTimeDigestSuffix + " beside it (damaged or cut since it was built): build it again");
             files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
         }
+    // The plain files the description lists, beside the data files
+    for (auto& plain : PlainFiles(description, DeleteLastPathNameComponent(descriptionPath), in))
+    {
+        if (!names.insert(plain.first).second)
+            throw Error(in + "bundle.files: '" + plain.first + "' names a file the data folder has already");
+        files.push_back(std::move(plain));
+    }
     std::set<std::string> kept;
     for (auto const& file : files)
         if (!kept.insert(file.first).second)

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Filters/Effects/LineBuilder.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "tools/kdata/Kdata.h"
 
@@ -176,6 +178,40 @@ void CheckEnumeratedFields(std::string const& className, Json const& value, std:
         if (!found)
             throw Error(where + "." + path + ": " + stored->dump() + " is not one of " + ValuesText(field));
     }
+}
+
+namespace
+{
+// The tags by number and name, "0 Untagged, 1 Respawn, ...".
+std::string TagsText(std::map<UInt32, std::string> const& tags)
+{
+    std::string text;
+    for (auto const& tag : tags)
+        text += (text.empty() ? "" : ", ") + std::to_string(tag.first) + " " + tag.second;
+    return text;
+}
+} // namespace
+
+void CheckFieldRanges(std::string const& className, Json const& value, std::string const& where,
+                      std::map<UInt32, std::string> const& tags)
+{
+    if (!value.is_object())
+        return;
+    if (className == "GameObject")
+    {
+        Json const layer = value.value("m_Layer", Json(0));
+        if (layer.is_number_integer() && (layer.get<long long>() < 0 || layer.get<long long>() >= kNumLayers))
+            throw Error(where + ".m_Layer: " + layer.dump() + " is not a layer (0 to 31; the player would keep the "
+                                                              "game object in layer 0)");
+        Json const tag = value.value("m_Tag", Json(0));
+        if (!tags.empty() && tag.is_number_integer() && tags.count(tag.get<UInt32>()) == 0)
+            throw Error(where + ".m_Tag: " + tag.dump() + " is not a tag the bundle's tag manager names (" + TagsText(tags) +
+                        "; globals.TagManager.tags names tags 20000 on)");
+    }
+    if (className == "LineRenderer" && value.contains("m_Positions") && value["m_Positions"].is_array() &&
+        value["m_Positions"].size() > size_t(kMaxLinePoints))
+        throw Error(where + ".m_Positions: " + std::to_string(value["m_Positions"].size()) +
+                    " points; a line has at most " + std::to_string(kMaxLinePoints) + " (the player would not draw it)");
 }
 
 namespace

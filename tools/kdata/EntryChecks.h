@@ -2,8 +2,9 @@
 
 // Checks and symbolic names of description entries that the type trees can't carry: the enumerated
 // fields of engine classes (a value outside the enumeration is an error; its names are accepted), a game
-// object's components listed by class name and checked against the engine's component rules, and a mesh
-// collider's mesh taken from its mesh filter.
+// object's components listed by class name and checked against the engine's component rules, fields whose
+// range the type trees can't tell (layers, tags, a line's points), and a mesh collider's mesh taken from
+// its mesh filter.
 
 #include "tools/kdata/TypeTreeCodec.h"
 
@@ -18,6 +19,11 @@ namespace kdata
 void ExpandSymbolicFields(std::string const& className, Json& fields, std::string const& where);
 // Throws Error when an enumerated field of the class holds a value outside its enumeration.
 void CheckEnumeratedFields(std::string const& className, Json const& value, std::string const& where);
+// Throws Error when a field holds a value the player would refuse or misread: a game object's layer
+// outside 0 to 31, its tag a number that tags (when not empty: the tags a bundle's tag manager defines,
+// by number) does not name, a line renderer with more points than a line may have.
+void CheckFieldRanges(std::string const& className, Json const& value, std::string const& where,
+                      std::map<UInt32, std::string> const& tags);
 // The names an enumerated field (path: "m_Type", "m_TextureSettings.m_FilterMode") of the class takes with
 // their values ("Spot 0, Directional 1, Point 2"); "" for a field that is not enumerated.
 std::string EnumeratedValuesText(std::string const& className, std::string const& path);

@@ -82,6 +82,9 @@ struct BuildOptions
     // In a bundle: the data files a reference may name by path besides the built-in resource file
     // (another is refused: it would load as none); empty: any path.
     std::set<std::string> bundleFiles;
+    // In a bundle: the tags its tag manager defines, by number (a game object's m_Tag must be one);
+    // empty: not checked.
+    std::map<UInt32, std::string> tags;
     // The description is the built-in resource file's: its objects may refer to the built-in scripts.
     bool builtinResourceFile = false;
     // Keep references to entries of another class and components their game object does not list, as

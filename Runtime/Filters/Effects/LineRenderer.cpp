@@ -55,8 +55,10 @@ void LineRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     SetVisible(m_Positions.size() > 1);
     if (m_Positions.size() > size_t(kMaxLinePoints))
-        ErrorStringObject(Format("LineRenderer has %d points; a line may not have more than %d and is not drawn.",
-                                 int(m_Positions.size()), kMaxLinePoints),
+        ErrorStringObject(Format("LineRenderer (%s) of game object '%s' has %d points; a line may not have more than %d and "
+                                 "is not drawn.",
+                                 DescribeStoredPlace(GetInstanceID()).c_str(), GetName().c_str(), int(m_Positions.size()),
+                                 kMaxLinePoints),
                           this);
     if ((mode & 1) == 0)
         m_BoundsDirty = true;

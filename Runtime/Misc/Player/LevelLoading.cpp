@@ -24,7 +24,7 @@ char const kPlayerSource[] = "Runtime/Misc/Player";
 
 void LevelError(std::string const& message)
 {
-    DebugStringAtScriptCaller(message, kPlayerSource, __LINE__, kModeError);
+    DebugStringToFile(message, 0, kPlayerSource, __LINE__, kModeError);
 }
 
 // What is true in this player, after the build-settings advice: the bundle's levels by index and name.
