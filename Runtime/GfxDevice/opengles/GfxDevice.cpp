@@ -155,7 +155,6 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
-    ++m_ViewStateVersion;
     m_State->Invalidate();
     for (ModelViewRecord& pushed : m_ModelViewStack)
         pushed.known = 0;
@@ -728,9 +727,22 @@ bool GfxDevice::IsTextureCreated(unsigned texID) const
 
 void GfxDevice::SetProjectionMatrix(const float* m, bool)
 {
-    ++m_ViewStateVersion;
+    // How the matrix goes into GL: flipped for a render target, turned for a landscape screen.
+    enum
+    {
+        kProjectionAsGiven,
+        kProjectionFlipped,
+        kProjectionTurned
+    };
+    const int load = m_State->invertProjMatrix ? kProjectionFlipped
+                     : (s_Hooks.isPortraitOrientation == nullptr || s_Hooks.isPortraitOrientation()) ? kProjectionAsGiven
+                                                                                                       : kProjectionTurned;
+    if (m_State->projectionLoad == load && std::memcmp(m_State->projection, m, sizeof m_State->projection) == 0)
+        return;
+    std::memcpy(m_State->projection, m, sizeof m_State->projection);
+    m_State->projectionLoad = load;
     g_GL->MatrixMode(GL_PROJECTION);
-    if (m_State->invertProjMatrix)
+    if (load == kProjectionFlipped)
     {
         float copy[16];
         std::memcpy(copy, m, sizeof copy);
@@ -738,7 +750,7 @@ void GfxDevice::SetProjectionMatrix(const float* m, bool)
         copy[13] = -copy[13];
         g_GL->LoadMatrixf(copy);
     }
-    else if (s_Hooks.isPortraitOrientation == nullptr || s_Hooks.isPortraitOrientation())
+    else if (load == kProjectionAsGiven)
     {
         g_GL->LoadMatrixf(m);
     }
@@ -819,7 +831,8 @@ void GfxDevice::PushMVPMatrices()
 
 void GfxDevice::PopMVPMatrices()
 {
-    ++m_ViewStateVersion;
+    // The projection pushed is not recorded here.
+    m_State->projectionLoad = -1;
     g_GL->PopMatrix();
     PopModelViewRecord();
     g_GL->MatrixMode(GL_PROJECTION);
@@ -841,7 +854,6 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     if (UInt8(invert) == m_State->invertProjMatrix)
         return;
     m_State->invertProjMatrix = invert;
-    ++m_ViewStateVersion;
     m_State->ApplyFrontFace();
 }
 
@@ -868,7 +880,6 @@ void GfxDevice::SetUserBackfaceMode(bool on)
 
 void GfxDevice::SetScreenPixelScale(float x, float y)
 {
-    ++m_ViewStateVersion;
     m_ScreenPixelScale[0] = x > 0.0f ? x : 1.0f;
     m_ScreenPixelScale[1] = y > 0.0f ? y : 1.0f;
 }
@@ -916,14 +927,18 @@ void GfxDevice::ReadTargetPixels(bool screen, int left, int bottom, int width, i
 
 void GfxDevice::SetViewport(int x, int y, int width, int height)
 {
-    ++m_ViewStateVersion;
     int* v = m_State->viewport;
     v[0] = x;
     v[1] = y;
     v[2] = width;
     v[3] = height;
+    // GL's viewport belongs to the context, not to the bound target: the same pixels again send nothing.
     int pixels[4];
     ToTargetPixels(!m_ActiveRenderTexture.IsValid(), x, y, width, height, pixels);
+    if (m_State->viewportKnown && std::memcmp(m_State->viewportPixels, pixels, sizeof pixels) == 0)
+        return;
+    std::memcpy(m_State->viewportPixels, pixels, sizeof pixels);
+    m_State->viewportKnown = 1;
     g_GL->Viewport(pixels[0], pixels[1], pixels[2], pixels[3]);
 }
 
