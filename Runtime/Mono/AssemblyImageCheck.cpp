@@ -4,6 +4,7 @@
 // indices and coded indices (2 or 4 bytes by the row counts of the tables they can point at).
 
 #include "Runtime/Mono/AssemblyImageCheck.h"
+#include "Runtime/Mono/AssemblyImageLocateForTests.h"
 
 #include "Runtime/Utilities/Word.h"
 
