@@ -37,10 +37,13 @@ enum Column
     kTypeOrMethodDef
 };
 
+// The tags of the largest coded index (HasCustomAttribute's).
+int const kMaxCodedTags = 22;
+
 struct CodedIndex
 {
     int tagBits;
-    int tables[22]; // kNoTable for a tag that is not used; the list ends at the first zero past count
+    int tables[kMaxCodedTags]; // kNoTable for a tag that is not used; the list ends at the first zero past count
     int count;
 };
 
@@ -80,12 +83,15 @@ struct ColumnSpec
     bool optional; // an index that may be null (0); the runtime reads row index - 1 of the others
 };
 
+// The columns of a table's schema, its end (kEnd) included.
+int const kMaxColumns = 10;
+
 #define C(kind) {kind, kNoTable, false}
 #define O(kind) {kind, kNoTable, true}
 #define T(table) {kIndex, table, false}
 #define L(table) {kList, table, false}
 #define G(signature) {kBlob, signature, false}
-ColumnSpec const kSchema[kTableCount][10] = {
+ColumnSpec const kSchema[kTableCount][kMaxColumns] = {
     /* Module */ {C(kU16), C(kString), C(kGuid), C(kGuid), C(kGuid)},
     /* TypeRef */ {O(kResolutionScope), C(kString), C(kString)},
     /* TypeDef */ {C(kU32), C(kString), C(kString), O(kTypeDefOrRef), L(kField), L(kMethodDef)},
@@ -158,7 +164,7 @@ public:
     // a method's code with its size.
     bool LocateCell(int table, uint64_t row, int column, size_t* offset, size_t* width) const
     {
-        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > 10 ||
+        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > kMaxColumns ||
             m_ColumnSize[table][column - 1] == 0)
             return false;
         *offset = m_TableStart[table] + (row - 1) * m_RowSize[table] + m_ColumnOffset[table][column - 1];
@@ -609,7 +615,7 @@ private:
     {
         for (int t = 0; t < kTableCount; t++)
         {
-            uint64_t lastList[10] = {};
+            uint64_t lastList[kMaxColumns] = {};
             for (uint64_t row = 0; row < m_Rows[t]; row++)
             {
                 uint64_t at = m_TableStart[t] + row * m_RowSize[t];
@@ -1242,8 +1248,8 @@ private:
     uint64_t m_Rows[kTableCount] = {};
     uint64_t m_TableStart[kTableCount] = {};
     uint64_t m_RowSize[kTableCount] = {};
-    unsigned char m_ColumnSize[kTableCount][10] = {}, m_ColumnOffset[kTableCount][10] = {};
-    uint64_t m_CodedRows[kCodedCount][22] = {};
+    unsigned char m_ColumnSize[kTableCount][kMaxColumns] = {}, m_ColumnOffset[kTableCount][kMaxColumns] = {};
+    uint64_t m_CodedRows[kCodedCount][kMaxCodedTags] = {};
     uint64_t m_StringSize = 2, m_GuidSize = 2, m_BlobSize = 2;
     // Each type reference's kinds as the signatures and the types' bases use it (kValueType, kClass).
     mutable std::vector<uint8_t> m_TypeRefKinds;
