@@ -2,6 +2,21 @@
 // CLI header points at a metadata root with named streams; the "#~" stream holds up to 45 tables whose
 // rows are fixed-size records of constants, heap indices (2 or 4 bytes by the heap-size flags), table
 // indices and coded indices (2 or 4 bytes by the row counts of the tables they can point at).
+//
+// Sections (each marked "[SECTION] name" below):
+//   Tables, columns and coded indices
+//   Signature kinds and the tables' schema
+//   The checker and its entry
+//   Failures and addresses
+//   PE headers and the metadata root
+//   The tables' layout
+//   Blobs and signatures
+//   Rows, cells and tokens
+//   Instructions: operands and stack effects
+//   Method bodies
+//   Checks across tables
+//   Entry points
+//   Places in an image, for the tests
 
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/AssemblyImageLocateForTests.h"
@@ -16,6 +31,8 @@
 
 namespace AssemblyImageLayout
 {
+// [SECTION] Tables, columns and coded indices
+
 enum Table
 {
     kModule = 0x00, kTypeRef, kTypeDef, kFieldPtr, kField, kMethodPtr, kMethodDef, kParamPtr, kParam, kInterfaceImpl,
@@ -67,6 +84,8 @@ CodedIndex const kCoded[] = {
     {1, {kTypeDef, kMethodDef}, 2},
 };
 int const kCodedCount = int(sizeof kCoded / sizeof kCoded[0]);
+
+// [SECTION] Signature kinds and the tables' schema
 
 // What a signature blob column holds (kept in a blob column's table).
 enum Signature
@@ -155,6 +174,8 @@ char const* const kTableNames[kTableCount] = {
 // Row ids are 24 bits wide in tokens.
 uint64_t const kMaximumRows = 0xFFFFFF;
 
+// [SECTION] The checker and its entry
+
 class ImageChecker
 {
 public:
@@ -209,6 +230,7 @@ private:
         bool present = false;
     };
 
+    // [SECTION] Failures and addresses
     bool Fail(std::string const& what)
     {
         m_Problem = what;
@@ -238,6 +260,7 @@ private:
         return false;
     }
 
+    // [SECTION] PE headers and the metadata root
     bool CheckHeaders()
     {
         if (!InFile(0, 0x40) || m_Bytes[0] != 'M' || m_Bytes[1] != 'Z')
@@ -330,6 +353,7 @@ private:
         return true;
     }
 
+    // [SECTION] The tables' layout
     bool CheckTableLayout()
     {
         uint64_t at = m_Tables.offset, end = m_Tables.offset + m_Tables.size;
@@ -408,6 +432,7 @@ private:
         }
     }
 
+    // [SECTION] Blobs and signatures
     bool CheckBlob(uint64_t index) const
     {
         if (index == 0)
@@ -611,6 +636,7 @@ private:
         return false;
     }
 
+    // [SECTION] Rows, cells and tokens
     bool CheckRows()
     {
         for (int t = 0; t < kTableCount; t++)
@@ -729,6 +755,7 @@ private:
         return false;
     }
 
+    // [SECTION] Instructions: operands and stack effects
     // The operand of each instruction; a two-byte opcode is 0xFE followed by its second byte.
     enum Operand : uint8_t
     {
@@ -851,6 +878,7 @@ private:
         }
     };
 
+    // [SECTION] Method bodies
     // The values a call takes and leaves by its method's (or a calli's) signature; false when the
     // signature cannot be read (its row may come later).
     bool CallStack(uint32_t op, uint32_t token, uint32_t method, uint64_t* takes, uint64_t* leaves)
@@ -1146,6 +1174,7 @@ private:
         return CheckCode(at + 12, codeSize, method);
     }
 
+    // [SECTION] Checks across tables
     // The type of each ldobj and stobj a value type: a definition that derives from System.ValueType or
     // System.Enum, a reference the signatures use as a value type and never as a class, or a reference to
     // a primitive type (which signatures write by its element type). The runtime's compiler aborts on a
@@ -1266,10 +1295,14 @@ private:
 };
 } // namespace AssemblyImageLayout
 
+// [SECTION] Entry points
+
 bool CheckAssemblyImage(unsigned char const* bytes, size_t size, std::string* problem)
 {
     return AssemblyImageLayout::ImageChecker(bytes, size).Check(problem);
 }
+
+// [SECTION] Places in an image, for the tests
 
 bool LocateAssemblyTableCell(unsigned char const* bytes, size_t size, int table, size_t row, int column, size_t* offset, size_t* width)
 {

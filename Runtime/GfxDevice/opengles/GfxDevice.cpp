@@ -1,4 +1,14 @@
 // The graphics device: state cache setters, textures, matrices, lights and frame presentation.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers and the installed hooks
+//   Construction and invalidation
+//   Pass state
+//   Textures
+//   Matrices, viewport and scissor
+//   Lights
+//   Geometry and frames
+//   The global device
 
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 
@@ -27,6 +37,8 @@
 #ifndef GL_TEXTURE_LOD_BIAS_EXT
 #define GL_TEXTURE_LOD_BIAS_EXT 0x8501
 #endif
+
+// [SECTION] Helpers and the installed hooks
 
 namespace
 {
@@ -124,7 +136,7 @@ const TextureBindingHooks& GetTextureBindingHooks()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Construction and invalidation
+// [SECTION] Construction and invalidation
 
 GfxDevice::GfxDevice()
     : m_RendererType(3), m_UsesOpenGLTextureCoords(1), m_UsesHalfTexelOffset(0), m_RectRenderTextureUVs(0),
@@ -168,7 +180,7 @@ void GfxDevice::InvalidateVertexInput()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pass state
+// [SECTION] Pass state
 
 void GfxDevice::SetDepthParams(int write, int func)
 {
@@ -520,7 +532,7 @@ void GfxDevice::SetShaders(int vertexType, unsigned, int fragmentType, unsigned)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Textures
+// [SECTION] Textures
 
 bool GfxDevice::CheckTextureUnit(int unit) const
 {
@@ -723,7 +735,7 @@ bool GfxDevice::IsTextureCreated(unsigned texID) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Matrices, viewport and scissor
+// [SECTION] Matrices, viewport and scissor
 
 void GfxDevice::SetProjectionMatrix(const float* m, bool)
 {
@@ -977,7 +989,7 @@ void GfxDevice::GetScissorRect(int* out) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Lights
+// [SECTION] Lights
 
 bool GfxDevice::CheckLight(int light) const
 {
@@ -1081,7 +1093,7 @@ void GfxDevice::SetAmbient(const float* rgba)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Geometry and frames
+// [SECTION] Geometry and frames
 
 VBO* GfxDevice::CreateVBO()
 {
@@ -1209,7 +1221,7 @@ void GfxDevice::PresentFrame()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The global device
+// [SECTION] The global device
 
 GfxDevice* CreateGfxDeviceOnCurrentContext()
 {
