@@ -12,7 +12,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 #include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "app-shell/HeadlessDriver.h"

@@ -1,3 +1,16 @@
+// The transform: local position, rotation and scale in a hierarchy, the world-space queries and
+// matrices derived from it, its setters and their change notification, re-parenting, the stored form,
+// and lookups of transforms by path.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Life cycle and hierarchy consistency
+//   World-space queries and matrices
+//   Setters
+//   Re-parenting and notification
+//   Stored form
+//   Hierarchy functions and lookups by path
+
 #include "Runtime/BaseClasses/Transform.h"
 
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -10,6 +23,8 @@
 
 using Krelo::GameObject;
 using Krelo::ResolveSceneLink;
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -64,6 +79,8 @@ Transform* LoadedTransform(ImmediatePtr<Transform> const& link)
     return object != nullptr && object->IsDerivedFrom(ClassID(Transform)) ? static_cast<Transform*>(object) : nullptr;
 }
 } // namespace
+
+// [SECTION] Life cycle and hierarchy consistency
 
 Transform::Transform(ObjectCreationMode mode) : Super(mode), m_InternalTransformType(kNoScaleTransform) {}
 
@@ -258,6 +275,8 @@ void Transform::RecalculateTransformType()
         m_InternalTransformType = kNonUniformScaleTransform;
 }
 
+// [SECTION] World-space queries and matrices
+
 Vector3f Transform::GetPosition() const
 {
     Vector3f position = m_LocalPosition;
@@ -451,6 +470,8 @@ Transform::iterator Transform::Find(Transform const* child)
     return m_Children.end();
 }
 
+// [SECTION] Setters
+
 void Transform::SetLocalPosition(Vector3f const& position)
 {
     m_LocalPosition = position;
@@ -570,6 +591,8 @@ void Transform::RotateAroundSafe(Vector3f const& worldAxis, float angle)
     SendTransformChanged(kRotationChanged);
 }
 
+// [SECTION] Re-parenting and notification
+
 bool Transform::SetParent(Transform* parent, int options)
 {
     for (Transform* walk = parent; walk != nullptr; walk = walk->GetParent())
@@ -647,6 +670,8 @@ void Transform::RemoveFromParent()
         father->m_Children.erase(it);
 }
 
+// [SECTION] Stored form
+
 template <class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -662,6 +687,8 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
     }
     RecalculateTransformType();
 }
+
+// [SECTION] Hierarchy functions and lookups by path
 
 int GetTransformDepth(Transform& transform)
 {

@@ -1,4 +1,14 @@
 // Cameras: stored form, matrices, viewport arithmetic, conversions, and culling and drawing a frame.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers and the list of cameras
+//   Life cycle
+//   Stored form
+//   Matrices
+//   Viewport rectangles
+//   Conversions
+//   Other settings
+//   Culling and drawing
 
 #include "Runtime/Camera/Camera.h"
 
@@ -34,6 +44,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+// [SECTION] Helpers and the list of cameras
 
 namespace
 {
@@ -97,6 +109,8 @@ std::vector<Camera*>& AllCameras()
 Glazewerk::FastPropertyName gWorldToCamera, gCameraToWorld, gReflection, gTime, gSinTime, gCosTime, gPiTime,
     gProjectionParams, gZBufferParams;
 } // namespace
+
+// [SECTION] Life cycle
 
 Camera::Camera(ObjectCreationMode mode)
     : Behaviour(mode), m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_Culler(new Krelo::Culler()),
@@ -181,7 +195,7 @@ void Camera::MarkProjectionDirty()
     SetDirty();
 }
 
-// ---- Stored form ----
+// [SECTION] Stored form
 
 template <class TransferFunction> void Camera::Transfer(TransferFunction& transfer)
 {
@@ -272,7 +286,7 @@ void Camera::RemoveFromManager()
         manager->RemoveCamera(this);
 }
 
-// ---- Matrices ----
+// [SECTION] Matrices
 
 const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
@@ -386,7 +400,7 @@ Rectf Camera::GetParentViewSize() const
     return manager != nullptr ? manager->GetWindowRect() : Rectf(0, 0, 128, 128);
 }
 
-// ---- Viewport rectangles ----
+// [SECTION] Viewport rectangles
 
 void Camera::SetNormalizedViewportRect(const Rectf& r)
 {
@@ -440,7 +454,7 @@ void Camera::SetGLViewport(const Rectf& r)
     device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-// ---- Conversions ----
+// [SECTION] Conversions
 
 Vector3f Camera::ViewportToScreenPoint(const Vector3f& v) const
 {
@@ -524,7 +538,7 @@ float Camera::CalculateFarPlaneWorldSpaceLength() const
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-// ---- Other settings ----
+// [SECTION] Other settings
 
 void Camera::SetDepth(float depth)
 {
@@ -636,7 +650,7 @@ void Camera::RemoveRenderable(CameraRenderable* layer)
         }
 }
 
-// ---- Culling and drawing ----
+// [SECTION] Culling and drawing
 
 bool Camera::IsDegenerate() const
 {

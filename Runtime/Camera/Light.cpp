@@ -1,4 +1,13 @@
 // Lights: stored form, clamps, cookie rules, precomputed pixel-light set-up, vertex and pixel lights.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Life cycle and the class's keyword
+//   Stored form
+//   Setters
+//   Queries
+//   Precomputed set-up
+//   Device set-up
 
 #include "Runtime/Camera/Light.h"
 
@@ -19,6 +28,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -58,6 +69,8 @@ Matrix4x4f Scaling(float x, float y, float z)
     return m;
 }
 } // namespace
+
+// [SECTION] Life cycle and the class's keyword
 
 Light::Light(ObjectCreationMode mode)
     : Behaviour(mode), m_PropertySheet(new Glazewerk::GlobalPropertySheet()), m_TextureMode0(kTexNone),
@@ -127,7 +140,7 @@ void Light::Changed()
     ++m_ChangeCounter;
 }
 
-// ---- Stored form ----
+// [SECTION] Stored form
 
 template <class TransferFunction> void Light::Transfer(TransferFunction& transfer)
 {
@@ -271,7 +284,7 @@ void Light::CheckConsistency()
     m_Shadows.m_ObjectSizeBias = std::min(std::max(m_Shadows.m_ObjectSizeBias, 0.0f), 1.0f);
 }
 
-// ---- Setters ----
+// [SECTION] Setters
 
 void Light::SetType(int type)
 {
@@ -386,7 +399,7 @@ void Light::SetFlare(PPtr<Object> flare)
         SetupFlare();
 }
 
-// ---- Queries ----
+// [SECTION] Queries
 
 Vector3f Light::GetWorldPosition() const
 {
@@ -491,7 +504,7 @@ Matrix4x4f Light::GetMatrix(RenderTexMode mode, const Matrix4x4f& m) const
     }
 }
 
-// ---- Precomputed set-up ----
+// [SECTION] Precomputed set-up
 
 void Light::Precalc()
 {
@@ -590,7 +603,7 @@ void Light::Precalc()
     SetupFlare();
 }
 
-// ---- Device set-up ----
+// [SECTION] Device set-up
 
 void Light::SetupVertexLight(int slot, float factor) const
 {

@@ -155,10 +155,45 @@ void RetainedRenderQueue::SortRenderPassData()
               [this](const RenderPassData& a, const RenderPassData& b) { return RenderObjectSorter(a, b); });
 }
 
+// What every record of one build shares: the replacement, the quality's render options and the lighting.
+struct RetainedRenderQueue::BuildContext
+{
+    Shader* replacementShader;
+    const std::string& tag;
+    UInt32 renderOptions;
+    RenderSettings* settings;
+    int budget;
+};
+
+// A renderer's matrices, fetched with its first drawn material and shared by the others.
+struct RetainedRenderQueue::ObjectMatrices
+{
+    bool known = false;
+    Matrix4x4f objectToWorld, worldToObject;
+    Vector3f cameraPosObjectSpace;
+};
+
 void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacementShader, const std::string& tag)
 {
     InitQueueGlobals();
     // Records from last frame are cleared, their storage kept.
+    ClearRecords(replacementShader, tag);
+    // The current camera's place and view, which the depths are taken against.
+    TakeCameraView();
+    // Quality and lighting budget.
+    QualitySettings* quality = GetQualitySettings();
+    RenderSettings* settings = GetRenderSettings();
+    const BuildContext context{replacementShader, tag, quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u,
+                               settings, settings != nullptr ? settings->GetPixelLightCount() : 0};
+    if (gMaterialHooks.resolveShader == nullptr)
+        return;
+    // Each renderer's records, one per drawn material, with their passes.
+    for (SceneSlot* slot : slots)
+        AddRenderer(slot, context);
+}
+
+void RetainedRenderQueue::ClearRecords(Shader* replacementShader, const std::string& tag)
+{
     m_Hot.clear();
     m_Cold.clear();
     m_Passes.clear();
@@ -166,6 +201,10 @@ void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacem
     m_LightScratch.Clear();
     m_ReplacementShader = replacementShader;
     m_ReplacementTag = tag;
+}
+
+void RetainedRenderQueue::TakeCameraView()
+{
     RenderManager* manager = GetRenderManager();
     if (Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr)
     {
@@ -180,93 +219,97 @@ void RetainedRenderQueue::Build(std::vector<SceneSlot*>& slots, Shader* replacem
         m_ViewMatrix.SetIdentity();
         m_Orthographic = false;
     }
-    // Quality and lighting budget.
-    QualitySettings* quality = GetQualitySettings();
-    const UInt32 renderOptions = quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u;
-    RenderSettings* settings = GetRenderSettings();
-    const int budget = settings != nullptr ? settings->GetPixelLightCount() : 0;
-    const RenderMaterialHooks& hooks = gMaterialHooks;
-    if (hooks.resolveShader == nullptr)
-        return;
+}
 
-    for (SceneSlot* slot : slots)
+void RetainedRenderQueue::AddRenderer(SceneSlot* slot, const BuildContext& context)
+{
+    // Renderers that left the scene are skipped.
+    if (slot == nullptr || slot->node == nullptr || slot->node->renderer == nullptr)
+        return;
+    BaseRenderer& renderer = *slot->node->renderer;
+    float depth, viewZ;
+    EvaluateObjectDepth(slot, depth, viewZ);
+    ObjectMatrices matrices;
+    const RenderMaterialHooks& hooks = gMaterialHooks;
+    const int materialCount = renderer.GetMaterialCount();
+    for (int m = 0; m < materialCount; ++m)
     {
-        // Renderers that left the scene are skipped.
-        if (slot == nullptr || slot->node == nullptr || slot->node->renderer == nullptr)
+        // A null slot draws with the default material; none at all draws nothing.
+        Object* material = renderer.GetMaterial(m);
+        if (material == nullptr && hooks.defaultMaterial != nullptr)
+            material = hooks.defaultMaterial();
+        if (material == nullptr)
             continue;
-        BaseRenderer& renderer = *slot->node->renderer;
-        float depth, viewZ;
-        EvaluateObjectDepth(slot, depth, viewZ);
-        // The object's matrices, fetched with its first drawn material and shared by the others.
-        bool haveMatrices = false;
-        Matrix4x4f objectToWorld, worldToObject;
-        Vector3f cameraPosObjectSpace;
-        const int materialCount = renderer.GetMaterialCount();
-        for (int m = 0; m < materialCount; ++m)
-        {
-            // A null slot draws with the default material; none at all draws nothing.
-            Object* material = renderer.GetMaterial(m);
-            if (material == nullptr && hooks.defaultMaterial != nullptr)
-                material = hooks.defaultMaterial();
-            if (material == nullptr)
-                continue;
-            int subShader = 0;
-            Shader* shader = hooks.resolveShader(material, replacementShader, tag, subShader);
-            if (shader == nullptr)
-                continue;
-            const int objectIndex = int(m_Hot.size());
-            RenderObjectDataHot hot;
-            hot.material = material;
-            hot.queue = hooks.renderQueue != nullptr ? (hooks.renderQueue(material) & 0x7FFFFFFF) : 2000;
-            hot.subsetIndex = m;
-            hot.depth = depth;
-            m_Hot.push_back(hot);
-            if (!haveMatrices)
-            {
-                renderer.GetRenderData(objectToWorld, worldToObject);
-                cameraPosObjectSpace = worldToObject.MultiplyPoint3(m_CameraPosition);
-                haveMatrices = true;
-            }
-            RenderObjectDataCold cold;
-            cold.objectToWorld = objectToWorld;
-            cold.worldToObject = worldToObject;
-            cold.cameraPosObjectSpace = cameraPosObjectSpace;
-            cold.color = FindColorOrWhite(material, gColorName);
-            cold.specularColor = FindColorOrWhite(material, gSpecColorName);
-            cold.slot = slot;
-            cold.shader = shader;
-            cold.subShaderIndex = subShader;
-            cold.lightRecordOffset = m_LightData.GetUsed();
-            // Lights of the object.
-            const bool pixelLightsAllowed = hooks.hasPixelLitPasses == nullptr || hooks.hasPixelLitPasses(shader);
-            if (settings != nullptr)
-                settings->ClassifyLights(*slot->node, budget, pixelLightsAllowed, m_LightData, m_LightScratch);
-            else
-            {
-                SortableLights* none = static_cast<SortableLights*>(m_LightData.Allocate(sizeof(SortableLights)));
-                *none = SortableLights{{0, 0, 0, 0}, 0, 0};
-            }
-            m_Cold.push_back(cold);
-            const SortableLights& lights = *m_LightData.At<SortableLights>(cold.lightRecordOffset);
-            // The passes that run, with their light handling.
-            const int passCount = hooks.passCount != nullptr ? hooks.passCount(shader, subShader) : 1;
-            bool first = true;
-            for (int j = 0; j < passCount && j < 256; ++j)
-            {
-                const UInt32 flags = hooks.passFlags != nullptr ? hooks.passFlags(shader, subShader, j) : (1u << 16);
-                if ((PassRenderOptions(flags) & ~renderOptions) != 0)
-                    continue;
-                const int handling = PassLightHandling(PassLightMode(flags), lights.pixelCount, lights.vertexCount);
-                if (handling == 0)
-                    continue;
-                RenderPassData pass;
-                pass.objectIndex = objectIndex;
-                pass.passWord = UInt32(j) | (UInt32(handling) << 8) | (UInt32(PassLightTextureMask(flags)) << 16) |
-                                (first ? UInt32(kPassFirstPassBit) : 0u);
-                first = false;
-                m_Passes.push_back(pass);
-            }
-        }
+        int subShader = 0;
+        Shader* shader = hooks.resolveShader(material, context.replacementShader, context.tag, subShader);
+        if (shader == nullptr)
+            continue;
+        AddMaterialRecord(*slot, m, material, shader, subShader, depth, matrices, context);
+    }
+}
+
+void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object* material, Shader* shader, int subShader, float depth,
+                                            ObjectMatrices& matrices, const BuildContext& context)
+{
+    const RenderMaterialHooks& hooks = gMaterialHooks;
+    // What sorting reads.
+    const int objectIndex = int(m_Hot.size());
+    RenderObjectDataHot hot;
+    hot.material = material;
+    hot.queue = hooks.renderQueue != nullptr ? (hooks.renderQueue(material) & 0x7FFFFFFF) : 2000;
+    hot.subsetIndex = subset;
+    hot.depth = depth;
+    m_Hot.push_back(hot);
+    // What drawing reads.
+    if (!matrices.known)
+    {
+        slot.node->renderer->GetRenderData(matrices.objectToWorld, matrices.worldToObject);
+        matrices.cameraPosObjectSpace = matrices.worldToObject.MultiplyPoint3(m_CameraPosition);
+        matrices.known = true;
+    }
+    RenderObjectDataCold cold;
+    cold.objectToWorld = matrices.objectToWorld;
+    cold.worldToObject = matrices.worldToObject;
+    cold.cameraPosObjectSpace = matrices.cameraPosObjectSpace;
+    cold.color = FindColorOrWhite(material, gColorName);
+    cold.specularColor = FindColorOrWhite(material, gSpecColorName);
+    cold.slot = &slot;
+    cold.shader = shader;
+    cold.subShaderIndex = subShader;
+    cold.lightRecordOffset = m_LightData.GetUsed();
+    // Lights of the object.
+    const bool pixelLightsAllowed = hooks.hasPixelLitPasses == nullptr || hooks.hasPixelLitPasses(shader);
+    if (context.settings != nullptr)
+        context.settings->ClassifyLights(*slot.node, context.budget, pixelLightsAllowed, m_LightData, m_LightScratch);
+    else
+    {
+        SortableLights* none = static_cast<SortableLights*>(m_LightData.Allocate(sizeof(SortableLights)));
+        *none = SortableLights{{0, 0, 0, 0}, 0, 0};
+    }
+    m_Cold.push_back(cold);
+    // The passes that run, with their light handling.
+    AddPasses(objectIndex, shader, subShader, *m_LightData.At<SortableLights>(cold.lightRecordOffset), context.renderOptions);
+}
+
+void RetainedRenderQueue::AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions)
+{
+    const RenderMaterialHooks& hooks = gMaterialHooks;
+    const int passCount = hooks.passCount != nullptr ? hooks.passCount(shader, subShader) : 1;
+    bool first = true;
+    for (int j = 0; j < passCount && j < 256; ++j)
+    {
+        const UInt32 flags = hooks.passFlags != nullptr ? hooks.passFlags(shader, subShader, j) : (1u << 16);
+        if ((PassRenderOptions(flags) & ~renderOptions) != 0)
+            continue;
+        const int handling = PassLightHandling(PassLightMode(flags), lights.pixelCount, lights.vertexCount);
+        if (handling == 0)
+            continue;
+        RenderPassData pass;
+        pass.objectIndex = objectIndex;
+        pass.passWord = UInt32(j) | (UInt32(handling) << 8) | (UInt32(PassLightTextureMask(flags)) << 16) |
+                        (first ? UInt32(kPassFirstPassBit) : 0u);
+        first = false;
+        m_Passes.push_back(pass);
     }
 }
 

@@ -16,6 +16,7 @@ class Camera;
 class Object;
 class Shader;
 struct SceneSlot;
+struct SortableLights;
 class BaseRenderer;
 
 struct RenderObjectDataHot
@@ -80,6 +81,17 @@ public:
     Shader* m_ReplacementShader = nullptr;
     std::string m_ReplacementTag;
     bool m_Orthographic;
+
+private:
+    struct BuildContext;
+    struct ObjectMatrices;
+    // The steps of Build.
+    void ClearRecords(Shader* replacementShader, const std::string& tag);
+    void TakeCameraView();
+    void AddRenderer(SceneSlot* slot, const BuildContext& context);
+    void AddMaterialRecord(SceneSlot& slot, int subset, Object* material, Shader* shader, int subShader, float depth,
+                           ObjectMatrices& matrices, const BuildContext& context);
+    void AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions);
 };
 
 RetainedRenderQueue* CreateRetainedQueue();

@@ -31,25 +31,6 @@ struct GUIClipGlobals
     Vector2f m_AbsoluteGUIScroll{0, 0};
     Rectf m_VisibleRect{0, 0, 0, 0};
     bool m_Enabled = false;
-    // What the last repaint loaded into the device, and the device's view state version after it: a
-    // script's pass begins with the same root area as the one before, which then loads nothing.
-    struct Loaded
-    {
-        bool valid = false;
-        UInt32 version = 0;
-        int viewport[4] = {0, 0, 0, 0};
-        Matrix4x4f projection;
-    } m_Loaded;
-    bool m_KeepViewState = false;
-    // The projection last made for an area, with what it was made from.
-    struct AreaProjection
-    {
-        bool valid;
-        Rectf screenRect;
-        Vector2f scrollOffset, renderOffset;
-        float screenWidth, screenHeight;
-        Matrix4x4f guiMatrix, projection;
-    } m_LastProjection{};
 };
 
 GUIClipGlobals& Globals()
@@ -70,10 +51,7 @@ void ErrorWithType(char const* message, int type)
 {
     ErrorString(Format("%s (type:%d)", message, type));
 }
-} // namespace
 
-namespace
-{
 // The projection of a GUI area: the pixel matrix of (left, bottom, right - left, top - bottom) times the
 // matrix, with half-texel offsets.
 Matrix4x4f PixelProjection(float left, float right, float bottom, float top, Matrix4x4f const& matrix)
@@ -84,34 +62,7 @@ Matrix4x4f PixelProjection(float left, float right, float bottom, float top, Mat
     ApplyTexelOffsetsToPixelMatrix(true, projection);
     return projection;
 }
-
-// The viewport and the projection of a repaint, unless the device still holds both from the last one.
-void LoadViewState(GUIClipGlobals& g, int const viewport[4], Matrix4x4f const& projection)
-{
-    GfxDevice& device = GetGfxDevice();
-    GUIClipGlobals::Loaded& loaded = g.m_Loaded;
-    if (!loaded.valid || loaded.version != device.GetViewStateVersion() ||
-        std::memcmp(loaded.viewport, viewport, sizeof loaded.viewport) != 0 ||
-        std::memcmp(loaded.projection.m_Data, projection.m_Data, sizeof projection.m_Data) != 0)
-    {
-        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        device.SetProjectionMatrix(projection.GetPtr(), true);
-        std::memcpy(loaded.viewport, viewport, sizeof loaded.viewport);
-        loaded.projection = projection;
-        loaded.version = device.GetViewStateVersion();
-        loaded.valid = g.m_KeepViewState;
-    }
-    device.SetIdentityMatrix();
-}
 } // namespace
-
-void GUIClip::SetKeepViewState(bool keep)
-{
-    GUIClipGlobals& g = Globals();
-    g.m_KeepViewState = keep;
-    g.m_Loaded.valid = false;
-    GUIStyle::SetKeepGUIClipRectMatrix(keep);
-}
 
 Vector2f GUIClip::Clip(Vector2f const& absolute)
 {
@@ -189,30 +140,24 @@ void GUIClip::Apply(InputEvent& event, int type)
     int viewport[4] = {0, 0, int(screenWidth), int(screenHeight)};
     FlipScreenRectIfNeeded(GetGfxDevice(), viewport);
 
-    // The projection of the area's own coordinates: the last one again for the same area, matrix and
-    // screen (every script's pass begins with the same root).
-    GUIClipGlobals::AreaProjection& last = g.m_LastProjection;
-    const bool same = last.valid && last.screenRect == screenRect && last.scrollOffset == scrollOffset &&
-                      last.renderOffset == renderOffset && last.screenWidth == screenWidth && last.screenHeight == screenHeight &&
-                      std::memcmp(last.guiMatrix.m_Data, g.m_GUIMatrix.m_Data, sizeof last.guiMatrix.m_Data) == 0;
-    if (!same)
-    {
-        // The area in whole pixels, scaled against the screen.
-        const float x = std::round(screenRect.x - renderOffset.x), y = std::round(screenRect.y - renderOffset.y);
-        const float w = std::round(std::max(screenRect.width, 0.0f)), h = std::round(std::max(screenRect.height, 0.0f));
-        const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
-        const Vector2f o = TransformPoint2D(g.m_GUIMatrix, Vector2f(x, y));
-        Matrix4x4f translate, scale;
-        translate.SetTranslate(Vector3f(o.x * s.x, o.y * s.y, 0.0f));
-        scale.SetScale(s);
-        const Matrix4x4f t = translate * scale;
-        const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
-        const float left = q.x * s.x, top = q.y * s.y;
-        const float right = left + std::round(screenRect.width), bottom = top + std::round(screenRect.height);
-        last = GUIClipGlobals::AreaProjection{true,         screenRect,   scrollOffset,  renderOffset, screenWidth,
-                                              screenHeight, g.m_GUIMatrix, PixelProjection(left, right, bottom, top, t * g.m_GUIMatrix)};
-    }
-    LoadViewState(g, viewport, last.projection);
+    // The area in whole pixels, scaled against the screen.
+    const float x = std::round(screenRect.x - renderOffset.x), y = std::round(screenRect.y - renderOffset.y);
+    const float w = std::round(std::max(screenRect.width, 0.0f)), h = std::round(std::max(screenRect.height, 0.0f));
+    const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
+    const Vector2f o = TransformPoint2D(g.m_GUIMatrix, Vector2f(x, y));
+    Matrix4x4f translate, scale;
+    translate.SetTranslate(Vector3f(o.x * s.x, o.y * s.y, 0.0f));
+    scale.SetScale(s);
+    const Matrix4x4f t = translate * scale;
+    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
+    const float left = q.x * s.x, top = q.y * s.y;
+    const float right = left + std::round(screenRect.width), bottom = top + std::round(screenRect.height);
+
+    // The device sends only what changed (every script's pass begins with the same root).
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    device.SetProjectionMatrix(PixelProjection(left, right, bottom, top, t * g.m_GUIMatrix).GetPtr(), true);
+    device.SetIdentityMatrix();
 }
 
 void GUIClip::Begin(InputEvent& event, int type)

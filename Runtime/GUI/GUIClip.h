@@ -60,10 +60,6 @@ public:
     static Vector2f Unclip(Vector2f const& clipped);
     static Rectf Clip(Rectf const& absolute);
     static Rectf Unclip(Rectf const& clipped);
-    // While kept (the delivery of one event), a repaint whose viewport, projection and clip rectangle
-    // the device and the sheets still hold from the last one loads none of them again; outside it
-    // others draw with the device's state, and devices and sheets may be made again.
-    static void SetKeepViewState(bool keep);
     // The stack's depth and its top entry (tests and the bindings' checks).
     static size_t GetCount();
     static GUIClip const* GetTop();

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -233,14 +233,14 @@ bool GUIManager::BeginWindows(InputEvent& event, int skinMode)
 
 void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 {
-    // Registration changes of the last frame take effect now. The GUI's view state is kept from one
+    // Registration changes of the last frame take effect now. The GUI's clip matrix is kept from one
     // script's repaint to the next while the event is delivered.
     m_GUIScripts.apply_delayed();
-    struct KeepViewState
+    struct KeepClipMatrix
     {
-        KeepViewState() { GUIClip::SetKeepViewState(true); }
-        ~KeepViewState() { GUIClip::SetKeepViewState(false); }
-    } keepViewState;
+        KeepClipMatrix() { GUIStyle::SetKeepGUIClipRectMatrix(true); }
+        ~KeepClipMatrix() { GUIStyle::SetKeepGUIClipRectMatrix(false); }
+    } keepClipMatrix;
     if (!m_Departed.empty())
         ForgetDestroyedScripts();
     if (m_GUIScripts.empty())

@@ -244,149 +244,198 @@ void TextMeshGenerator2::OffsetCharacters(Vector2f offset, Vector3f* vertices, V
         cursors[i] += offset;
 }
 
+// One layout of a text: the pen, the line and the word being laid out, and the buffers it writes. Each
+// character kind moves the pen its own way; a line that ends has its characters aligned.
+struct TextMeshGenerator2::Layout
+{
+    Layout(TextMeshGenerator2& owner, int length)
+        : owner(owner), font(owner.GetFont()), lh(LineHeight(font)), wrap(owner.m_WrapWidth != 0.0f), vertices(Scratch().vertices),
+          uvs(Scratch().uvs), indices(Scratch().indices)
+    {
+        vertices.assign(4 * size_t(length + 1), Vector3f(0, 0, 0));
+        uvs.assign(4 * size_t(length + 1), Vector2f(0, 0));
+        indices.clear();
+        indices.reserve(6 * size_t(length));
+        owner.m_CursorPositions.assign(size_t(length + 1), Vector2f(0, 0));
+        cursors = owner.m_CursorPositions.data();
+    }
+
+    void Character(int i, UInt16 c)
+    {
+        cursors[i] = Vector2f(penX, penY);
+        if (c == kSpace)
+            Space(i, c);
+        else if (c == kLineFeed)
+            LineFeed(i);
+        else if (c == kTab)
+            Tab(i);
+        else
+            Glyph(i, c);
+    }
+
+    // The block around the text origin for the alignment (0 left, 1 centre, 2 right).
+    Rectf Block(int alignment) const
+    {
+        const float width = std::round(maxWidth);
+        const float x = alignment == 0 ? 0.0f : alignment == 1 ? -std::round(maxWidth * 0.5f) : -width;
+        return Rectf(x, 0.0f, width, penY);
+    }
+
+    void QuadAtPen(int i)
+    {
+        for (int k = 0; k < 4; ++k)
+            vertices[4 * size_t(i) + size_t(k)] = Vector3f(penX, penY, 0.0f);
+    }
+
+    void EndLine(float width, int count)
+    {
+        owner.FixLineOffset(width, &vertices[4 * size_t(lineStart)], &cursors[lineStart], count);
+    }
+
+    void Space(int i, UInt16 c)
+    {
+        QuadAtPen(i);
+        wordWidth = 0;
+        wordStart = i + 1;
+        if (pending == 0)
+            whitespaceStartX = penX;
+        const float width = font != nullptr ? font->GetCharacterWidth(c) : 0.0f;
+        penX += width;
+        pending += width;
+        wordStartX = penX;
+    }
+
+    void LineFeed(int i)
+    {
+        QuadAtPen(i);
+        penY += lh;
+        EndLine(lineWidth, i - lineStart + 1);
+        maxWidth = std::max(maxWidth, lineWidth);
+        lineWidth = pending = penX = 0;
+        wordStart = lineStart = i + 1;
+    }
+
+    void Tab(int i)
+    {
+        if (pending == 0)
+            whitespaceStartX = penX;
+        const float tabSize = owner.m_TabSize;
+        const float stop = tabSize > 0 ? float(int(std::floor(penX / tabSize)) + 1) * tabSize : penX;
+        if (wrap && stop > owner.m_WrapWidth)
+        {
+            // The line ends before the tab, which stands at the first stop of the new line.
+            penY += lh;
+            EndLine(lineWidth, i - lineStart);
+            maxWidth = std::max(maxWidth, lineWidth);
+            lineStart = i + 1;
+            penX = lineWidth = tabSize;
+        }
+        else
+            penX = lineWidth = stop;
+        QuadAtPen(i);
+        wordStartX = penX;
+        pending = wordWidth = 0;
+        wordStart = i + 1;
+    }
+
+    // A glyph: its quad at the pen, kerned against the character before; past the wrap width its word
+    // goes to a new line.
+    void Glyph(int i, UInt16 c)
+    {
+        Rectf r, t;
+        float advance = 0;
+        if (font != nullptr)
+        {
+            font->GetCharacterRenderInfo(c, r, t);
+            advance = std::round(font->GetCharacterWidth(c));
+            if (!font->m_KerningValues.empty() && i > 0)
+            {
+                Font::KerningValues::const_iterator kerning = font->m_KerningValues.find(std::make_pair(owner.m_Text[size_t(i - 1)], c));
+                if (kerning != font->m_KerningValues.end())
+                    penX += kerning->second;
+            }
+        }
+        GlyphQuad(i, Rectf(std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height)), t);
+        if (wrap && penX + advance > owner.m_WrapWidth)
+            WrapWord(i);
+        penX += advance;
+        lineWidth += pending + advance;
+        wordWidth += advance;
+        pending = 0;
+    }
+
+    void GlyphQuad(int i, Rectf const& r, Rectf const& t)
+    {
+        Vector3f* v = &vertices[4 * size_t(i)];
+        Vector2f* uv = &uvs[4 * size_t(i)];
+        v[0] = Vector3f(penX + r.x, penY - r.y, 0);
+        uv[0] = Vector2f(t.x, t.y + t.height);
+        v[1] = Vector3f(penX + r.x + r.width, penY - r.y, 0);
+        uv[1] = Vector2f(t.x + t.width, t.y + t.height);
+        v[2] = Vector3f(penX + r.x + r.width, penY - (r.y + r.height), 0);
+        uv[2] = Vector2f(t.x + t.width, t.y);
+        v[3] = Vector3f(penX + r.x, penY - (r.y + r.height), 0);
+        uv[3] = Vector2f(t.x, t.y);
+        const UInt16 k = UInt16(4 * i);
+        for (UInt16 index : {UInt16(k + 1), UInt16(k + 2), k, UInt16(k + 2), UInt16(k + 3), k})
+            indices.push_back(index);
+    }
+
+    // The word up to glyph i moves to a new line; a line of one word that does not fit breaks the word
+    // before the glyph.
+    void WrapWord(int i)
+    {
+        if (lineStart == wordStart)
+        {
+            wordWidth = 0;
+            wordStart = i;
+            wordStartX = whitespaceStartX = penX;
+        }
+        penY += lh;
+        pending = 0;
+        penX -= wordStartX;
+        EndLine(whitespaceStartX, wordStart - lineStart);
+        OffsetCharacters(Vector2f(-wordStartX, lh), &vertices[4 * size_t(wordStart)], &cursors[wordStart], i - wordStart + 1);
+        wordStartX = 0;
+        maxWidth = std::max(maxWidth, lineWidth);
+        lineWidth = wordWidth;
+        lineStart = wordStart;
+    }
+
+    TextMeshGenerator2& owner;
+    Font* font;
+    const float lh;
+    const bool wrap;
+    std::vector<Vector3f>& vertices;
+    std::vector<Vector2f>& uvs;
+    std::vector<UInt16>& indices;
+    Vector2f* cursors = nullptr;
+    float penX = 0, penY = 0, lineWidth = 0, maxWidth = 0, pending = 0, whitespaceStartX = 0, wordStartX = 0, wordWidth = 0;
+    int lineStart = 0, wordStart = 0;
+};
+
 void TextMeshGenerator2::Generate()
 {
-    // The laid-out part of the text, the font's line height and the alignment.
-    Font* font = GetFont();
+    // The laid-out part of the text.
     const int length = std::min(int(m_Text.size()), kMaxCharacters);
     if (int(m_Text.size()) > kMaxCharacters)
         WarningString(Format("Text of %d characters is too long for one GUI text mesh: only the first %d are drawn",
                              int(m_Text.size()), kMaxCharacters));
-    const float lh = LineHeight(font);
-    const bool wrap = m_WrapWidth != 0.0f;
-    const int alignment = m_Anchor % 3;
-
     // One quad per character and one for the closing line feed (left out of the mesh).
-    LayoutScratch& scratch = Scratch();
-    std::vector<Vector3f>& vertices = scratch.vertices;
-    std::vector<Vector2f>& uvs = scratch.uvs;
-    std::vector<UInt16>& indices = scratch.indices;
-    vertices.assign(4 * size_t(length + 1), Vector3f(0, 0, 0));
-    uvs.assign(4 * size_t(length + 1), Vector2f(0, 0));
-    indices.clear();
-    indices.reserve(6 * size_t(length));
-    m_CursorPositions.assign(size_t(length + 1), Vector2f(0, 0));
-    Vector2f* cursors = m_CursorPositions.data();
-
-    float penX = 0, penY = 0, lineWidth = 0, maxWidth = 0, pending = 0, whitespaceStartX = 0, wordStartX = 0, wordWidth = 0;
-    int lineStart = 0, wordStart = 0;
-    auto quadAtPen = [&](int i) {
-        for (int k = 0; k < 4; ++k)
-            vertices[4 * size_t(i) + size_t(k)] = Vector3f(penX, penY, 0.0f);
-    };
-    auto endLine = [&](float width, int count) {
-        FixLineOffset(width, &vertices[4 * size_t(lineStart)], &cursors[lineStart], count);
-    };
-
+    Layout layout(*this, length);
+    // Every character at the pen, then the closing line feed that ends the last line.
     for (int i = 0; i <= length; ++i)
-    {
-        const UInt16 c = i == length ? kLineFeed : m_Text[size_t(i)];
-        cursors[i] = Vector2f(penX, penY);
-        if (c == kSpace)
-        {
-            quadAtPen(i);
-            wordWidth = 0;
-            wordStart = i + 1;
-            if (pending == 0)
-                whitespaceStartX = penX;
-            const float width = font != nullptr ? font->GetCharacterWidth(c) : 0.0f;
-            penX += width;
-            pending += width;
-            wordStartX = penX;
-        }
-        else if (c == kLineFeed)
-        {
-            quadAtPen(i);
-            penY += lh;
-            endLine(lineWidth, i - lineStart + 1);
-            maxWidth = std::max(maxWidth, lineWidth);
-            lineWidth = pending = penX = 0;
-            wordStart = lineStart = i + 1;
-        }
-        else if (c == kTab)
-        {
-            if (pending == 0)
-                whitespaceStartX = penX;
-            const float stop = m_TabSize > 0 ? float(int(std::floor(penX / m_TabSize)) + 1) * m_TabSize : penX;
-            if (wrap && stop > m_WrapWidth)
-            {
-                // The line ends before the tab, which stands at the first stop of the new line.
-                penY += lh;
-                endLine(lineWidth, i - lineStart);
-                maxWidth = std::max(maxWidth, lineWidth);
-                lineStart = i + 1;
-                penX = lineWidth = m_TabSize;
-            }
-            else
-                penX = lineWidth = stop;
-            quadAtPen(i);
-            wordStartX = penX;
-            pending = wordWidth = 0;
-            wordStart = i + 1;
-        }
-        else
-        {
-            // A glyph: its quad at the pen, kerned against the character before.
-            Rectf r, t;
-            float advance = 0;
-            if (font != nullptr)
-            {
-                font->GetCharacterRenderInfo(c, r, t);
-                advance = std::round(font->GetCharacterWidth(c));
-                if (!font->m_KerningValues.empty() && i > 0)
-                {
-                    Font::KerningValues::const_iterator kerning = font->m_KerningValues.find(std::make_pair(m_Text[size_t(i - 1)], c));
-                    if (kerning != font->m_KerningValues.end())
-                        penX += kerning->second;
-                }
-            }
-            r = Rectf(std::round(r.x), std::round(r.y), std::round(r.width), std::round(r.height));
-            Vector3f* v = &vertices[4 * size_t(i)];
-            Vector2f* uv = &uvs[4 * size_t(i)];
-            v[0] = Vector3f(penX + r.x, penY - r.y, 0);
-            uv[0] = Vector2f(t.x, t.y + t.height);
-            v[1] = Vector3f(penX + r.x + r.width, penY - r.y, 0);
-            uv[1] = Vector2f(t.x + t.width, t.y + t.height);
-            v[2] = Vector3f(penX + r.x + r.width, penY - (r.y + r.height), 0);
-            uv[2] = Vector2f(t.x + t.width, t.y);
-            v[3] = Vector3f(penX + r.x, penY - (r.y + r.height), 0);
-            uv[3] = Vector2f(t.x, t.y);
-            const UInt16 k = UInt16(4 * i);
-            for (UInt16 index : {UInt16(k + 1), UInt16(k + 2), k, UInt16(k + 2), UInt16(k + 3), k})
-                indices.push_back(index);
-
-            if (wrap && penX + advance > m_WrapWidth)
-            {
-                // A line of one word that does not fit breaks the word before this glyph.
-                if (lineStart == wordStart)
-                {
-                    wordWidth = 0;
-                    wordStart = i;
-                    wordStartX = whitespaceStartX = penX;
-                }
-                penY += lh;
-                pending = 0;
-                penX -= wordStartX;
-                endLine(whitespaceStartX, wordStart - lineStart);
-                OffsetCharacters(Vector2f(-wordStartX, lh), &vertices[4 * size_t(wordStart)], &cursors[wordStart], i - wordStart + 1);
-                wordStartX = 0;
-                maxWidth = std::max(maxWidth, lineWidth);
-                lineWidth = wordWidth;
-                lineStart = wordStart;
-            }
-            penX += advance;
-            lineWidth += pending + advance;
-            wordWidth += advance;
-            pending = 0;
-        }
-    }
-
+        layout.Character(i, i == length ? kLineFeed : m_Text[size_t(i)]);
     // The block around the text origin.
-    const float width = std::round(maxWidth);
-    const float x = alignment == 0 ? 0.0f : alignment == 1 ? -std::round(maxWidth * 0.5f) : -width;
-    m_Rect = Rectf(x, 0.0f, width, penY);
+    m_Rect = layout.Block(m_Anchor % 3);
+    // The mesh of the characters' quads.
+    UploadMesh(layout.vertices, layout.uvs, layout.indices, length);
+}
 
-    // The mesh, made on first generation.
+void TextMeshGenerator2::UploadMesh(std::vector<Vector3f> const& vertices, std::vector<Vector2f> const& uvs,
+                                    std::vector<UInt16> const& indices, int length)
+{
+    // Made on first generation, with room for the texts of most entries.
     Mesh* mesh = GetMesh();
     if (mesh == nullptr)
     {

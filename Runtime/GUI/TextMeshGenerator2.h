@@ -72,7 +72,11 @@ private:
     TextMeshGenerator2(TextMeshGenerator2 const&) = delete;
     TextMeshGenerator2& operator=(TextMeshGenerator2 const&) = delete;
 
+    // Lays the text out into the mesh, the cursor positions and the block (m_Rect).
     void Generate();
+    struct Layout;
+    void UploadMesh(std::vector<Vector3f> const& vertices, std::vector<Vector2f> const& uvs, std::vector<UInt16> const& indices,
+                    int length);
     void FixLineOffset(float lineWidth, Vector3f* vertices, Vector2f* cursors, int count) const;
     static void OffsetCharacters(Vector2f offset, Vector3f* vertices, Vector2f* cursors, int count);
     bool Matches(UTF16String const& text, SInt32 fontID, int anchor, float wrapWidth, float tabSize) const;

@@ -1,4 +1,12 @@
 // 2D textures: image data, representations for the device, upload, pixel access, read-back, PNG, resize.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Life cycle and stored image data
+//   Device representations and upload
+//   Resizing and image references
+//   Pixel access
+//   Read-back and PNG
 
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -14,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -97,6 +107,8 @@ int LevelSize(int size, int level)
     return std::max(size >> std::min(level, 31), 1);
 }
 } // namespace
+
+// [SECTION] Life cycle and stored image data
 
 Texture2D::Texture2D(ObjectCreationMode mode)
     : Texture(mode), m_ImageCount(0), m_TextureDimension(2), m_UploadImageIndex(0), m_MipMap(false),
@@ -256,6 +268,8 @@ void Texture2D::SwapImageDataWords()
         for (SInt64 i = 0; i + 3 < bytes; i += 4)
             std::swap(p[i], p[i + 3]), std::swap(p[i + 1], p[i + 2]);
 }
+
+// [SECTION] Device representations and upload
 
 void Texture2D::DestroyRepresentations()
 {
@@ -470,6 +484,8 @@ void Texture2D::RebuildMipMap()
                      m_TexData.height, 1, m_TexData.format);
 }
 
+// [SECTION] Resizing and image references
+
 bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipMap)
 {
     if (IsAnyCompressedTextureFormat(format))
@@ -506,6 +522,8 @@ bool Texture2D::GetPixelReference(int imageIndex, ImageReference* out, char cons
     }
     return true;
 }
+
+// [SECTION] Pixel access
 
 ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y) const
 {
@@ -652,6 +670,8 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, C
             WriteTexel(p, ref.GetFormat(), *colors++);
     }
 }
+
+// [SECTION] Read-back and PNG
 
 bool Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, int destX, int destY, bool flip,
                            bool rebuildMipMaps)

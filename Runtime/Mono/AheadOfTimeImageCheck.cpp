@@ -93,11 +93,15 @@ std::string HexChecksum(unsigned char const* bytes, size_t size)
     return hex;
 }
 
-// A record's fields; checksum and assembly are empty in a record without them (assembly is a checksum or a
-// digest, by its length).
+// The two layouts written, told apart by their count of fields.
+size_t const kBuildRecordFields = 3, kBundleRecordFields = 4;
+
+// A record's fields: the image's size and digest, its checksum (the bundle tool's layout only) and the
+// assembly's digest (the build's) or checksum (the bundle tool's).
 struct Record
 {
     uint64_t size = 0;
+    bool withChecksums = false;
     std::string digest, checksum, assembly;
 };
 
@@ -106,7 +110,7 @@ bool IsHex(std::string const& text, size_t length)
     return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// "SIZE SHA256", "SIZE SHA256 CRC32C", "SIZE SHA256 ASSEMBLY-SHA256" or "SIZE SHA256 CRC32C ASSEMBLY-CRC32C",
+// The build's "SIZE SHA256 ASSEMBLY-SHA256" or the bundle tool's "SIZE SHA256 CRC32C ASSEMBLY-CRC32C",
 // one line, nothing else.
 bool ParseRecord(std::string const& text, Record* record)
 {
@@ -121,8 +125,8 @@ bool ParseRecord(std::string const& text, Record* record)
         if (end < text.size() - 1 && at == text.size() - 1)
             return false; // a trailing space
     }
-    if (fields.size() < 2 || fields.size() > 4 || fields[0].empty() || fields[0].size() > 20 ||
-        fields[0].find_first_not_of("0123456789") != std::string::npos)
+    if ((fields.size() != kBuildRecordFields && fields.size() != kBundleRecordFields) || fields[0].empty() ||
+        fields[0].size() > 20 || fields[0].find_first_not_of("0123456789") != std::string::npos)
         return false;
     uint64_t size = 0;
     for (char c : fields[0])
@@ -133,15 +137,18 @@ bool ParseRecord(std::string const& text, Record* record)
         size = size * 10 + digit;
     }
     record->size = size;
+    record->withChecksums = fields.size() == kBundleRecordFields;
     record->digest = fields[1];
-    if (fields.size() == 3)
-        (fields[2].size() == kDigestHexLength ? record->assembly : record->checksum) = fields[2];
-    else if (fields.size() == 4)
-        record->checksum = fields[2], record->assembly = fields[3];
-    bool const assemblySound = record->assembly.empty() ||
-                               IsHex(record->assembly, record->checksum.empty() ? kDigestHexLength : kChecksumHexLength);
-    return IsHex(record->digest, kDigestHexLength) && (record->checksum.empty() || IsHex(record->checksum, kChecksumHexLength)) &&
-           assemblySound;
+    record->checksum = record->withChecksums ? fields[2] : std::string();
+    record->assembly = fields.back();
+    return IsHex(record->digest, kDigestHexLength) && (!record->withChecksums || IsHex(record->checksum, kChecksumHexLength)) &&
+           IsHex(record->assembly, record->withChecksums ? kChecksumHexLength : kDigestHexLength);
+}
+
+// The digest or the checksum of the bytes, as the record holds them.
+std::string RecordedHash(Record const& record, unsigned char const* bytes, size_t size)
+{
+    return record.withChecksums ? HexChecksum(bytes, size) : HexDigest(bytes, size);
 }
 } // namespace
 
@@ -182,7 +189,7 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly,
         *problem = "it " + OutsideFileProblem(opened, kImageFileLimit);
         return false;
     }
-    // The size first (a cut image), then every byte: the checksum, or the digest for a record without it.
+    // The size first (a cut image), then every byte: the checksum, or the digest in the build's record.
     // The image is read where the system keeps the file (the runtime maps the same pages next).
     size_t const size = size_t(length);
     bool sound = uint64_t(length) == record.size;
@@ -193,12 +200,12 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly,
         if (sound)
         {
             unsigned char const* const bytes = static_cast<unsigned char const*>(mapped);
-            sound = record.checksum.empty() ? HexDigest(bytes, size) == record.digest : HexChecksum(bytes, size) == record.checksum;
+            sound = RecordedHash(record, bytes, size) == (record.withChecksums ? record.checksum : record.digest);
             munmap(mapped, size);
         }
     }
     else if (sound)
-        sound = record.checksum.empty() ? HexDigest(nullptr, 0) == record.digest : HexChecksum(nullptr, 0) == record.checksum;
+        sound = RecordedHash(record, nullptr, 0) == (record.withChecksums ? record.checksum : record.digest);
     close(file);
     if (!sound)
     {
@@ -207,9 +214,7 @@ bool CheckAheadOfTimeImage(std::string const& path, std::string const& assembly,
     }
     // Then the assembly's bytes, already in memory.
     unsigned char const* const assemblyBytes = reinterpret_cast<unsigned char const*>(assembly.data());
-    if (!record.assembly.empty() &&
-        (record.assembly.size() == kChecksumHexLength ? HexChecksum(assemblyBytes, assembly.size())
-                                                      : HexDigest(assemblyBytes, assembly.size())) != record.assembly)
+    if (RecordedHash(record, assemblyBytes, assembly.size()) != record.assembly)
     {
         *problem = kAheadOfTimeAssemblyDiffers;
         return false;

@@ -6,9 +6,10 @@
 // Each image has a record beside it (NAME.so.digest, one line): its size, the SHA-256 digest of its bytes
 // and the digest of the assembly it was compiled from, the bundle tool's as "SIZE SHA256 CRC32C
 // ASSEMBLY-CRC32C" (CRC-32C checksums), the build's beside its own images as "SIZE SHA256
-// ASSEMBLY-SHA256" (older records hold the first two fields only). At start an image is sound when its
-// size and checksum are as recorded (the processor's CRC instruction reads the 18 MB of images in a few
-// milliseconds, against tens for the digest; a record without the checksum has the digest taken), and
+// ASSEMBLY-SHA256"; the count of fields tells the two apart, and any other record is damaged. At start an
+// image is sound when its size and checksum are as recorded (the processor's CRC instruction reads the
+// 18 MB of images in a few milliseconds, against tens for the digest; the build's record has the digest
+// taken), and
 // its assembly's bytes are those it was compiled from: the runtime trusts an image's layouts of the
 // types, and an assembly damaged where the runtime does not look (its identifier the same) would abort
 // it. The bundle tool checks each image's digest against the build's record before it bundles the image.

@@ -2,8 +2,24 @@
 // CLI header points at a metadata root with named streams; the "#~" stream holds up to 45 tables whose
 // rows are fixed-size records of constants, heap indices (2 or 4 bytes by the heap-size flags), table
 // indices and coded indices (2 or 4 bytes by the row counts of the tables they can point at).
+//
+// Sections (each marked "[SECTION] name" below):
+//   Tables, columns and coded indices
+//   Signature kinds and the tables' schema
+//   The checker and its entry
+//   Failures and addresses
+//   PE headers and the metadata root
+//   The tables' layout
+//   Blobs and signatures
+//   Rows, cells and tokens
+//   Instructions: operands and stack effects
+//   Method bodies
+//   Checks across tables
+//   Entry points
+//   Places in an image, for the tests
 
 #include "Runtime/Mono/AssemblyImageCheck.h"
+#include "Runtime/Mono/AssemblyImageLocateForTests.h"
 
 #include "Runtime/Utilities/Word.h"
 
@@ -15,6 +31,8 @@
 
 namespace AssemblyImageLayout
 {
+// [SECTION] Tables, columns and coded indices
+
 enum Table
 {
     kModule = 0x00, kTypeRef, kTypeDef, kFieldPtr, kField, kMethodPtr, kMethodDef, kParamPtr, kParam, kInterfaceImpl,
@@ -36,10 +54,13 @@ enum Column
     kTypeOrMethodDef
 };
 
+// The tags of the largest coded index (HasCustomAttribute's).
+int const kMaxCodedTags = 22;
+
 struct CodedIndex
 {
     int tagBits;
-    int tables[22]; // kNoTable for a tag that is not used; the list ends at the first zero past count
+    int tables[kMaxCodedTags]; // kNoTable for a tag that is not used; the list ends at the first zero past count
     int count;
 };
 
@@ -64,6 +85,8 @@ CodedIndex const kCoded[] = {
 };
 int const kCodedCount = int(sizeof kCoded / sizeof kCoded[0]);
 
+// [SECTION] Signature kinds and the tables' schema
+
 // What a signature blob column holds (kept in a blob column's table).
 enum Signature
 {
@@ -79,12 +102,15 @@ struct ColumnSpec
     bool optional; // an index that may be null (0); the runtime reads row index - 1 of the others
 };
 
+// The columns of a table's schema, its end (kEnd) included.
+int const kMaxColumns = 10;
+
 #define C(kind) {kind, kNoTable, false}
 #define O(kind) {kind, kNoTable, true}
 #define T(table) {kIndex, table, false}
 #define L(table) {kList, table, false}
 #define G(signature) {kBlob, signature, false}
-ColumnSpec const kSchema[kTableCount][10] = {
+ColumnSpec const kSchema[kTableCount][kMaxColumns] = {
     /* Module */ {C(kU16), C(kString), C(kGuid), C(kGuid), C(kGuid)},
     /* TypeRef */ {O(kResolutionScope), C(kString), C(kString)},
     /* TypeDef */ {C(kU32), C(kString), C(kString), O(kTypeDefOrRef), L(kField), L(kMethodDef)},
@@ -148,6 +174,8 @@ char const* const kTableNames[kTableCount] = {
 // Row ids are 24 bits wide in tokens.
 uint64_t const kMaximumRows = 0xFFFFFF;
 
+// [SECTION] The checker and its entry
+
 class ImageChecker
 {
 public:
@@ -157,7 +185,7 @@ public:
     // a method's code with its size.
     bool LocateCell(int table, uint64_t row, int column, size_t* offset, size_t* width) const
     {
-        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > 10 ||
+        if (table < 0 || table >= kTableCount || row < 1 || row > m_Rows[table] || column < 1 || column > kMaxColumns ||
             m_ColumnSize[table][column - 1] == 0)
             return false;
         *offset = m_TableStart[table] + (row - 1) * m_RowSize[table] + m_ColumnOffset[table][column - 1];
@@ -202,6 +230,7 @@ private:
         bool present = false;
     };
 
+    // [SECTION] Failures and addresses
     bool Fail(std::string const& what)
     {
         m_Problem = what;
@@ -231,6 +260,7 @@ private:
         return false;
     }
 
+    // [SECTION] PE headers and the metadata root
     bool CheckHeaders()
     {
         if (!InFile(0, 0x40) || m_Bytes[0] != 'M' || m_Bytes[1] != 'Z')
@@ -323,6 +353,7 @@ private:
         return true;
     }
 
+    // [SECTION] The tables' layout
     bool CheckTableLayout()
     {
         uint64_t at = m_Tables.offset, end = m_Tables.offset + m_Tables.size;
@@ -401,6 +432,7 @@ private:
         }
     }
 
+    // [SECTION] Blobs and signatures
     bool CheckBlob(uint64_t index) const
     {
         if (index == 0)
@@ -604,11 +636,12 @@ private:
         return false;
     }
 
+    // [SECTION] Rows, cells and tokens
     bool CheckRows()
     {
         for (int t = 0; t < kTableCount; t++)
         {
-            uint64_t lastList[10] = {};
+            uint64_t lastList[kMaxColumns] = {};
             for (uint64_t row = 0; row < m_Rows[t]; row++)
             {
                 uint64_t at = m_TableStart[t] + row * m_RowSize[t];
@@ -722,6 +755,7 @@ private:
         return false;
     }
 
+    // [SECTION] Instructions: operands and stack effects
     // The operand of each instruction; a two-byte opcode is 0xFE followed by its second byte.
     enum Operand : uint8_t
     {
@@ -844,6 +878,7 @@ private:
         }
     };
 
+    // [SECTION] Method bodies
     // The values a call takes and leaves by its method's (or a calli's) signature; false when the
     // signature cannot be read (its row may come later).
     bool CallStack(uint32_t op, uint32_t token, uint32_t method, uint64_t* takes, uint64_t* leaves)
@@ -1139,6 +1174,7 @@ private:
         return CheckCode(at + 12, codeSize, method);
     }
 
+    // [SECTION] Checks across tables
     // The type of each ldobj and stobj a value type: a definition that derives from System.ValueType or
     // System.Enum, a reference the signatures use as a value type and never as a class, or a reference to
     // a primitive type (which signatures write by its element type). The runtime's compiler aborts on a
@@ -1241,8 +1277,8 @@ private:
     uint64_t m_Rows[kTableCount] = {};
     uint64_t m_TableStart[kTableCount] = {};
     uint64_t m_RowSize[kTableCount] = {};
-    unsigned char m_ColumnSize[kTableCount][10] = {}, m_ColumnOffset[kTableCount][10] = {};
-    uint64_t m_CodedRows[kCodedCount][22] = {};
+    unsigned char m_ColumnSize[kTableCount][kMaxColumns] = {}, m_ColumnOffset[kTableCount][kMaxColumns] = {};
+    uint64_t m_CodedRows[kCodedCount][kMaxCodedTags] = {};
     uint64_t m_StringSize = 2, m_GuidSize = 2, m_BlobSize = 2;
     // Each type reference's kinds as the signatures and the types' bases use it (kValueType, kClass).
     mutable std::vector<uint8_t> m_TypeRefKinds;
@@ -1259,10 +1295,14 @@ private:
 };
 } // namespace AssemblyImageLayout
 
+// [SECTION] Entry points
+
 bool CheckAssemblyImage(unsigned char const* bytes, size_t size, std::string* problem)
 {
     return AssemblyImageLayout::ImageChecker(bytes, size).Check(problem);
 }
+
+// [SECTION] Places in an image, for the tests
 
 bool LocateAssemblyTableCell(unsigned char const* bytes, size_t size, int table, size_t row, int column, size_t* offset, size_t* width)
 {

@@ -17,8 +17,3 @@
 
 // True when the image is sound; else false with what is wrong in problem.
 bool CheckAssemblyImage(unsigned char const* bytes, size_t size, std::string* problem);
-
-// Of a sound image: where row's column of a table lies in the bytes (table by its number, row and column
-// from 1), and where a method's code lies (method by its row). False for an unsound image or no such place.
-bool LocateAssemblyTableCell(unsigned char const* bytes, size_t size, int table, size_t row, int column, size_t* offset, size_t* width);
-bool LocateAssemblyMethodCode(unsigned char const* bytes, size_t size, size_t method, size_t* offset, size_t* codeSize);

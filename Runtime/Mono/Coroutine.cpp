@@ -157,7 +157,7 @@ void Coroutine::Run(Coroutine* coroutine)
             LogException(reinterpret_cast<MonoException*>(exception), coroutine->m_Behaviour);
             return;
         }
-        more = moved != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(moved)) != 0;
+        more = MonoObjectToBool(moved);
     }
 
     // Finished: the one coroutine waiting for this one goes on

@@ -1,3 +1,18 @@
+// The behaviour script component: its managed instance and script, awake and start, method calls and
+// coroutines, the update and render callbacks, registration with the behaviour managers, messages to
+// scripts, and its stored form.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Life cycle, instance and script
+//   Awake, activation and reset
+//   Method calls
+//   Coroutines
+//   Update and render callbacks
+//   Registration with the managers
+//   Messages
+//   Stored form
+
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Mono/MainThreadQueue.h"
@@ -21,6 +36,8 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -92,6 +109,8 @@ MonoObject* ConvertNumber(int parameterCode, MonoObject* argument)
     }
 }
 } // namespace
+
+// [SECTION] Life cycle, instance and script
 
 MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
     : Super(mode), m_Instance(nullptr), m_Class(nullptr), m_Methods(nullptr), m_Thunks(nullptr), m_MethodCache(nullptr),
@@ -208,6 +227,8 @@ void MonoBehaviour::SetScript(MonoScript* script, MonoObject* instance)
         AddToManager();
 }
 
+// [SECTION] Awake, activation and reset
+
 void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     // The managed object of a freshly loaded behaviour; its script may load after it and not be bound yet
@@ -305,6 +326,8 @@ void MonoBehaviour::Reset()
         CallMethodNoAwakeNecessary(*this, "Reset");
 }
 
+// [SECTION] Method calls
+
 MonoObject* MonoBehaviour::CallMethod(MonoMethod* method)
 {
     if (method == nullptr || m_Instance == nullptr || !IsActive())
@@ -344,6 +367,8 @@ MonoMethod* MonoBehaviour::FindMethod(char const* name) const
     MonoScript::MethodCache::const_iterator found = m_MethodCache->find(name);
     return found != m_MethodCache->end() ? found->second : nullptr;
 }
+
+// [SECTION] Coroutines
 
 Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, MonoObject* argument)
 {
@@ -575,6 +600,8 @@ void MonoBehaviour::RemoveCoroutine(Coroutine* coroutine)
     --m_ActiveCoroutineCount;
 }
 
+// [SECTION] Update and render callbacks
+
 void MonoBehaviour::Start()
 {
     if (m_DidStart)
@@ -699,6 +726,8 @@ bool MonoBehaviour::ShouldDisplayEnabled()
     return false;
 }
 
+// [SECTION] Registration with the managers
+
 void MonoBehaviour::AddToManager()
 {
     if (m_Instance == nullptr)
@@ -768,6 +797,8 @@ void MonoBehaviour::RemoveFromManager()
         GetDelayedCallManager() != nullptr)
         GetDelayedCallManager()->CancelCallDelayed(this, &DelayedStartCall, nullptr, nullptr);
 }
+
+// [SECTION] Messages
 
 bool MonoBehaviour::CanHandleNotifications(void* receiver, int messageID, MessageData&)
 {
@@ -870,6 +901,8 @@ int MonoBehaviour::CalculateSupportedMessages()
         mask |= kSupportsWillRenderObject;
     return mask;
 }
+
+// [SECTION] Stored form
 
 void MonoBehaviour::SetScriptAfterTransfer(PPtr<MonoScript> reference)
 {

@@ -303,9 +303,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
         MonoObject* endException = nullptr;
         void* endArguments[] = {exception};
         MonoObject* handled = InvokeStatic(fromException, endArguments, &endException);
-        bool const ended = endException == nullptr && handled != nullptr &&
-                           mono_object_get_class(handled) == mono_get_boolean_class() &&
-                           *static_cast<MonoBoolean*>(mono_object_unbox(handled)) != 0;
+        bool const ended = endException == nullptr && MonoObjectToBool(handled);
         if (!ended)
             LogException(reinterpret_cast<MonoException*>(exception), behaviour);
         return false;

@@ -28,6 +28,7 @@ int GetClassIDFromMonoClass(MonoClass* klass);
 MonoClass* GetClassFromReflectionType(MonoReflectionType* type);
 // Runs the parameterless constructor the object's own class declares, catching its exception.
 void RuntimeObjectInitException(MonoObject* object, MonoObject** exception);
+// A boxed Boolean's value: false for null and for an object of any other class.
 bool MonoObjectToBool(MonoObject* object);
 // Reads the runtime's layout of the wrapper's two fields (after the engine assembly loads).
 bool SetupManagedWrapperLayout(MonoClass* objectClass);

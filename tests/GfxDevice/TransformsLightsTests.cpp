@@ -88,7 +88,7 @@ TEST_F(GfxDeviceTest, FrontFaceFollowsTheThreeFlags)
     EXPECT_TRUE(m_Device->GetInvertProjectionMatrix());
 }
 
-TEST_F(GfxDeviceTest, ViewportAndScissorRectAreSentEveryTime)
+TEST_F(GfxDeviceTest, RepeatedViewportIsNotSentAgainScissorRectIs)
 {
     EXPECT_EQ(CountCalls([&] {
                   m_Device->SetViewport(10, 20, 100, 200);
@@ -96,7 +96,8 @@ TEST_F(GfxDeviceTest, ViewportAndScissorRectAreSentEveryTime)
                   m_Device->SetScissorRect(1, 2, 3, 4);
                   m_Device->SetScissorRect(1, 2, 3, 4);
               }),
-              4u);
+              3u);
+    EXPECT_EQ(Calls(kGL_Viewport), 1u);
     int v[4];
     m_Device->GetViewport(v);
     EXPECT_EQ(v[2], 100);
@@ -105,6 +106,67 @@ TEST_F(GfxDeviceTest, ViewportAndScissorRectAreSentEveryTime)
     EXPECT_EQ(gl[3], 200);
     m_Device->GetScissorRect(v);
     EXPECT_EQ(v[0], 1);
+}
+
+// The projection and the viewport reach GL again only when what GL would hold differs: another matrix,
+// another flip or orientation, other pixels, or GL's state unknown (a pop of the matrices, invalidation).
+TEST_F(GfxDeviceTest, ViewStateIsSentOnlyWhenItChanges)
+{
+    GfxDeviceHooks hooks;
+    hooks.isPortraitOrientation = &IsPortrait;
+    SetGfxDeviceHooks(hooks);
+    s_Portrait = true;
+    float a[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float b[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    m_Device->SetProjectionMatrix(a, false);
+    m_Device->SetViewport(0, 0, 20, 30);
+    auto projectionLoads = [&](std::function<void()> const& body) {
+        CountCalls(body);
+        return Calls(kGL_MatrixMode);
+    };
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(a, true); }), 0u) << "same matrix";
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(b, true); }), 2u) << "another matrix";
+    m_Device->SetInvertProjectionMatrix(true);
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(b, true); }), 2u) << "flipped";
+    m_Device->SetInvertProjectionMatrix(false);
+    s_Portrait = false;
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(b, true); }), 2u) << "turned";
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(b, true); }), 0u) << "turned again";
+    s_Portrait = true;
+    m_Device->SetProjectionMatrix(a, true);
+    m_Device->PushMVPMatrices();
+    m_Device->SetProjectionMatrix(b, true);
+    m_Device->PopMVPMatrices();
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(a, true); }), 2u) << "after a pop";
+    float m[16];
+    ReadMatrix(GL_PROJECTION_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[0], 1.0f);
+    m_Device->InvalidateState();
+    EXPECT_EQ(projectionLoads([&] { m_Device->SetProjectionMatrix(a, true); }), 2u) << "after invalidation";
+
+    // The viewport: the same points on a scaled surface are other pixels; a render target of the same
+    // pixels keeps GL's viewport (it belongs to the context).
+    auto viewportLoads = [&](std::function<void()> const& body) {
+        CountCalls(body);
+        return Calls(kGL_Viewport);
+    };
+    EXPECT_EQ(viewportLoads([&] { m_Device->SetViewport(0, 0, 20, 30); }), 1u) << "after invalidation";
+    EXPECT_EQ(viewportLoads([&] { m_Device->SetViewport(0, 0, 20, 30); }), 0u) << "same viewport";
+    m_Device->SetScreenPixelScale(2.0f, 2.0f);
+    EXPECT_EQ(viewportLoads([&] { m_Device->SetViewport(0, 0, 10, 15); }), 0u) << "same pixels";
+    EXPECT_EQ(viewportLoads([&] { m_Device->SetViewport(0, 0, 20, 30); }), 1u) << "other pixels";
+    GLint gl[4];
+    g_GL->GetIntegerv(GL_VIEWPORT, gl);
+    EXPECT_EQ((std::vector<int>{0, 0, 40, 60}), std::vector<int>(gl, gl + 4));
+    int extra = 0;
+    ObjectHandle<RenderTexture_Tag> target = m_Device->CreateRenderTexture(9002, 64, 64, 0, true, false, false, 0, &extra);
+    ASSERT_TRUE(target.IsValid());
+    m_Device->SetActiveRenderTexture(target, 0);
+    EXPECT_EQ(viewportLoads([&] { m_Device->SetViewport(0, 0, 40, 60); }), 0u) << "render target, same pixels";
+    EXPECT_EQ(viewportLoads([&] { m_Device->SetViewport(0, 0, 20, 30); }), 1u) << "render target, other pixels";
+    m_Device->SetActiveRenderTexture(ObjectHandle<RenderTexture_Tag>(), -1);
+    m_Device->DestroyRenderTexture(target, extra);
+    m_Device->SetScreenPixelScale(1.0f, 1.0f);
 }
 
 // A surface twice the screen's points across and three times as high: back-buffer rectangles are given

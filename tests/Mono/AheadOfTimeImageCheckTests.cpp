@@ -2,7 +2,7 @@
 // the build's record (size and digests) and against the bundle tool's (size, digest and checksums); a cut
 // or lengthened image, and one byte flipped anywhere (headers, linking tables, code, the runtime's
 // tables, data), is refused against either, and so is a sound image beside an assembly of other bytes; a
-// record that is not as the writers write it is refused as damaged, never read past.
+// record in neither writer's layout is refused as damaged, never read past.
 
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -154,7 +154,8 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
     TempFolder folder;
     std::string const image = ReadText(Managed("KreloScript.Lang.dll.so"));
     std::string const record = AheadOfTimeImageRecord(image, "assembly"), size = std::to_string(image.size());
-    std::string const whole = record.substr(size.size() + 1, 64), checksum = record.substr(size.size() + 66, 8);
+    std::string const whole = record.substr(size.size() + 1, 64), checksum = record.substr(size.size() + 66, 8),
+                      assemblyChecksum = record.substr(size.size() + 75, 8);
     std::string upper = whole;
     for (char& c : upper)
         c = char(std::toupper(c));
@@ -162,6 +163,8 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
         "",
         "\n",
         size + "\n",
+        size + " " + whole + "\n",
+        size + " " + whole + " " + checksum + "\n",
         size + " " + whole,
         size + " " + whole + " \n",
         size + "  " + whole + "\n",
@@ -185,9 +188,9 @@ TEST(AheadOfTimeImageCheck, ARecordNotAsWrittenIsRefusedAsDamaged)
             << "'" << text << "'";
     // Another image's record, another checksum, another digest
     EXPECT_EQ(kDiffers, Verdict(folder, image, AheadOfTimeImageRecord(image + "x", "assembly"), "assembly"));
-    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + whole + " " + std::string(8, '0') + "\n"));
-    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + std::string(64, 'a') + "\n"));
-    EXPECT_FALSE(RecordsAgreeOnWholeImage(record, size + " " + std::string(64, 'a') + "\n"));
+    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + whole + " " + std::string(8, '0') + " " + assemblyChecksum + "\n"));
+    EXPECT_EQ(kDiffers, Verdict(folder, image, size + " " + std::string(64, 'a') + " " + whole + "\n"));
+    EXPECT_FALSE(RecordsAgreeOnWholeImage(record, size + " " + std::string(64, 'a') + " " + whole + "\n"));
     EXPECT_FALSE(RecordsAgreeOnWholeImage(record, "x"));
 }
 

@@ -3,6 +3,7 @@
 // wrong; and flipped bits anywhere in the metadata never make the check read outside the image.
 
 #include "Runtime/Mono/AssemblyImageCheck.h"
+#include "Runtime/Mono/AssemblyImageLocateForTests.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoRefCounted.h"
 #include "Runtime/Serialize/PersistentManager.h"

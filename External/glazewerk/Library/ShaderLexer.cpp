@@ -4,6 +4,14 @@
 // keyword opens. Matching ignores letter case; the longest match wins and, at equal length, the
 // rule listed first (so keywords beat identifiers of the same length, and a mode's own words beat
 // the common ones).
+//
+// Sections (each marked "[SECTION] name" below):
+//   Modes and keyword rules
+//   The keyword table
+//   Numbers, colour masks and line directives
+//   Echoed text and scanning helpers
+//   The scanner's life cycle
+//   The scanner
 
 #include "External/glazewerk/Library/ShaderLexer.h"
 
@@ -25,6 +33,8 @@ namespace Glazewerk
 
 namespace
 {
+// [SECTION] Modes and keyword rules
+
 // The lexical modes; the depth-write and colour-material modes match their words as prefixes and
 // echo anything else to the console. The modes scanned apart come last.
 enum Mode
@@ -229,6 +239,8 @@ const WordRule kWordRules[] = {
     {"matrix", Bit(kTexGen) | Bit(kBindMode) | Bit(kMatrixOps), TOK_MATRIX, -1, kStay},
 };
 
+// [SECTION] The keyword table
+
 // A word's rule in one mode.
 struct WordAction
 {
@@ -403,6 +415,8 @@ const KeywordTable& Keywords()
     return table;
 }
 
+// [SECTION] Numbers, colour masks and line directives
+
 float ParseNumber(const char* text, size_t length)
 {
     float value = 0.0f;
@@ -522,6 +536,8 @@ const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* len
     return best;
 }
 
+// [SECTION] Echoed text and scanning helpers
+
 // Skipped text of the echoing modes goes to the standard output, the stream the console writes to,
 // so it keeps its place among console messages; it is flushed once the scan ends (FlushEcho), not
 // with every run: a write to the terminal per run was a large part of a parse.
@@ -564,6 +580,8 @@ bool FollowedByAlpha(const char* p)
            k.Lower(p[4]) == 'h' && k.Lower(p[5]) == 'a';
 }
 } // namespace
+
+// [SECTION] The scanner's life cycle
 
 bool CreateShaderScanner(ShaderParseContext& context)
 {
@@ -619,6 +637,8 @@ void TearDownLexer(ShaderParseContext& context)
     context.suspendedTexts.pop_back();
     context.line = context.scanText.line;
 }
+
+// [SECTION] The scanner
 
 int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
 {

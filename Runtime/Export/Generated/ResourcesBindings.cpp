@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/Generated/BindingSupport.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -1,4 +1,14 @@
 // The mesh asset: channels, sub-meshes, skin, bounds, its stored forms and change notification.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Life cycle and change notification
+//   Setters
+//   Derived data
+//   Readers
+//   Copies
+//   Stored form
+//   Vertex data
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 
@@ -23,6 +33,8 @@
 #include "Runtime/Utilities/Word.h"
 
 char const* const Mesh::kSourcePath = "Runtime/Filters/Mesh/LodMesh";
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -59,6 +71,8 @@ template <class TransferFunction> bool SwapsIndices(TransferFunction& transfer)
     return false;
 }
 } // namespace
+
+// [SECTION] Life cycle and change notification
 
 Mesh::Mesh(ObjectCreationMode mode)
     : NamedObject(mode), m_Use16BitIndices(1), m_LocalAABB(Vector3f::zero, Vector3f::zero),
@@ -146,7 +160,7 @@ UInt32 Mesh::GetIndex(size_t i) const
     return ReadIndex(m_IndexBuffer.data(), i, GetIndexSize());
 }
 
-// ---- Setters ----
+// [SECTION] Setters
 
 bool Mesh::SetVertices(const Vector3f* data, size_t count)
 {
@@ -476,7 +490,7 @@ void Mesh::Clear()
     SetChannelsDirty(true, true);
 }
 
-// ---- Derived data ----
+// [SECTION] Derived data
 
 void Mesh::RecalculateBounds()
 {
@@ -545,7 +559,7 @@ void Mesh::Optimize()
     SetChannelsDirty(false, true);
 }
 
-// ---- Readers ----
+// [SECTION] Readers
 
 bool Mesh::AppendTriangles(std::vector<UInt32>& out, unsigned subMeshIndex) const
 {
@@ -661,7 +675,7 @@ const void* Mesh::GetSkinInfluence(int bonesPerVertex)
     return m_OneBoneSkin.data();
 }
 
-// ---- Copies ----
+// [SECTION] Copies
 
 Mesh* Mesh::GetInstantiatedMesh(Mesh* mesh, Object& owner)
 {
@@ -715,7 +729,7 @@ void Mesh::CopyMesh(const Mesh& source, const Matrix4x4f& matrix, Mesh& destinat
     destination.SetChannelsDirty(true, true);
 }
 
-// ---- Stored form ----
+// [SECTION] Stored form
 
 bool Mesh::ValidateLoaded(const std::vector<UInt8>& indexBuffer, const std::vector<SubMesh>& subMeshes, int use16,
                           size_t vertexCount) const
@@ -873,7 +887,7 @@ void Mesh::TransferGeometry(TransferFunction& transfer)
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kHideInEditorMask);
 }
 
-// ---- Vertex data ----
+// [SECTION] Vertex data
 
 int Mesh::GetVertexBufferData(VertexBufferData& out, unsigned wanted, unsigned* outUnavailable)
 {

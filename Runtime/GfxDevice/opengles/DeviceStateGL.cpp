@@ -81,6 +81,8 @@ void DeviceStateGL::Invalidate()
         light.sentKnown = 0;
     }
     modelViewKnown = 0;
+    viewportKnown = 0;
+    projectionLoad = -1;
     vertexInput.Invalidate();
 
     // GL defaults.

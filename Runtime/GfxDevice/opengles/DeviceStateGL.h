@@ -117,6 +117,13 @@ struct DeviceStateGL
     float modelView[16];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
+    // The view as GL holds it, so a repeated load sends nothing: the viewport in the bound target's
+    // pixels, and the projection matrix as given with how it was loaded (as it is, flipped or turned;
+    // -1 unknown: after a pop of the matrices and after Invalidate).
+    UInt8 viewportKnown;
+    int viewportPixels[4];
+    int projectionLoad;
+    float projection[16];
     VertexInputStateGLES vertexInput;
 
     // Stores the invalid values (the winding bytes, viewport and scissor rectangle are kept), then

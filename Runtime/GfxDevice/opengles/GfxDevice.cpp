@@ -1,4 +1,14 @@
 // The graphics device: state cache setters, textures, matrices, lights and frame presentation.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers and the installed hooks
+//   Construction and invalidation
+//   Pass state
+//   Textures
+//   Matrices, viewport and scissor
+//   Lights
+//   Geometry and frames
+//   The global device
 
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 
@@ -27,6 +37,8 @@
 #ifndef GL_TEXTURE_LOD_BIAS_EXT
 #define GL_TEXTURE_LOD_BIAS_EXT 0x8501
 #endif
+
+// [SECTION] Helpers and the installed hooks
 
 namespace
 {
@@ -124,7 +136,7 @@ const TextureBindingHooks& GetTextureBindingHooks()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Construction and invalidation
+// [SECTION] Construction and invalidation
 
 GfxDevice::GfxDevice()
     : m_RendererType(3), m_UsesOpenGLTextureCoords(1), m_UsesHalfTexelOffset(0), m_RectRenderTextureUVs(0),
@@ -155,7 +167,6 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
-    ++m_ViewStateVersion;
     m_State->Invalidate();
     for (ModelViewRecord& pushed : m_ModelViewStack)
         pushed.known = 0;
@@ -169,7 +180,7 @@ void GfxDevice::InvalidateVertexInput()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pass state
+// [SECTION] Pass state
 
 void GfxDevice::SetDepthParams(int write, int func)
 {
@@ -521,7 +532,7 @@ void GfxDevice::SetShaders(int vertexType, unsigned, int fragmentType, unsigned)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Textures
+// [SECTION] Textures
 
 bool GfxDevice::CheckTextureUnit(int unit) const
 {
@@ -724,13 +735,26 @@ bool GfxDevice::IsTextureCreated(unsigned texID) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Matrices, viewport and scissor
+// [SECTION] Matrices, viewport and scissor
 
 void GfxDevice::SetProjectionMatrix(const float* m, bool)
 {
-    ++m_ViewStateVersion;
+    // How the matrix goes into GL: flipped for a render target, turned for a landscape screen.
+    enum
+    {
+        kProjectionAsGiven,
+        kProjectionFlipped,
+        kProjectionTurned
+    };
+    const int load = m_State->invertProjMatrix ? kProjectionFlipped
+                     : (s_Hooks.isPortraitOrientation == nullptr || s_Hooks.isPortraitOrientation()) ? kProjectionAsGiven
+                                                                                                       : kProjectionTurned;
+    if (m_State->projectionLoad == load && std::memcmp(m_State->projection, m, sizeof m_State->projection) == 0)
+        return;
+    std::memcpy(m_State->projection, m, sizeof m_State->projection);
+    m_State->projectionLoad = load;
     g_GL->MatrixMode(GL_PROJECTION);
-    if (m_State->invertProjMatrix)
+    if (load == kProjectionFlipped)
     {
         float copy[16];
         std::memcpy(copy, m, sizeof copy);
@@ -738,7 +762,7 @@ void GfxDevice::SetProjectionMatrix(const float* m, bool)
         copy[13] = -copy[13];
         g_GL->LoadMatrixf(copy);
     }
-    else if (s_Hooks.isPortraitOrientation == nullptr || s_Hooks.isPortraitOrientation())
+    else if (load == kProjectionAsGiven)
     {
         g_GL->LoadMatrixf(m);
     }
@@ -819,7 +843,8 @@ void GfxDevice::PushMVPMatrices()
 
 void GfxDevice::PopMVPMatrices()
 {
-    ++m_ViewStateVersion;
+    // The projection pushed is not recorded here.
+    m_State->projectionLoad = -1;
     g_GL->PopMatrix();
     PopModelViewRecord();
     g_GL->MatrixMode(GL_PROJECTION);
@@ -841,7 +866,6 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     if (UInt8(invert) == m_State->invertProjMatrix)
         return;
     m_State->invertProjMatrix = invert;
-    ++m_ViewStateVersion;
     m_State->ApplyFrontFace();
 }
 
@@ -868,7 +892,6 @@ void GfxDevice::SetUserBackfaceMode(bool on)
 
 void GfxDevice::SetScreenPixelScale(float x, float y)
 {
-    ++m_ViewStateVersion;
     m_ScreenPixelScale[0] = x > 0.0f ? x : 1.0f;
     m_ScreenPixelScale[1] = y > 0.0f ? y : 1.0f;
 }
@@ -916,14 +939,18 @@ void GfxDevice::ReadTargetPixels(bool screen, int left, int bottom, int width, i
 
 void GfxDevice::SetViewport(int x, int y, int width, int height)
 {
-    ++m_ViewStateVersion;
     int* v = m_State->viewport;
     v[0] = x;
     v[1] = y;
     v[2] = width;
     v[3] = height;
+    // GL's viewport belongs to the context, not to the bound target: the same pixels again send nothing.
     int pixels[4];
     ToTargetPixels(!m_ActiveRenderTexture.IsValid(), x, y, width, height, pixels);
+    if (m_State->viewportKnown && std::memcmp(m_State->viewportPixels, pixels, sizeof pixels) == 0)
+        return;
+    std::memcpy(m_State->viewportPixels, pixels, sizeof pixels);
+    m_State->viewportKnown = 1;
     g_GL->Viewport(pixels[0], pixels[1], pixels[2], pixels[3]);
 }
 
@@ -962,7 +989,7 @@ void GfxDevice::GetScissorRect(int* out) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Lights
+// [SECTION] Lights
 
 bool GfxDevice::CheckLight(int light) const
 {
@@ -1066,7 +1093,7 @@ void GfxDevice::SetAmbient(const float* rgba)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Geometry and frames
+// [SECTION] Geometry and frames
 
 VBO* GfxDevice::CreateVBO()
 {
@@ -1194,7 +1221,7 @@ void GfxDevice::PresentFrame()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The global device
+// [SECTION] The global device
 
 GfxDevice* CreateGfxDeviceOnCurrentContext()
 {

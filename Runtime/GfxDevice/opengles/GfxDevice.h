@@ -128,7 +128,7 @@ public:
     // clipped to the image (TexturesGLES.cpp).
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY);
 
-    // Matrices, viewport and scissor.
+    // Matrices, viewport and scissor. A projection or a viewport equal to what GL holds is not sent again.
     void SetProjectionMatrix(const float* m, bool);
     void SetMatrix(const float* m);
     void GetMatrix(float* out) const;
@@ -144,10 +144,6 @@ public:
     void SetUserBackfaceMode(bool on);
     void SetViewport(int x, int y, int width, int height);
     void GetViewport(int* out) const;
-    // Changes with every load of the projection or the viewport and with every change of what they
-    // depend on (projection flip, render target, pixel scale, lost state): a caller that loaded them
-    // and finds the same version knows they still hold.
-    UInt32 GetViewStateVersion() const { return m_ViewStateVersion; }
     void SetScissor(bool on);
     void SetScissorRect(int x, int y, int width, int height);
     void GetScissorRect(int* out) const;
@@ -252,7 +248,6 @@ private:
     ObjectHandle<RenderTexture_Tag> m_ActiveRenderTexture;
     int m_ActiveRenderFace;
     float m_ScreenPixelScale[2] = {1.0f, 1.0f};
-    UInt32 m_ViewStateVersion = 0;
 };
 
 // Creates the device (through the installed creator, else on the current context) and makes it the

@@ -134,7 +134,6 @@ void GfxDevice::SetActiveRenderTexture(ObjectHandle<RenderTexture_Tag> handle, i
     if (g_GL != nullptr)
         g_GL->BindFramebufferOES(GL_FRAMEBUFFER_OES, target != nullptr ? target->framebuffer : m_BackBufferFramebuffer);
     m_ActiveRenderTexture = handle;
-    ++m_ViewStateVersion;
 }
 
 bool GfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, UInt8* rgba)

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -21,7 +21,7 @@ bool IsKept(Object const& object)
 }
 } // namespace
 
-void GarbageCollectorOld::CollectWithRoots(std::set<Object*> const& roots, std::set<Object*>* reachable)
+void AssetCollector::CollectWithRoots(std::set<Object*> const& roots, std::set<Object*>* reachable)
 {
     for (Object* root : roots)
         if (root != nullptr)
@@ -44,7 +44,7 @@ void GarbageCollectorOld::CollectWithRoots(std::set<Object*> const& roots, std::
     }
 }
 
-SInt32 GarbageCollectorOld::GenerateInstanceID(SInt32 instanceID, int)
+SInt32 AssetCollector::GenerateInstanceID(SInt32 instanceID, int)
 {
     if (instanceID != 0 && m_Marked.count(instanceID) == 0)
         m_Pending.insert(instanceID);
@@ -66,7 +66,7 @@ void PreloadAndGarbageCollectSharedAssets()
     roots.insert(behaviours.begin(), behaviours.end());
     // 2. Mark.
     std::set<Object*> reachable;
-    GarbageCollectorOld collector;
+    AssetCollector collector;
     collector.CollectWithRoots(roots, &reachable);
     // 3. Candidates: the large shared assets.
     std::vector<Object*> candidates;
