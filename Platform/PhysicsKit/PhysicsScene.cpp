@@ -62,6 +62,10 @@ btDefaultCollisionConstructionInfo PoolSizes()
     return info;
 }
 
+// Passes over the wheels' suspensions a step: enough for the springs of a body's wheels to share its weight
+// as the joint solution does.
+int const kSuspensionPasses = 8;
+
 // Bullet's solver with its per-step pools made ahead for a busy scene (their storage stays from step to
 // step), so that a step with more contacts than any before allocates nothing.
 int const kReservedSolverBodies = 128;
@@ -481,8 +485,14 @@ void Scene::Simulate(float dt)
             actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
         }
     // 2. The wheels' and the joints' own forces, then one step of exactly dt.
+    bool suspended = false;
     for (Wheel* wheel : m_Wheels)
-        wheel->Step(dt);
+        suspended = wheel->Touch(dt) || suspended;
+    for (int pass = 0; suspended && pass < kSuspensionPasses; ++pass)
+        for (Wheel* wheel : m_Wheels)
+            wheel->SolveSuspension(dt);
+    for (Wheel* wheel : m_Wheels)
+        wheel->Drive(dt);
     for (Joint* joint : m_Joints)
         joint->BeforeStep(dt);
     m_World->stepSimulation(dt, 0, dt);

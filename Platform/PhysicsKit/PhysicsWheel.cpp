@@ -137,11 +137,13 @@ void Wheel::Brake(float braking)
     m_AxleSpeed = std::fabs(m_AxleSpeed) <= braking ? 0.0f : m_AxleSpeed - std::copysign(braking, m_AxleSpeed);
 }
 
-void Wheel::Step(float dt)
+bool Wheel::Touch(float dt)
 {
+    m_Body = nullptr;
+    m_SuspensionImpulse = 0.0f;
     Actor& actor = m_Shape->GetActor();
     if (!actor.IsDynamic() || actor.IsSleeping())
-        return;
+        return false;
     Scene& scene = actor.GetScene();
 
     // 1. The suspension ray from the top of the travel down the shape's local y axis.
@@ -153,14 +155,12 @@ void Wheel::Step(float dt)
     btVector3 const to = from - up * reach;
     WheelRay ray(scene, *m_Shape, from, to);
     scene.VisitShapesAlong(FromBt(from), FromBt(to), Vector3f(0, 0, 0), ray);
-    float const previousCompression = m_Compression;
-    bool const wasGrounded = m_ContactShape != nullptr;
     if (ray.shape == nullptr)
     {
         m_ContactShape = nullptr;
         m_Compression = 0.0f;
         Brake(Spin(dt));
-        return;
+        return false;
     }
     m_ContactShape = ray.shape;
     btVector3 const point = ToBt(ray.hit.worldImpact);
@@ -183,58 +183,98 @@ void Wheel::Step(float dt)
     if (actor.IsKinematic())
     {
         Brake(Spin(dt));
-        return;
+        return false;
     }
 
-    btRigidBody* body = actor.m_Body;
     Actor* groundActor = &ray.shape->GetActor();
-    btRigidBody* ground = groundActor->IsDynamic() && !groundActor->IsKinematic() ? groundActor->m_Body : nullptr;
-    btRigidBody const* groundMoving = groundActor->IsDynamic() ? groundActor->m_Body : nullptr;
-    auto velocity = [&]() {
-        btVector3 v = body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
-        if (groundMoving != nullptr)
-            v -= groundMoving->getVelocityInLocalPoint(point - groundMoving->getCenterOfMassPosition());
-        return v;
-    };
-    auto denominator = [&](btVector3 const& direction) {
-        float d = body->computeImpulseDenominator(point, direction);
-        if (ground != nullptr)
-            d += ground->computeImpulseDenominator(point, direction);
-        return d;
-    };
-    // An impulse no larger than what stops the slip (or compression speed) it acts against.
+    m_Body = actor.m_Body;
+    m_Ground = groundActor->IsDynamic() && !groundActor->IsKinematic() ? groundActor->m_Body : nullptr;
+    m_GroundMoving = groundActor->IsDynamic() ? groundActor->m_Body : nullptr;
+    m_ContactPoint = FromBt(point);
+    m_SuspensionAxis = FromBt(up);
+    m_RollingDirection = FromBt(forward);
+    m_LateralDirection = FromBt(lateral);
+    return true;
+}
+
+Vector3f Wheel::RelativeVelocity() const
+{
+    btVector3 const point = ToBt(m_ContactPoint);
+    btVector3 v = m_Body->getVelocityInLocalPoint(point - m_Body->getCenterOfMassPosition());
+    if (m_GroundMoving != nullptr)
+        v -= m_GroundMoving->getVelocityInLocalPoint(point - m_GroundMoving->getCenterOfMassPosition());
+    return FromBt(v);
+}
+
+float Wheel::Denominator(Vector3f const& direction) const
+{
+    float d = m_Body->computeImpulseDenominator(ToBt(m_ContactPoint), ToBt(direction));
+    if (m_Ground != nullptr)
+        d += m_Ground->computeImpulseDenominator(ToBt(m_ContactPoint), ToBt(direction));
+    return d;
+}
+
+void Wheel::Push(Vector3f const& impulse)
+{
+    btVector3 const point = ToBt(m_ContactPoint);
+    m_Body->applyImpulse(ToBt(impulse), point - m_Body->getCenterOfMassPosition());
+    if (m_Ground != nullptr)
+    {
+        m_Ground->activate(true);
+        m_Ground->applyImpulse(-ToBt(impulse), point - m_Ground->getCenterOfMassPosition());
+    }
+}
+
+void Wheel::SolveSuspension(float dt)
+{
+    // 3. Suspension: the spring about its rest position and the damper on the compression speed, solved
+    //    implicitly, as the spring stands and the body moves at the step's end (gravity's pull of the
+    //    step included): the accumulated impulse j meets j = dt k e + s v', where s = dt (k dt + c), e is
+    //    the compression past rest and v' the closing speed the step leaves, v' = v - w dj for the inverse
+    //    mass w along the suspension. Each pass over a body's wheels brings their impulses nearer the
+    //    joint solution, which rests each spring at m g / k and stays stable under any stiffness and
+    //    mass; an explicit spring as stiff as a car's on a light body overshoots more each step and
+    //    throws the body off the ground. The suspension only pushes.
+    if (m_Body == nullptr)
+        return;
+    float const stiffness = std::max(m_Suspension.spring, 0.0f);
+    float const softness = dt * (stiffness * dt + std::max(m_Suspension.damper, 0.0f));
+    float const stretch = m_Compression - m_Suspension.targetValue * m_SuspensionTravel;
+    float const closing = -Dot(RelativeVelocity() + FromBt(m_Body->getGravity()) * dt, m_SuspensionAxis);
+    float const change = (softness * closing - m_SuspensionImpulse + dt * stiffness * stretch) /
+                         (1.0f + softness * Denominator(m_SuspensionAxis));
+    float const total = std::max(m_SuspensionImpulse + (std::isfinite(change) ? change : 0.0f), 0.0f);
+    Push(m_SuspensionAxis * (total - m_SuspensionImpulse));
+    m_SuspensionImpulse = total;
+}
+
+void Wheel::Drive(float dt)
+{
+    if (m_Body == nullptr)
+        return;
+    // An impulse no larger than what stops the slip it acts against.
     auto limited = [](float impulse, float slip, float denominator) {
         return denominator > kTiny ? std::copysign(std::min(std::fabs(impulse), std::fabs(slip) / denominator), impulse)
                                    : impulse;
     };
-    auto push = [&](btVector3 const& impulse) {
-        body->applyImpulse(impulse, point - body->getCenterOfMassPosition());
-        if (ground != nullptr)
-        {
-            ground->activate(true);
-            ground->applyImpulse(-impulse, point - ground->getCenterOfMassPosition());
-        }
-    };
-
-    // 3. Suspension: the spring about its rest position and the damper on the compression speed; it only
-    //    pushes, and the damper never more than stops the compression.
-    float const rate = wasGrounded ? (m_Compression - previousCompression) / dt : 0.0f;
-    float const springForce = m_Suspension.spring * (m_Compression - m_Suspension.targetValue * m_SuspensionTravel);
-    float const damperImpulse = limited(m_Suspension.damper * rate * dt, rate, denominator(up));
-    float suspensionImpulse = std::max(springForce * dt + damperImpulse, 0.0f);
-    if (!std::isfinite(suspensionImpulse))
-        suspensionImpulse = 0.0f;
-    push(up * suspensionImpulse);
+    // An impulse no larger than the grip allows.
+    auto gripped = [](float impulse, float grip) { return std::copysign(std::min(std::fabs(impulse), grip), impulse); };
 
     // 4. Longitudinal tyre force from the tread's slip against the ground; the wheel takes the reaction
     //    and the brake resists it. A wheel the brake can hold is solved as locked; otherwise the wheel
-    //    turns with the brake's whole torque against it.
+    //    turns with the brake's whole torque against it. The tyre grips no harder than the wheel's load
+    //    (a friction of 1 on the suspension's impulse, shared with the lateral force): a wheel that barely
+    //    touches the ground does not drive, and the tyres' push below the centre of mass cannot tip a
+    //    light body over where its wheels would slip.
+    float const grip = m_SuspensionImpulse;
+    float const radius = std::max(m_Shape->GetRadius(), kTiny);
     float const braking = Spin(dt);
     float const inertia = GetInertia();
-    float const groundSpeed = velocity().dot(forward);
+    float const groundSpeed = Dot(RelativeVelocity(), m_RollingDirection);
     float const longitudalSlip = m_AxleSpeed * radius - groundSpeed;
-    float const bodyDenominator = denominator(forward);
-    float longImpulse = limited(EvaluateTire(m_Longitudal, -groundSpeed) * dt, -groundSpeed, bodyDenominator);
+    float const bodyDenominator = Denominator(m_RollingDirection);
+    float longImpulse =
+        gripped(limited(EvaluateTire(m_Longitudal, -groundSpeed) * dt, -groundSpeed, bodyDenominator), grip);
     float const heldSpeed = m_AxleSpeed - longImpulse * radius / inertia;
     if (std::fabs(heldSpeed) <= braking)
         m_AxleSpeed = 0.0f;
@@ -242,17 +282,21 @@ void Wheel::Step(float dt)
     {
         float const turn = std::copysign(braking, heldSpeed);
         float const slip = (m_AxleSpeed - turn) * radius - groundSpeed;
-        longImpulse = limited(EvaluateTire(m_Longitudal, slip) * dt, slip, bodyDenominator + radius * radius / inertia);
+        longImpulse = gripped(
+            limited(EvaluateTire(m_Longitudal, slip) * dt, slip, bodyDenominator + radius * radius / inertia), grip);
         float const spun = m_AxleSpeed - longImpulse * radius / inertia - turn;
         m_AxleSpeed = spun * heldSpeed < 0.0f ? 0.0f : spun;
     }
-    push(forward * longImpulse);
+    Push(m_RollingDirection * longImpulse);
 
-    // 5. Lateral tyre force against the sideways slide.
-    float const lateralSlip = velocity().dot(lateral);
-    push(lateral * limited(-EvaluateTire(m_Lateral, lateralSlip) * dt, lateralSlip, denominator(lateral)));
+    // 5. Lateral tyre force against the sideways slide, with the grip the longitudinal force leaves.
+    float const lateralSlip = Dot(RelativeVelocity(), m_LateralDirection);
+    float const lateralGrip = std::sqrt(std::max(grip * grip - longImpulse * longImpulse, 0.0f));
+    float const lateralImpulse =
+        limited(-EvaluateTire(m_Lateral, lateralSlip) * dt, lateralSlip, Denominator(m_LateralDirection));
+    Push(m_LateralDirection * gripped(lateralImpulse, lateralGrip));
 
-    m_Contact.contactForce = suspensionImpulse / dt;
+    m_Contact.contactForce = m_SuspensionImpulse / dt;
     m_Contact.longitudalSlip = longitudalSlip;
     m_Contact.lateralSlip = lateralSlip;
 }

@@ -6,10 +6,14 @@
 // longitudinal slip (the tread's speed minus the ground's speed along the rolling direction) and the
 // lateral slip (the ground's speed across it), each through its tyre force function. Motor torque spins
 // the wheel, brake torque holds it towards rest; the tyre's reaction spins it too. Every impulse is held
-// to what stops its own slip or compression in the step, so stiff curves and springs stay stable. A wheel
+// to what stops its own slip in the step and the tyres to the wheel's load; the suspension is solved
+// implicitly, so stiff curves and springs stay stable on bodies of any mass. A wheel
 // on a kinematic actor only reports its contact; one on a static actor does nothing.
 
 #include "Platform/PhysicsKit/KitTypes.h"
+
+class btRigidBody;
+class btVector3;
 
 namespace kit
 {
@@ -51,8 +55,14 @@ public:
 
 private:
     friend class Scene;
-    // One step's ray, suspension and tyre impulses.
-    void Step(float dt);
+    // A step in three passes over the scene's wheels: the ray and the contact's directions (false when
+    // the wheel has no suspension to solve); a pass of the suspension's impulses, repeated; the tyres.
+    bool Touch(float dt);
+    void SolveSuspension(float dt);
+    void Drive(float dt);
+    Vector3f RelativeVelocity() const;
+    float Denominator(Vector3f const& direction) const;
+    void Push(Vector3f const& impulse);
     float GetInertia() const;
     // Motor torque on the axle; returns the axle speed the brake can take away in the step.
     float Spin(float dt);
@@ -74,5 +84,15 @@ private:
     float m_Compression = 0.0f;
     Shape* m_ContactShape = nullptr;
     WheelContactData m_Contact;
+    // The step's contact: the body, the ground's body (when it is pushed back, and when it moves), the
+    // point and directions, and the suspension's impulse so far.
+    btRigidBody* m_Body = nullptr;
+    btRigidBody* m_Ground = nullptr;
+    btRigidBody const* m_GroundMoving = nullptr;
+    Vector3f m_ContactPoint;
+    Vector3f m_SuspensionAxis;
+    Vector3f m_RollingDirection;
+    Vector3f m_LateralDirection;
+    float m_SuspensionImpulse = 0.0f;
 };
 } // namespace kit

@@ -1,6 +1,7 @@
 // Wheel colliders on the real kit: the units handed to the kit wheel, refused values, and a four-wheel
-// body that settles on its springs, drives under motor torque, stops under brake torque and is held on a
-// side slope by its sideways friction.
+// body that settles on its springs, drives under motor torque, stops under brake torque, is held on a
+// side slope by its sideways friction, and stays on the floor under every torque, brake and steer, light
+// or heavy.
 
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -19,12 +20,13 @@ float const kSpring = 35000.0f;
 class WheelColliderTest : public PhysicsTest
 {
 protected:
-    // A 1500 kg box on four wheels at its corners, the wheels' centres 0.1 below the box's centre.
-    Krelo::GameObject& MakeCar(Vector3f const& position, Quaternionf const& rotation = Quaternionf(0, 0, 0, 1))
+    // A box of the mass on four wheels at its corners, the wheels' centres 0.1 below the box's centre.
+    Krelo::GameObject& MakeCar(Vector3f const& position, Quaternionf const& rotation = Quaternionf(0, 0, 0, 1),
+                               float mass = kMass)
     {
         Krelo::GameObject& car = Make("Car", position);
         Transform& carTransform = *car.QueryComponent<Transform>();
-        MakeBody(car).SetMass(kMass);
+        MakeBody(car).SetMass(mass);
         AddBox(car, Vector3f(1.6f, 0.2f, 2.4f));
         m_Wheels.clear();
         for (Vector3f const& corner :
@@ -215,6 +217,84 @@ TEST_F(WheelColliderTest, SidewaysFrictionHoldsTheBodyOnASideSlope)
         EXPECT_GE(drift, c.minDrift) << c.sidewaysStiffness;
         Destroy(&car);
         Destroy(&ground.GetGameObject());
+    }
+}
+
+TEST_F(WheelColliderTest, EveryTorqueBrakeAndSteerKeepsTheBodyOnTheFloorAndMovesItAsAsked)
+{
+    struct Case
+    {
+        float mass;
+        float torque; // on every wheel
+        float brake;  // on every wheel
+        float steer;  // degrees, the front wheels
+    };
+    // The car's springs are stiff for the light bodies: 35000 N/m under 20 kg and under 1 kg.
+    Case const cases[] = {{kMass, 0, 0, 0},      {kMass, 300, 0, 0},   {kMass, -300, 0, 0}, {kMass, 600, 0, 30},
+                          {kMass, 300, 0, -30},  {kMass, 300, 5000, 0}, {kMass, 0, 1000, 30}, {kMass, -600, 300, 0},
+                          {150, 30, 0, 0},       {150, 60, 0, 20},      {20, 0, 0, 0},        {20, 4, 0, 0},
+                          {20, -4, 0, -30},      {20, 20, 100, 0},      {1, 0, 0, 0},         {1, 0.2f, 0, 0},
+                          {1, 0.2f, 0, 30}};
+    float const g = 9.81f;
+    int const steps = 600;
+    for (Case const& c : cases)
+    {
+        std::string const name = "mass " + std::to_string(c.mass) + " torque " + std::to_string(c.torque) + " brake " +
+                                 std::to_string(c.brake) + " steer " + std::to_string(c.steer);
+        // A floor 1 m thick, wide enough for 600 steps at full grip.
+        Krelo::GameObject& floor = Make("Floor", Vector3f(0, -0.5f, 0));
+        AddBox(floor, Vector3f(4000, 1, 4000));
+        Krelo::GameObject& car = MakeCar(Vector3f(0, 0.75f, 0), Quaternionf(0, 0, 0, 1), c.mass);
+        Transform& transform = *car.QueryComponent<Transform>();
+        Step(50);
+        for (size_t i = 0; i < m_Wheels.size(); ++i)
+        {
+            m_Wheels[i]->SetMotorTorque(c.torque);
+            m_Wheels[i]->SetBrakeTorque(c.brake);
+            m_Wheels[i]->SetSteerAngle(i >= 2 ? c.steer : 0.0f);
+        }
+        // On the floor and upright at every step: a light body on stiff springs rides at its wheels' full
+        // extension, where a wheel may touch and leave the floor from step to step.
+        float lowest = 1e9f, highest = -1e9f, leastUp = 1.0f;
+        for (int i = 0; i < steps; ++i)
+        {
+            Step(1);
+            float const y = transform.GetPosition().y;
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+            leastUp = std::min(leastUp, (transform.GetRotation() * Vector3f(0, 1, 0)).y);
+        }
+        EXPECT_GT(lowest, 0.4f) << name;
+        EXPECT_LT(highest, 0.8f) << name;
+        EXPECT_GT(leastUp, 0.9f) << name;
+
+        // Moving as the torques ask: a brake that holds the motor keeps the car still, else the tyres push
+        // what the motor's torque leaves past the brake's, no more than the load lets them grip, on the
+        // body and the four wheels' spin (each of 1 kg, inertia m r^2 / 2).
+        Vector3f const velocity = Velocity(car);
+        Vector3f const heading = transform.GetRotation() * Vector3f(0, 0, 1);
+        float const seconds = steps * kStep;
+        float const net = std::max(std::fabs(c.torque) - c.brake, 0.0f);
+        float const push = std::min(4.0f * net / kRadius, c.mass * g);
+        float const expected = std::copysign(push / (c.mass + 4.0f * 0.5f) * seconds, c.torque);
+        float const speed = Dot(velocity, heading);
+        if (net == 0.0f)
+            EXPECT_LT(Magnitude(velocity), 0.05f) << name;
+        else if (c.steer == 0.0f)
+        {
+            EXPECT_NEAR(expected, speed, 0.1f * std::fabs(expected)) << name;
+            EXPECT_NEAR(0.0f, heading.x, 0.02f) << name;
+        }
+        else
+        {
+            // Driving round towards the steered side: a positive angle turns the rolling direction from +z
+            // towards +x, a turn about +y going forwards.
+            EXPECT_GT(speed * expected, 0.0f) << name;
+            float const yawRate = car.QueryComponent<Rigidbody>()->GetAngularVelocity().y;
+            EXPECT_GT(std::copysign(1.0f, c.steer) * speed * yawRate, 0.0f) << name;
+        }
+        Destroy(&car);
+        Destroy(&floor);
     }
 }
 } // namespace
