@@ -59,6 +59,13 @@ protected:
         return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
     }
 
+    // A first level whose cycler loads each further level in turn (loads in all), framesPerLevel frames each.
+    static Json Cycler(int loads, int framesPerLevel)
+    {
+        return Json{{"name", "Cycler.scene"},
+                    {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
+    }
+
     // Bundles the generated game with the test assembly and the given levels.
     void BuildBundle(Json const& levels)
     {
@@ -100,26 +107,33 @@ TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
     EXPECT_NE(std::string::npos, names[4].find("Course2"));
 }
 
-// Each generated scene, made the bundle's first level in turn, loads and starts in a headless run.
+// Each generated scene loads and starts in one headless run of a bundle that holds them all: a cycler in
+// front loads each in turn and keeps it for three frames (each scene is some course bundle's, the
+// menu's or the whole game's first level in the plays below).
 TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
 {
-    Json levels = description["levels"];
-    for (size_t first = 0; first < levels.size(); first++)
+    Json const scenes = description["levels"];
+    Json levels = Json::array({Cycler(int(scenes.size()), 3)});
+    for (size_t k = 0; k < scenes.size(); k++)
+        levels.push_back(WithCensus(scenes[k], "census-" + std::to_string(k) + ".json"));
+    BuildBundle(levels);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((scenes.size() + 1) * 3 + 4) + " " + kSmallSurface + " '" + Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    ASSERT_EQ(0, run.status) << RunReport(run);
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(scenes.size()))) << run.output;
+    std::map<std::string, int> counted;
+    std::regex const census("census (\\S*): (\\d+) game objects");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), census), end; it != end; ++it)
+        counted.emplace((*it)[1], std::stoi((*it)[2]));
+    for (Json const& scene : scenes)
     {
-        std::string name = levels[first]["name"].get<std::string>();
-        BuildBundle(Json::array({WithCensus(levels[first], "census.json")}));
-        if (HasFatalFailure())
-            return;
-
-        PlayerRun run = RunPlayer("--headless --frames 3 '" + Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
-        ASSERT_EQ(0, run.status) << name << "\n" << RunReport(run);
-        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << name << "\n" << run.output;
-        std::smatch counted;
-        ASSERT_TRUE(std::regex_search(run.output, counted, std::regex("census \\S*: (\\d+) game objects"))) << name << "\n" << run.output;
+        std::string const name = scene["name"].get<std::string>();
+        std::string const stem = std::filesystem::path(name).stem().string();
+        ASSERT_EQ(1u, counted.count(stem)) << name << "\n" << run.output;
         // Camera, light and the census at least; a course holds its sections, pins and set pieces too.
-        EXPECT_GE(std::stoi(counted[1]), name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3)
-            << name;
+        EXPECT_GE(counted[stem], name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3) << name;
     }
 }
 
@@ -436,11 +450,15 @@ std::vector<Json> PinPlaces(std::string const& sceneFile, std::string* problems)
 // Every course, once started: each of its hundred pins stands upright on the ground in the place the
 // scene gives it, and those places are the HUD's pin table (the head pin nearest the approaching ball,
 // then rows of 2, 3 and 4, pin 1, 3 and 6 on its right, as evenly spaced as the table); every collectable
-// rests above the ground; a ray over every lane triangle finds the ground layer.
+// rests above the ground; a ray over every lane triangle finds the ground layer. The ten courses start in
+// turn in one run, each loaded by a cycler in front and kept for eight frames (the checks run in the
+// sixth).
 TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround)
 {
     int const row[10] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3}, place[10] = {0, 0, 1, 0, 1, 2, 0, 1, 2, 3};
-    for (int number = 1; number <= 10; number++)
+    int const kCourses = 10, kFramesPerCourse = 8;
+    Json levels = Json::array({Cycler(kCourses, kFramesPerCourse)});
+    for (int number = 1; number <= kCourses; number++)
     {
         Json level = CourseLevel(number);
         std::string problems;
@@ -474,16 +492,29 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
                                                       Json{{"pinPlaces", pinPlaces}, {"collectables", collectables}}))
             objects.push_back(entry);
         std::string sceneText = Json{{"objects", objects}}.dump();
-        std::string file = "scenes/track-checks.json";
+        std::string file = "scenes/track-checks-" + std::to_string(number) + ".json";
         kdata::WriteBinaryFile(Content() + "/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        BuildBundle(Json::array({Json{{"name", level["name"]}, {"file", file}}}));
-        ASSERT_FALSE(HasFatalFailure());
-        PlayerRun run = RunPlayer("--headless --frames 8 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
-        ASSERT_EQ(0, run.status) << RunReport(run);
-        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << number << "\n" << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("checks done track: ")) << number << "\n" << run.output;
-        EXPECT_NE(std::string::npos, run.output.find(" run, 0 failed")) << number << "\n" << run.output;
+        levels.push_back(Json{{"name", level["name"]}, {"file", file}});
+    }
+    BuildBundle(levels);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((kCourses + 1) * kFramesPerCourse + 4) + " " + kSmallSurface + " '" +
+                                  Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    ASSERT_EQ(0, run.status) << RunReport(run);
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // Each course's checks, in the order the cycler loads them, between its load and the next.
+    std::vector<size_t> loaded;
+    for (size_t at = run.output.find("cycler loaded "); at != std::string::npos; at = run.output.find("cycler loaded ", at + 1))
+        loaded.push_back(at);
+    ASSERT_EQ(size_t(kCourses), loaded.size()) << run.output;
+    loaded.push_back(run.output.size());
+    for (int number = 1; number <= kCourses; number++)
+    {
+        std::string const part = run.output.substr(loaded[size_t(number - 1)], loaded[size_t(number)] - loaded[size_t(number - 1)]);
+        std::smatch done;
+        ASSERT_TRUE(std::regex_search(part, done, std::regex("checks done track: \\d+ run, (\\d+) failed"))) << number << "\n" << part;
+        EXPECT_EQ("0", done[1].str()) << number << "\n" << part;
     }
 }
 
