@@ -9,6 +9,7 @@
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/GameScriptFixture.h"
 #include "tests/Shell/PlayerRunner.h"
+#include "tests/Shell/SharedPlay.h"
 #include "tools/kdata/Kdata.h"
 
 #include <gtest/gtest.h>
@@ -658,17 +659,15 @@ int FrameOf(std::string const& output, std::string const& text)
     return std::regex_search(output, found, std::regex(text + " at frame (\\d+)")) ? std::stoi(found[1]) : -1;
 }
 
-// Course 1's input script ends its play with its result some 200 frames before this.
-int const kCourseOneFrames = 4400;
-
 TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
 {
     Json const course = CourseDescription(1);
     ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", Bundle()));
-    // Two plays side by side, each with its own store and frames: the input script as it is, and the same
-    // with a pause while the ball rolls into the launcher of shot 4 (ten frames before the script's drag
-    // that aims it), which spans a written frame. The second's C library heap keeps no per-thread cache,
-    // so its objects lie elsewhere and in another order: the play must not hang on that.
+    // Two plays, each with its own store and frames: the input script as it is (course 1's kept play, which
+    // ends its play with its result some 200 frames before its end), and the same with a pause while the
+    // ball rolls into the launcher of shot 4 (ten frames before the script's drag that aims it), which
+    // spans a written frame. The second's C library heap keeps no per-thread cache, so its objects lie
+    // elsewhere and in another order: the play must not hang on that.
     std::string const input[2] = {std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt", folder.File("paused.txt")};
     int aimsBefore = 0, pauseAt = 0;
     std::istringstream script(ReadText(input[0]));
@@ -676,28 +675,23 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
         if (line.find(" touch 2 began ") != std::string::npos && ++aimsBefore == 4)
             pauseAt = std::stoi(line) - 10;
     ASSERT_GT(pauseAt, 0);
-    int const pause = 30, every = 30, frameCount = kCourseOneFrames, panelFrame = (pauseAt + 5 + every - 1) / every * every;
+    int const pause = 30, every = kCourseOnePlayEvery, frameCount = kCourseOnePlayFrames, panelFrame = (pauseAt + 5 + every - 1) / every * every;
     std::string paused = WithPause(ReadText(input[0]), pauseAt, pause);
     kdata::WriteBinaryFile(input[1], std::vector<UInt8>(paused.begin(), paused.end()));
-    TempFolder stores[2];
-    std::future<PlayerRun> plays[2];
-    for (int run = 0; run < 2; run++)
-    {
-        std::string frames = folder.File("frames" + std::to_string(run));
-        std::filesystem::create_directories(frames);
-        std::string arguments = "--headless --frames " + std::to_string(frameCount) + " --input '" + input[run] + "' --shots '" + frames + "' --every " +
-                                std::to_string(every) + " '" + Bundle() + "'";
-        std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' " + NoLeakCheck();
-        if (run == 1)
-            environment += " GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
-        plays[run] = std::async(std::launch::async, [arguments, environment] { return RunPlayer(arguments, environment); });
-    }
+    TempFolder store;
+    SharedPlay const plain = CourseOnePlay();
+    std::string const frameFolders[2] = {plain.File("frames"), folder.File("frames1")};
+    std::filesystem::create_directories(frameFolders[1]);
+    PlayerRun const plays[2] = {
+        plain.run, RunPlayer("--headless --frames " + std::to_string(frameCount) + " --input '" + input[1] + "' --shots '" + frameFolders[1] +
+                                 "' --every " + std::to_string(every) + " '" + Bundle() + "'",
+                             "KRELO_PREFS_DIR='" + store.Path() + "' " + NoLeakCheck() + " GLIBC_TUNABLES=glibc.malloc.tcache_count=0")};
     std::vector<std::string> firstPlay;
     int strikeShown = -1;
     for (int run = 0; run < 2; run++)
     {
-        std::string frames = folder.File("frames" + std::to_string(run));
-        PlayerRun played = plays[run].get();
+        std::string const& frames = frameFolders[run];
+        PlayerRun const& played = plays[run];
         ASSERT_EQ(0, played.status) << played.output;
         EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
         std::smatch result;
@@ -728,8 +722,8 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
     // picture at its full size in the screen's middle, two thirds down.
     ASSERT_GT(strikeShown, 0);
     char strikeFrame[32];
-    snprintf(strikeFrame, sizeof(strikeFrame), "frames0/frame-%06d.png", (strikeShown + 30 + every - 1) / every * every);
-    std::vector<UInt8> strike = ReadPNG(folder.File(strikeFrame), &width, &height);
+    snprintf(strikeFrame, sizeof(strikeFrame), "/frame-%06d.png", (strikeShown + 30 + every - 1) / every * every);
+    std::vector<UInt8> strike = ReadPNG(frameFolders[0] + strikeFrame, &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(strike.size()));
     FramePoint centre = InFrame(240, 213);
     EXPECT_TRUE(PixelIs(strike, width, centre.x, centre.y, 255, 210, 40));
@@ -737,8 +731,8 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
     // (300 x 250), its plain background (the skin's box lets a little of the course through) inside the
     // corners of the panel and not beside it.
     char panelFile[32];
-    snprintf(panelFile, sizeof(panelFile), "frames1/frame-%06d.png", panelFrame);
-    std::vector<UInt8> panel = ReadPNG(folder.File(panelFile), &width, &height);
+    snprintf(panelFile, sizeof(panelFile), "/frame-%06d.png", panelFrame);
+    std::vector<UInt8> panel = ReadPNG(frameFolders[1] + panelFile, &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(panel.size()));
     for (FramePoint p : {InFrame(100, 60), InFrame(100, 270), InFrame(380, 270), InFrame(380, 160)})
         EXPECT_TRUE(PixelIs(panel, width, p.x, p.y, 40, 70, 150, 24)) << p.x << "," << p.y;
