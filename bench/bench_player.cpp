@@ -109,7 +109,9 @@ BENCHMARK(BM_PlayerLoopPass)->Arg(0)->Arg(1000);
 // The pass in which a changed preference is written (fsync of the file and its folder), on an empty
 // world: 0, a stream of changes written once a second on the store's writer thread; 1, a change after
 // a quiet pass (a result), written on the writer thread and waited for before the pass draws it, then
-// a quiet pass; 2, the same write on the pass's own thread, as pause and quit make it.
+// a quiet pass; 2, the same write on the pass's own thread, as pause and quit make it; 3, handed to the
+// writer thread before the pass as a level load hands it (the pass waits for it before it draws), then
+// a quiet pass.
 void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
 {
     StartUp();
@@ -130,8 +132,10 @@ void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
         PlayerPrefs::SetInt("best", ++value);
         if (mode == 2)
             PlayerPrefs::Sync();
+        if (mode == 3)
+            PlayerPrefs::SyncBeforeNextDraw();
         PlayerLoop(false);
-        if (mode == 1)
+        if (mode == 1 || mode == 3)
         {
             // A quiet pass follows, with nothing to write.
             gClock += 1.0 / 60.0;
@@ -145,7 +149,7 @@ void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
         state.SkipWithError("could not remove the temporary folder");
 }
 // Real time: the wait for the disk is the stall a frame would see.
-BENCHMARK(BM_PlayerLoopPassWithStoreWrite)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK(BM_PlayerLoopPassWithStoreWrite)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseRealTime();
 
 // A scene of count objects (half game objects, half their transforms), loaded and released into
 // play; the world is destroyed between loads outside the timing.

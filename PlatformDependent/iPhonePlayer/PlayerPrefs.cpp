@@ -165,6 +165,19 @@ void PlayerPrefs::Sync()
     GetStore().Sync();
 }
 
+void PlayerPrefs::SyncBeforeNextDraw()
+{
+    PlayerPrefsStore& store = GetStore();
+    if (store.IsDirty())
+        gShownWrite = store.SyncInBackground();
+}
+
+void PlayerPrefs::WaitForDurable()
+{
+    if (gStore != nullptr)
+        gStore->WaitForWrite(gStore->LastHandedWrite());
+}
+
 void PlayerPrefs::SyncIfDue(double now)
 {
     PlayerPrefsStore& store = GetStore();

@@ -21,8 +21,14 @@ public:
     static bool HasKey(std::string const& key);
     static void DeleteKey(std::string const& key);
     static void DeleteAll();
-    // Writes the store to disk now, on this thread (pause, level loads, quit).
+    // Writes the store to disk now, on this thread, after the writer thread's writes (pause and quit,
+    // which must wait for the disk: a paused app may be killed without notice, a quitting one ends).
     static void Sync();
+    // Hands what changed to the writer thread without waiting (a level load): the next frame waits for
+    // it before it draws, as for a change after a quiet frame.
+    static void SyncBeforeNextDraw();
+    // Waits until every write handed to the writer thread so far is on disk.
+    static void WaitForDurable();
     // Writes the store on its writer thread when it changed, and either the last call found nothing to
     // write or the last write of this call is a second or more before now (seconds of any steady clock):
     // called every frame, it starts the write of a change made after a quiet frame (a course's result)

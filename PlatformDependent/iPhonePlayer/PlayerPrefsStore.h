@@ -69,6 +69,8 @@ public:
     unsigned long long SyncInBackground();
     // Waits until the writer thread has done the write of that number and those before it.
     void WaitForWrite(unsigned long long write);
+    // The number of the last write handed to the writer thread (0 before the first).
+    unsigned long long LastHandedWrite() const { return m_Requested; }
     // Logs what the writer thread's finished writes met; a failed write's keys wait to be written again.
     void ReportFinishedWrites();
     // Whether there are changes not yet handed to a write.

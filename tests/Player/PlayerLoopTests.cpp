@@ -196,6 +196,23 @@ TEST_F(PlayerLoopTest, PausingWritesTheStoredChanges)
     KreloPause(false);
 }
 
+// A level load hands its changes to the store's writer thread and goes on; the next pass waits for the
+// write before it draws, so what that frame shows of them outlives a kill.
+TEST_F(PlayerLoopTest, ALevelLoadsChangesAreOnDiskBeforeTheNextFrameDraws)
+{
+    Tick();
+    PlayerPrefs::SetInt("loaded", 7);
+    PlayerPrefs::SyncBeforeNextDraw();
+    EXPECT_FALSE(PlayerPrefs::GetStore().IsDirty());
+    Tick();
+    std::ifstream in(PlayerPrefs::GetStore().GetPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    PlayerPrefsStore::Parse(text.str(), &values);
+    EXPECT_EQ("7", values["loaded"].text);
+}
+
 TEST_F(PlayerLoopTest, TheMouseInWindowCheckIsInclusive)
 {
     struct Case

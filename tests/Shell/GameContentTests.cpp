@@ -10,6 +10,7 @@
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/GameScriptFixture.h"
 #include "tests/Shell/PlayerRunner.h"
+#include "tests/Shell/SharedPlay.h"
 #include "tools/kdata/Kdata.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,13 @@ protected:
         return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
     }
 
+    // A first level whose cycler loads each further level in turn (loads in all), framesPerLevel frames each.
+    static Json Cycler(int loads, int framesPerLevel)
+    {
+        return Json{{"name", "Cycler.scene"},
+                    {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
+    }
+
     // Bundles the generated game with the test assembly and the given levels.
     void BuildBundle(Json const& levels)
     {
@@ -119,26 +127,33 @@ TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
     EXPECT_NE(std::string::npos, names[4].find("Course2"));
 }
 
-// Each generated scene, made the bundle's first level in turn, loads and starts in a headless run.
+// Each generated scene loads and starts in one headless run of a bundle that holds them all: a cycler in
+// front loads each in turn and keeps it for three frames (each scene is some course bundle's, the
+// menu's or the whole game's first level in the plays below).
 TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
 {
-    Json levels = description["levels"];
-    for (size_t first = 0; first < levels.size(); first++)
+    Json const scenes = description["levels"];
+    Json levels = Json::array({Cycler(int(scenes.size()), 3)});
+    for (size_t k = 0; k < scenes.size(); k++)
+        levels.push_back(WithCensus(scenes[k], "census-" + std::to_string(k) + ".json"));
+    BuildBundle(levels);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((scenes.size() + 1) * 3 + 4) + " " + kSmallSurface + " '" + Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    ASSERT_EQ(0, run.status) << RunReport(run);
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(scenes.size()))) << run.output;
+    std::map<std::string, int> counted;
+    std::regex const census("census (\\S*): (\\d+) game objects");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), census), end; it != end; ++it)
+        counted.emplace((*it)[1], std::stoi((*it)[2]));
+    for (Json const& scene : scenes)
     {
-        std::string name = levels[first]["name"].get<std::string>();
-        BuildBundle(Json::array({WithCensus(levels[first], "census.json")}));
-        if (HasFatalFailure())
-            return;
-
-        PlayerRun run = RunPlayer("--headless --frames 3 '" + Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
-        ASSERT_EQ(0, run.status) << name << "\n" << RunReport(run);
-        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << name << "\n" << run.output;
-        std::smatch counted;
-        ASSERT_TRUE(std::regex_search(run.output, counted, std::regex("census \\S*: (\\d+) game objects"))) << name << "\n" << run.output;
+        std::string const name = scene["name"].get<std::string>();
+        std::string const stem = std::filesystem::path(name).stem().string();
+        ASSERT_EQ(1u, counted.count(stem)) << name << "\n" << run.output;
         // Camera, light and the census at least; a course holds its sections, pins and set pieces too.
-        EXPECT_GE(std::stoi(counted[1]), name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3)
-            << name;
+        EXPECT_GE(counted[stem], name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3) << name;
     }
 }
 
@@ -500,11 +515,15 @@ std::vector<Json> PinPlaces(std::string const& sceneFile, std::string* problems)
 // Every course, once started: each of its hundred pins stands upright on the ground in the place the
 // scene gives it, and those places are the HUD's pin table (the head pin nearest the approaching ball,
 // then rows of 2, 3 and 4, pin 1, 3 and 6 on its right, as evenly spaced as the table); every collectable
-// rests above the ground; a ray over every lane triangle finds the ground layer.
+// rests above the ground; a ray over every lane triangle finds the ground layer. The ten courses start in
+// turn in one run, each loaded by a cycler in front and kept for eight frames (the checks run in the
+// sixth).
 TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround)
 {
     int const row[10] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3}, place[10] = {0, 0, 1, 0, 1, 2, 0, 1, 2, 3};
-    for (int number = 1; number <= 10; number++)
+    int const kCourses = 10, kFramesPerCourse = 8;
+    Json levels = Json::array({Cycler(kCourses, kFramesPerCourse)});
+    for (int number = 1; number <= kCourses; number++)
     {
         Json level = CourseLevel(number);
         std::string problems;
@@ -538,16 +557,29 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
                                                       Json{{"pinPlaces", pinPlaces}, {"collectables", collectables}}))
             objects.push_back(entry);
         std::string sceneText = Json{{"objects", objects}}.dump();
-        std::string file = "scenes/track-checks.json";
+        std::string file = "scenes/track-checks-" + std::to_string(number) + ".json";
         kdata::WriteBinaryFile(Content() + "/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        BuildBundle(Json::array({Json{{"name", level["name"]}, {"file", file}}}));
-        ASSERT_FALSE(HasFatalFailure());
-        PlayerRun run = RunPlayer("--headless --frames 8 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
-        ASSERT_EQ(0, run.status) << RunReport(run);
-        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << number << "\n" << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("checks done track: ")) << number << "\n" << run.output;
-        EXPECT_NE(std::string::npos, run.output.find(" run, 0 failed")) << number << "\n" << run.output;
+        levels.push_back(Json{{"name", level["name"]}, {"file", file}});
+    }
+    BuildBundle(levels);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((kCourses + 1) * kFramesPerCourse + 4) + " " + kSmallSurface + " '" +
+                                  Bundle() + "'",
+                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    ASSERT_EQ(0, run.status) << RunReport(run);
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // Each course's checks, in the order the cycler loads them, between its load and the next.
+    std::vector<size_t> loaded;
+    for (size_t at = run.output.find("cycler loaded "); at != std::string::npos; at = run.output.find("cycler loaded ", at + 1))
+        loaded.push_back(at);
+    ASSERT_EQ(size_t(kCourses), loaded.size()) << run.output;
+    loaded.push_back(run.output.size());
+    for (int number = 1; number <= kCourses; number++)
+    {
+        std::string const part = run.output.substr(loaded[size_t(number - 1)], loaded[size_t(number)] - loaded[size_t(number - 1)]);
+        std::smatch done;
+        ASSERT_TRUE(std::regex_search(part, done, std::regex("checks done track: \\d+ run, (\\d+) failed"))) << number << "\n" << part;
+        EXPECT_EQ("0", done[1].str()) << number << "\n" << part;
     }
 }
 
@@ -691,17 +723,15 @@ int FrameOf(std::string const& output, std::string const& text)
     return std::regex_search(output, found, std::regex(text + " at frame (\\d+)")) ? std::stoi(found[1]) : -1;
 }
 
-// Course 1's input script ends its play with its result some 200 frames before this.
-int const kCourseOneFrames = 4400;
-
 TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
 {
     Json const course = CourseDescription(1);
     ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", Bundle()));
-    // Two plays side by side, each with its own store and frames: the input script as it is, and the same
-    // with a pause while the ball rolls into the launcher of shot 4 (ten frames before the script's drag
-    // that aims it), which spans a written frame. The second's C library heap keeps no per-thread cache,
-    // so its objects lie elsewhere and in another order: the play must not hang on that.
+    // Two plays, each with its own store and frames: the input script as it is (course 1's kept play, which
+    // ends its play with its result some 200 frames before its end), and the same with a pause while the
+    // ball rolls into the launcher of shot 4 (ten frames before the script's drag that aims it), which
+    // spans a written frame. The second's C library heap keeps no per-thread cache, so its objects lie
+    // elsewhere and in another order: the play must not hang on that.
     std::string const input[2] = {std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt", folder.File("paused.txt")};
     int aimsBefore = 0, pauseAt = 0;
     std::istringstream script(ReadText(input[0]));
@@ -709,28 +739,23 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
         if (line.find(" touch 2 began ") != std::string::npos && ++aimsBefore == 4)
             pauseAt = std::stoi(line) - 10;
     ASSERT_GT(pauseAt, 0);
-    int const pause = 30, every = 30, frameCount = kCourseOneFrames, panelFrame = (pauseAt + 5 + every - 1) / every * every;
+    int const pause = 30, every = kCourseOnePlayEvery, frameCount = kCourseOnePlayFrames, panelFrame = (pauseAt + 5 + every - 1) / every * every;
     std::string paused = WithPause(ReadText(input[0]), pauseAt, pause);
     kdata::WriteBinaryFile(input[1], std::vector<UInt8>(paused.begin(), paused.end()));
-    TempFolder stores[2];
-    std::future<PlayerRun> plays[2];
-    for (int run = 0; run < 2; run++)
-    {
-        std::string frames = folder.File("frames" + std::to_string(run));
-        std::filesystem::create_directories(frames);
-        std::string arguments = "--headless --frames " + std::to_string(frameCount) + " --input '" + input[run] + "' --shots '" + frames + "' --every " +
-                                std::to_string(every) + " '" + Bundle() + "'";
-        std::string environment = "KRELO_PREFS_DIR='" + stores[run].Path() + "' " + NoLeakCheck();
-        if (run == 1)
-            environment += " GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
-        plays[run] = std::async(std::launch::async, [arguments, environment] { return RunPlayer(arguments, environment); });
-    }
+    TempFolder store;
+    SharedPlay const plain = CourseOnePlay();
+    std::string const frameFolders[2] = {plain.File("frames"), folder.File("frames1")};
+    std::filesystem::create_directories(frameFolders[1]);
+    PlayerRun const plays[2] = {
+        plain.run, RunPlayer("--headless --frames " + std::to_string(frameCount) + " --input '" + input[1] + "' --shots '" + frameFolders[1] +
+                                 "' --every " + std::to_string(every) + " '" + Bundle() + "'",
+                             "KRELO_PREFS_DIR='" + store.Path() + "' " + NoLeakCheck() + " GLIBC_TUNABLES=glibc.malloc.tcache_count=0")};
     std::vector<std::string> firstPlay;
     int strikeShown = -1;
     for (int run = 0; run < 2; run++)
     {
-        std::string frames = folder.File("frames" + std::to_string(run));
-        PlayerRun played = plays[run].get();
+        std::string const& frames = frameFolders[run];
+        PlayerRun const& played = plays[run];
         ASSERT_EQ(0, played.status) << played.output;
         EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
         std::smatch result;
@@ -761,8 +786,8 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
     // picture at its full size in the screen's middle, two thirds down.
     ASSERT_GT(strikeShown, 0);
     char strikeFrame[32];
-    snprintf(strikeFrame, sizeof(strikeFrame), "frames0/frame-%06d.png", (strikeShown + 30 + every - 1) / every * every);
-    std::vector<UInt8> strike = ReadPNG(folder.File(strikeFrame), &width, &height);
+    snprintf(strikeFrame, sizeof(strikeFrame), "/frame-%06d.png", (strikeShown + 30 + every - 1) / every * every);
+    std::vector<UInt8> strike = ReadPNG(frameFolders[0] + strikeFrame, &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(strike.size()));
     FramePoint centre = InFrame(240, 213);
     EXPECT_TRUE(PixelIs(strike, width, centre.x, centre.y, 255, 210, 40));
@@ -770,8 +795,8 @@ TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
     // (300 x 250), its plain background (the skin's box lets a little of the course through) inside the
     // corners of the panel and not beside it.
     char panelFile[32];
-    snprintf(panelFile, sizeof(panelFile), "frames1/frame-%06d.png", panelFrame);
-    std::vector<UInt8> panel = ReadPNG(folder.File(panelFile), &width, &height);
+    snprintf(panelFile, sizeof(panelFile), "/frame-%06d.png", panelFrame);
+    std::vector<UInt8> panel = ReadPNG(frameFolders[1] + panelFile, &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(panel.size()));
     for (FramePoint p : {InFrame(100, 60), InFrame(100, 270), InFrame(380, 270), InFrame(380, 160)})
         EXPECT_TRUE(PixelIs(panel, width, p.x, p.y, 40, 70, 150, 24)) << p.x << "," << p.y;

@@ -1,10 +1,12 @@
 // The whole game in headless player runs of the generated bundle: one play from the splash through the
 // main menu into course 1 and back (game/content/play-input.txt, against the real high-score service),
-// read from its log and its written frames; and short runs of the main menu alone for its settings
+// read from its log and its written frames (the kept whole-game play, whose sound a sound test reads
+// too), and the same in time mode; the game heard with its sound switches off; and short runs of the main menu alone for its settings
 // switches across a restart and for the progress reset.
 
 #include "tests/Shell/GameScriptFixture.h"
-#include "tests/Shell/HighScoreService.h"
+#include "tests/Shell/GeneratedGame.h"
+#include "tests/Shell/SharedPlay.h"
 
 #include <array>
 #include <cctype>
@@ -17,56 +19,6 @@
 
 namespace
 {
-// The generated content and its bundle description, with edits made to it before it is bundled.
-class GeneratedGame
-{
-public:
-    GeneratedGame() { description = CopyGameContent(Content()); }
-
-    std::string Content() const { return folder.File("content"); }
-    std::string Bundle() const { return folder.File("bundle"); }
-
-    // The level whose scene name holds name.
-    Json Level(std::string const& name) const
-    {
-        for (Json const& level : description["levels"])
-            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
-                return level;
-        ADD_FAILURE() << "no level " << name;
-        return Json::object();
-    }
-
-    // Sets the fields of every behaviour of class className in every level's scene file.
-    void SetBehaviourFields(std::string const& className, Json const& fields)
-    {
-        for (Json const& level : description["levels"])
-        {
-            std::string path = Content() + "/" + level["file"].get<std::string>();
-            std::ifstream in(path);
-            Json scene = Json::parse(in);
-            for (Json& object : scene["objects"])
-                if (object.contains("script") && object["script"].value("class", "") == className)
-                    for (auto const& field : fields.items())
-                        object["fields"][field.key()] = field.value();
-            std::string text = scene.dump();
-            kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
-        }
-    }
-
-    void Build()
-    {
-        std::string path = Content() + "/edited-bundle.json";
-        std::string text = description.dump();
-        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     NoLeakCheck());
-        ASSERT_EQ(0, built.status) << built.output;
-    }
-
-    TempFolder folder;
-    Json description;
-};
-
 // A frame written by a run: RGB rows of the device's portrait screen, 320 x 480.
 struct Frame
 {
@@ -104,80 +56,36 @@ bool Near(std::vector<int> const& c, int r, int g, int b, int tolerance)
     return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
 }
 
-// The play of play-input.txt against the real high-score service: its log, frames, store and the
-// service's stored results. One long run serves every check of the flow.
+// The play of play-input.txt against the real high-score service (the kept whole-game play): its log,
+// frames, store and the service's stored results. One long run serves every check of the flow.
 class GameFlowTest : public ::testing::Test
 {
 protected:
-    static constexpr int kFrames = 5060;
-    static constexpr int kEvery = 50;
+    static constexpr int kEvery = kWholeGamePlayEvery;
 
     // The whole-game script under the leak checker: at exit nothing but the managed runtime's own
     // allocations (scripts/lsan.supp) may be left unfreed.
-    void SetUp() override { Play(KRELO_SOURCE_ROOT "/game/content/play-input.txt", kFrames, true, true); }
+    void SetUp() override { Read(WholeGamePlay()); }
 
-    // The bundle built against a fresh service and played from the input script for frames frames; the
-    // frames are written when they are read; with checkLeaks the run fails on a leak report.
-    void Play(std::string const& input, int frames, bool framesRead = true, bool checkLeaks = false)
+    // The play's log, stored results and folder; it must have run whole, leaking nothing.
+    void Read(SharedPlay const& play)
     {
-        // The leak checker's own failure to stop the player's threads at exit (no report of a leak, the
-        // checker gave up) gets one more play from the start: it says nothing of the run.
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            PlayerRun run = PlayOnce(input, frames, framesRead, checkLeaks);
-            output = run.output;
-            if (attempt == 0 && run.status != 0 && output.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
-            {
-                std::cerr << "the leak checker failed at the player's exit; played again:\n" << RunReport(run) << "\n";
-                continue;
-            }
-            size_t const leaks = output.find("ERROR: LeakSanitizer");
-            ASSERT_EQ(std::string::npos, leaks) << output.substr(leaks == std::string::npos ? 0 : leaks);
-            ASSERT_EQ(0, run.status) << RunReport(run);
-            break;
-        }
-        stored = RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + game.folder.File("scores.sqlite") +
-                                           "\").execute(\"SELECT course, value FROM results\").fetchall())'")
-                     .output;
+        output = play.run.output;
+        folder = play.folder;
+        stored = ReadText(play.File("stored.txt"));
+        size_t const leaks = output.find("ERROR: LeakSanitizer");
+        ASSERT_EQ(std::string::npos, leaks) << output.substr(leaks == std::string::npos ? 0 : leaks);
+        ASSERT_EQ(0, play.run.status) << RunReport(play.run);
     }
 
-    // One play against a fresh service, store and frames folder.
-    PlayerRun PlayOnce(std::string const& input, int frames, bool framesRead, bool checkLeaks)
-    {
-        service.reset();
-        std::filesystem::remove(game.folder.File("scores.sqlite"));
-        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
-            std::filesystem::remove_all(entry.path());
-        std::filesystem::remove_all(Frames());
-        service.reset(new ServerProcess({ServiceFolder() + "/highscores.py", "--port", "0", "--db", game.folder.File("scores.sqlite")}));
-        if (service->Port() == 0)
-        {
-            PlayerRun failed;
-            failed.output = "the high-score service did not start";
-            return failed;
-        }
-        // The game's high-score settings point at this service.
-        game.SetBehaviourFields("NetHighScore", Json{{"submitAddress", service->Address("/submit")},
-                                                     {"tableAddress", service->Address("/table")}});
-        game.Build();
-        std::filesystem::create_directories(Frames());
-        std::string written = framesRead ? "--shots '" + Frames() + "' --every " + std::to_string(kEvery) : std::string(kSmallSurface);
-        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + written + " '" +
-                                      game.Bundle() + "'",
-                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " +
-                                      AddressCheckerOptions(checkLeaks ? "detect_leaks=1" : "detect_leaks=0") +
-                                      " LSAN_OPTIONS=suppressions='" KRELO_SOURCE_ROOT "/scripts/lsan.supp' no_proxy='*' NO_PROXY='*'");
-        return run;
-    }
-
-    std::string Frames() const { return game.folder.File("frames"); }
+    std::string Frames() const { return folder + "/frames"; }
 
     // The stored pending result of a table ("0" once sent); the store must read whole.
     std::string PendingResult(std::string const& table) const
     {
         bool whole = false;
         std::string store;
-        for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
+        for (auto const& entry : std::filesystem::directory_iterator(folder + "/prefs"))
             if (entry.path().extension() == ".prefs")
                 store = entry.path().string();
         std::map<std::string, PlayerPrefsStore::Value> values = ParseStore(store, &whole);
@@ -220,9 +128,7 @@ protected:
         return rows;
     }
 
-    GeneratedGame game;
-    TempFolder prefs;
-    std::unique_ptr<ServerProcess> service;
+    std::string folder;
     std::string output;
     std::string stored;
 };
@@ -319,12 +225,17 @@ protected:
         size_t at = script.find(scoreMode);
         ASSERT_NE(std::string::npos, at) << "the whole-game script no longer chooses score mode at frame 420";
         script.replace(at, scoreMode.size(), "420 touch 1 began 41 340\n422 touch 1 ended 41 340\n");
-        std::string input = game.folder.File("time-mode.txt");
+        std::string input = own.File("time-mode.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
         // Nothing reads its frames. The whole script's length, not just to the result: the service's
         // answer, which clears the pending result, comes on the download's own thread while frames go on.
-        Play(input, kFrames, false);
+        SharedPlay play;
+        play.folder = own.Path();
+        play.run = PlayAgainstService(own.Path(), input, kWholeGamePlayFrames, kSmallSurface, false);
+        Read(play);
     }
+
+    TempFolder own;
 };
 
 TEST_F(TimeModeFlowTest, CourseOnePlayedInTimeModeStoresItsTime)
@@ -360,7 +271,7 @@ protected:
     // A run of the bundle with an input script; the store's game keys afterwards.
     std::map<std::string, std::string> Run(std::string const& script, int frames)
     {
-        std::string input = game.folder.File("input.txt");
+        std::string input = game.File("input.txt");
         kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' '" + game.Bundle() + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
@@ -502,15 +413,28 @@ TEST_F(MainMenuRunTest, AFlingOfTheCreditsToAHugeCoordinateThrowsNothing)
 class GameSoundTest : public MainMenuRunTest
 {
 protected:
-    // A headless run of the bundle with an input script; its mix is kept in Mix().
+    // A headless run of the bundle with an input script; its mix is kept in mix.
     void Hear(std::string const& bundle, std::string const& input, int frames)
     {
         PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + kSmallSurface +
-                                      " --audio-out '" + game.folder.File("mix.wav") + "' '" + bundle + "'",
+                                      " --audio-out '" + game.File("mix.wav") + "' '" + bundle + "'",
                                   "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
         output = run.output;
         ASSERT_EQ(0, run.status) << RunReport(run);
-        mix = kdata::ReadBinaryFile(game.folder.File("mix.wav"));
+        ASSERT_NO_FATAL_FAILURE(ReadMix(game.File("mix.wav"), frames));
+    }
+
+    // The mix of a kept play of frames frames.
+    void Hear(SharedPlay const& play, int frames)
+    {
+        output = play.run.output;
+        ASSERT_EQ(0, play.run.status) << RunReport(play.run);
+        ASSERT_NO_FATAL_FAILURE(ReadMix(play.File("mix.wav"), frames));
+    }
+
+    void ReadMix(std::string const& file, int frames)
+    {
+        mix = kdata::ReadBinaryFile(file);
         ASSERT_EQ(44u + size_t(frames) * 735u * 4u, mix.size());
     }
 
@@ -738,15 +662,11 @@ TEST_F(GameSoundTest, TheCourseFollowsBothSwitchesStoredAndToggledInThePauseMenu
 TEST_F(GameSoundTest, ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone)
 {
     // Course 1 from the menu (its input shifted by 500 frames), with the switches on as a new store has
-    // them, then alone: the same stretch of play, music and all, is as loud.
-    game.Build();
-    ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), KRELO_SOURCE_ROOT "/game/content/play-input.txt", 1300));
+    // them (the whole-game play), then alone (course 1's play): the same stretch of play, music and all,
+    // is as loud.
+    ASSERT_NO_FATAL_FAILURE(Hear(WholeGamePlay(), kWholeGamePlayFrames));
     std::pair<int, double> const fromMenu = Level(700, 1300);
-    for (auto const& entry : std::filesystem::directory_iterator(prefs.Path()))
-        std::filesystem::remove_all(entry.path());
-    std::string const alone = game.folder.File("course01");
-    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", alone));
-    ASSERT_NO_FATAL_FAILURE(Hear(alone, KRELO_SOURCE_ROOT "/game/content/course01-input.txt", 800));
+    ASSERT_NO_FATAL_FAILURE(Hear(CourseOnePlay(), kCourseOnePlayFrames));
     std::pair<int, double> const byItself = Level(200, 800);
     EXPECT_GT(byItself.second, 300.0) << "the course's music plays";
     EXPECT_NEAR(1.0, fromMenu.second / byItself.second, 0.15)

@@ -17,10 +17,21 @@ set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredR
                      PROPERTIES TIMEOUT 1800)
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
                      test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
+# The kept plays (tests/Shell/SharedPlay.h), each played first by a test of its own as the fixture of the
+# tests that read it: course 1 alone (4,400 frames, a written frame every 30) and the whole game (5,060
+# frames against the high-score service under the leak checker).
+set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 250)
+set_tests_properties(test_shell.SharedPlayTest.WholeGame PROPERTIES FIXTURES_SETUP whole-game-play TIMEOUT 900 COST 400)
+set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES FIXTURES_REQUIRED course-one-play)
+set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
+                     PROPERTIES FIXTURES_REQUIRED whole-game-play)
+set_tests_properties(test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone
+                     PROPERTIES FIXTURES_REQUIRED "course-one-play;whole-game-play")
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES TIMEOUT 900)
-# Every course started once with its track checks (ten short runs under the sanitizers).
+# Every course started once with its track checks (one run of the ten under the sanitizers, whose bundle's
+# build is most of its time).
 set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 1500)
 # Course 8's first shots played under the sanitizers with its sections watched.
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
@@ -29,8 +40,8 @@ set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseO
 # The longest tests start first, so that on few cores none of them is left to run alone at the end: ctest
 # runs tests in descending COST when it has no times of its own yet (a clean tree). The figures are their
 # seconds under the sanitizers on one core, roughly.
-set_tests_properties(test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene
-                     test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 300)
+set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 300)
+set_tests_properties(test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES COST 150)
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript
                      test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes
                      test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 200)
@@ -65,9 +76,9 @@ set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBoth
 set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
                      test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 50)
 set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 30)
-# The whole game from its splash to course 1's pause menu, course 1 from the menu then alone, and the
-# menu and course 1 twice each from stores with a switch off, each heard through the audio output under
-# the sanitizers; and the window started twice under Xvfb.
+# The whole game from its splash to course 1's pause menu heard through the audio output under the
+# sanitizers (course 1 from the menu and alone are the kept plays' sound); the menu and course 1 twice
+# each from stores with a switch off; and the window started twice under Xvfb.
 set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent
                      test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone
                      test_shell.GameSoundTest.TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled

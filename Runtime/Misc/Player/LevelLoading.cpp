@@ -246,8 +246,9 @@ void LevelLoading::LoadLevel(int index, std::string const& path)
     SendMessageToEveryone(kLevelWasLoaded, data);
     if (TimeManager* time = GetTimeManager())
         time->DidFinishLoadingLevel();
-    // What the last scene stored, and the new one's first values, go to disk at every load.
-    PlayerPrefs::Sync();
+    // What the last scene stored, and the new one's first values, go to disk at every load, on the
+    // store's writer thread: the next frame waits for the write before it draws.
+    PlayerPrefs::SyncBeforeNextDraw();
 }
 
 void LevelLoading::DontDestroyOnLoad(Object& object)
