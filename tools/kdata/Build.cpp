@@ -361,7 +361,7 @@ namespace
 class DataFileBuild
 {
 public:
-    DataFileBuild(BuildOptions const& options);
+    explicit DataFileBuild(BuildOptions const& options);
 
     void ReadHeader(Json const& description);
     void ChooseBuiltinResources();
