@@ -1,3 +1,17 @@
+// kdata's data files from descriptions: the layouts of classes and script classes, the script host
+// started for them, and the build of one data file: its header, its entries one at a time (each
+// checked where it stands), then the checks that need every entry, and the file as stored.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Layouts and description helpers
+//   Class layouts and the installed functions
+//   The data file's build
+//   The header
+//   References
+//   Entries
+//   Checks across entries
+//   The file and the warnings
+
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -17,6 +31,8 @@
 
 namespace kdata
 {
+// [SECTION] Layouts and description helpers
+
 namespace
 {
 ObjectPreparer s_Preparer = nullptr;
@@ -250,6 +266,8 @@ FileIdentifier ParseExternal(Json const& json, std::string const& where)
 }
 } // namespace
 
+// [SECTION] Class layouts and the installed functions
+
 void ClassTreeAndDefaults(int classID, TypeTree& tree, Json& defaults)
 {
     EnsureEngineClasses();
@@ -334,10 +352,129 @@ void PrepareScriptHost(Json const& objects, std::vector<std::string> assemblies)
     gScriptHostStarter(gScriptAssemblyFolder, assemblies, laidOut);
 }
 
-std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& options)
+// [SECTION] The data file's build
+
+namespace
 {
-    EnsureEngineClasses();
-    std::string const in = options.file.empty() ? std::string() : options.file + ": ";
+// One data file's build from its description: the header's fields, the entries one at a time, then
+// the checks that need every entry (references, component lists, parent links, material properties).
+class DataFileBuild
+{
+public:
+    explicit DataFileBuild(BuildOptions const& options);
+
+    void ReadHeader(Json const& description);
+    void ChooseBuiltinResources();
+    void ReadEntries(Json const& description);
+    void CheckAcrossEntries();
+    std::vector<UInt8> Write();
+
+private:
+    // A same-file reference, checked once every entry is read
+    struct SameFileReference
+    {
+        SInt32 id;
+        SInt32 shown; // the ID as the description gives it
+        std::string where;
+        std::string type; // the stored type ("PPtr<Transform>", a script's "PPtr<$Transform>")
+    };
+    // A component that names its game object (the entry, its file ID, the game object's)
+    struct ComponentOwner
+    {
+        std::string where;
+        SInt32 component;
+        SInt32 gameObject;
+    };
+    // A transform's parent links (same-file IDs; 0: none)
+    struct TransformLinks
+    {
+        std::string where;
+        SInt32 father = 0;
+        std::vector<SInt32> children;
+    };
+    // A material's shader and saved properties
+    struct MaterialProperties
+    {
+        std::string where;
+        SInt32 shader;
+        Json saved;
+    };
+
+    void CheckDescriptionKeys(Json const& description) const;
+    void ReadFormat(Json const& description);
+    void ReadExternals(Json const& description);
+    void ReadStoredTypes(Json const& description);
+    Json SplitEntries(Json const& description, std::vector<EntrySource>& sources) const;
+    void AddEntry(Json const& given, EntrySource const& source);
+    Json PreparedEntry(Json const& given, std::string const& where) const;
+    DataFileObject EntryHeader(Json const& description, int& classID, std::string const& where);
+    Layout const* EntryLayout(Json const& description, int classID, DataFileObject& object, std::string const& where);
+    Layout const* ScriptEntryLayout(Json const& description, DataFileObject& object, std::string const& where);
+    void EncodeEntryFields(Json const& description, int classID, Layout const& layout, DataFileObject& object,
+                           std::string const& where);
+    void NoteEntryLinks(int classID, SInt32 fileID, Json const& value, std::string const& where);
+    SInt32 ExternalIndex(std::string const& path);
+    Json Resolve(Json const& reference, std::string const& type, std::string const& where);
+    Json ResolveBuiltinName(std::string const& name, std::string const& where);
+    SInt32 ReferenceFileIndex(Json const& file, std::string const& where);
+    void NoteReferenceTarget(SInt32 index, SInt32 fileID, std::string const& where);
+    void CheckSameFileReferences();
+    void CheckListedClasses();
+    void CheckComponentOwners();
+    void CheckTransformLinks();
+    void WarnOfUndeclaredProperties() const;
+
+    BuildOptions const& options;
+    std::string const in; // the description's file as messages begin with it
+    DataFileContent content;
+    std::map<SInt32, std::unique_ptr<Layout>> storedTypes;
+    // The built-in resource file's objects by name and file ID; known: given by the options
+    std::map<std::string, SInt32> builtinNames;
+    std::set<SInt32> builtinIDs;
+    bool builtinKnown = false;
+    std::vector<SameFileReference> sameFileReferences;
+    // The offset of the entry being read (same-file references are moved with it)
+    SInt32 entryOffset = 0;
+    ReferenceResolver const resolve;
+    std::map<int, std::unique_ptr<Layout>> classLayouts;
+    // Behaviours with a script: one layout, and one negative type ID, per script class
+    std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;
+    std::map<SInt32, std::string> entryOfID;
+    std::map<SInt32, int> classOfID;
+    std::set<SInt32> usedTypes;
+    std::map<SInt32, Layout const*> typeLayouts;
+    // Game objects' component lists, checked against the entries' classes at the end
+    std::vector<std::pair<std::string, Json>> componentLists;
+    std::map<SInt32, std::set<SInt32>> listedComponents;
+    std::vector<ComponentOwner> owners;
+    std::map<SInt32, TransformLinks> transformLinks;
+    // Shaders' texts and materials' shaders and properties, checked against each other at the end
+    std::map<SInt32, std::string> shaderTexts;
+    std::vector<MaterialProperties> materials;
+};
+
+DataFileBuild::DataFileBuild(BuildOptions const& options)
+    : options(options),
+      in(options.file.empty() ? std::string() : options.file + ": "),
+      resolve([this](Json const& reference, std::string const& type, std::string const& where) {
+          return Resolve(reference, type, where);
+      })
+{
+}
+
+// [SECTION] The header
+
+// The version, byte order and trailer, the externals and the stored types.
+void DataFileBuild::ReadHeader(Json const& description)
+{
+    CheckDescriptionKeys(description);
+    ReadFormat(description);
+    ReadExternals(description);
+    ReadStoredTypes(description);
+}
+
+void DataFileBuild::CheckDescriptionKeys(Json const& description) const
+{
     if (!description.is_object())
         throw Error(in + "a description is a JSON object");
     for (auto const& entry : description.items())
@@ -347,8 +484,10 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             std::end(kKeys))
             throw Error(in + "description." + entry.key() + ": not a key of a description (" + KeyList(kKeys) + ")");
     }
+}
 
-    DataFileContent content;
+void DataFileBuild::ReadFormat(Json const& description)
+{
     content.version = Get<SInt32>(description, "version", SerializedFile::kNewestVersion, in + "description");
     if (content.version == 1 || content.version > SerializedFile::kNewestVersion || content.version < 0)
         throw Error(in + "description.version: " + std::to_string(content.version) + " is not a readable version");
@@ -357,140 +496,172 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         throw Error(in + "description.byteOrder: \"little\" or \"big\"");
     content.bigEndian = byteOrder == "big";
     content.trailer = Get<std::string>(description, "trailer", "", in + "description");
+}
 
-    if (description.contains("externals"))
-    {
-        Json const& externals = description["externals"];
-        if (!externals.is_array())
-            throw Error(in + "description.externals: an array");
-        for (size_t i = 0; i < externals.size(); i++)
-            content.externals.push_back(ParseExternal(externals[i], in + "externals[" + std::to_string(i) + "]"));
-    }
+void DataFileBuild::ReadExternals(Json const& description)
+{
+    if (!description.contains("externals"))
+        return;
+    Json const& externals = description["externals"];
+    if (!externals.is_array())
+        throw Error(in + "description.externals: an array");
+    for (size_t i = 0; i < externals.size(); i++)
+        content.externals.push_back(ParseExternal(externals[i], in + "externals[" + std::to_string(i) + "]"));
+}
 
-    std::map<SInt32, std::unique_ptr<Layout>> storedTypes;
-    if (description.contains("types"))
+// Types given as stored trees, by type ID (or class).
+void DataFileBuild::ReadStoredTypes(Json const& description)
+{
+    if (!description.contains("types"))
+        return;
+    Json const& types = description["types"];
+    if (!types.is_array())
+        throw Error(in + "description.types: an array");
+    for (size_t i = 0; i < types.size(); i++)
     {
-        Json const& types = description["types"];
-        if (!types.is_array())
-            throw Error(in + "description.types: an array");
-        for (size_t i = 0; i < types.size(); i++)
+        std::string where = in + "types[" + std::to_string(i) + "]";
+        if (!types[i].is_object() || !types[i].contains("tree"))
+            throw Error(where + ": needs \"tree\"");
+        SInt32 key = types[i].contains("id") ? Get<SInt32>(types[i], "id", 0, where) : ClassIDOf(types[i], where);
+        std::unique_ptr<Layout> layout(new Layout);
+        try
         {
-            std::string where = in + "types[" + std::to_string(i) + "]";
-            if (!types[i].is_object() || !types[i].contains("tree"))
-                throw Error(where + ": needs \"tree\"");
-            SInt32 key = types[i].contains("id") ? Get<SInt32>(types[i], "id", 0, where) : ClassIDOf(types[i], where);
-            std::unique_ptr<Layout> layout(new Layout);
-            try
-            {
-                JsonToTypeTree(types[i]["tree"], layout->tree);
-            }
-            catch (Error const& error)
-            {
-                throw Error(where + "." + error.what());
-            }
-            StripToStoredForm(layout->tree, content.version);
-            layout->defaults = DefaultValue(layout->tree);
-            storedTypes[key] = std::move(layout);
+            JsonToTypeTree(types[i]["tree"], layout->tree);
         }
-    }
-
-    // The built-in resource file's objects: those given, else the engine's (others warn).
-    std::map<std::string, SInt32> builtinNames = options.builtinNames;
-    std::set<SInt32> builtinIDs = options.builtinIDs;
-    bool const builtinKnown = !builtinIDs.empty();
-    if (!builtinKnown)
-    {
-        std::map<std::string, SInt32> defaults;
-        DefaultBuiltinResources(builtinIDs, defaults);
-        if (builtinNames.empty())
-            builtinNames = defaults;
-    }
-
-    // References: external paths are added to the table, same-file IDs checked once every entry is read.
-    struct SameFileReference
-    {
-        SInt32 id;
-        SInt32 shown; // the ID as the description gives it
-        std::string where;
-        std::string type; // the stored type ("PPtr<Transform>", a script's "PPtr<$Transform>")
-    };
-    std::vector<SameFileReference> sameFileReferences;
-    SInt32 entryOffset = 0;
-    auto externalIndex = [&content](std::string const& path) -> SInt32 {
-        for (size_t i = 0; i < content.externals.size(); i++)
+        catch (Error const& error)
         {
-            if (stricmp(content.externals[i].pathName.c_str(), path.c_str()) == 0)
-                return static_cast<SInt32>(i + 1);
+            throw Error(where + "." + error.what());
         }
-        FileIdentifier added;
-        added.pathName = path;
-        content.externals.push_back(added);
-        return static_cast<SInt32>(content.externals.size());
-    };
-    ReferenceResolver resolve = [&](Json const& reference, std::string const& type, std::string const& where) -> Json {
-        // "builtin:NAME": an object of the built-in resource file by name
-        if (reference.is_string() && reference.get<std::string>().compare(0, 8, "builtin:") == 0)
-        {
-            std::string const name = reference.get<std::string>().substr(8);
-            auto found = builtinNames.find(name);
-            if (found == builtinNames.end())
-            {
-                std::string names;
-                for (auto const& entry : builtinNames)
-                    names += (names.empty() ? "" : ", ") + entry.first;
-                throw Error(where + ": 'builtin:" + name + "' names no built-in resource (" + names + ")");
-            }
-            return Json{{"file", externalIndex(kBuiltinResourcesPath)}, {"id", found->second}};
-        }
-        if (!reference.is_object() || !reference.contains("id"))
-            throw Error(where + ": a reference is {\"file\": ..., \"id\": ...} or \"builtin:NAME\"");
-        for (auto const& entry : reference.items())
-            if (entry.key() != "file" && entry.key() != "id")
-                throw Error(where + "." + entry.key() + ": a reference has only \"file\" and \"id\"");
-        Json const& id = reference["id"];
-        Json const file = reference.contains("file") ? reference["file"] : Json(0);
-        SInt32 index;
-        if (file.is_number_integer())
-            index = file.get<SInt32>();
-        else if (!file.is_string())
-            throw Error(where + ": a reference's \"file\" is an external index or a path");
+        StripToStoredForm(layout->tree, content.version);
+        layout->defaults = DefaultValue(layout->tree);
+        storedTypes[key] = std::move(layout);
+    }
+}
+
+// The built-in resource file's objects: those given, else the engine's (others warn).
+void DataFileBuild::ChooseBuiltinResources()
+{
+    builtinNames = options.builtinNames;
+    builtinIDs = options.builtinIDs;
+    builtinKnown = !builtinIDs.empty();
+    if (builtinKnown)
+        return;
+    std::map<std::string, SInt32> defaults;
+    DefaultBuiltinResources(builtinIDs, defaults);
+    if (builtinNames.empty())
+        builtinNames = defaults;
+}
+
+// [SECTION] References
+
+// An external path's index in the table (from 1), added when the table lacks it.
+SInt32 DataFileBuild::ExternalIndex(std::string const& path)
+{
+    for (size_t i = 0; i < content.externals.size(); i++)
+    {
+        if (stricmp(content.externals[i].pathName.c_str(), path.c_str()) == 0)
+            return static_cast<SInt32>(i + 1);
+    }
+    FileIdentifier added;
+    added.pathName = path;
+    content.externals.push_back(added);
+    return static_cast<SInt32>(content.externals.size());
+}
+
+// A reference as stored: external paths are added to the table, same-file IDs checked once every
+// entry is read, IDs in the built-in resource file checked against its objects.
+Json DataFileBuild::Resolve(Json const& reference, std::string const& type, std::string const& where)
+{
+    if (reference.is_string() && reference.get<std::string>().compare(0, 8, "builtin:") == 0)
+        return ResolveBuiltinName(reference.get<std::string>().substr(8), where);
+    if (!reference.is_object() || !reference.contains("id"))
+        throw Error(where + ": a reference is {\"file\": ..., \"id\": ...} or \"builtin:NAME\"");
+    for (auto const& entry : reference.items())
+        if (entry.key() != "file" && entry.key() != "id")
+            throw Error(where + "." + entry.key() + ": a reference has only \"file\" and \"id\"");
+    Json const& id = reference["id"];
+    SInt32 const index = ReferenceFileIndex(reference.contains("file") ? reference["file"] : Json(0), where);
+    // An index the file does not list loads as none: the stored format allows it
+    bool const listed = index >= 0 && index <= static_cast<SInt32>(content.externals.size());
+    if (!listed)
+        Warn(where + ".file: " + std::to_string(index) + " is not an external of the file (it has " +
+             std::to_string(content.externals.size()) + "): the reference loads as none");
+    if (listed && id.is_number_integer() && id.get<long long>() != 0)
+    {
+        SInt32 const fileID = id.get<SInt32>();
+        if (index == 0)
+            sameFileReferences.push_back({fileID, fileID - entryOffset, where, type});
         else
-        {
-            std::string const path = file.get<std::string>();
-            if (!path.empty() && !options.bundleFiles.empty() && options.bundleFiles.count(path) == 0 &&
-                stricmp(path.c_str(), kBuiltinResourcesPath) != 0)
-                throw Error(where + ".file: the bundle has no file '" + path + "' (" + NameList(options.bundleFiles) +
-                            ", or the built-in resources as \"builtin:NAME\"); the reference would load as none");
-            index = path.empty() ? 0 : externalIndex(path);
-        }
-        // An index the file does not list loads as none: the stored format allows it
-        bool const listed = index >= 0 && index <= static_cast<SInt32>(content.externals.size());
-        if (!listed)
-            Warn(where + ".file: " + std::to_string(index) + " is not an external of the file (it has " +
-                 std::to_string(content.externals.size()) + "): the reference loads as none");
-        if (listed && id.is_number_integer() && id.get<long long>() != 0)
-        {
-            SInt32 const fileID = id.get<SInt32>();
-            if (index == 0)
-                sameFileReferences.push_back({fileID, fileID - entryOffset, where, type});
-            else if (stricmp(content.externals[static_cast<size_t>(index - 1)].pathName.c_str(), kBuiltinResourcesPath) == 0 &&
-                     builtinIDs.count(fileID) == 0 && !BuiltinResourceManager::IsBuiltinScriptFileID(fileID))
-            {
-                std::string const message = where + ": the built-in resource file has no object " + std::to_string(fileID);
-                if (builtinKnown)
-                    throw Error(message);
-                Warn(message + " among the engine's");
-            }
-        }
-        return Json{{"file", index}, {"id", id}};
-    };
+            NoteReferenceTarget(index, fileID, where);
+    }
+    return Json{{"file", index}, {"id", id}};
+}
 
+// "builtin:NAME": an object of the built-in resource file by name.
+Json DataFileBuild::ResolveBuiltinName(std::string const& name, std::string const& where)
+{
+    auto found = builtinNames.find(name);
+    if (found == builtinNames.end())
+    {
+        std::string names;
+        for (auto const& entry : builtinNames)
+            names += (names.empty() ? "" : ", ") + entry.first;
+        throw Error(where + ": 'builtin:" + name + "' names no built-in resource (" + names + ")");
+    }
+    return Json{{"file", ExternalIndex(kBuiltinResourcesPath)}, {"id", found->second}};
+}
+
+// A reference's "file": an external index, or a path of the bundle ("" for the same file).
+SInt32 DataFileBuild::ReferenceFileIndex(Json const& file, std::string const& where)
+{
+    if (file.is_number_integer())
+        return file.get<SInt32>();
+    if (!file.is_string())
+        throw Error(where + ": a reference's \"file\" is an external index or a path");
+    std::string const path = file.get<std::string>();
+    if (!path.empty() && !options.bundleFiles.empty() && options.bundleFiles.count(path) == 0 &&
+        stricmp(path.c_str(), kBuiltinResourcesPath) != 0)
+        throw Error(where + ".file: the bundle has no file '" + path + "' (" + NameList(options.bundleFiles) +
+                    ", or the built-in resources as \"builtin:NAME\"); the reference would load as none");
+    return path.empty() ? 0 : ExternalIndex(path);
+}
+
+// A reference into the built-in resource file names one of its objects: an error where the file's
+// objects are given, else a warning.
+void DataFileBuild::NoteReferenceTarget(SInt32 index, SInt32 fileID, std::string const& where)
+{
+    if (stricmp(content.externals[static_cast<size_t>(index - 1)].pathName.c_str(), kBuiltinResourcesPath) != 0 ||
+        builtinIDs.count(fileID) != 0 || BuiltinResourceManager::IsBuiltinScriptFileID(fileID))
+        return;
+    std::string const message = where + ": the built-in resource file has no object " + std::to_string(fileID);
+    if (builtinKnown)
+        throw Error(message);
+    Warn(message + " among the engine's");
+}
+
+// [SECTION] Entries
+
+// The entries one at a time, after the script host has started for the layouts they need.
+void DataFileBuild::ReadEntries(Json const& description)
+{
+    std::vector<EntrySource> sources;
+    Json objects = SplitEntries(description, sources);
+    PrepareScriptHost(objects, {});
+    std::vector<int> idOffsets;
+    for (EntrySource const& source : sources)
+        idOffsets.push_back(source.idOffset);
+    TakeMeshFilterMeshes(objects, idOffsets);
+    for (size_t i = 0; i < objects.size(); i++)
+        AddEntry(objects[i], sources[i]);
+}
+
+// An entry may stand for several objects (a font and its atlas): each keeps the entry's place and offset.
+Json DataFileBuild::SplitEntries(Json const& description, std::vector<EntrySource>& sources) const
+{
     Json const& givenObjects = description.contains("objects") ? description["objects"] : Json::array();
     if (!givenObjects.is_array())
         throw Error(in + "description.objects: an array");
-    // An entry may stand for several objects (a font and its atlas): each keeps the entry's place and offset.
     Json objects = Json::array();
-    std::vector<EntrySource> sources;
     for (size_t i = 0; i < givenObjects.size(); i++)
     {
         Json const& given = givenObjects[i];
@@ -504,171 +675,183 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             sources.push_back(source);
         }
     }
-    PrepareScriptHost(objects, {});
-    std::vector<int> idOffsets;
-    for (EntrySource const& source : sources)
-        idOffsets.push_back(source.idOffset);
-    TakeMeshFilterMeshes(objects, idOffsets);
-    std::map<int, std::unique_ptr<Layout>> classLayouts;
-    // Behaviours with a script: one layout, and one negative type ID, per script class
-    std::map<std::string, std::pair<SInt32, std::unique_ptr<Layout>>> scriptLayouts;
-    std::map<SInt32, std::string> entryOfID;
-    std::map<SInt32, int> classOfID;
-    std::set<SInt32> usedTypes;
-    std::map<SInt32, Layout const*> typeLayouts;
-    // Game objects' component lists, checked against the entries' classes at the end, and the components
-    // that name their game object (the entry, its file ID, the game object's)
-    std::vector<std::pair<std::string, Json>> componentLists;
-    std::map<SInt32, std::set<SInt32>> listedComponents;
-    struct ComponentOwner
-    {
-        std::string where;
-        SInt32 component;
-        SInt32 gameObject;
-    };
-    std::vector<ComponentOwner> owners;
-    // Transforms' parent links (same-file IDs; 0: none), checked for both sides at the end
-    struct TransformLinks
-    {
-        std::string where;
-        SInt32 father = 0;
-        std::vector<SInt32> children;
-    };
-    std::map<SInt32, TransformLinks> transformLinks;
-    // Shaders' texts and materials' shaders and properties, checked against each other at the end
-    std::map<SInt32, std::string> shaderTexts;
-    struct MaterialProperties
-    {
-        std::string where;
-        SInt32 shader;
-        Json saved;
-    };
-    std::vector<MaterialProperties> materials;
-    for (size_t i = 0; i < objects.size(); i++)
-    {
-        Json const& given = objects[i];
-        std::string where = sources[i].label;
-        entryOffset = sources[i].idOffset;
-        Json prepared = given;
-        if (s_Preparer != nullptr && prepared.is_object())
-            s_Preparer(prepared, where);
-        Json const& description = prepared;
-        if (!description.is_object() || !description.contains("id"))
-            throw Error(where + ": needs \"id\"");
-        for (auto const& entry : description.items())
-        {
-            static char const* const kKeys[] = {"id",        "class",  "classID",    "typeID",   "flag", "fields", "bytes",
-                                                "script",    "byteStart", "byteSize", "note",   "error"};
-            if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](char const* key) { return entry.key() == key; }) ==
-                std::end(kKeys))
-                throw Error(where + "." + entry.key() + ": not a key of an entry (" + KeyList(kKeys) +
-                            ", shaderFile, material, textureFile, image, meshFile, audioFile, fontFile)");
-        }
-        DataFileObject object;
-        object.fileID = Get<SInt32>(description, "id", 0, where);
-        // A reference's id 0 means none: no entry can be referred to by it
-        if (object.fileID - entryOffset == 0)
-            throw Error(where + ".id: 0 is not an id an entry may take (any integer but 0; a reference's {\"id\": 0} "
-                                "means none)");
-        auto const first = entryOfID.emplace(object.fileID, where);
-        if (!first.second)
-            throw Error(where + ": id " + std::to_string(object.fileID - entryOffset) + " is used twice (first by " +
-                        first.first->second + ")");
-        int classID = ClassIDOf(description, where);
-        if (classID < 0 || classID > 0x7fff)
-            throw Error(where + ": class ID " + std::to_string(classID) + " does not fit the object table");
-        classOfID[object.fileID] = classID;
-        object.classID = static_cast<SInt16>(classID);
-        object.typeID = Get<SInt32>(description, "typeID", classID, where);
-        object.flag = Get<UInt16>(description, "flag", 0, where);
-        std::string const className = Object::ClassIDToString(classID);
+    return objects;
+}
 
-        Layout const* layout;
-        auto stored = storedTypes.find(object.typeID);
-        if (description.contains("script"))
-        {
-            if (classID != ClassID(MonoBehaviour))
-                throw Error(where + ".script: only a MonoBehaviour has a script");
-            std::string const key = description["script"].dump();
-            auto& entry = scriptLayouts[key];
-            if (!entry.second)
-            {
-                entry.first = -static_cast<SInt32>(scriptLayouts.size());
-                entry.second = ScriptLayout(description["script"], content.version, where);
-            }
-            object.typeID = Get<SInt32>(description, "typeID", entry.first, where);
-            layout = entry.second.get();
-            auto known = typeLayouts.find(object.typeID);
-            if (known != typeLayouts.end() && known->second != layout)
-                throw Error(where + ": type " + std::to_string(object.typeID) + " already describes another layout");
-        }
-        else if (stored != storedTypes.end())
-            layout = stored->second.get();
-        else
-        {
-            auto& cached = classLayouts[classID];
-            if (!cached)
-                cached = ClassLayout(classID, content.version, where);
-            layout = cached.get();
-            auto known = typeLayouts.find(object.typeID);
-            if (known != typeLayouts.end() && known->second != layout)
-                throw Error(where + ": type " + std::to_string(object.typeID) + " already describes another class");
-        }
-        typeLayouts[object.typeID] = layout;
-        usedTypes.insert(object.typeID);
-
-        if (description.contains("bytes"))
-        {
-            if (description.contains("fields"))
-                throw Error(where + ": give \"fields\" or \"bytes\", not both");
-            object.data = FromHex(Get<std::string>(description, "bytes", "", where), where + ".bytes");
-        }
-        else
-        {
-            Json value = layout->defaults;
-            if (description.contains("fields"))
-            {
-                Json fields = description["fields"];
-                ExpandSymbolicFields(className, fields, where + ".fields");
-                OverlayValue(layout->tree, value, fields, where + ".fields");
-            }
-            CheckEnumeratedFields(className, value, where + ".fields");
-            if (!options.allowDamage)
-                CheckFieldRanges(className, value, where + ".fields", options.tags);
-            EncodeValue(layout->tree, value, content.bigEndian, resolve, object.data, where + ".fields");
-            if (classID == ClassID(GameObject) && value.contains("m_Component"))
-            {
-                componentLists.emplace_back(where + ".fields.m_Component", value["m_Component"]);
-                std::set<SInt32>& listed = listedComponents[object.fileID];
-                for (Json const& pair : value["m_Component"])
-                    if (pair.is_object() && pair.contains("second") && IsSameFileID(pair["second"]))
-                        listed.insert(pair["second"]["id"].get<SInt32>());
-            }
-            if (classID == ClassID(Shader) && value.contains("m_Script") && value["m_Script"].is_string())
-                shaderTexts[object.fileID] = value["m_Script"].get<std::string>();
-            if (classID == ClassID(Material) && value.contains("m_Shader") && IsSameFileID(value["m_Shader"]) &&
-                value.contains("m_SavedProperties"))
-                materials.push_back({where, value["m_Shader"]["id"].get<SInt32>(), value["m_SavedProperties"]});
-            if (value.is_object() && value.contains("m_GameObject") && IsSameFileID(value["m_GameObject"]))
-                owners.push_back({where, object.fileID, value["m_GameObject"]["id"].get<SInt32>()});
-            if (classID == ClassID(Transform))
-            {
-                TransformLinks& links = transformLinks[object.fileID];
-                links.where = where;
-                if (value.contains("m_Father") && IsSameFileID(value["m_Father"]))
-                    links.father = value["m_Father"]["id"].get<SInt32>();
-                for (Json const& child : value.value("m_Children", Json::array()))
-                    links.children.push_back(IsSameFileID(child) ? child["id"].get<SInt32>() : 0);
-            }
-            if (classID == ClassID(MonoScript))
-                CheckScriptAsset(value, where);
-            if (classID == ClassID(MonoBehaviour) && !options.allowDamage)
-                CheckBehaviourScript(value, where);
-        }
-        content.objects.push_back(std::move(object));
+// One entry: its header, its layout, its data (raw bytes or fields laid over the layout's defaults).
+void DataFileBuild::AddEntry(Json const& given, EntrySource const& source)
+{
+    std::string const& where = source.label;
+    entryOffset = source.idOffset;
+    Json const description = PreparedEntry(given, where);
+    int classID = 0;
+    DataFileObject object = EntryHeader(description, classID, where);
+    Layout const* layout = EntryLayout(description, classID, object, where);
+    typeLayouts[object.typeID] = layout;
+    usedTypes.insert(object.typeID);
+    if (description.contains("bytes"))
+    {
+        if (description.contains("fields"))
+            throw Error(where + ": give \"fields\" or \"bytes\", not both");
+        object.data = FromHex(Get<std::string>(description, "bytes", "", where), where + ".bytes");
     }
+    else
+        EncodeEntryFields(description, classID, *layout, object, where);
+    content.objects.push_back(std::move(object));
+}
 
-    // Same-file references name entries of the file; components are listed under their own class.
+// The entry as the installed preparer makes it (shader, texture, mesh files read), its keys checked.
+Json DataFileBuild::PreparedEntry(Json const& given, std::string const& where) const
+{
+    Json prepared = given;
+    if (s_Preparer != nullptr && prepared.is_object())
+        s_Preparer(prepared, where);
+    if (!prepared.is_object() || !prepared.contains("id"))
+        throw Error(where + ": needs \"id\"");
+    for (auto const& entry : prepared.items())
+    {
+        static char const* const kKeys[] = {"id",        "class",  "classID",    "typeID",   "flag", "fields", "bytes",
+                                            "script",    "byteStart", "byteSize", "note",   "error"};
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](char const* key) { return entry.key() == key; }) ==
+            std::end(kKeys))
+            throw Error(where + "." + entry.key() + ": not a key of an entry (" + KeyList(kKeys) +
+                        ", shaderFile, material, textureFile, image, meshFile, audioFile, fontFile)");
+    }
+    return prepared;
+}
+
+// The entry's file ID (unique, not 0), class, type and flag.
+DataFileObject DataFileBuild::EntryHeader(Json const& description, int& classID, std::string const& where)
+{
+    DataFileObject object;
+    object.fileID = Get<SInt32>(description, "id", 0, where);
+    // A reference's id 0 means none: no entry can be referred to by it
+    if (object.fileID - entryOffset == 0)
+        throw Error(where + ".id: 0 is not an id an entry may take (any integer but 0; a reference's {\"id\": 0} "
+                            "means none)");
+    auto const first = entryOfID.emplace(object.fileID, where);
+    if (!first.second)
+        throw Error(where + ": id " + std::to_string(object.fileID - entryOffset) + " is used twice (first by " +
+                    first.first->second + ")");
+    classID = ClassIDOf(description, where);
+    if (classID < 0 || classID > 0x7fff)
+        throw Error(where + ": class ID " + std::to_string(classID) + " does not fit the object table");
+    classOfID[object.fileID] = classID;
+    object.classID = static_cast<SInt16>(classID);
+    object.typeID = Get<SInt32>(description, "typeID", classID, where);
+    object.flag = Get<UInt16>(description, "flag", 0, where);
+    return object;
+}
+
+// The entry's layout: its script class's, the stored type's of its type ID, else its class's.
+Layout const* DataFileBuild::EntryLayout(Json const& description, int classID, DataFileObject& object,
+                                         std::string const& where)
+{
+    auto stored = storedTypes.find(object.typeID);
+    if (description.contains("script"))
+    {
+        if (classID != ClassID(MonoBehaviour))
+            throw Error(where + ".script: only a MonoBehaviour has a script");
+        return ScriptEntryLayout(description, object, where);
+    }
+    if (stored != storedTypes.end())
+        return stored->second.get();
+    auto& cached = classLayouts[classID];
+    if (!cached)
+        cached = ClassLayout(classID, content.version, where);
+    Layout const* layout = cached.get();
+    auto known = typeLayouts.find(object.typeID);
+    if (known != typeLayouts.end() && known->second != layout)
+        throw Error(where + ": type " + std::to_string(object.typeID) + " already describes another class");
+    return layout;
+}
+
+// A behaviour's layout from its script class, laid out once per class under a negative type ID.
+Layout const* DataFileBuild::ScriptEntryLayout(Json const& description, DataFileObject& object, std::string const& where)
+{
+    std::string const key = description["script"].dump();
+    auto& entry = scriptLayouts[key];
+    if (!entry.second)
+    {
+        entry.first = -static_cast<SInt32>(scriptLayouts.size());
+        entry.second = ScriptLayout(description["script"], content.version, where);
+    }
+    object.typeID = Get<SInt32>(description, "typeID", entry.first, where);
+    Layout const* layout = entry.second.get();
+    auto known = typeLayouts.find(object.typeID);
+    if (known != typeLayouts.end() && known->second != layout)
+        throw Error(where + ": type " + std::to_string(object.typeID) + " already describes another layout");
+    return layout;
+}
+
+// The entry's fields over the layout's defaults, checked and encoded; what later checks need is noted.
+void DataFileBuild::EncodeEntryFields(Json const& description, int classID, Layout const& layout, DataFileObject& object,
+                                      std::string const& where)
+{
+    std::string const className = Object::ClassIDToString(classID);
+    Json value = layout.defaults;
+    if (description.contains("fields"))
+    {
+        Json fields = description["fields"];
+        ExpandSymbolicFields(className, fields, where + ".fields");
+        OverlayValue(layout.tree, value, fields, where + ".fields");
+    }
+    CheckEnumeratedFields(className, value, where + ".fields");
+    if (!options.allowDamage)
+        CheckFieldRanges(className, value, where + ".fields", options.tags);
+    EncodeValue(layout.tree, value, content.bigEndian, resolve, object.data, where + ".fields");
+    NoteEntryLinks(classID, object.fileID, value, where);
+    if (classID == ClassID(MonoScript))
+        CheckScriptAsset(value, where);
+    if (classID == ClassID(MonoBehaviour) && !options.allowDamage)
+        CheckBehaviourScript(value, where);
+}
+
+// What the entry's fields say of other entries: components listed, shader texts, materials' shaders,
+// components' game objects and transforms' parent links.
+void DataFileBuild::NoteEntryLinks(int classID, SInt32 fileID, Json const& value, std::string const& where)
+{
+    if (classID == ClassID(GameObject) && value.contains("m_Component"))
+    {
+        componentLists.emplace_back(where + ".fields.m_Component", value["m_Component"]);
+        std::set<SInt32>& listed = listedComponents[fileID];
+        for (Json const& pair : value["m_Component"])
+            if (pair.is_object() && pair.contains("second") && IsSameFileID(pair["second"]))
+                listed.insert(pair["second"]["id"].get<SInt32>());
+    }
+    if (classID == ClassID(Shader) && value.contains("m_Script") && value["m_Script"].is_string())
+        shaderTexts[fileID] = value["m_Script"].get<std::string>();
+    if (classID == ClassID(Material) && value.contains("m_Shader") && IsSameFileID(value["m_Shader"]) &&
+        value.contains("m_SavedProperties"))
+        materials.push_back({where, value["m_Shader"]["id"].get<SInt32>(), value["m_SavedProperties"]});
+    if (value.is_object() && value.contains("m_GameObject") && IsSameFileID(value["m_GameObject"]))
+        owners.push_back({where, fileID, value["m_GameObject"]["id"].get<SInt32>()});
+    if (classID == ClassID(Transform))
+    {
+        TransformLinks& links = transformLinks[fileID];
+        links.where = where;
+        if (value.contains("m_Father") && IsSameFileID(value["m_Father"]))
+            links.father = value["m_Father"]["id"].get<SInt32>();
+        for (Json const& child : value.value("m_Children", Json::array()))
+            links.children.push_back(IsSameFileID(child) ? child["id"].get<SInt32>() : 0);
+    }
+}
+
+// [SECTION] Checks across entries
+
+// What one entry says of another holds once every entry is read.
+void DataFileBuild::CheckAcrossEntries()
+{
+    CheckSameFileReferences();
+    CheckListedClasses();
+    CheckComponentOwners();
+    CheckTransformLinks();
+    WarnOfUndeclaredProperties();
+}
+
+// Same-file references name entries of the file, of the class the field takes.
+void DataFileBuild::CheckSameFileReferences()
+{
     for (SameFileReference const& reference : sameFileReferences)
     {
         if (entryOfID.count(reference.id) == 0 &&
@@ -682,6 +865,11 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             throw Error(reference.where + ": " + entryOfID[reference.id] + " is a " + Object::ClassIDToString(target->second) +
                         ", and the field takes a " + Object::ClassIDToString(expected) + " (it would load as none)");
     }
+}
+
+// Components are listed under their own class.
+void DataFileBuild::CheckListedClasses()
+{
     for (auto const& list : componentLists)
     {
         for (size_t k = 0; k < list.second.size(); k++)
@@ -704,8 +892,11 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
         if (!options.allowDamage)
             CheckComponentList(list.first, list.second, classOfID, entryOfID);
     }
+}
 
-    // A component that names a game object of the file is one it lists: the loader drops it otherwise
+// A component that names a game object of the file is one it lists: the loader drops it otherwise.
+void DataFileBuild::CheckComponentOwners()
+{
     for (ComponentOwner const& owner : owners)
     {
         auto const listed = listedComponents.find(owner.gameObject);
@@ -713,13 +904,16 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
             throw Error(owner.where + ".fields.m_GameObject: " + entryOfID[owner.gameObject] +
                         " does not list this component in its m_Component (the player would drop it)");
     }
+}
 
-    // A parent link is given on both sides, the child's m_Father and the parent's m_Children: the player
-    // would otherwise keep a child that its parent does not know
+// A parent link is given on both sides, the child's m_Father and the parent's m_Children: the player
+// would otherwise keep a child that its parent does not know.
+void DataFileBuild::CheckTransformLinks()
+{
+    if (options.allowDamage)
+        return;
     for (auto const& transform : transformLinks)
     {
-        if (options.allowDamage)
-            break;
         TransformLinks const& links = transform.second;
         auto const father = transformLinks.find(links.father);
         if (father != transformLinks.end() &&
@@ -738,8 +932,11 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                         " (a parent link is given on both sides)");
         }
     }
+}
 
-    // A material's property that its shader does not declare is kept but does nothing: a warning
+// A material's property that its shader does not declare is kept but does nothing: a warning.
+void DataFileBuild::WarnOfUndeclaredProperties() const
+{
     for (MaterialProperties const& material : materials)
     {
         auto const text = shaderTexts.find(material.shader);
@@ -759,7 +956,13 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
                          "' (" + (list.empty() ? "it declares none" : "it declares " + list) + ")");
             }
     }
+}
 
+// [SECTION] The file and the warnings
+
+// The types and the objects as the file stores them.
+std::vector<UInt8> DataFileBuild::Write()
+{
     // Stored types that no object uses are written too: a file may describe more than it holds.
     std::set<SInt32> keys = usedTypes;
     for (auto const& stored : storedTypes)
@@ -775,6 +978,22 @@ std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& op
     std::sort(content.objects.begin(), content.objects.end(),
               [](DataFileObject const& a, DataFileObject const& b) { return a.fileID < b.fileID; });
     return WriteDataFile(content);
+}
+} // namespace
+
+std::vector<UInt8> BuildDataFile(Json const& description, BuildOptions const& options)
+{
+    EnsureEngineClasses();
+    DataFileBuild build(options);
+    // The header first: the entries' layouts follow its version, and its stored types stand for classes
+    build.ReadHeader(description);
+    // References into the built-in resource file are checked against its objects
+    build.ChooseBuiltinResources();
+    // Each entry is checked where it stands, against the layout of its class
+    build.ReadEntries(description);
+    // What entries say of each other holds only once every entry is read
+    build.CheckAcrossEntries();
+    return build.Write();
 }
 
 char const kBuiltinResourcesPath[] = "Library/krelo default resources";

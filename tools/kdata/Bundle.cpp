@@ -2,7 +2,14 @@
 // slot + 1 followed by the first scene's objects, "level0", "level1", ... for the further scenes, the
 // build settings listing them, the script manager naming the assemblies that the data folder
 // receives next to the data files, and "krelo default resources" (the engine's built-in resources and
-// the objects of the description's "builtinResources" file).
+// the objects of the description's "builtinResources" file). The files are built in memory first and
+// written into a staged data folder that replaces the old one whole.
+//
+// Sections (each marked "[SECTION] name" below):
+//   A description's scenes, assemblies and plain files
+//   The bundle's data files
+//   The data folder
+//   The build
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -24,6 +31,8 @@
 
 namespace kdata
 {
+// [SECTION] A description's scenes, assemblies and plain files
+
 namespace
 {
 // A scene's objects with the file that gives them (for messages) and the folder their files are
@@ -266,7 +275,313 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> PlainFiles(Json const& d
     }
     return files;
 }
+
+// [SECTION] The bundle's data files
+
+typedef std::vector<std::pair<std::string, std::vector<UInt8>>> BundleFileList;
+
+// A bundle description has its known keys and "levels", a non-empty array.
+void CheckBundleKeys(Json const& description, std::string const& in)
+{
+    if (!description.is_object() || !description.contains("levels") || !description["levels"].is_array() ||
+        description["levels"].empty())
+        throw Error(in + "bundle: needs \"levels\", a non-empty array");
+    for (auto const& entry : description.items())
+        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels" &&
+            entry.key() != "files")
+            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels, "
+                                                       "files)");
+}
+
+// The levels' scenes, their names added to levelNames.
+std::vector<SceneSource> LevelScenes(Json const& levels, std::string const& baseFolder, std::string const& named,
+                                     std::string const& in, Json& levelNames)
+{
+    std::vector<SceneSource> scenes;
+    for (size_t i = 0; i < levels.size(); i++)
+    {
+        std::string where = "levels[" + std::to_string(i) + "]";
+        if (!levels[i].is_object() || !levels[i].contains("name") || !levels[i]["name"].is_string())
+            throw Error(in + "bundle." + where + ": needs \"name\"");
+        for (auto const& entry : levels[i].items())
+            if (entry.key() != "name" && entry.key() != "file" && entry.key() != "objects")
+                throw Error(in + "bundle." + where + "." + entry.key() + ": not a key of a level (name, objects or file)");
+        levelNames.push_back(levels[i]["name"].get<std::string>());
+        scenes.push_back(SceneObjects(levels[i], baseFolder, named, where));
+    }
+    return scenes;
+}
+
+// One script host serves every level: it loads the game's assemblies and those the levels' scripts name.
+void StartBundleScriptHost(std::vector<SceneSource> const& scenes, std::vector<std::string> const& assemblies)
+{
+    Json allObjects = Json::array();
+    for (SceneSource const& scene : scenes)
+        for (Json const& object : scene.objects)
+            allObjects.push_back(object);
+    PrepareScriptHost(allObjects, assemblies);
+}
+
+// Labels of the engine's built-in resources for messages.
+void AddBuiltinEntrySources(Json const& objects, std::vector<EntrySource>& entries)
+{
+    for (size_t i = 0; i < objects.size(); i++)
+        entries.push_back({"the built-in resource " + objects[i]["id"].dump(), 0});
+}
+
+// The built-in resource file: the engine's (with the GUI skin where a script host runs to lay it out)
+// and the description's own resources (their files relative to that description), which replace
+// the engine's of the same file IDs. Their labels go to options.
+Json BuiltinResourceEntries(Json const& description, std::string const& baseFolder, std::string const& named,
+                            std::string const& in, BuildOptions& options)
+{
+    Json builtin =
+        DefaultResourcesDescription(GetManagerContext().m_Managers[ManagerContext::kMonoManager] != nullptr);
+    if (!description.contains("builtinResources"))
+    {
+        AddBuiltinEntrySources(builtin["objects"], options.entries);
+        return builtin;
+    }
+    Json const& path = description["builtinResources"];
+    if (!path.is_string() || path.get<std::string>().empty())
+        throw Error(in + "bundle.builtinResources: a path");
+    SceneSource resources = SceneObjects(Json{{"file", path}}, baseFolder, named, "builtinResources");
+    std::set<SInt32> replaced;
+    for (Json const& object : resources.objects)
+        for (SInt32 id : EntryFileIDs(object))
+            replaced.insert(id);
+    Json kept = Json::array();
+    for (Json const& object : builtin["objects"])
+    {
+        std::vector<SInt32> const ids = EntryFileIDs(object);
+        if (std::none_of(ids.begin(), ids.end(), [&](SInt32 id) { return replaced.count(id) != 0; }))
+            kept.push_back(object);
+    }
+    builtin["objects"] = kept;
+    AddBuiltinEntrySources(builtin["objects"], options.entries);
+    AddEntrySources(resources, 0, options.entries);
+    for (Json const& object : resources.objects)
+        builtin["objects"].push_back(object);
+    return builtin;
+}
+
+// The options every scene's file is built with: references by path name the bundle's own data files,
+// by "builtin:NAME" the built-in resources, and tags the tag manager's.
+BuildOptions LevelOptions(size_t sceneCount, Json const& globals, Json const& builtinObjects)
+{
+    BuildOptions options;
+    options.bundleFiles = {"mainData", kBuiltinFileName};
+    for (size_t i = 1; i < sceneCount; i++)
+        options.bundleFiles.insert("level" + std::to_string(i - 1));
+    options.builtinNames = BuiltinMeshNames();
+    options.tags = BundleTags(globals);
+    AddBuiltinNames(builtinObjects, options.builtinIDs, options.builtinNames);
+    return options;
+}
+
+// The global managers at file ID slot + 1 with the fields "globals" gives them, the build settings
+// listing the levels and the script manager its assemblies; their labels go to options.
+Json GlobalManagerObjects(Json const& globals, Json const& levelNames, std::vector<std::string> const& assemblies,
+                          Json const& firstScene, std::string const& in, BuildOptions& options)
+{
+    ManagerContext const& context = GetManagerContext();
+    Json objects = Json::array();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
+    {
+        int classID = context.m_ManagerClassIDs[slot];
+        if (classID == -1)
+            continue;
+        std::string const& className = Object::ClassIDToString(classID);
+        Json fields = globals.contains(className) ? globals[className] : Json::object();
+        if (slot == ManagerContext::kBuildSettings)
+            fields["levels"] = levelNames;
+        if (slot == ManagerContext::kMonoManager)
+            AddScriptManagerDefaults(fields, assemblies, firstScene);
+        Json object = Json::object({{"id", slot + 1}, {"class", className}});
+        if (!fields.empty())
+            object["fields"] = fields;
+        objects.push_back(object);
+        options.entries.push_back({in + "globals." + className, 0});
+    }
+    for (auto const& entry : globals.items())
+    {
+        int classID = Object::StringToClassID(entry.key());
+        bool known = false;
+        for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
+            known = known || (classID != -1 && context.m_ManagerClassIDs[slot] == classID);
+        if (!known)
+            throw Error(in + "bundle.globals." + entry.key() + ": not a global manager class");
+    }
+    return objects;
+}
+
+// The first scene follows the managers in the main data file: its file IDs move past them.
+void AppendFirstScene(Json objects, Json& mainObjects)
+{
+    for (auto& object : objects)
+    {
+        if (object.is_object() && object.contains("id") && object["id"].is_number_integer())
+            object["id"] = object["id"].get<int>() + ManagerContext::kGlobalManagerCount;
+        if (object.is_object() && object.contains("fields"))
+            ShiftFileIDs(object["fields"], ManagerContext::kGlobalManagerCount);
+        // A material description's shader and textures are references too.
+        if (object.is_object() && object.contains("material"))
+            ShiftFileIDs(object["material"], ManagerContext::kGlobalManagerCount);
+        // A font file entry's atlas ID moves with it (its default, the font's id + 1, does by itself).
+        if (object.is_object() && object.contains("fontFile") && object.contains("texture") &&
+            object["texture"].is_number_integer())
+            object["texture"] = object["texture"].get<int>() + ManagerContext::kGlobalManagerCount;
+        mainObjects.push_back(object);
+    }
+}
+
+// "mainData" (the managers and the first scene) and a "levelN" file for each further scene.
+BundleFileList SceneFiles(std::vector<SceneSource> const& scenes, Json mainObjects, BuildOptions mainOptions,
+                          BuildOptions const& levelOptions)
+{
+    BundleFileList files;
+    AppendFirstScene(scenes[0].objects, mainObjects);
+    AddEntrySources(scenes[0], ManagerContext::kGlobalManagerCount, mainOptions.entries);
+    files.push_back(std::make_pair("mainData", BuildDataFile(Json::object({{"objects", mainObjects}}), mainOptions)));
+    for (size_t i = 1; i < scenes.size(); i++)
+    {
+        BuildOptions options = levelOptions;
+        AddEntrySources(scenes[i], 0, options.entries);
+        files.push_back(std::make_pair("level" + std::to_string(i - 1),
+                                       BuildDataFile(Json::object({{"objects", scenes[i].objects}}), options)));
+    }
+    return files;
+}
+
+// [SECTION] The data folder
+
+// The assemblies the data folder receives: the game's, after the engine's where their folder is given.
+std::vector<std::string> BundledAssemblies(Json const& description, std::string const& assemblyFolder, std::string const& in)
+{
+    std::vector<std::string> assemblies = GameAssemblies(description, in);
+    if (!assemblies.empty() && assemblyFolder.empty())
+        throw Error(in + "bundle.scripts.assemblies: the assemblies' folder is needed (--assemblies FOLDER)");
+    if (!assemblyFolder.empty())
+        assemblies.insert(assemblies.begin(), std::begin(kEngineAssemblies), std::end(kEngineAssemblies));
+    return assemblies;
+}
+
+// No assembly may stand in for a data file or another assembly: the names the files take, the
+// assemblies' and their debug files' too.
+std::set<std::string> CheckAssemblyNames(BundleFileList const& files, std::vector<std::string> const& assemblies,
+                                         std::string const& in)
+{
+    std::set<std::string> names;
+    for (auto const& file : files)
+        names.insert(file.first);
+    for (std::string const& name : assemblies)
+    {
+        if (!names.insert(name).second || !names.insert(name + ".mdb").second)
+            throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
+    }
+    return names;
+}
+
+// Each assembly with its debug file, read before anything is written; the names of the files to link
+// in: the ahead-of-time images, and the base library with its image when the build compiled it.
+std::vector<std::string> AddAssemblyFiles(std::vector<std::string> const& assemblies, std::string const& folder,
+                                          std::set<std::string> const& names, BundleFileList& files)
+{
+    std::vector<std::string> linked;
+    for (std::string const& name : assemblies)
+    {
+        std::string path = AppendPathName(folder, name);
+        files.push_back(std::make_pair(name, ReadBinaryFile(path)));
+        // The debug file gives scripts' stack frames their file and line.
+        if (CheckOutsideFile(path + ".mdb", kMaxInputFileBytes) != kOutsideFileMissing)
+            files.push_back(std::make_pair(name + ".mdb", ReadBinaryFile(path + ".mdb")));
+        // The ahead-of-time image, when the build made one.
+        if (CheckOutsideFile(path + kImageSuffix, kMaxInputFileBytes) != kOutsideFileMissing)
+            linked.push_back(name + kImageSuffix);
+    }
+    if (!assemblies.empty() &&
+        CheckOutsideFile(AppendPathName(folder, std::string(kBaseLibrary) + kImageSuffix), kMaxInputFileBytes) != kOutsideFileMissing &&
+        names.count(kBaseLibrary) == 0)
+    {
+        linked.push_back(kBaseLibrary);
+        linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
+    }
+    return linked;
+}
+
+// Each image's record of its size, digest and checksum and its assembly's checksum, which the player
+// checks before it maps the image; an image that differs from the build's record beside it (damaged or
+// cut since) is not bundled.
+void AddImageRecords(std::vector<std::string> const& linked, std::string const& folder, std::string const& in,
+                     BundleFileList& files)
+{
+    for (std::string const& name : linked)
+        if (name != kBaseLibrary)
+        {
+            std::string const path = AppendPathName(folder, name);
+            std::vector<UInt8> const image = ReadBinaryFile(path);
+            std::vector<UInt8> const assembly =
+                ReadBinaryFile(AppendPathName(folder, name.substr(0, name.size() - std::strlen(kImageSuffix))));
+            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()),
+                                                              std::string(assembly.begin(), assembly.end()));
+            std::string built;
+            OutsideFileStatus const read = ReadOutsideFile(&built, path + kAheadOfTimeDigestSuffix, kRecordFileLimit);
+            if (read != kOutsideFileMissing && (read != kOutsideFileRead || !RecordsAgreeOnWholeImage(record, built)))
+                throw Error(in + "bundle.scripts.assemblies: the ahead-of-time image " + path + " differs from its record " +
+                            name + kAheadOfTimeDigestSuffix + " beside it (damaged or cut since it was built): build it again");
+            files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
+        }
+}
+
+// The plain files the description lists, beside the data files.
+void AddPlainFiles(Json const& description, std::string const& baseFolder, std::string const& in,
+                   std::set<std::string>& names, BundleFileList& files)
+{
+    for (auto& plain : PlainFiles(description, baseFolder, in))
+    {
+        if (!names.insert(plain.first).second)
+            throw Error(in + "bundle.files: '" + plain.first + "' names a file the data folder has already");
+        files.push_back(std::move(plain));
+    }
+}
+
+// The names the build writes into the data folder, each once.
+std::set<std::string> BuiltFileNames(BundleFileList const& files, std::vector<std::string> const& linked,
+                                     std::string const& in)
+{
+    std::set<std::string> kept;
+    for (auto const& file : files)
+        if (!kept.insert(file.first).second)
+            throw Error(in + "bundle.scripts.assemblies: '" + file.first + "' names a file the data folder has already");
+    for (std::string const& name : linked)
+        if (!kept.insert(name).second)
+            throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
+    return kept;
+}
+
+// The files go into a new data folder beside the old one, which takes the old one's place only when
+// every file is written and synced; the old one's entries that are not the build's stay (files of
+// the build's kinds that this build does not write are an earlier build's and go).
+void WriteDataFolder(std::string const& bundleFolder, BundleFileList const& files, std::vector<std::string> const& linked,
+                     std::set<std::string> const& kept, std::string const& assemblyFolder)
+{
+    StagedDataFolder data(bundleFolder);
+    for (auto const& file : files)
+        data.WriteFile(file.first, file.second);
+    // The images as second names of the assemblies' folder's files where the file system allows it (images
+    // are large and every bundle of a build holds the same ones), else copies.
+    for (std::string const& name : linked)
+        data.LinkOrCopyFile(AppendPathName(assemblyFolder, name), name);
+    data.Commit([&](std::string const& name, mode_t type) {
+        // A name the build writes replaces a file or a link of that name, never a folder, a device or a pipe.
+        if (kept.count(name) != 0 && !S_ISREG(type) && !S_ISLNK(type))
+            throw Error("can't replace '" + AppendPathName(data.GetDataPath(), name) + "': not a regular file");
+        return kept.count(name) != 0 || (S_ISREG(type) && IsBuiltFileName(name));
+    });
+}
 } // namespace
+
+// [SECTION] The build
 
 void ResolveSourcePaths(Json& objects, std::string const& folder)
 {
@@ -299,159 +614,34 @@ bool IsPlainFileName(std::string const& name)
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json const& description,
-                                                                         std::string const& baseFolder,
-                                                                         std::string const& descriptionFile)
+BundleFileList BuildBundleFiles(Json const& description, std::string const& baseFolder, std::string const& descriptionFile)
 {
     EnsureEngineClasses();
     // Every file name an object gives is made relative to the working folder first.
     InstallShaderBuild(std::string());
     std::string const in = descriptionFile.empty() ? std::string() : descriptionFile + ": ";
     std::string const named = descriptionFile.empty() ? std::string("bundle") : descriptionFile;
-    if (!description.is_object() || !description.contains("levels") || !description["levels"].is_array() ||
-        description["levels"].empty())
-        throw Error(in + "bundle: needs \"levels\", a non-empty array");
-    for (auto const& entry : description.items())
-        if (entry.key() != "globals" && entry.key() != "scripts" && entry.key() != "builtinResources" && entry.key() != "levels" &&
-            entry.key() != "files")
-            throw Error(in + "bundle." + entry.key() + ": not a key of a bundle (globals, scripts, builtinResources, levels, "
-                                                       "files)");
-    Json const& levels = description["levels"];
+    CheckBundleKeys(description, in);
     Json globals = description.value("globals", Json::object());
     if (!globals.is_object())
         throw Error(in + "bundle.globals: an object of class names and fields");
     std::vector<std::string> assemblies = GameAssemblies(description, in);
-    ManagerContext const& context = GetManagerContext();
-    if (description.contains("scripts") && context.m_ManagerClassIDs[ManagerContext::kMonoManager] == -1)
+    if (description.contains("scripts") && GetManagerContext().m_ManagerClassIDs[ManagerContext::kMonoManager] == -1)
         throw Error(in + "bundle.scripts: this program does not link the script host's classes");
-
-    // The levels' names and scenes.
     Json levelNames = Json::array();
-    std::vector<SceneSource> scenes;
-    for (size_t i = 0; i < levels.size(); i++)
-    {
-        std::string where = "levels[" + std::to_string(i) + "]";
-        if (!levels[i].is_object() || !levels[i].contains("name") || !levels[i]["name"].is_string())
-            throw Error(in + "bundle." + where + ": needs \"name\"");
-        for (auto const& entry : levels[i].items())
-            if (entry.key() != "name" && entry.key() != "file" && entry.key() != "objects")
-                throw Error(in + "bundle." + where + "." + entry.key() + ": not a key of a level (name, objects or file)");
-        levelNames.push_back(levels[i]["name"].get<std::string>());
-        scenes.push_back(SceneObjects(levels[i], baseFolder, named, where));
-    }
-
-    // One script host serves every level: it loads the game's assemblies and those the levels' scripts name.
-    Json allObjects = Json::array();
-    for (SceneSource const& scene : scenes)
-        for (Json const& object : scene.objects)
-            allObjects.push_back(object);
-    PrepareScriptHost(allObjects, assemblies);
-
-    // The built-in resource file: the engine's (with the GUI skin where a script host runs to lay it out)
-    // and the description's own resources (their files relative to that description), which replace
-    // the engine's of the same file IDs; the levels' references into it are checked against it.
-    Json builtin = DefaultResourcesDescription(context.m_Managers[ManagerContext::kMonoManager] != nullptr);
+    std::vector<SceneSource> const scenes = LevelScenes(description["levels"], baseFolder, named, in, levelNames);
+    // The script host first: behaviours' layouts and the GUI skin's need it
+    StartBundleScriptHost(scenes, assemblies);
+    // The built-in resources before the levels, whose references into them are checked against them
     BuildOptions builtinOptions;
-    if (description.contains("builtinResources"))
-    {
-        Json const& path = description["builtinResources"];
-        if (!path.is_string() || path.get<std::string>().empty())
-            throw Error(in + "bundle.builtinResources: a path");
-        SceneSource resources = SceneObjects(Json{{"file", path}}, baseFolder, named, "builtinResources");
-        std::set<SInt32> replaced;
-        for (Json const& object : resources.objects)
-            for (SInt32 id : EntryFileIDs(object))
-                replaced.insert(id);
-        Json kept = Json::array();
-        for (Json const& object : builtin["objects"])
-        {
-            std::vector<SInt32> const ids = EntryFileIDs(object);
-            if (std::none_of(ids.begin(), ids.end(), [&](SInt32 id) { return replaced.count(id) != 0; }))
-                kept.push_back(object);
-        }
-        builtin["objects"] = kept;
-        for (size_t i = 0; i < builtin["objects"].size(); i++)
-            builtinOptions.entries.push_back({"the built-in resource " + builtin["objects"][i]["id"].dump(), 0});
-        AddEntrySources(resources, 0, builtinOptions.entries);
-        for (Json const& object : resources.objects)
-            builtin["objects"].push_back(object);
-    }
-    else
-        for (size_t i = 0; i < builtin["objects"].size(); i++)
-            builtinOptions.entries.push_back({"the built-in resource " + builtin["objects"][i]["id"].dump(), 0});
-    BuildOptions levelOptions;
-    // References by path name the bundle's own data files
-    levelOptions.bundleFiles = {"mainData", kBuiltinFileName};
-    for (size_t i = 1; i < scenes.size(); i++)
-        levelOptions.bundleFiles.insert("level" + std::to_string(i - 1));
+    Json builtin = BuiltinResourceEntries(description, baseFolder, named, in, builtinOptions);
+    BuildOptions const levelOptions = LevelOptions(scenes.size(), globals, builtin["objects"]);
     builtinOptions.bundleFiles = levelOptions.bundleFiles;
-    levelOptions.builtinNames = BuiltinMeshNames();
-    levelOptions.tags = BundleTags(globals);
-    AddBuiltinNames(builtin["objects"], levelOptions.builtinIDs, levelOptions.builtinNames);
-
-    // The global managers at file ID slot + 1, the build settings listing the levels.
-    Json mainObjects = Json::array();
+    // The main data file holds the global managers, then the first scene
     BuildOptions mainOptions = levelOptions;
-    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
-    {
-        int classID = context.m_ManagerClassIDs[slot];
-        if (classID == -1)
-            continue;
-        std::string const& className = Object::ClassIDToString(classID);
-        Json fields = globals.contains(className) ? globals[className] : Json::object();
-        if (slot == ManagerContext::kBuildSettings)
-            fields["levels"] = levelNames;
-        if (slot == ManagerContext::kMonoManager)
-            AddScriptManagerDefaults(fields, assemblies, scenes[0].objects);
-        Json object = Json::object({{"id", slot + 1}, {"class", className}});
-        if (!fields.empty())
-            object["fields"] = fields;
-        mainObjects.push_back(object);
-        mainOptions.entries.push_back({in + "globals." + className, 0});
-    }
-    for (auto const& entry : globals.items())
-    {
-        int classID = Object::StringToClassID(entry.key());
-        bool known = false;
-        for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
-            known = known || (classID != -1 && context.m_ManagerClassIDs[slot] == classID);
-        if (!known)
-            throw Error(in + "bundle.globals." + entry.key() + ": not a global manager class");
-    }
-
-    std::vector<std::pair<std::string, std::vector<UInt8>>> files;
-    for (size_t i = 0; i < scenes.size(); i++)
-    {
-        Json objects = scenes[i].objects;
-        if (i == 0)
-        {
-            // The first scene follows the managers in the main data file.
-            for (auto& object : objects)
-            {
-                if (object.is_object() && object.contains("id") && object["id"].is_number_integer())
-                    object["id"] = object["id"].get<int>() + ManagerContext::kGlobalManagerCount;
-                if (object.is_object() && object.contains("fields"))
-                    ShiftFileIDs(object["fields"], ManagerContext::kGlobalManagerCount);
-                // A material description's shader and textures are references too.
-                if (object.is_object() && object.contains("material"))
-                    ShiftFileIDs(object["material"], ManagerContext::kGlobalManagerCount);
-                // A font file entry's atlas ID moves with it (its default, the font's id + 1, does by itself).
-                if (object.is_object() && object.contains("fontFile") && object.contains("texture") &&
-                    object["texture"].is_number_integer())
-                    object["texture"] = object["texture"].get<int>() + ManagerContext::kGlobalManagerCount;
-                mainObjects.push_back(object);
-            }
-            AddEntrySources(scenes[i], ManagerContext::kGlobalManagerCount, mainOptions.entries);
-            files.push_back(std::make_pair("mainData", BuildDataFile(Json::object({{"objects", mainObjects}}), mainOptions)));
-        }
-        else
-        {
-            BuildOptions options = levelOptions;
-            AddEntrySources(scenes[i], 0, options.entries);
-            files.push_back(std::make_pair("level" + std::to_string(i - 1),
-                                           BuildDataFile(Json::object({{"objects", objects}}), options)));
-        }
-    }
+    Json const mainObjects = GlobalManagerObjects(globals, levelNames, assemblies, scenes[0].objects, in, mainOptions);
+    BundleFileList files = SceneFiles(scenes, mainObjects, mainOptions, levelOptions);
+    // The built-in resource file is checked against the objects it holds
     builtinOptions.builtinIDs = levelOptions.builtinIDs;
     builtinOptions.builtinNames = levelOptions.builtinNames;
     builtinOptions.builtinResourceFile = true;
@@ -462,96 +652,22 @@ std::vector<std::pair<std::string, std::vector<UInt8>>> BuildBundleFiles(Json co
 void BuildBundle(std::string const& descriptionPath, std::string const& bundleFolder, std::string const& assemblyFolder)
 {
     Json description = ReadJsonFile(descriptionPath);
+    std::string const in = descriptionPath + ": ";
+    std::string const baseFolder = DeleteLastPathNameComponent(descriptionPath);
+    // A misspelt assembly is refused before anything is built
     if (!assemblyFolder.empty())
     {
         SetScriptAssemblyFolder(assemblyFolder);
-        CheckGameAssemblies(GameAssemblies(description, descriptionPath + ": "), assemblyFolder, descriptionPath + ": ");
+        CheckGameAssemblies(GameAssemblies(description, in), assemblyFolder, in);
     }
-    auto files = BuildBundleFiles(description, DeleteLastPathNameComponent(descriptionPath), descriptionPath);
-    std::string const in = descriptionPath + ": ";
-    std::vector<std::string> assemblies = GameAssemblies(description, in);
-    if (!assemblies.empty() && assemblyFolder.empty())
-        throw Error(in + "bundle.scripts.assemblies: the assemblies' folder is needed (--assemblies FOLDER)");
-    if (!assemblyFolder.empty())
-        assemblies.insert(assemblies.begin(), std::begin(kEngineAssemblies), std::end(kEngineAssemblies));
-    // No assembly may stand in for a data file or another assembly.
-    std::set<std::string> names;
-    for (auto const& file : files)
-        names.insert(file.first);
-    for (std::string const& name : assemblies)
-    {
-        if (!names.insert(name).second || !names.insert(name + ".mdb").second)
-            throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
-    }
+    BundleFileList files = BuildBundleFiles(description, baseFolder, descriptionPath);
+    std::vector<std::string> const assemblies = BundledAssemblies(description, assemblyFolder, in);
+    std::set<std::string> names = CheckAssemblyNames(files, assemblies, in);
     // Every file is read before anything is written.
-    std::vector<std::string> linked;
-    for (std::string const& name : assemblies)
-    {
-        std::string path = AppendPathName(assemblyFolder, name);
-        files.push_back(std::make_pair(name, ReadBinaryFile(path)));
-        // The debug file gives scripts' stack frames their file and line.
-        if (CheckOutsideFile(path + ".mdb", kMaxInputFileBytes) != kOutsideFileMissing)
-            files.push_back(std::make_pair(name + ".mdb", ReadBinaryFile(path + ".mdb")));
-        // The ahead-of-time image, when the build made one.
-        if (CheckOutsideFile(path + kImageSuffix, kMaxInputFileBytes) != kOutsideFileMissing)
-            linked.push_back(name + kImageSuffix);
-    }
-    // The base library with its image, when the build compiled it ahead of time.
-    if (!assemblies.empty() &&
-        CheckOutsideFile(AppendPathName(assemblyFolder, std::string(kBaseLibrary) + kImageSuffix), kMaxInputFileBytes) != kOutsideFileMissing &&
-        names.count(kBaseLibrary) == 0)
-    {
-        linked.push_back(kBaseLibrary);
-        linked.push_back(std::string(kBaseLibrary) + kImageSuffix);
-    }
-    // Each image's record of its size, digest and checksum and its assembly's checksum, which the player
-    // checks before it maps the image; an image that differs from the build's record beside it (damaged or
-    // cut since) is not bundled.
-    for (std::string const& name : linked)
-        if (name != kBaseLibrary)
-        {
-            std::string const path = AppendPathName(assemblyFolder, name);
-            std::vector<UInt8> const image = ReadBinaryFile(path);
-            std::vector<UInt8> const assembly =
-                ReadBinaryFile(AppendPathName(assemblyFolder, name.substr(0, name.size() - std::strlen(kImageSuffix))));
-            std::string const record = AheadOfTimeImageRecord(std::string(image.begin(), image.end()),
-                                                              std::string(assembly.begin(), assembly.end()));
-            std::string built;
-            OutsideFileStatus const read = ReadOutsideFile(&built, path + kAheadOfTimeDigestSuffix, kRecordFileLimit);
-            if (read != kOutsideFileMissing && (read != kOutsideFileRead || !RecordsAgreeOnWholeImage(record, built)))
-                throw Error(in + "bundle.scripts.assemblies: the ahead-of-time image " + path + " differs from its record " +
-                            name + kAheadOfTimeDigestSuffix + " beside it (damaged or cut since it was built): build it again");
-            files.push_back(std::make_pair(name + kAheadOfTimeDigestSuffix, std::vector<UInt8>(record.begin(), record.end())));
-        }
-    // The plain files the description lists, beside the data files
-    for (auto& plain : PlainFiles(description, DeleteLastPathNameComponent(descriptionPath), in))
-    {
-        if (!names.insert(plain.first).second)
-            throw Error(in + "bundle.files: '" + plain.first + "' names a file the data folder has already");
-        files.push_back(std::move(plain));
-    }
-    std::set<std::string> kept;
-    for (auto const& file : files)
-        if (!kept.insert(file.first).second)
-            throw Error(in + "bundle.scripts.assemblies: '" + file.first + "' names a file the data folder has already");
-    for (std::string const& name : linked)
-        if (!kept.insert(name).second)
-            throw Error(in + "bundle.scripts.assemblies: '" + name + "' names a file the data folder has already");
-    // The files go into a new data folder beside the old one, which takes the old one's place only when
-    // every file is written and synced; the old one's entries that are not the build's stay (files of
-    // the build's kinds that this build does not write are an earlier build's and go).
-    StagedDataFolder data(bundleFolder);
-    for (auto const& file : files)
-        data.WriteFile(file.first, file.second);
-    // The images as second names of the assemblies' folder's files where the file system allows it (images
-    // are large and every bundle of a build holds the same ones), else copies.
-    for (std::string const& name : linked)
-        data.LinkOrCopyFile(AppendPathName(assemblyFolder, name), name);
-    data.Commit([&](std::string const& name, mode_t type) {
-        // A name the build writes replaces a file or a link of that name, never a folder, a device or a pipe.
-        if (kept.count(name) != 0 && !S_ISREG(type) && !S_ISLNK(type))
-            throw Error("can't replace '" + AppendPathName(data.GetDataPath(), name) + "': not a regular file");
-        return kept.count(name) != 0 || (S_ISREG(type) && IsBuiltFileName(name));
-    });
+    std::vector<std::string> const linked = AddAssemblyFiles(assemblies, assemblyFolder, names, files);
+    AddImageRecords(linked, assemblyFolder, in, files);
+    AddPlainFiles(description, baseFolder, in, names, files);
+    std::set<std::string> const kept = BuiltFileNames(files, linked, in);
+    WriteDataFolder(bundleFolder, files, linked, kept, assemblyFolder);
 }
 } // namespace kdata

@@ -1,6 +1,13 @@
 // kdata mesh: meshes from a readable description or a Wavefront OBJ file, and the primitive meshes
 // of the built-in resource file. Every count and index is checked before the mesh sees it, so a bad
 // input is an error naming its place, never a refused setter.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Geometry and description rows
+//   Wavefront OBJ
+//   Primitives
+//   The mesh builds
+//   The built-in meshes and mesh files
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
@@ -20,6 +27,8 @@
 
 namespace kdata
 {
+// [SECTION] Geometry and description rows
+
 namespace
 {
 const size_t kMaxVertices = 65535;
@@ -182,7 +191,7 @@ std::vector<T> AsVectors(std::vector<float> const& flat)
     return out;
 }
 
-// ---- Wavefront OBJ ----
+// [SECTION] Wavefront OBJ
 
 struct ObjCorner
 {
@@ -427,7 +436,7 @@ Geometry ParseObj(std::string const& text, std::string const& name)
     return g;
 }
 
-// ---- Primitives ----
+// [SECTION] Primitives
 
 // Adds a triangle wound so that Cross(b - a, c - a) points along the vertices' normals.
 void AddTriangle(Geometry& g, Geometry::Part& part, UInt32 a, UInt32 b, UInt32 c)
@@ -586,6 +595,8 @@ Json MeshObject(SInt32 fileID, Mesh& mesh)
 }
 } // namespace
 
+// [SECTION] The mesh builds
+
 void BuildMeshFromDescription(Json const& description, Mesh& mesh, std::string const& file)
 {
     std::string const where = "mesh";
@@ -645,6 +656,8 @@ Json MeshFileDescription(Mesh& mesh)
 {
     return Json{{"objects", Json::array({MeshObject(1, mesh)})}};
 }
+
+// [SECTION] The built-in meshes and mesh files
 
 namespace
 {

@@ -18,7 +18,7 @@ namespace kdata
 namespace
 {
 // Vectors, quaternions, rectangles and colours: a description gives them whole.
-bool IsWholeValue(TypeTree const& node)
+bool IsWholeType(TypeTree const& node)
 {
     static char const* const kTypes[] = {"Vector2f", "Vector3f", "Vector4f", "Quaternionf", "ColorRGBA", "Rectf"};
     for (char const* type : kTypes)
@@ -104,7 +104,7 @@ void FieldRows(std::string const& className, TypeTree const& node, Json const& v
     {
         std::string const name = path.empty() ? child.m_Name : path + "." + child.m_Name;
         Json const fieldValue = value.is_object() && value.contains(child.m_Name) ? value[child.m_Name] : Json();
-        bool const compound = !child.m_Children.empty() && ArrayOf(child) == nullptr && !IsWholeValue(child) &&
+        bool const compound = !child.m_Children.empty() && ArrayOf(child) == nullptr && !IsWholeType(child) &&
                               !IsReferenceNode(child) && child.m_TypeName != "string";
         if (compound)
         {
@@ -112,14 +112,14 @@ void FieldRows(std::string const& className, TypeTree const& node, Json const& v
             continue;
         }
         std::string const names = EnumeratedValuesText(className, name);
-        out << "| `" << name << "` | " << TypeText(child) << " | " << Cell(fieldValue, IsWholeValue(child))
+        out << "| `" << name << "` | " << TypeText(child) << " | " << Cell(fieldValue, IsWholeType(child))
             << (names.empty() ? "" : " (" + names + ")") << " |\n";
         // An array of compounds: its element's fields, each with a new element's value
         TypeTree const* array = ArrayOf(child);
         if (array != nullptr && array->m_Children.size() == 2)
         {
             TypeTree const& element = array->m_Children.back();
-            if (!element.m_Children.empty() && ArrayOf(element) == nullptr && !IsWholeValue(element) &&
+            if (!element.m_Children.empty() && ArrayOf(element) == nullptr && !IsWholeType(element) &&
                 !IsReferenceNode(element) && element.m_TypeName != "string")
                 FieldRows(className, element, DefaultValue(element), name + "[]", out);
         }

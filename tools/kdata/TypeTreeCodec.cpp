@@ -1,3 +1,16 @@
+// Object data as JSON, both ways, driven by a type tree (TypeTreeCodec.h): the decoder and the
+// encoder walk the tree as the streamed reader does; type trees themselves as JSON; the default value
+// of a tree; a description's fields laid over a value; hex text for raw bytes.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Nodes and places
+//   The decoder
+//   The encoder
+//   Type trees as JSON
+//   Values
+//   Overlays
+//   Hex text
+
 #include "tools/kdata/TypeTreeCodec.h"
 
 #include "Runtime/Serialize/TransferFunctions/TransferFlags.h"
@@ -11,6 +24,8 @@
 
 namespace kdata
 {
+// [SECTION] Nodes and places
+
 namespace
 {
 enum LeafKind { kLeafBool, kLeafFloat, kLeafDouble, kLeafSigned, kLeafUnsigned, kLeafRaw };
@@ -143,6 +158,8 @@ Json FloatToJson(double value)
         return value > 0 ? "inf" : "-inf";
     return value;
 }
+
+// [SECTION] The decoder
 
 class Decoder
 {
@@ -286,6 +303,8 @@ private:
     long long m_Origin;
     bool m_Swap;
 };
+
+// [SECTION] The encoder
 
 class Encoder
 {
@@ -477,6 +496,8 @@ private:
     std::vector<UInt8>& m_Out;
 };
 
+// [SECTION] Type trees as JSON
+
 void ReadTreeNode(Json const& json, TypeTree& node, int depth, std::string const& where)
 {
     if (depth > kMaxTypeTreeDepth)
@@ -506,6 +527,116 @@ void ReadTreeNode(Json const& json, TypeTree& node, int depth, std::string const
     for (size_t i = 0; i < children.size(); i++)
         ReadTreeNode(children[i], node.AddChild(), depth + 1, Index(where + ".children", i));
 }
+} // namespace
+
+Json TypeTreeToJson(TypeTree const& tree)
+{
+    Json node = Json::object({{"type", tree.m_TypeName},
+                              {"name", tree.m_Name},
+                              {"size", tree.m_ByteSize},
+                              {"index", tree.m_Index},
+                              {"isArray", tree.m_IsArray},
+                              {"version", tree.m_Version},
+                              {"flags", tree.m_MetaFlags}});
+    if (!tree.m_Children.empty())
+    {
+        Json children = Json::array();
+        for (TypeTree const& child : tree.m_Children)
+            children.push_back(TypeTreeToJson(child));
+        node["children"] = std::move(children);
+    }
+    return node;
+}
+
+void JsonToTypeTree(Json const& json, TypeTree& out)
+{
+    out = TypeTree();
+    ReadTreeNode(json, out, 1, "tree");
+}
+
+// [SECTION] Values
+
+Json DecodeValue(TypeTree const& tree, UInt8 const* data, size_t size, long long origin, bool swap, size_t* consumed)
+{
+    Decoder decoder(data, size, origin, swap);
+    std::string const top;
+    Json value = decoder.Value(tree, Place(top));
+    if (consumed != nullptr)
+        *consumed = decoder.Position();
+    return value;
+}
+
+void EncodeValue(TypeTree const& tree, Json const& value, bool swap, ReferenceResolver const& resolve,
+                 std::vector<UInt8>& out, std::string const& where)
+{
+    Encoder(swap, resolve, out).Value(tree, value, Place(where));
+}
+
+Json DefaultValue(TypeTree const& tree)
+{
+    if (IsReference(tree))
+        return Json::object({{"file", 0}, {"id", 0}});
+    if (IsText(tree))
+        return "";
+    if (tree.m_IsArray || ContainerArray(tree) != nullptr)
+    {
+        TypeTree const& array = tree.m_IsArray ? tree : *ContainerArray(tree);
+        if (array.m_Children.size() >= 2 && IsByteElement(array.m_Children.back()))
+            return "";
+        return Json::array();
+    }
+    if (tree.m_Children.empty())
+    {
+        switch (KindOf(tree))
+        {
+        case kLeafBool: return false;
+        case kLeafFloat:
+        case kLeafDouble: return 0.0;
+        case kLeafRaw: return std::string(static_cast<size_t>(std::max(0, tree.m_ByteSize)) * 2, '0');
+        default: return 0;
+        }
+    }
+    Json value = Json::object();
+    for (TypeTree const& child : tree.m_Children)
+        value[child.m_Name] = DefaultValue(child);
+    if (tree.m_TypeName == "AnimationCurve")
+        SetNewCurveWrapCodes(value);
+    return value;
+}
+
+// [SECTION] Overlays
+
+// A 32-bit colour ("ColorRGBA" holding one "rgba" word) given as [r, g, b] or [r, g, b, a] in 0..1: each
+// channel clamped and rounded to a byte, packed r, g, b, a from the low byte up; alpha defaults to 1.
+bool IsPackedColor(TypeTree const& tree)
+{
+    return tree.m_TypeName == "ColorRGBA" && tree.m_Children.size() == 1 && tree.m_Children.front().m_Name == "rgba";
+}
+
+Json PackedColor(Json const& overlay, std::string const& where)
+{
+    if (overlay.size() != 3 && overlay.size() != 4)
+        throw Error(where + ": expected [r, g, b] or [r, g, b, a], not " + std::to_string(overlay.size()) + " numbers");
+    unsigned long long packed = 0;
+    for (size_t i = 0; i < 4; i++)
+    {
+        double channel = 1.0;
+        if (i < overlay.size())
+        {
+            if (!overlay[i].is_number())
+                throw Error(Index(where, i) + ": expected a number");
+            channel = overlay[i].get<double>();
+        }
+        channel = channel > 0.0 ? (channel < 1.0 ? channel : 1.0) : 0.0;
+        packed |= static_cast<unsigned long long>(channel * 255.0 + 0.5) << (8 * i);
+    }
+    Json value = Json::object();
+    value["rgba"] = packed;
+    return value;
+}
+
+namespace
+{
 // Vectors, quaternions, rectangles and colours: compounds of numbers that are given whole.
 bool IsWholeValue(TypeTree const& tree)
 {
@@ -573,112 +704,7 @@ Json WholeValue(TypeTree const& tree, Json const& overlay, Place const& place)
     }
     return value;
 }
-} // namespace
 
-Json TypeTreeToJson(TypeTree const& tree)
-{
-    Json node = Json::object({{"type", tree.m_TypeName},
-                              {"name", tree.m_Name},
-                              {"size", tree.m_ByteSize},
-                              {"index", tree.m_Index},
-                              {"isArray", tree.m_IsArray},
-                              {"version", tree.m_Version},
-                              {"flags", tree.m_MetaFlags}});
-    if (!tree.m_Children.empty())
-    {
-        Json children = Json::array();
-        for (TypeTree const& child : tree.m_Children)
-            children.push_back(TypeTreeToJson(child));
-        node["children"] = std::move(children);
-    }
-    return node;
-}
-
-void JsonToTypeTree(Json const& json, TypeTree& out)
-{
-    out = TypeTree();
-    ReadTreeNode(json, out, 1, "tree");
-}
-
-Json DecodeValue(TypeTree const& tree, UInt8 const* data, size_t size, long long origin, bool swap, size_t* consumed)
-{
-    Decoder decoder(data, size, origin, swap);
-    std::string const top;
-    Json value = decoder.Value(tree, Place(top));
-    if (consumed != nullptr)
-        *consumed = decoder.Position();
-    return value;
-}
-
-void EncodeValue(TypeTree const& tree, Json const& value, bool swap, ReferenceResolver const& resolve,
-                 std::vector<UInt8>& out, std::string const& where)
-{
-    Encoder(swap, resolve, out).Value(tree, value, Place(where));
-}
-
-Json DefaultValue(TypeTree const& tree)
-{
-    if (IsReference(tree))
-        return Json::object({{"file", 0}, {"id", 0}});
-    if (IsText(tree))
-        return "";
-    if (tree.m_IsArray || ContainerArray(tree) != nullptr)
-    {
-        TypeTree const& array = tree.m_IsArray ? tree : *ContainerArray(tree);
-        if (array.m_Children.size() >= 2 && IsByteElement(array.m_Children.back()))
-            return "";
-        return Json::array();
-    }
-    if (tree.m_Children.empty())
-    {
-        switch (KindOf(tree))
-        {
-        case kLeafBool: return false;
-        case kLeafFloat:
-        case kLeafDouble: return 0.0;
-        case kLeafRaw: return std::string(static_cast<size_t>(std::max(0, tree.m_ByteSize)) * 2, '0');
-        default: return 0;
-        }
-    }
-    Json value = Json::object();
-    for (TypeTree const& child : tree.m_Children)
-        value[child.m_Name] = DefaultValue(child);
-    if (tree.m_TypeName == "AnimationCurve")
-        SetNewCurveWrapCodes(value);
-    return value;
-}
-
-// A 32-bit colour ("ColorRGBA" holding one "rgba" word) given as [r, g, b] or [r, g, b, a] in 0..1: each
-// channel clamped and rounded to a byte, packed r, g, b, a from the low byte up; alpha defaults to 1.
-bool IsPackedColor(TypeTree const& tree)
-{
-    return tree.m_TypeName == "ColorRGBA" && tree.m_Children.size() == 1 && tree.m_Children.front().m_Name == "rgba";
-}
-
-Json PackedColor(Json const& overlay, std::string const& where)
-{
-    if (overlay.size() != 3 && overlay.size() != 4)
-        throw Error(where + ": expected [r, g, b] or [r, g, b, a], not " + std::to_string(overlay.size()) + " numbers");
-    unsigned long long packed = 0;
-    for (size_t i = 0; i < 4; i++)
-    {
-        double channel = 1.0;
-        if (i < overlay.size())
-        {
-            if (!overlay[i].is_number())
-                throw Error(Index(where, i) + ": expected a number");
-            channel = overlay[i].get<double>();
-        }
-        channel = channel > 0.0 ? (channel < 1.0 ? channel : 1.0) : 0.0;
-        packed |= static_cast<unsigned long long>(channel * 255.0 + 0.5) << (8 * i);
-    }
-    Json value = Json::object();
-    value["rgba"] = packed;
-    return value;
-}
-
-namespace
-{
 void OverlayAt(TypeTree const& tree, Json& base, Json const& overlay, Place const& where)
 {
     if (IsPackedColor(tree) && overlay.is_array())
@@ -747,6 +773,8 @@ void OverlayValue(TypeTree const& tree, Json& base, Json const& overlay, std::st
 {
     OverlayAt(tree, base, overlay, Place(where));
 }
+
+// [SECTION] Hex text
 
 std::string ToHex(UInt8 const* data, size_t size)
 {
