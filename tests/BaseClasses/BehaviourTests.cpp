@@ -163,7 +163,7 @@ TEST(Behaviour, MembersDestroyedOrMadeAgainDuringAWalk)
     scene::ScopedBehaviourManagers managers;
     GameObject* gameObject = NewGameObject("Host");
     Scoped owner(gameObject);
-    scene::AudioSource* last = AddTicker<scene::AudioSource>(*gameObject, "last");
+    AddTicker<scene::AudioSource>(*gameObject, "last");
     scene::AudioSource* middle = AddTicker<scene::AudioSource>(*gameObject, "middle");
     scene::AudioSource* first = AddTicker<scene::AudioSource>(*gameObject, "first");
     scene::AudioSource* destroyed = AddTicker<scene::AudioSource>(*gameObject, "destroyed", 90001);
