@@ -198,12 +198,10 @@ std::string FirstUnresolvedReference(MonoImage* image)
         mono_metadata_decode_blob_size(signature, &signature);
         char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_NAME));
         bool found = false;
-        if (*signature == 0x06) // a field: looked up in its class by name
+        if (IsFieldSignature(static_cast<unsigned char>(*signature))) // a field: looked up in its class by name
         {
-            UInt32 const parent = mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_CLASS);
-            UInt32 const tables[] = {kTypeDefToken, kTypeRefToken, 0, 0, 0x1B000000};
-            UInt32 const tag = parent & 7;
-            MonoClass* klass = tag < 5 && tables[tag] != 0 ? classOf(tables[tag] | (parent >> 3), &problem) : nullptr;
+            UInt32 const parent = MemberRefParentTypeToken(mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_CLASS));
+            MonoClass* klass = parent != 0 ? classOf(parent, &problem) : nullptr;
             found = klass != nullptr && mono_class_get_field_from_name(klass, name) != nullptr;
         }
         else
