@@ -267,7 +267,14 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
 // with a warning and the assembly compiled as it runs. Once an assembly differs from its image, the
 // images of the assemblies loaded after it are refused too: an image holds the layouts of the types it
 // uses from the assemblies it references.
-bool anAssemblyDiffers = false;
+//
+// What the loads of one start of the runtime have found, for the loads after them; a start begins with
+// none (an attempt that failed before the runtime ran leaves nothing behind).
+struct LoadsOfThisStart
+{
+    bool anAssemblyDiffersFromItsImage = false;
+};
+LoadsOfThisStart gLoadsOfThisStart;
 
 bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& assembly)
 {
@@ -282,12 +289,12 @@ bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& as
         ReportOutsideFileKind(record, CheckOutsideFile(record, kRecordFileLimit), kRecordFileLimit,
                               "the image " + image + " is refused and its assembly compiled as it runs"))
         return true;
-    if (anAssemblyDiffers)
+    if (gLoadsOfThisStart.anAssemblyDiffersFromItsImage)
         problem = "an assembly loaded before it differs from the one it was compiled against";
     else if (CheckAheadOfTimeImage(image, assembly, &problem))
         return false;
     else
-        anAssemblyDiffers = problem == kAheadOfTimeAssemblyDiffers;
+        gLoadsOfThisStart.anAssemblyDiffersFromItsImage = problem == kAheadOfTimeAssemblyDiffers;
     WarningString("The ahead-of-time image " + image + " is refused (" + problem + "): its assembly is compiled as it runs");
     return true;
 }
@@ -1043,7 +1050,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     // refused by name before, a sound one is given from the bytes checked.
     std::string const corlib = AppendPathName(dataPath, "mscorlib.dll");
     std::string corlibBytes, damage;
-    anAssemblyDiffers = false;
+    gLoadsOfThisStart = LoadsOfThisStart();
     bool const failedBefore = HasDataFileFailure();
     OutsideFileStatus const corlibRead = ReadOutsideFile(&corlibBytes, corlib, kAssemblyFileLimit);
     // One that is no regular file is not used: the runtime's own serves, as for a refused image below.
