@@ -616,13 +616,15 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
     int result = ReportAssembliesNotLoaded(mask);
     mono_gc_collect(mono_gc_max_generation());
     // An assembly whose references do not resolve is refused, and nothing binds: the runtime would abort
-    // where a method using one is compiled.
+    // where a method using one is compiled. What failed is said: the engine's assembly or a script one.
     int const unresolved = RefuseFirstUnresolvedAssembly();
+    if (unresolved > 0)
+        result = kScriptAssemblyFailed;
     // Without the engine assembly nothing binds
     if (unresolved >= 0 || m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
     {
         UnbindAssemblies();
-        return kEngineAssemblyFailed;
+        return unresolved > 0 ? result : kEngineAssemblyFailed;
     }
     // An engine assembly whose internal calls the player does not answer cannot bind its scripts
     std::string const unbound = FirstUnboundInternalCall(m_AssemblyImages[0]);
