@@ -1,3 +1,19 @@
+// The managed runtime's manager: starting the runtime with the data folder's checked base library,
+// reading, checking and opening every assembly, binding the engine's classes and the scripts' to them,
+// and the look-ups of assemblies, classes and script assets the engine makes.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The runtime's state, domain and culture
+//   Binding checks: internal calls and references
+//   Files beside an assembly: debug symbols and ahead-of-time images
+//   Reading, checking and opening an assembly
+//   The manager and the assemblies its build needs
+//   Loading assemblies
+//   Reloading: unbind, load, bind
+//   Traces, class tables and common classes
+//   Assemblies, classes and scripts looked up
+//   Starting and ending the runtime
+
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
@@ -42,6 +58,8 @@ char const* const kEngineAssemblyFileName = "KreloEngine.dll";
 MonoClass** gClassIDToClass = nullptr;
 MonoVTable** gClassIDToVTable = nullptr;
 int gClassIDTableSize = 0;
+
+// [SECTION] The runtime's state, domain and culture
 
 namespace
 {
@@ -123,6 +141,8 @@ bool UseInvariantCulture()
            SetCorlibProperty(thread, current, "CurrentCulture", invariant) &&
            SetCorlibProperty(thread, current, "CurrentUICulture", invariant);
 }
+
+// [SECTION] Binding checks: internal calls and references
 
 // The first method of the image implemented as an internal call that no registered function answers
 // (as Class::Method); empty when every one binds.
@@ -214,6 +234,8 @@ std::string FirstUnresolvedReference(MonoImage* image)
     return std::string();
 }
 
+// [SECTION] Files beside an assembly: debug symbols and ahead-of-time images
+
 // A file of the data folder that is there but is not one the runtime may read (not a regular file, or
 // past its kind's limit). One that is too large is refused by name; one of another kind, which the bundle
 // may lack, is logged as an error with what becomes of it (then not used). False when neither.
@@ -299,11 +321,13 @@ bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& as
     return true;
 }
 
+// [SECTION] Reading, checking and opening an assembly
+
+static_assert(kAssemblyFileLimit <= 0x7FFFFFFF, "the runtime takes an image's size in 32 bits");
+
 // An assembly file's bytes read as every outside file is and checked as an image before the runtime sees
 // them (it trusts an image's metadata): damage is empty when they are sound (and when the file is
 // missing, as read says).
-static_assert(kAssemblyFileLimit <= 0x7FFFFFFF, "the runtime takes an image's size in 32 bits");
-
 struct CheckedAssemblyBytes
 {
     OutsideFileStatus read = kOutsideFileMissing;
@@ -396,6 +420,8 @@ MonoMethod* OptionalStaticMethod(MonoManager const& manager, char const* classNa
 }
 } // namespace
 
+// [SECTION] The manager and the assemblies its build needs
+
 bool IsPlainAssemblyFileName(std::string const& name)
 {
     if (name.empty() || name == "." || name == "..")
@@ -481,6 +507,8 @@ int MonoManager::LoadAllNecessaryAssemblies()
     }
     return ReloadAssembly(mask);
 }
+
+// [SECTION] Loading assemblies
 
 MonoAssembly* MonoManager::LoadAssemblyWrapper(std::string const& path)
 {
@@ -599,6 +627,8 @@ void MonoManager::LoadCustomDlls()
             LoadAssemblyWrapper(dll);
     }
 }
+
+// [SECTION] Reloading: unbind, load, bind
 
 int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
 {
@@ -723,6 +753,8 @@ void MonoManager::BindAssemblies(std::vector<int> const& behaviours)
             gameObject->SetSupportedMessagesDirty();
     }
 }
+
+// [SECTION] Traces, class tables and common classes
 
 std::string MonoManager::AssemblyPathOfTrace(std::string const& trace) const
 {
@@ -896,6 +928,8 @@ void MonoManager::RebuildCommonMonoClasses()
                          arguments);
 }
 
+// [SECTION] Assemblies, classes and scripts looked up
+
 std::string MonoManager::GameScriptSourceFolder() const
 {
     // The first line of every method with debug information in the game's assemblies (index 2 on)
@@ -1056,6 +1090,8 @@ MonoScript* MonoManager::FindRuntimeScript(MonoClass* klass)
 {
     return FindRuntimeScriptMatching([&](MonoScript const& script) { return klass != nullptr && script.GetClass() == klass; });
 }
+
+// [SECTION] Starting and ending the runtime
 
 void MonoManager::SetRegisterInternalCalls(RegisterInternalCallsFunction* function)
 {
