@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,17 +119,27 @@ bool ParseLine(std::vector<std::string> const& words, ScriptedEvent* event, std:
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 } // namespace
 
+// The script file, opened once when it is loaded: every reader reads this descriptor from its own
+// offset, so the script played is the one checked even when its name is removed or taken over.
+class InputScript::File
+{
+public:
+    explicit File(int fd) : m_Descriptor(fd) {}
+    ~File() { close(m_Descriptor); }
+    File(File const&) = delete;
+    File& operator=(File const&) = delete;
+    int Descriptor() const { return m_Descriptor; }
+
+private:
+    int m_Descriptor;
+};
+
 // The script's events one at a time, from a file or a text, with the order they are listed in.
 class InputScript::Reader
 {
 public:
-    explicit Reader(FILE* file) : m_File(file) {}
+    explicit Reader(std::shared_ptr<File const> file) : m_File(std::move(file)) {}
     explicit Reader(std::string const* text) : m_Text(text) {}
-    ~Reader()
-    {
-        if (m_File != nullptr)
-            fclose(m_File);
-    }
     Reader(Reader const&) = delete;
     Reader& operator=(Reader const&) = delete;
 
@@ -178,6 +189,8 @@ public:
     }
 
     long LineNumber() const { return m_Line; }
+    // Why the file stopped reading before its end (the system's reason); empty when it did not.
+    std::string const& ReadError() const { return m_ReadError; }
 
     // Reading as the run goes: the next in-order event not yet delivered.
     ScriptedEvent pending;
@@ -190,10 +203,31 @@ private:
         if (m_Back > 0)
             return m_Ahead[--m_Back];
         if (m_File != nullptr)
-            return getc_unlocked(m_File);
+            return GetFromFile();
         if (m_Offset >= m_Text->size())
             return EOF;
         return static_cast<unsigned char>((*m_Text)[m_Offset++]);
+    }
+
+    // The next byte of the file, a buffer read at a time from the reader's own offset; EOF at the end and
+    // on a read error (kept).
+    int GetFromFile()
+    {
+        while (m_BufferAt == m_BufferEnd && m_ReadError.empty() && !m_FileEnded)
+        {
+            ssize_t const got = pread(m_File->Descriptor(), m_Buffer, sizeof m_Buffer, m_FileOffset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                m_ReadError = std::strerror(errno);
+            m_FileEnded = got == 0;
+            m_BufferAt = 0;
+            m_BufferEnd = got > 0 ? static_cast<size_t>(got) : 0;
+            m_FileOffset += got > 0 ? got : 0;
+        }
+        if (m_BufferAt == m_BufferEnd)
+            return EOF;
+        return m_Buffer[m_BufferAt++];
     }
 
     // The words of the next line before any comment (a byte-order mark opening the script is skipped);
@@ -248,7 +282,12 @@ private:
         m_Word.clear();
     }
 
-    FILE* m_File = nullptr;
+    std::shared_ptr<File const> m_File;
+    unsigned char m_Buffer[4096];
+    size_t m_BufferAt = 0, m_BufferEnd = 0;
+    off_t m_FileOffset = 0;
+    bool m_FileEnded = false;
+    std::string m_ReadError;
     std::string const* m_Text = nullptr;
     size_t m_Offset = 0;
     long m_Line = 0;
@@ -272,6 +311,8 @@ InputScript& InputScript::operator=(InputScript const& other)
     m_Name = other.m_Name;
     m_Text = other.m_Text;
     m_FromFile = other.m_FromFile;
+    m_File = other.m_File;
+    m_ReadError.clear();
     m_Late = other.m_Late;
     m_OrderWarning = other.m_OrderWarning;
     m_Reader.reset();
@@ -286,28 +327,14 @@ void InputScript::Clear()
     m_Name.clear();
     m_Text.clear();
     m_FromFile = false;
+    m_File.reset();
+    m_ReadError.clear();
     m_Late.clear();
     m_OrderWarning.clear();
     m_Reader.reset();
     m_AskedFrame = -1;
     m_NextLate = 0;
     m_Frame.clear();
-}
-
-bool InputScript::Parse(std::string const& text, std::string const& name, std::string* error)
-{
-    Clear();
-    m_Name = name;
-    m_Text = text;
-    return Check(error);
-}
-
-bool InputScript::Load(std::string const& path, std::string* error)
-{
-    Clear();
-    m_Name = path;
-    m_FromFile = true;
-    return Check(error);
 }
 
 namespace
@@ -325,10 +352,19 @@ std::string FromWorkingDirectory(std::string const& path)
 }
 } // namespace
 
-std::unique_ptr<InputScript::Reader> InputScript::Open(std::string* error) const
+bool InputScript::Parse(std::string const& text, std::string const& name, std::string* error)
 {
-    if (!m_FromFile)
-        return std::unique_ptr<Reader>(new Reader(&m_Text));
+    Clear();
+    m_Name = name;
+    m_Text = text;
+    return Check(error);
+}
+
+bool InputScript::Load(std::string const& path, std::string* error)
+{
+    Clear();
+    m_Name = path;
+    m_FromFile = true;
     // Opened without waiting (a pipe with no writer would block here) and refused unless a regular file;
     // it is read as it plays, so only the data files' limit holds.
     OutsideFileStatus status;
@@ -337,23 +373,26 @@ std::unique_ptr<InputScript::Reader> InputScript::Open(std::string* error) const
     if (fd < 0)
     {
         *error = m_Name + ": " + OutsideFileProblem(status == kOutsideFileMissing ? kOutsideFileUnreadable : status, kDataFileLimit);
-        return nullptr;
+        Clear();
+        return false;
     }
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr)
-    {
-        close(fd);
-        *error = m_Name + ": cannot be read";
+    m_File = std::make_shared<File const>(fd);
+    return Check(error);
+}
+
+
+std::unique_ptr<InputScript::Reader> InputScript::Open() const
+{
+    if (!m_FromFile)
+        return std::unique_ptr<Reader>(new Reader(&m_Text));
+    if (m_File == nullptr)
         return nullptr;
-    }
-    return std::unique_ptr<Reader>(new Reader(file));
+    return std::unique_ptr<Reader>(new Reader(m_File));
 }
 
 bool InputScript::Check(std::string* error)
 {
-    std::unique_ptr<Reader> reader = Open(error);
-    if (reader == nullptr)
-        return false;
+    std::unique_ptr<Reader> reader = Open();
     ScriptedEvent event;
     long line = 0, latest = 0;
     bool late = false;
@@ -370,9 +409,10 @@ bool InputScript::Check(std::string* error)
         if (late)
             m_Late.push_back({event, line});
     }
-    if (result == Reader::kMalformed)
+    if (result == Reader::kMalformed || !reader->ReadError().empty())
     {
-        *error = m_Name + ":" + std::to_string(reader->LineNumber()) + ": " + reason;
+        *error = result == Reader::kMalformed ? m_Name + ":" + std::to_string(reader->LineNumber()) + ": " + reason
+                                              : ReadErrorMessage(*reader);
         Clear();
         return false;
     }
@@ -381,13 +421,17 @@ bool InputScript::Check(std::string* error)
     return true;
 }
 
+std::string InputScript::ReadErrorMessage(Reader const& reader) const
+{
+    return m_Name + ":" + std::to_string(reader.LineNumber() + 1) + ": cannot be read (" + reader.ReadError() + ")";
+}
+
 ScriptedEventRange InputScript::EventsOfFrame(long frame)
 {
     // An earlier frame (or the same one again) reads from the start
     if (m_Reader == nullptr || frame <= m_AskedFrame)
     {
-        std::string error;
-        m_Reader = Open(&error);
+        m_Reader = Open();
         m_NextLate = 0;
     }
     m_AskedFrame = frame;
@@ -407,6 +451,9 @@ ScriptedEventRange InputScript::EventsOfFrame(long frame)
             reader->hasPending = false;
         }
     }
+    // A file that stops reading ends the script's events there, said once
+    if (reader != nullptr && !reader->ReadError().empty() && m_ReadError.empty())
+        m_ReadError = ReadErrorMessage(*reader);
     while (m_NextLate < m_Late.size() && m_Late[m_NextLate].event.frame < frame)
         m_NextLate++;
     for (size_t i = m_NextLate; i < m_Late.size() && m_Late[i].event.frame == frame; i++)
@@ -420,8 +467,7 @@ ScriptedEventRange InputScript::EventsOfFrame(long frame)
 std::vector<ScriptedEvent> InputScript::GetEvents() const
 {
     std::vector<ScriptedEvent> events;
-    std::string error;
-    std::unique_ptr<Reader> reader = Open(&error);
+    std::unique_ptr<Reader> reader = Open();
     for (ScriptedEvent event; reader != nullptr && reader->NextInOrder(&event);)
         events.push_back(event);
     // The late ones after those of their frame listed in order
@@ -435,8 +481,7 @@ std::vector<ScriptedEvent> InputScript::GetEvents() const
 std::string InputScript::EventsAfter(long frames) const
 {
     // The first in frame order of those at or past the end: the lowest such frame, listed first
-    std::string error;
-    std::unique_ptr<Reader> reader = Open(&error);
+    std::unique_ptr<Reader> reader = Open();
     ScriptedEvent event;
     long line = 0, firstLine = 0, firstFrame = 0;
     bool late = false;

@@ -3,9 +3,10 @@
 // Scripted input of the player: a text file of one event a line, the frame number first ("#" starts a
 // comment): "F touch ID PHASE X Y" (PHASE began, moved, stationary, ended or cancelled; X, Y in view
 // points from the top left), "F tilt X Y Z" (accelerometer, in g), "F pause", "F resume", "F quit".
-// Events of frame F are delivered before that frame's repaint. A script file is checked whole before the
-// run and then read again as the run goes, so the memory it takes does not grow with its length (only
-// events listed after one of a later frame, rare and warned about, are held).
+// Events of frame F are delivered before that frame's repaint. A script file is opened once, checked whole
+// before the run and then read again from the same descriptor as the run goes, so the memory it takes
+// does not grow with its length (only events listed after one of a later frame, rare and warned about,
+// are held).
 
 #include <memory>
 #include <string>
@@ -63,7 +64,11 @@ public:
     std::string const& OrderWarning() const { return m_OrderWarning; }
     // For a run of that many frames, a message naming the first event it never reaches; empty when none.
     std::string EventsAfter(long frames) const;
+    // Why the script file stopped reading as the run went (its events end there), naming the line;
+    // empty while it reads.
+    std::string const& ReadError() const { return m_ReadError; }
 
+    class File;
     class Reader;
 
 private:
@@ -72,8 +77,9 @@ private:
         ScriptedEvent event;
         long line = 0;
     };
-    // Opens the script's lines from the start; null with a message when the file cannot be read.
-    std::unique_ptr<Reader> Open(std::string* error) const;
+    // A reader of the script's lines from the start; null when no script is loaded.
+    std::unique_ptr<Reader> Open() const;
+    std::string ReadErrorMessage(Reader const& reader) const;
     // Checks every line, notes the order warning and keeps the events listed late.
     bool Check(std::string* error);
     void Clear();
@@ -81,6 +87,8 @@ private:
     std::string m_Name; // the file's path, or the name a parsed text was given
     std::string m_Text; // a parsed text (empty for a file)
     bool m_FromFile = false;
+    std::shared_ptr<File const> m_File; // the file opened at Load, shared by copies
+    std::string m_ReadError;
     std::vector<LateEvent> m_Late; // sorted by frame, stable
     std::string m_OrderWarning;
     // Reading as the run goes

@@ -82,7 +82,14 @@ void ShellDriver::ClearSurface()
 
 bool ShellDriver::DeliverScript(long frame, double timestamp)
 {
-    for (ScriptedEvent const& event : m_Script.EventsOfFrame(frame))
+    ScriptedEventRange const events = m_Script.EventsOfFrame(frame);
+    // A script that stops reading plays on without its later events: said once, when it happens
+    if (!m_Script.ReadError().empty() && !m_ScriptReadErrorTold)
+    {
+        fprintf(stderr, "krelo-player: %s\n", m_Script.ReadError().c_str());
+        m_ScriptReadErrorTold = true;
+    }
+    for (ScriptedEvent const& event : events)
     {
         switch (event.kind)
         {

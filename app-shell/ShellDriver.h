@@ -32,6 +32,7 @@ protected:
 
     CommandLine m_Line;
     InputScript m_Script;
+    bool m_ScriptReadErrorTold = false;
     ShellDelegate m_Delegate;
     long m_PresentedFrames = 0;
     bool m_ShotFailed = false;

@@ -87,6 +87,9 @@ int const kCodedCount = int(sizeof kCoded / sizeof kCoded[0]);
 
 // [SECTION] Signature kinds and the tables' schema
 
+// The first byte of a field's signature (a member reference's signature is a field's or a method's).
+uint32_t const kFieldSignatureStart = 0x06;
+
 // What a signature blob column holds (kept in a blob column's table).
 enum Signature
 {
@@ -589,12 +592,12 @@ private:
         switch (kind)
         {
         case kMemberSignature:
-            if (first != 0x06)
+            if (first != kFieldSignatureStart)
                 return MethodSignature(cursor, 0, false);
             [[fallthrough]];
         case kFieldSignature:
             cursor.at++;
-            return first == 0x06 && Type(cursor, 0);
+            return first == kFieldSignatureStart && Type(cursor, 0);
         case kMethodSignature: return MethodSignature(cursor, 0, false);
         case kStandAloneSignature:
             if (first == 0x07) // local variables
@@ -1300,6 +1303,22 @@ private:
 bool CheckAssemblyImage(unsigned char const* bytes, size_t size, std::string* problem)
 {
     return AssemblyImageLayout::ImageChecker(bytes, size).Check(problem);
+}
+
+bool IsFieldSignature(unsigned char first)
+{
+    return first == AssemblyImageLayout::kFieldSignatureStart;
+}
+
+uint32_t MemberRefParentTypeToken(uint32_t codedParent)
+{
+    using namespace AssemblyImageLayout;
+    CodedIndex const& coded = kCoded[kMemberRefParent - kTypeDefOrRef];
+    uint32_t const tag = codedParent & ((1u << coded.tagBits) - 1);
+    int const table = tag < static_cast<uint32_t>(coded.count) ? coded.tables[tag] : kNoTable;
+    if (table != kTypeDef && table != kTypeRef && table != kTypeSpec)
+        return 0;
+    return static_cast<uint32_t>(table) << 24 | codedParent >> coded.tagBits;
 }
 
 // [SECTION] Places in an image, for the tests

@@ -13,7 +13,15 @@
 // attributes' values.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // True when the image is sound; else false with what is wrong in problem.
 bool CheckAssemblyImage(unsigned char const* bytes, size_t size, std::string* problem);
+
+// What the loader asks of a checked image's member references, from the same tables: whether a member
+// signature (its first byte, past the blob's size) is a field's, and the token (table in the top byte,
+// row below) of a reference's parent type from its coded column; 0 when the parent is no type (a module
+// reference, a method).
+bool IsFieldSignature(unsigned char first);
+uint32_t MemberRefParentTypeToken(uint32_t codedParent);

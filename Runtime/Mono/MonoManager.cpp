@@ -1,3 +1,19 @@
+// The managed runtime's manager: starting the runtime with the data folder's checked base library,
+// reading, checking and opening every assembly, binding the engine's classes and the scripts' to them,
+// and the look-ups of assemblies, classes and script assets the engine makes.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The runtime's state, domain and culture
+//   Binding checks: internal calls and references
+//   Files beside an assembly: debug symbols and ahead-of-time images
+//   Reading, checking and opening an assembly
+//   The manager and the assemblies its build needs
+//   Loading assemblies
+//   Reloading: unbind, load, bind
+//   Traces, class tables and common classes
+//   Assemblies, classes and scripts looked up
+//   Starting and ending the runtime
+
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/AheadOfTimeImageCheck.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
@@ -42,6 +58,8 @@ char const* const kEngineAssemblyFileName = "KreloEngine.dll";
 MonoClass** gClassIDToClass = nullptr;
 MonoVTable** gClassIDToVTable = nullptr;
 int gClassIDTableSize = 0;
+
+// [SECTION] The runtime's state, domain and culture
 
 namespace
 {
@@ -124,6 +142,8 @@ bool UseInvariantCulture()
            SetCorlibProperty(thread, current, "CurrentUICulture", invariant);
 }
 
+// [SECTION] Binding checks: internal calls and references
+
 // The first method of the image implemented as an internal call that no registered function answers
 // (as Class::Method); empty when every one binds.
 std::string FirstUnboundInternalCall(MonoImage* image)
@@ -198,12 +218,10 @@ std::string FirstUnresolvedReference(MonoImage* image)
         mono_metadata_decode_blob_size(signature, &signature);
         char const* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_NAME));
         bool found = false;
-        if (*signature == 0x06) // a field: looked up in its class by name
+        if (IsFieldSignature(static_cast<unsigned char>(*signature))) // a field: looked up in its class by name
         {
-            UInt32 const parent = mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_CLASS);
-            UInt32 const tables[] = {kTypeDefToken, kTypeRefToken, 0, 0, 0x1B000000};
-            UInt32 const tag = parent & 7;
-            MonoClass* klass = tag < 5 && tables[tag] != 0 ? classOf(tables[tag] | (parent >> 3), &problem) : nullptr;
+            UInt32 const parent = MemberRefParentTypeToken(mono_metadata_decode_row_col(memberRefs, row, MONO_MEMBERREF_CLASS));
+            MonoClass* klass = parent != 0 ? classOf(parent, &problem) : nullptr;
             found = klass != nullptr && mono_class_get_field_from_name(klass, name) != nullptr;
         }
         else
@@ -215,6 +233,8 @@ std::string FirstUnresolvedReference(MonoImage* image)
     }
     return std::string();
 }
+
+// [SECTION] Files beside an assembly: debug symbols and ahead-of-time images
 
 // A file of the data folder that is there but is not one the runtime may read (not a regular file, or
 // past its kind's limit). One that is too large is refused by name; one of another kind, which the bundle
@@ -269,7 +289,14 @@ void OpenCheckedDebugSymbols(MonoImage* image, std::string const& assemblyPath)
 // with a warning and the assembly compiled as it runs. Once an assembly differs from its image, the
 // images of the assemblies loaded after it are refused too: an image holds the layouts of the types it
 // uses from the assemblies it references.
-bool anAssemblyDiffers = false;
+//
+// What the loads of one start of the runtime have found, for the loads after them; a start begins with
+// none (an attempt that failed before the runtime ran leaves nothing behind).
+struct LoadsOfThisStart
+{
+    bool anAssemblyDiffersFromItsImage = false;
+};
+LoadsOfThisStart gLoadsOfThisStart;
 
 bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& assembly)
 {
@@ -284,14 +311,55 @@ bool IsImageBesideRefused(std::string const& assemblyPath, std::string const& as
         ReportOutsideFileKind(record, CheckOutsideFile(record, kRecordFileLimit), kRecordFileLimit,
                               "the image " + image + " is refused and its assembly compiled as it runs"))
         return true;
-    if (anAssemblyDiffers)
+    if (gLoadsOfThisStart.anAssemblyDiffersFromItsImage)
         problem = "an assembly loaded before it differs from the one it was compiled against";
     else if (CheckAheadOfTimeImage(image, assembly, &problem))
         return false;
     else
-        anAssemblyDiffers = problem == kAheadOfTimeAssemblyDiffers;
+        gLoadsOfThisStart.anAssemblyDiffersFromItsImage = problem == kAheadOfTimeAssemblyDiffers;
     WarningString("The ahead-of-time image " + image + " is refused (" + problem + "): its assembly is compiled as it runs");
     return true;
+}
+
+// [SECTION] Reading, checking and opening an assembly
+
+static_assert(kAssemblyFileLimit <= 0x7FFFFFFF, "the runtime takes an image's size in 32 bits");
+
+// An assembly file's bytes read as every outside file is and checked as an image before the runtime sees
+// them (it trusts an image's metadata): damage is empty when they are sound (and when the file is
+// missing, as read says).
+struct CheckedAssemblyBytes
+{
+    OutsideFileStatus read = kOutsideFileMissing;
+    std::string bytes;
+    std::string damage;
+
+    bool Sound() const { return read == kOutsideFileRead && damage.empty(); }
+    // What the failure report says after the file's name.
+    std::string Problem() const
+    {
+        return read != kOutsideFileRead ? OutsideFileProblem(read, kAssemblyFileLimit) : "is a damaged assembly (" + damage + ")";
+    }
+};
+
+CheckedAssemblyBytes ReadCheckedAssembly(std::string const& path)
+{
+    CheckedAssemblyBytes checked;
+    checked.read = ReadOutsideFile(&checked.bytes, path, kAssemblyFileLimit);
+    if (checked.read == kOutsideFileRead &&
+        !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(checked.bytes.data()), checked.bytes.size(), &checked.damage) &&
+        checked.damage.empty())
+        checked.damage = "unreadable";
+    return checked;
+}
+
+// The one report of an assembly that is there but cannot be opened: by name, after a console line when
+// its bytes were read.
+void ReportAssemblyNotOpened(std::string const& path, bool bytesRead, std::string const& problem)
+{
+    if (bytesRead)
+        printf_console("Failed loading assembly %s\n", path.c_str());
+    ReportDataFileFailure(path, problem);
 }
 
 // Opens an assembly from checked bytes that the process keeps: its image named imageName (the runtime
@@ -351,6 +419,8 @@ MonoMethod* OptionalStaticMethod(MonoManager const& manager, char const* classNa
     return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
 }
 } // namespace
+
+// [SECTION] The manager and the assemblies its build needs
 
 bool IsPlainAssemblyFileName(std::string const& name)
 {
@@ -438,58 +508,56 @@ int MonoManager::LoadAllNecessaryAssemblies()
     return ReloadAssembly(mask);
 }
 
-MonoAssembly* MonoManager::LoadAssemblyWrapper(void const* bytes, size_t size, std::string const& path)
+// [SECTION] Loading assemblies
+
+MonoAssembly* MonoManager::LoadAssemblyWrapper(std::string const& path)
 {
-    std::string contents;
-    if (bytes == nullptr)
+    CheckedAssemblyBytes checked = ReadCheckedAssembly(path);
+    // A missing one is reported where it was asked for (when the build needs it).
+    if (checked.read == kOutsideFileMissing)
+        return nullptr;
+    if (!checked.Sound())
     {
-        OutsideFileStatus const read = ReadOutsideFile(&contents, path, kAssemblyFileLimit);
-        if (read != kOutsideFileRead)
-        {
-            // A missing one is reported where it was asked for (when the build needs it).
-            if (read != kOutsideFileMissing)
-                ReportDataFileFailure(path, OutsideFileProblem(read, kAssemblyFileLimit));
-            return nullptr;
-        }
-        bytes = contents.data();
-        size = contents.size();
-    }
-    if (size > 0x7FFFFFFFu)
-    {
-        printf_console("Failed loading assembly %s\n", path.c_str());
-        ReportDataFileFailure(path, "is too large for an assembly");
+        ReportAssemblyNotOpened(path, checked.read == kOutsideFileRead, checked.Problem());
         return nullptr;
     }
-    // The runtime trusts an image's metadata: a damaged one is refused before the runtime sees it.
-    std::string damage;
-    if (!CheckAssemblyImage(static_cast<unsigned char const*>(bytes), size, &damage))
-    {
-        printf_console("Failed loading assembly %s\n", path.c_str());
-        ReportDataFileFailure(path, "is a damaged assembly (" + damage + ")");
-        return nullptr;
-    }
+    return OpenCheckedAssembly(std::move(checked.bytes), path);
+}
+
+MonoAssembly* MonoManager::OpenCheckedAssembly(std::string&& bytes, std::string const& path)
+{
     // Named after its file, so that the debug symbols beside it give traces their source positions. The
     // runtime maps the image named NAME.so: an assembly whose image is refused is named as a folder of
     // its file ("NAME/"), beneath which nothing can lie. The image reads the engine's copy of the bytes,
     // kept for the process: an image may outlive its domain.
     std::string const absolute = PathToAbsolutePath(path);
-    std::string const name =
-        IsImageBesideRefused(absolute, std::string(static_cast<char const*>(bytes), size)) ? absolute + "/" : absolute;
+    std::string const name = IsImageBesideRefused(absolute, bytes) ? absolute + "/" : absolute;
     static std::list<std::string>* const keptImages = new std::list<std::string>;
-    std::string& kept = keptImages->emplace_back(static_cast<char const*>(bytes), size);
+    std::string& kept = keptImages->emplace_back(std::move(bytes));
     char const* problem = nullptr;
     MonoAssembly* assembly = OpenAssemblyFromBytes(kept, name, absolute, &problem);
     if (assembly == nullptr)
-    {
-        printf_console("Failed loading assembly %s\n", path.c_str());
-        ReportDataFileFailure(path, problem);
-    }
+        ReportAssemblyNotOpened(path, true, problem);
     return assembly;
 }
 
 void MonoManager::LoadAssemblies(dynamic_bitset mask)
 {
-    // The script language's libraries, from the data folder first; a failure is not reported.
+    // The script language's libraries first: the game's assemblies reference them
+    LoadScriptLanguageLibraries();
+    for (size_t i = 0; i < m_AssemblyNames.size(); i++)
+    {
+        // Each slot holds what the mask asks for, or nothing
+        LoadAssemblyOfSlot(i, i < mask.size() && mask[i]);
+        // The build's own script assemblies after the engine's (slot 1 is the editor's)
+        if (i == 1 || (i == 0 && m_AssemblyNames.size() == 1))
+            LoadCustomDlls();
+    }
+}
+
+void MonoManager::LoadScriptLanguageLibraries()
+{
+    // From the data folder first; a missing one is not reported.
     std::vector<std::string> folders;
     std::string::size_type start = 0;
     while (start <= gAssemblyPaths.size())
@@ -500,74 +568,67 @@ void MonoManager::LoadAssemblies(dynamic_bitset mask)
         folders.push_back(gAssemblyPaths.substr(start, end - start));
         start = end + 1;
     }
-    // A library file that is there is checked like every assembly, and the bytes checked are the bytes
-    // the runtime opens. A damaged copy gives way to the other folder's (a warning); the last one asked
-    // for is refused by name.
-    auto openLibrary = [](std::string const& file, bool last) -> bool {
-        std::string bytes, damage;
-        OutsideFileStatus const kind = CheckOutsideFile(file, kAssemblyFileLimit);
-        if (kind == kOutsideFileMissing)
-            return false;
-        if (!last && (ReadOutsideFile(&bytes, file, kAssemblyFileLimit) != kOutsideFileRead ||
-                      !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), &damage)))
-        {
-            std::string const why = kind != kOutsideFileRead ? "it " + OutsideFileProblem(kind, kAssemblyFileLimit)
-                                    : damage.empty()           ? std::string("unreadable")
-                                                               : damage;
-            WarningString("The library " + file + " is damaged (" + why + "): the other folder's copy is taken");
-            return false;
-        }
-        return LoadAssemblyWrapper(bytes.empty() ? nullptr : bytes.data(), bytes.size(), file) != nullptr;
-    };
-    if (folders.size() >= 2 && !HasDataFileFailure())
+    if (folders.size() < 2 || HasDataFileFailure())
+        return;
+    std::string const boo = AppendPathName(folders[1], "Boo.Lang.dll");
+    std::string const fallback = AppendPathName(folders[0], "Boo.Lang.dll");
+    bool const other = fallback != boo && CheckOutsideFile(fallback, kAssemblyFileLimit) != kOutsideFileMissing;
+    if (!LoadLibrary(boo, !other) && other)
+        LoadLibrary(fallback, true);
+    LoadLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"), true);
+}
+
+bool MonoManager::LoadLibrary(std::string const& file, bool last)
+{
+    // Checked like every assembly, and the bytes checked are the bytes the runtime opens. A damaged copy
+    // gives way to the other folder's (a warning); the last one asked for is refused by name.
+    if (last)
+        return LoadAssemblyWrapper(file) != nullptr;
+    CheckedAssemblyBytes checked = ReadCheckedAssembly(file);
+    if (checked.read == kOutsideFileMissing)
+        return false;
+    if (!checked.Sound())
     {
-        std::string const boo = AppendPathName(folders[1], "Boo.Lang.dll");
-        std::string const fallback = AppendPathName(folders[0], "Boo.Lang.dll");
-        bool const other = fallback != boo && CheckOutsideFile(fallback, kAssemblyFileLimit) != kOutsideFileMissing;
-        if (!openLibrary(boo, !other) && other)
-            openLibrary(fallback, true);
-        openLibrary(AppendPathName(folders[1], "KreloScript.Lang.dll"), true);
+        std::string const why = checked.read != kOutsideFileRead ? "it " + OutsideFileProblem(checked.read, kAssemblyFileLimit)
+                                                                 : checked.damage;
+        WarningString("The library " + file + " is damaged (" + why + "): the other folder's copy is taken");
+        return false;
     }
+    return OpenCheckedAssembly(std::move(checked.bytes), file) != nullptr;
+}
 
-    for (size_t i = 0; i < m_AssemblyNames.size(); i++)
+void MonoManager::LoadAssemblyOfSlot(size_t i, bool requested)
+{
+    if (requested && m_AssemblyImages.size() < i + 1)
+        m_AssemblyImages.resize(i + 1, nullptr);
+    if (i < m_AssemblyImages.size())
+        m_AssemblyImages[i] = nullptr;
+    // Index 0 is the engine's own path; names from the data must stay inside the data folder. Once a file
+    // was refused nothing more loads: the runtime would open a refused assembly by name for the next one
+    // that references it.
+    std::string const path = GetAssemblyPath(static_cast<int>(i));
+    if (!requested || !(i == 0 || IsPlainAssemblyFileName(path)) || HasDataFileFailure())
+        return;
+    MonoAssembly* assembly = LoadAssemblyWrapper(path);
+    m_AssemblyImages[i] = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+}
+
+void MonoManager::LoadCustomDlls()
+{
+    for (std::string const& dll : m_CustomDlls)
     {
-        bool const requested = i < mask.size() && mask[i];
-        if (requested)
+        if (!IsPlainAssemblyFileName(dll))
         {
-            if (m_AssemblyImages.size() < i + 1)
-                m_AssemblyImages.resize(i + 1, nullptr);
-            m_AssemblyImages[i] = nullptr;
-            std::string const path = GetAssemblyPath(static_cast<int>(i));
-            // Index 0 is the engine's own path; names from the data must stay inside the data folder. Once
-            // a file was refused nothing more loads: the runtime would open a refused assembly by name
-            // for the next one that references it.
-            if ((i == 0 || IsPlainAssemblyFileName(path)) && !HasDataFileFailure())
-            {
-                MonoAssembly* assembly = LoadAssemblyWrapper(nullptr, 0, path);
-                m_AssemblyImages[i] = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-            }
+            DebugStringToFile("Loading script assembly \"" + dll + "\" failed!", 0, __FILE__, __LINE__, 0x44, nullptr,
+                              GetInstanceID());
+            continue;
         }
-        else if (i < m_AssemblyImages.size())
-        {
-            m_AssemblyImages[i] = nullptr;
-        }
-
-        if (i == 1 || (i == 0 && m_AssemblyNames.size() == 1))
-        {
-            for (std::string const& dll : m_CustomDlls)
-            {
-                if (!IsPlainAssemblyFileName(dll))
-                {
-                    DebugStringToFile("Loading script assembly \"" + dll + "\" failed!", 0, __FILE__, __LINE__, 0x44,
-                                      nullptr, GetInstanceID());
-                    continue;
-                }
-                if (!HasDataFileFailure())
-                    LoadAssemblyWrapper(nullptr, 0, dll);
-            }
-        }
+        if (!HasDataFileFailure())
+            LoadAssemblyWrapper(dll);
     }
 }
+
+// [SECTION] Reloading: unbind, load, bind
 
 int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
 {
@@ -575,8 +636,38 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
     RemoveErrorWithIdentifierFromConsole(GetInstanceID());
     if (!m_AssemblyImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
+    // Every behaviour and wrapper lets go of its managed object before the domain goes
+    std::vector<int> const behaviours = ReleaseManagedInstances();
+    DoUnloadDomain(mono_domain_get());
+    if (mono_domain_get() == nullptr)
+        return kEngineAssemblyFailed;
+    // Load what the mask asks for and report what failed
+    LoadAssemblies(mask);
+    int result = ReportAssembliesNotLoaded(mask);
+    mono_gc_collect(mono_gc_max_generation());
+    // An assembly whose references do not resolve is refused, and nothing binds: the runtime would abort
+    // where a method using one is compiled. What failed is said: the engine's assembly or a script one.
+    int const unresolved = RefuseFirstUnresolvedAssembly();
+    if (unresolved > 0)
+        result = kScriptAssemblyFailed;
+    // Without the engine assembly nothing binds
+    if (unresolved >= 0 || m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
+    {
+        UnbindAssemblies();
+        return unresolved > 0 ? result : kEngineAssemblyFailed;
+    }
+    // An engine assembly whose internal calls the player does not answer cannot bind its scripts
+    std::string const unbound = FirstUnboundInternalCall(m_AssemblyImages[0]);
+    if (!unbound.empty())
+        ReportDataFileFailure(GetAssemblyPath(0), "does not bind to the player: its internal call " + unbound +
+                                                      " is unknown");
+    // Class tables, common classes, script assets, then the behaviours' instances
+    BindAssemblies(behaviours);
+    return result;
+}
 
-    // Unbind every behaviour and every wrapper
+std::vector<int> MonoManager::ReleaseManagedInstances()
+{
     std::vector<int> behaviours;
     Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
     for (int id : behaviours)
@@ -596,14 +687,12 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
         for (Object* object : wrapped)
             object->SetCachedMonoObject(nullptr);
     }
+    return behaviours;
+}
 
-    DoUnloadDomain(mono_domain_get());
-
-    // Load what the mask asks for and report what failed
+int MonoManager::ReportAssembliesNotLoaded(dynamic_bitset const& mask)
+{
     int result = kLoaded;
-    if (mono_domain_get() == nullptr)
-        return kEngineAssemblyFailed;
-    LoadAssemblies(mask);
     for (size_t i = 0; i < m_AssemblyNames.size(); i++)
     {
         if (i >= mask.size() || !mask[i])
@@ -614,39 +703,34 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
                           __FILE__, __LINE__, 0x44, nullptr, GetInstanceID());
         result = kScriptAssemblyFailed;
     }
+    return result;
+}
 
-    mono_gc_collect(mono_gc_max_generation());
-
-    // An assembly whose references do not resolve is refused, and nothing binds: the runtime would abort
-    // where a method using one is compiled
+int MonoManager::RefuseFirstUnresolvedAssembly()
+{
     for (size_t i = 0; i < m_AssemblyImages.size(); i++)
     {
         std::string const unresolved = m_AssemblyImages[i] != nullptr ? FirstUnresolvedReference(m_AssemblyImages[i]) : std::string();
         if (unresolved.empty())
             continue;
         ReportDataFileFailure(GetAssemblyPath(static_cast<int>(i)), "does not bind to the player: " + unresolved);
-        m_AssemblyImages[0] = nullptr;
-        break;
+        m_AssemblyImages[i] = nullptr;
+        return static_cast<int>(i);
     }
+    return -1;
+}
 
-    // Without the engine assembly nothing binds
-    if (m_AssemblyImages.empty() || m_AssemblyImages[0] == nullptr)
-    {
-        for (MonoImage*& image : m_AssemblyImages)
-            image = nullptr;
-        RebuildClassIDToMonoClass(nullptr, nullptr);
-        m_CommonClasses = CommonMonoClasses();
-        SetupRefCountedLayout(nullptr);
-        return kEngineAssemblyFailed;
-    }
+void MonoManager::UnbindAssemblies()
+{
+    for (MonoImage*& image : m_AssemblyImages)
+        image = nullptr;
+    RebuildClassIDToMonoClass(nullptr, nullptr);
+    m_CommonClasses = CommonMonoClasses();
+    SetupRefCountedLayout(nullptr);
+}
 
-    // An engine assembly whose internal calls the player does not answer cannot bind its scripts
-    std::string const unbound = FirstUnboundInternalCall(m_AssemblyImages[0]);
-    if (!unbound.empty())
-        ReportDataFileFailure(GetAssemblyPath(0), "does not bind to the player: its internal call " + unbound +
-                                                      " is unknown");
-
-    // Class tables, common classes, script assets, then the behaviours' instances
+void MonoManager::BindAssemblies(std::vector<int> const& behaviours)
+{
     RebuildClassIDToMonoClass(m_AssemblyImages[0], m_AssemblyImages.size() > 1 ? m_AssemblyImages[1] : nullptr);
     RebuildCommonMonoClasses();
     std::vector<Object*> scripts;
@@ -668,8 +752,9 @@ int MonoManager::ReloadAssembly(dynamic_bitset const& mask)
         if (gameObject != nullptr)
             gameObject->SetSupportedMessagesDirty();
     }
-    return result;
 }
+
+// [SECTION] Traces, class tables and common classes
 
 std::string MonoManager::AssemblyPathOfTrace(std::string const& trace) const
 {
@@ -843,6 +928,8 @@ void MonoManager::RebuildCommonMonoClasses()
                          arguments);
 }
 
+// [SECTION] Assemblies, classes and scripts looked up
+
 std::string MonoManager::GameScriptSourceFolder() const
 {
     // The first line of every method with debug information in the game's assemblies (index 2 on)
@@ -1004,6 +1091,8 @@ MonoScript* MonoManager::FindRuntimeScript(MonoClass* klass)
     return FindRuntimeScriptMatching([&](MonoScript const& script) { return klass != nullptr && script.GetClass() == klass; });
 }
 
+// [SECTION] Starting and ending the runtime
+
 void MonoManager::SetRegisterInternalCalls(RegisterInternalCallsFunction* function)
 {
     if (gRegisterInternalCalls == nullptr)
@@ -1044,20 +1133,20 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
     // The base library in the data folder is asked for by the runtime itself at start-up: a damaged one is
     // refused by name before, a sound one is given from the bytes checked.
     std::string const corlib = AppendPathName(dataPath, "mscorlib.dll");
-    std::string corlibBytes, damage;
-    anAssemblyDiffers = false;
+    gLoadsOfThisStart = LoadsOfThisStart();
     bool const failedBefore = HasDataFileFailure();
-    OutsideFileStatus const corlibRead = ReadOutsideFile(&corlibBytes, corlib, kAssemblyFileLimit);
+    CheckedAssemblyBytes checkedCorlib = ReadCheckedAssembly(corlib);
+    OutsideFileStatus const corlibRead = checkedCorlib.read;
+    std::string& corlibBytes = checkedCorlib.bytes;
     // One that is no regular file is not used: the runtime's own serves, as for a refused image below.
     bool const corlibUnused =
         ReportOutsideFileKind(corlib, corlibRead, kAssemblyFileLimit, "the runtime's own base library is used");
     if (corlibRead == kOutsideFileTooLarge)
         return false;
-    if (corlibRead == kOutsideFileUnreadable ||
-        (corlibRead == kOutsideFileRead &&
-         !CheckAssemblyImage(reinterpret_cast<unsigned char const*>(corlibBytes.data()), corlibBytes.size(), &damage)))
+    if (corlibRead == kOutsideFileUnreadable || (corlibRead == kOutsideFileRead && !checkedCorlib.Sound()))
     {
-        ReportDataFileFailure(corlib, "is a damaged assembly (" + (damage.empty() ? std::string("unreadable") : damage) + ")");
+        ReportDataFileFailure(corlib, "is a damaged assembly (" + (checkedCorlib.damage.empty() ? std::string("unreadable")
+                                                                                               : checkedCorlib.damage) + ")");
         return false;
     }
 
@@ -1121,7 +1210,7 @@ bool InitializeMonoFromMain(char const* monoPath, char const* dataPath, int, cha
         return loaderKind != kOutsideFileTooLarge;
     if (loaderKind != kOutsideFileMissing)
     {
-        MonoAssembly* loader = MonoManager::LoadAssemblyWrapper(nullptr, 0, gMonoDomainLoadDLL);
+        MonoAssembly* loader = MonoManager::LoadAssemblyWrapper(gMonoDomainLoadDLL);
         if (loader == nullptr)
         {
             ReportDataFileFailure(gMonoDomainLoadDLL, "cannot be read");

@@ -121,7 +121,9 @@ public:
     int LoadAllNecessaryAssemblies();
     int ReloadAssembly(dynamic_bitset const& mask);
     void LoadAssemblies(dynamic_bitset mask);
-    static MonoAssembly* LoadAssemblyWrapper(void const* bytes, size_t size, std::string const& path);
+    // Reads the assembly at path, checks it and opens it; null when it is missing or refused (a file
+    // that is there is then reported by name).
+    static MonoAssembly* LoadAssemblyWrapper(std::string const& path);
 
     std::string GetAssemblyPath(int index) const;
     void SetAssemblyName(int index, std::string const& name, std::string const& identifier);
@@ -166,6 +168,22 @@ public:
     static std::vector<RegisterInternalCallsFunction*> const* GetRegisteredInternalCalls();
 
 private:
+    // Opens an assembly from bytes ReadCheckedAssembly found sound, with its image beside it when that is
+    // accepted; null (reported) when the runtime cannot open or load it.
+    static MonoAssembly* OpenCheckedAssembly(std::string&& bytes, std::string const& path);
+    // The steps of LoadAssemblies.
+    void LoadScriptLanguageLibraries();
+    static bool LoadLibrary(std::string const& file, bool last);
+    void LoadAssemblyOfSlot(size_t index, bool requested);
+    void LoadCustomDlls();
+    // The steps of ReloadAssembly.
+    std::vector<int> ReleaseManagedInstances();
+    int ReportAssembliesNotLoaded(dynamic_bitset const& mask);
+    // The index of the assembly refused for a reference it cannot resolve (reported); -1 when none.
+    int RefuseFirstUnresolvedAssembly();
+    void UnbindAssemblies();
+    void BindAssemblies(std::vector<int> const& behaviours);
+
     template <class Matches> MonoScript* FindRuntimeScriptMatching(Matches matches);
 
     std::vector<MonoImage*> m_AssemblyImages;

@@ -1,3 +1,13 @@
+// The crossings between engine code and managed code (see MonoUtility.h).
+//
+// Sections (each marked "[SECTION] name" below):
+//   Managed wrappers and class IDs
+//   Values: Booleans, strings and arrays
+//   Managed exceptions
+//   Script source files and positions
+//   Script call sites and logged exceptions
+//   Finding and calling methods
+
 #include "Runtime/Mono/MonoUtility.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -20,6 +30,8 @@
 #include <set>
 #include <unordered_map>
 #include <vector>
+
+// [SECTION] Managed wrappers and class IDs
 
 namespace
 {
@@ -139,6 +151,8 @@ void RuntimeObjectInitException(MonoObject* object, MonoObject** exception)
     if (constructor != nullptr)
         mono_runtime_invoke(constructor, object, nullptr, exception);
 }
+
+// [SECTION] Values: Booleans, strings and arrays
 
 bool MonoObjectToBool(MonoObject* object)
 {
@@ -278,6 +292,8 @@ int mono_array_length_safe(MonoArray* array)
     return array != nullptr ? static_cast<int>(mono_array_length(array)) : 0;
 }
 
+// [SECTION] Managed exceptions
+
 MonoException* CreateManagedException(PendingScriptException const& pending)
 {
     char const* message = pending.message.c_str();
@@ -330,6 +346,8 @@ void RaiseMonoException(char const* message)
 {
     throw PendingScriptException{PendingScriptException::kEngine, message != nullptr ? message : ""};
 }
+
+// [SECTION] Script source files and positions
 
 namespace
 {
@@ -498,6 +516,8 @@ bool ExceptionToLineAndPath(std::string const& text, int& line, std::string& pat
     }
     return false;
 }
+
+// [SECTION] Script call sites and logged exceptions
 
 namespace
 {
@@ -703,6 +723,8 @@ void LogException(MonoException* exception, Object const* context, std::string c
         if (manager != nullptr && first.compare(0, std::strlen(failure), failure) == 0)
             ReportDataFileFailure(manager->AssemblyPathOfTrace(message), "does not bind to the player: " + first);
 }
+
+// [SECTION] Finding and calling methods
 
 MonoMethod* FindMethod(MonoClass* klass, char const* name, bool isStatic)
 {

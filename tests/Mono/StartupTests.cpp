@@ -5,7 +5,12 @@
 
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Misc/ScriptHost.h"
+#include "Runtime/Utilities/DataFileFailure.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace
 {
@@ -50,6 +55,56 @@ TEST_F(AssemblyLoadTest, WithoutTheEngineAssemblyNothingBinds)
     EXPECT_EQ(failed[0].identifier, manager.GetInstanceID());
     EXPECT_EQ(manager.ClassIDToMonoClass(ClassID(GameObject)), nullptr);
     EXPECT_EQ(manager.GetCommonClasses().component, nullptr);
+}
+
+// An assembly whose type reference names no type is refused, and nothing binds; what failed is the
+// assembly's own: the engine's as the engine's, a script assembly's as a script assembly's.
+TEST_F(AssemblyLoadTest, AnUnresolvedReferenceFailsItsOwnAssembly)
+{
+    // A copy of the assembly named otherwise (the runtime would take the one loaded) whose reference to
+    // the type has one letter changed, written into the data folder under a name of its own.
+    auto brokenCopy = [](char const* file, std::string const& assemblyName, std::string const& typeName, std::string const& copy) {
+        std::ifstream in(AppendPathName(KRELO_MONO_TEST_DATA, file), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::string const& name : {assemblyName, typeName})
+        {
+            size_t const at = bytes.find(std::string(1, '\0') + name + std::string(1, '\0'));
+            EXPECT_NE(at, std::string::npos) << name;
+            if (at != std::string::npos)
+                bytes[at + name.size()] = 'z';
+        }
+        std::ofstream(AppendPathName(KRELO_MONO_TEST_DATA, copy), std::ios::binary) << bytes;
+        return copy;
+    };
+    std::string const suffix = std::to_string(getpid()) + ".dll";
+    std::string const engine = brokenCopy(kEngineAssemblyFileName, "KreloEngine", "Hashtable", "BrokenEngine" + suffix);
+    std::string const scripts = brokenCopy(kTestAssembly, "TestScripts", "MonoBehaviour", "BrokenScripts" + suffix);
+    struct Case
+    {
+        std::string engine, scripts;
+        int result;
+        std::string failed;
+    } const cases[] = {
+        {AppendPathName(KRELO_MONO_TEST_DATA, engine), "", MonoManager::kEngineAssemblyFailed,
+         AppendPathName(KRELO_MONO_TEST_DATA, engine)},
+        {AppendPathName(KRELO_MONO_TEST_DATA, kEngineAssemblyFileName), scripts, MonoManager::kScriptAssemblyFailed, scripts},
+    };
+    for (Case const& c : cases)
+    {
+        ClearDataFileFailure();
+        MonoManager& manager = Other();
+        manager.SetAssemblyName(0, c.engine, kEngineAssemblyIdentifier);
+        if (!c.scripts.empty())
+            manager.SetAssemblyName(2, c.scripts, kTestAssembly);
+        EXPECT_EQ(manager.ReloadAssembly(Mask({true, false, !c.scripts.empty()})), c.result) << c.failed;
+        EXPECT_EQ(GetDataFileFailure(), c.failed);
+        EXPECT_EQ(manager.ClassIDToMonoClass(ClassID(GameObject)), nullptr) << c.failed;
+        DestroyObject(m_Other);
+        m_Other = nullptr;
+    }
+    ClearDataFileFailure();
+    unlink(AppendPathName(KRELO_MONO_TEST_DATA, engine).c_str());
+    unlink(AppendPathName(KRELO_MONO_TEST_DATA, scripts).c_str());
 }
 
 TEST_F(AssemblyLoadTest, AssemblyNamesFromTheDataMustBePlainNamesInTheDataFolder)

@@ -157,6 +157,38 @@ TEST(InputScript, OnlyARegularFileIsRead)
     }
 }
 
+// The script is read from the file opened when it was loaded: a name removed or taken over later changes
+// nothing.
+TEST(InputScript, TheFileLoadedIsTheOneRead)
+{
+    TempFolder folder;
+    std::string const path = folder.File("in.txt");
+    std::ofstream(path, std::ios::binary) << "1 pause\n3 resume\n";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(path, &error)) << error;
+    ASSERT_EQ(0, unlink(path.c_str()));
+    std::ofstream(path, std::ios::binary) << "1 quit\n";
+    InputScript run = script;
+    ASSERT_EQ(1u, run.EventsOfFrame(1).size());
+    EXPECT_EQ(ScriptedEvent::kPause, run.EventsOfFrame(1)[0].kind);
+    ASSERT_EQ(1u, run.EventsOfFrame(3).size());
+    EXPECT_EQ(ScriptedEvent::kResume, run.EventsOfFrame(3)[0].kind);
+    EXPECT_EQ(2u, script.GetEvents().size());
+    EXPECT_TRUE(run.ReadError().empty());
+}
+
+// A file that fails to read is refused by its line, never read as an empty script: here a regular file
+// whose first read fails (the process's memory at address 0).
+TEST(InputScript, AFileThatFailsToReadIsRefused)
+{
+    std::string error;
+    InputScript unreadable;
+    EXPECT_FALSE(unreadable.Load("/proc/self/mem", &error));
+    EXPECT_EQ(0u, error.find("/proc/self/mem:1: cannot be read (")) << error;
+    EXPECT_TRUE(unreadable.EventsOfFrame(0).empty());
+}
+
 TEST(CommandLine, OptionsAndErrors)
 {
     char const* full[] = {"krelo-player", "--headless", "--frames", "12", "--input", "in.txt", "--shots", "out",
