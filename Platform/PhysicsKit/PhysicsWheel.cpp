@@ -15,6 +15,8 @@ namespace kit
 namespace
 {
 float const kTiny = 1e-6f;
+// The least cosine between the ground's normal and the suspension that a wheel's spring is solved with.
+float const kMinSuspensionCosine = 0.1f;
 
 // The closest shape below the wheel that the wheel's shape collides with; its own actor is never hit.
 // The ray is exact: an approximate one jitters by millimetres, which the damper would feel as speed.
@@ -191,37 +193,39 @@ bool Wheel::Touch(float dt)
     m_Ground = groundActor->IsDynamic() && !groundActor->IsKinematic() ? groundActor->m_Body : nullptr;
     m_GroundMoving = groundActor->IsDynamic() ? groundActor->m_Body : nullptr;
     m_ContactPoint = FromBt(point);
+    m_AttachmentPoint = FromBt(from);
+    m_Normal = FromBt(normal);
     m_SuspensionAxis = FromBt(up);
     m_RollingDirection = FromBt(forward);
     m_LateralDirection = FromBt(lateral);
     return true;
 }
 
-Vector3f Wheel::RelativeVelocity() const
+Vector3f Wheel::RelativeVelocity(Vector3f const& at) const
 {
-    btVector3 const point = ToBt(m_ContactPoint);
+    btVector3 const point = ToBt(at);
     btVector3 v = m_Body->getVelocityInLocalPoint(point - m_Body->getCenterOfMassPosition());
     if (m_GroundMoving != nullptr)
-        v -= m_GroundMoving->getVelocityInLocalPoint(point - m_GroundMoving->getCenterOfMassPosition());
+        v -= m_GroundMoving->getVelocityInLocalPoint(ToBt(m_ContactPoint) - m_GroundMoving->getCenterOfMassPosition());
     return FromBt(v);
 }
 
-float Wheel::Denominator(Vector3f const& direction) const
+float Wheel::Denominator(Vector3f const& at, Vector3f const& direction) const
 {
-    float d = m_Body->computeImpulseDenominator(ToBt(m_ContactPoint), ToBt(direction));
+    float d = m_Body->computeImpulseDenominator(ToBt(at), ToBt(direction));
     if (m_Ground != nullptr)
         d += m_Ground->computeImpulseDenominator(ToBt(m_ContactPoint), ToBt(direction));
     return d;
 }
 
-void Wheel::Push(Vector3f const& impulse)
+void Wheel::Push(Vector3f const& at, Vector3f const& impulse)
 {
-    btVector3 const point = ToBt(m_ContactPoint);
+    btVector3 const point = ToBt(at);
     m_Body->applyImpulse(ToBt(impulse), point - m_Body->getCenterOfMassPosition());
     if (m_Ground != nullptr)
     {
         m_Ground->activate(true);
-        m_Ground->applyImpulse(-ToBt(impulse), point - m_Ground->getCenterOfMassPosition());
+        m_Ground->applyImpulse(-ToBt(impulse), ToBt(m_ContactPoint) - m_Ground->getCenterOfMassPosition());
     }
 }
 
@@ -230,21 +234,25 @@ void Wheel::SolveSuspension(float dt)
     // 3. Suspension: the spring about its rest position and the damper on the compression speed, solved
     //    implicitly, as the spring stands and the body moves at the step's end (gravity's pull of the
     //    step included): the accumulated impulse j meets j = dt k e + s v', where s = dt (k dt + c), e is
-    //    the compression past rest and v' the closing speed the step leaves, v' = v - w dj for the inverse
-    //    mass w along the suspension. Each pass over a body's wheels brings their impulses nearer the
+    //    the compression past rest and v' the compression speed the step leaves, v' = (v - w dj) / a for
+    //    the closing speed v and inverse mass w along the contact normal and the cosine a between the
+    //    normal and the suspension. Each pass over a body's wheels brings their impulses nearer the
     //    joint solution, which rests each spring at m g / k and stays stable under any stiffness and
     //    mass; an explicit spring as stiff as a car's on a light body overshoots more each step and
-    //    throws the body off the ground. The suspension only pushes.
+    //    throws the body off the ground. The suspension pushes along the ground's normal, and only
+    //    pushes: measured along a pitched body's own axis, the speed along the ground would read as
+    //    compression and drop a fast car.
     if (m_Body == nullptr)
         return;
+    float const cosine = std::max(Dot(m_Normal, m_SuspensionAxis), kMinSuspensionCosine);
     float const stiffness = std::max(m_Suspension.spring, 0.0f);
-    float const softness = dt * (stiffness * dt + std::max(m_Suspension.damper, 0.0f));
+    float const softness = dt * (stiffness * dt + std::max(m_Suspension.damper, 0.0f)) / cosine;
     float const stretch = m_Compression - m_Suspension.targetValue * m_SuspensionTravel;
-    float const closing = -Dot(RelativeVelocity() + FromBt(m_Body->getGravity()) * dt, m_SuspensionAxis);
+    float const closing = -Dot(RelativeVelocity(m_ContactPoint) + FromBt(m_Body->getGravity()) * dt, m_Normal);
     float const change = (softness * closing - m_SuspensionImpulse + dt * stiffness * stretch) /
-                         (1.0f + softness * Denominator(m_SuspensionAxis));
+                         (1.0f + softness * Denominator(m_ContactPoint, m_Normal));
     float const total = std::max(m_SuspensionImpulse + (std::isfinite(change) ? change : 0.0f), 0.0f);
-    Push(m_SuspensionAxis * (total - m_SuspensionImpulse));
+    Push(m_ContactPoint, m_Normal * (total - m_SuspensionImpulse));
     m_SuspensionImpulse = total;
 }
 
@@ -264,15 +272,14 @@ void Wheel::Drive(float dt)
     //    and the brake resists it. A wheel the brake can hold is solved as locked; otherwise the wheel
     //    turns with the brake's whole torque against it. The tyre grips no harder than the wheel's load
     //    (a friction of 1 on the suspension's impulse, shared with the lateral force): a wheel that barely
-    //    touches the ground does not drive, and the tyres' push below the centre of mass cannot tip a
-    //    light body over where its wheels would slip.
+    //    touches the ground does not drive.
     float const grip = m_SuspensionImpulse;
     float const radius = std::max(m_Shape->GetRadius(), kTiny);
     float const braking = Spin(dt);
     float const inertia = GetInertia();
-    float const groundSpeed = Dot(RelativeVelocity(), m_RollingDirection);
+    float const groundSpeed = Dot(RelativeVelocity(m_AttachmentPoint), m_RollingDirection);
     float const longitudalSlip = m_AxleSpeed * radius - groundSpeed;
-    float const bodyDenominator = Denominator(m_RollingDirection);
+    float const bodyDenominator = Denominator(m_AttachmentPoint, m_RollingDirection);
     float longImpulse =
         gripped(limited(EvaluateTire(m_Longitudal, -groundSpeed) * dt, -groundSpeed, bodyDenominator), grip);
     float const heldSpeed = m_AxleSpeed - longImpulse * radius / inertia;
@@ -287,14 +294,14 @@ void Wheel::Drive(float dt)
         float const spun = m_AxleSpeed - longImpulse * radius / inertia - turn;
         m_AxleSpeed = spun * heldSpeed < 0.0f ? 0.0f : spun;
     }
-    Push(m_RollingDirection * longImpulse);
+    Push(m_AttachmentPoint, m_RollingDirection * longImpulse);
 
     // 5. Lateral tyre force against the sideways slide, with the grip the longitudinal force leaves.
-    float const lateralSlip = Dot(RelativeVelocity(), m_LateralDirection);
+    float const lateralSlip = Dot(RelativeVelocity(m_AttachmentPoint), m_LateralDirection);
     float const lateralGrip = std::sqrt(std::max(grip * grip - longImpulse * longImpulse, 0.0f));
-    float const lateralImpulse =
-        limited(-EvaluateTire(m_Lateral, lateralSlip) * dt, lateralSlip, Denominator(m_LateralDirection));
-    Push(m_LateralDirection * gripped(lateralImpulse, lateralGrip));
+    float const lateralImpulse = limited(-EvaluateTire(m_Lateral, lateralSlip) * dt, lateralSlip,
+                                         Denominator(m_AttachmentPoint, m_LateralDirection));
+    Push(m_AttachmentPoint, m_LateralDirection * gripped(lateralImpulse, lateralGrip));
 
     m_Contact.contactForce = m_SuspensionImpulse / dt;
     m_Contact.longitudalSlip = longitudalSlip;

@@ -2,7 +2,9 @@
 
 // The wheel of a kit wheel shape: a ray-cast suspension with a slip-based tyre. Before each step the
 // scene casts the wheel's ray down the shape's local y axis (suspension travel plus radius), pushes the
-// body up at the contact with the spring and damper, and turns the slips into tyre forces: the
+// body at the contact along the ground's normal with the spring and damper, and turns the slips into tyre
+// forces on the body at the suspension's top, where the wheel is held (a tyre's push at the ground, far
+// below a light body's centre of mass, would pitch and roll it off its wheels): the
 // longitudinal slip (the tread's speed minus the ground's speed along the rolling direction) and the
 // lateral slip (the ground's speed across it), each through its tyre force function. Motor torque spins
 // the wheel, brake torque holds it towards rest; the tyre's reaction spins it too. Every impulse is held
@@ -60,9 +62,11 @@ private:
     bool Touch(float dt);
     void SolveSuspension(float dt);
     void Drive(float dt);
-    Vector3f RelativeVelocity() const;
-    float Denominator(Vector3f const& direction) const;
-    void Push(Vector3f const& impulse);
+    // The body's velocity at a point against the ground's at the contact; the inverse mass along a
+    // direction there and at the contact; an impulse there, the ground pushed back at the contact.
+    Vector3f RelativeVelocity(Vector3f const& at) const;
+    float Denominator(Vector3f const& at, Vector3f const& direction) const;
+    void Push(Vector3f const& at, Vector3f const& impulse);
     float GetInertia() const;
     // Motor torque on the axle; returns the axle speed the brake can take away in the step.
     float Spin(float dt);
@@ -90,6 +94,8 @@ private:
     btRigidBody* m_Ground = nullptr;
     btRigidBody const* m_GroundMoving = nullptr;
     Vector3f m_ContactPoint;
+    Vector3f m_AttachmentPoint;
+    Vector3f m_Normal;
     Vector3f m_SuspensionAxis;
     Vector3f m_RollingDirection;
     Vector3f m_LateralDirection;

@@ -229,12 +229,17 @@ TEST_F(WheelColliderTest, EveryTorqueBrakeAndSteerKeepsTheBodyOnTheFloorAndMoves
         float brake;  // on every wheel
         float steer;  // degrees, the front wheels
     };
-    // The car's springs are stiff for the light bodies: 35000 N/m under 20 kg and under 1 kg.
+    // The car's springs are stiff for the light bodies: 35000 N/m under 20 kg and under 1 kg, whose
+    // wheels spin under torques past their grip.
     Case const cases[] = {{kMass, 0, 0, 0},      {kMass, 300, 0, 0},   {kMass, -300, 0, 0}, {kMass, 600, 0, 30},
                           {kMass, 300, 0, -30},  {kMass, 300, 5000, 0}, {kMass, 0, 1000, 30}, {kMass, -600, 300, 0},
                           {150, 30, 0, 0},       {150, 60, 0, 20},      {20, 0, 0, 0},        {20, 4, 0, 0},
-                          {20, -4, 0, -30},      {20, 20, 100, 0},      {1, 0, 0, 0},         {1, 0.2f, 0, 0},
-                          {1, 0.2f, 0, 30}};
+                          {20, -4, 0, -30},      {20, 20, 100, 0},      {20, 5, 0, 0},        {20, 20, 0, 0},
+                          {20, 100, 0, 0},       {20, -20, 0, 0},       {20, 5, 0, 30},       {20, 20, 0, -30},
+                          {20, 100, 0, 30},      {20, 20, 5, 0},        {20, 0, 100, 30},     {1, 0, 0, 0},
+                          {1, 0.2f, 0, 0},       {1, 0.2f, 0, 30},      {1, 5, 0, 0},         {1, 20, 0, 0},
+                          {1, 100, 0, 0},        {1, -20, 0, 0},        {1, 20, 0, 30},       {1, 20, 0, -30},
+                          {1, 5, 0, -30},        {1, 20, 5, 0},         {1, 20, 100, 0},      {1, 0, 100, 30}};
     float const g = 9.81f;
     int const steps = 600;
     for (Case const& c : cases)
@@ -253,8 +258,8 @@ TEST_F(WheelColliderTest, EveryTorqueBrakeAndSteerKeepsTheBodyOnTheFloorAndMoves
             m_Wheels[i]->SetBrakeTorque(c.brake);
             m_Wheels[i]->SetSteerAngle(i >= 2 ? c.steer : 0.0f);
         }
-        // On the floor and upright at every step: a light body on stiff springs rides at its wheels' full
-        // extension, where a wheel may touch and leave the floor from step to step.
+        // On the floor and upright at every step, however far past the grip the torque is and however fast
+        // the car goes.
         float lowest = 1e9f, highest = -1e9f, leastUp = 1.0f;
         for (int i = 0; i < steps; ++i)
         {
@@ -269,15 +274,18 @@ TEST_F(WheelColliderTest, EveryTorqueBrakeAndSteerKeepsTheBodyOnTheFloorAndMoves
         EXPECT_GT(leastUp, 0.9f) << name;
 
         // Moving as the torques ask: a brake that holds the motor keeps the car still, else the tyres push
-        // what the motor's torque leaves past the brake's, no more than the load lets them grip, on the
-        // body and the four wheels' spin (each of 1 kg, inertia m r^2 / 2).
+        // what the motor's torque leaves past the brake's on the body and the four wheels' spin (each of
+        // 1 kg, inertia m r^2 / 2), or, where that is more than the load lets them grip, the wheels spin
+        // and the body takes the whole grip.
         Vector3f const velocity = Velocity(car);
         Vector3f const heading = transform.GetRotation() * Vector3f(0, 0, 1);
         float const seconds = steps * kStep;
         float const net = std::max(std::fabs(c.torque) - c.brake, 0.0f);
-        float const push = std::min(4.0f * net / kRadius, c.mass * g);
-        float const expected = std::copysign(push / (c.mass + 4.0f * 0.5f) * seconds, c.torque);
+        float const acceleration = std::min(4.0f * net / kRadius / (c.mass + 4.0f * 0.5f), g);
+        float const expected = std::copysign(acceleration * seconds, c.torque);
         float const speed = Dot(velocity, heading);
+        // Wheels spun past their grip keep none sideways: a steered car then slides round as it may, and
+        // only stays on the floor and upright.
         if (net == 0.0f)
             EXPECT_LT(Magnitude(velocity), 0.05f) << name;
         else if (c.steer == 0.0f)
@@ -285,7 +293,7 @@ TEST_F(WheelColliderTest, EveryTorqueBrakeAndSteerKeepsTheBodyOnTheFloorAndMoves
             EXPECT_NEAR(expected, speed, 0.1f * std::fabs(expected)) << name;
             EXPECT_NEAR(0.0f, heading.x, 0.02f) << name;
         }
-        else
+        else if (acceleration < g)
         {
             // Driving round towards the steered side: a positive angle turns the rolling direction from +z
             // towards +x, a turn about +y going forwards.
