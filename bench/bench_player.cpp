@@ -109,9 +109,9 @@ BENCHMARK(BM_PlayerLoopPass)->Arg(0)->Arg(1000);
 // The pass in which a changed preference is written (fsync of the file and its folder), on an empty
 // world: 0, a stream of changes written once a second on the store's writer thread; 1, a change after
 // a quiet pass (a result), written on the writer thread and waited for before the pass draws it, then
-// a quiet pass; 2, the same write on the pass's own thread, as pause and quit make it; 3, handed to the
-// writer thread before the pass as a level load hands it (the pass waits for it before it draws), then
-// a quiet pass.
+// a quiet pass; 2, the same write on the pass's own thread, as a player ending on a damaged data file
+// makes it; 3, handed to the writer thread before the pass as a level load or a pause hands it (the pass,
+// or a paused tick, waits for it before it draws), then a quiet pass.
 void BM_PlayerLoopPassWithStoreWrite(benchmark::State& state)
 {
     StartUp();

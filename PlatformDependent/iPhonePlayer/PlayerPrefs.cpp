@@ -172,6 +172,11 @@ void PlayerPrefs::SyncBeforeNextDraw()
         gShownWrite = store.SyncInBackground();
 }
 
+void PlayerPrefs::SyncInBackground()
+{
+    GetStore().SyncInBackground();
+}
+
 void PlayerPrefs::WaitForDurable()
 {
     if (gStore != nullptr)

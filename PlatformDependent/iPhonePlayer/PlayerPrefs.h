@@ -21,12 +21,15 @@ public:
     static bool HasKey(std::string const& key);
     static void DeleteKey(std::string const& key);
     static void DeleteAll();
-    // Writes the store to disk now, on this thread, after the writer thread's writes (pause and quit,
-    // which must wait for the disk: a paused app may be killed without notice, a quitting one ends).
+    // Writes the store to disk now, on this thread, after the writer thread's writes (a player that ends
+    // at once on a damaged data file).
     static void Sync();
-    // Hands what changed to the writer thread without waiting (a level load): the next frame waits for
-    // it before it draws, as for a change after a quiet frame.
+    // Hands what changed to the writer thread without waiting (a level load, a pause): the next frame
+    // waits for it before it draws, as for a change after a quiet frame, and so does a paused tick.
     static void SyncBeforeNextDraw();
+    // Hands what changed to the writer thread without waiting (a quit, which tears the player down
+    // meanwhile and then waits with WaitForDurable).
+    static void SyncInBackground();
     // Waits until every write handed to the writer thread so far is on disk.
     static void WaitForDurable();
     // Writes the store on its writer thread when it changed, and either the last call found nothing to

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,15 @@ namespace
 char const kHeader[] = "KreloPrefs 1\n";
 // A store file larger than this is not a preferences file.
 size_t const kMaximumFileSize = 64 * 1024 * 1024;
+
+// The forks this process came out of, counted from the first writer thread's start on: a writer started
+// at another count runs in the parent, not here.
+unsigned gForks = 0;
+std::once_flag gForkCounting;
+void CountFork()
+{
+    gForks++;
+}
 
 void Escape(std::string const& in, std::string& out)
 {
@@ -96,12 +107,14 @@ bool Unescape(char const* begin, char const* end, std::string& out)
 } // namespace
 
 PlayerPrefsStore::PlayerPrefsStore(std::string const& path)
-    : m_Path(path), m_Loaded(false), m_ReadOnly(false), m_Requested(0), m_Finished(0), m_Stop(false)
+    : m_Path(path), m_Loaded(false), m_ReadOnly(false), m_WriterForks(0), m_WritesHere(false), m_Requested(0),
+      m_Finished(0), m_Stop(false)
 {
 }
 
 PlayerPrefsStore::~PlayerPrefsStore()
 {
+    LeaveParentsWriter();
     if (!m_Writer.joinable())
         return;
     {
@@ -393,9 +406,16 @@ bool PlayerPrefsStore::Sync()
 
 unsigned long long PlayerPrefsStore::SyncInBackground()
 {
+    LeaveParentsWriter();
     ReportFinishedWrites();
     if (m_ReadOnly || m_Changed.empty())
         return m_Requested;
+    if (m_WritesHere)
+    {
+        Report(WriteChanges(TakeChanges(), m_Values));
+        m_Finished = ++m_Requested;
+        return m_Requested;
+    }
     Changes changes = TakeChanges();
     {
         // Changes not yet taken by the writer are overwritten by newer ones of the same key.
@@ -406,13 +426,18 @@ unsigned long long PlayerPrefsStore::SyncInBackground()
         m_Requested++;
     }
     if (!m_Writer.joinable())
+    {
+        std::call_once(gForkCounting, [] { pthread_atfork(nullptr, nullptr, &CountFork); });
+        m_WriterForks = gForks;
         m_Writer = std::thread([this] { RunWriter(); });
+    }
     m_Wake.notify_one();
     return m_Requested;
 }
 
 void PlayerPrefsStore::WaitForWrite(unsigned long long write)
 {
+    LeaveParentsWriter();
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Done.wait(lock, [&] { return m_Finished >= write; });
@@ -451,4 +476,25 @@ void PlayerPrefsStore::RunWriter()
         m_Finished = write;
         m_Done.notify_all();
     }
+}
+
+void PlayerPrefsStore::LeaveParentsWriter()
+{
+    if (!m_Writer.joinable() || m_WriterForks == gForks)
+        return;
+    // No other thread of this process uses the store: the handle, the lock and the signals are made anew
+    // over the parent's (its writer may have held the lock at the fork, and waits on a signal there, which
+    // would never end here), and the changes handed over but not taken by the writer are written here.
+    new (&m_Writer) std::thread();
+    new (&m_Mutex) std::mutex();
+    new (&m_Wake) std::condition_variable();
+    new (&m_Done) std::condition_variable();
+    m_WritesHere = true;
+    Changes pending;
+    pending.swap(m_Pending);
+    std::map<std::string, Value> held;
+    held.swap(m_PendingHeld);
+    if (!pending.empty())
+        Report(WriteChanges(pending, held));
+    m_Finished = m_Requested;
 }

@@ -7,7 +7,9 @@
 // what the file holds at that moment, under a lock beside it (NAME.lock): two runs of one install lose
 // neither's values. A file missing at a write (its folder removed during the run) is written with every key
 // the run holds. A lock path that is not a regular file makes the store read-only for the run, as its own. A write is made on the calling thread (Sync) or on the store's writer thread from a
-// snapshot of the changes (SyncInBackground).
+// snapshot of the changes (SyncInBackground). A forked child's copy of a store whose writer thread had
+// started (the thread stays in the parent) writes on the calling thread, what the parent had handed over
+// and not yet written first.
 // A damaged file keeps every intact line (only damaged lines are skipped), and the file as it was is kept
 // beside the store (NAME.damaged, the earlier ones as NAME.damaged.1 and .2) before it is written over.
 // A store the run must not write over is read-only for the run, with a warning: a path that is not a
@@ -117,6 +119,9 @@ private:
     bool KeepDamagedCopy(std::string const& bytes, std::string* error) const;
     void Report(Outcome const& outcome);
     void RunWriter();
+    // In a forked child whose copy holds the parent's writer: lets that thread's handle go unjoined and
+    // makes every later write here. Nothing elsewhere.
+    void LeaveParentsWriter();
 
     std::string m_Path;
     std::map<std::string, Value> m_Values;
@@ -126,8 +131,11 @@ private:
     bool m_ReadOnly;
     std::function<void()> m_BeforeReplace;
 
-    // The writer thread and what it shares, under m_Mutex.
+    // The writer thread and what it shares, under m_Mutex; the fork count of the process that started
+    // it; whether writes are made on the calling thread (a forked copy's).
     std::thread m_Writer;
+    unsigned m_WriterForks;
+    bool m_WritesHere;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Done;

@@ -239,6 +239,58 @@ TEST_F(PlayerPrefsTest, AKillBeforeTheRenameLeavesTheOldFile)
     EXPECT_EQ(1, PlayerPrefs::GetInt("level"));
 }
 
+// A child forked after the store's writer thread started has the parent's store but not its thread: its
+// writes, handed over or made at once, still reach the file, and dropping its store waits for nothing.
+// The child is ended by an alarm when it blocks.
+TEST_F(PlayerPrefsTest, AForkedChildWritesWithoutItsParentsWriterThread)
+{
+    PlayerPrefs::SetInt("level", 1);
+    PlayerPrefs::GetStore().WaitForWrite(PlayerPrefs::GetStore().SyncInBackground());
+    struct Case
+    {
+        char const* what;
+        std::function<void()> write;
+    } const cases[] = {
+        {"handed over", [] { PlayerPrefs::GetStore().WaitForWrite(PlayerPrefs::GetStore().SyncInBackground()); }},
+        {"before the next draw", [] {
+             PlayerPrefs::SyncBeforeNextDraw();
+             PlayerPrefs::WaitForShownChanges();
+         }},
+        {"at once", [] { PlayerPrefs::Sync(); }},
+    };
+    int level = 1;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        level++;
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            alarm(10);
+            PlayerPrefs::SetInt("level", level);
+            c.write();
+            std::string const written = ReadFile(path);
+            PlayerPrefs::OpenStore(path);
+            _exit(written.find(Format("\tlevel\t%d\n", level)) != std::string::npos ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status)) << "blocked (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+        EXPECT_EQ(0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        PlayerPrefsStore next(path);
+        std::string text;
+        EXPECT_TRUE(next.GetText("level", &text));
+        EXPECT_EQ(std::to_string(level), text);
+    }
+    // The parent's own writer goes on.
+    PlayerPrefs::SetInt("level", 9);
+    PlayerPrefs::GetStore().WaitForWrite(PlayerPrefs::GetStore().SyncInBackground());
+    Reopen();
+    EXPECT_EQ(9, PlayerPrefs::GetInt("level"));
+    EXPECT_TRUE(gPrefsLog.empty()) << gPrefsLog[0];
+}
+
 // Only damaged lines are lost: the lines after a damaged one (one bad byte near the start) are kept.
 TEST_F(PlayerPrefsTest, ADamagedFileKeepsEveryIntactLine)
 {

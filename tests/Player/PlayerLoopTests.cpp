@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -169,7 +170,8 @@ TEST_F(PlayerLoopTest, PauseStopsTheLoopAndTellsEveryObjectOnce)
 }
 
 // A change stored just before the app goes to the background reaches the file while it is paused: a
-// paused player runs no loop pass, so the timed write never comes, and the phone may kill it there.
+// paused player runs no loop pass, so the timed write never comes, and the phone may kill it there. The
+// pause hands it to the store's writer thread, and the shell's first paused tick waits for it.
 TEST_F(PlayerLoopTest, PausingWritesTheStoredChanges)
 {
     auto stored = [](std::string const& key) {
@@ -180,20 +182,31 @@ TEST_F(PlayerLoopTest, PausingWritesTheStoredChanges)
         PlayerPrefsStore::Parse(text.str(), &values);
         return values.count(key) ? values[key].text : std::string("none");
     };
+    std::vector<std::thread::id> writers;
+    PlayerPrefs::GetStore().SetBeforeReplaceHook([&writers] { writers.push_back(std::this_thread::get_id()); });
     Tick();
     PlayerPrefs::SetInt("best", 1);
     PlayerPrefs::Sync();
     ASSERT_EQ("1", stored("best"));
     PlayerPrefs::SetInt("best", 2); // no loop pass after it
     KreloPause(true);
+    EXPECT_FALSE(PlayerPrefs::GetStore().IsDirty()) << "handed to the writer";
+    Tick();
     EXPECT_EQ("2", stored("best"));
     PlayerPrefs::SetInt("best", 3); // a pause handler's or a background change
     KreloPause(true);
+    Tick();
     EXPECT_EQ("2", stored("best")) << "a second pause is no pause";
     KreloPause(false);
     KreloPause(true);
+    Tick();
     EXPECT_EQ("3", stored("best"));
     KreloPause(false);
+    PlayerPrefs::GetStore().SetBeforeReplaceHook(nullptr);
+    ASSERT_EQ(3u, writers.size());
+    EXPECT_EQ(std::this_thread::get_id(), writers[0]) << "Sync writes on its caller's thread";
+    for (size_t write : {1, 2})
+        EXPECT_NE(std::this_thread::get_id(), writers[write]) << "a pause's write " << write << " on the frame's thread";
 }
 
 // A level load hands its changes to the store's writer thread and goes on; the next pass waits for the

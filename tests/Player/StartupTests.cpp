@@ -2,6 +2,8 @@
 
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
 
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlayerSettings.h"
@@ -13,6 +15,10 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
 
 using kdata::Json;
 
@@ -196,5 +202,29 @@ TEST_F(PlayerTest, ShutdownAsksTheScriptsAndTheShellForcesIt)
     CleanupAllObjects(false);
     started = false;
     EXPECT_TRUE(NotifyPlayerQuit()) << "no player settings: nothing to ask";
+}
+
+// A quit hands the store's changes to its writer thread while the player is torn down, and is done only
+// once they are on disk: the process ends right after it.
+TEST_F(PlayerTest, AQuitsStoreWriteIsOnDiskWhenItEnds)
+{
+    BuildBundle(TwoLevels());
+    ASSERT_EQ(-1, Start());
+    PlayerPrefsStore& store = PlayerPrefs::GetStore();
+    std::thread::id writer;
+    store.SetBeforeReplaceHook([&writer] { writer = std::this_thread::get_id(); });
+    PlayerPrefs::SetInt("best", 1250); // no loop pass after it
+    KreloCleanup();
+    store.SetBeforeReplaceHook(nullptr);
+    std::ifstream in(store.GetPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, PlayerPrefsStore::Value> values;
+    PlayerPrefsStore::Parse(text.str(), &values);
+    EXPECT_EQ("1250", values["best"].text);
+    EXPECT_NE(std::thread::id(), writer);
+    EXPECT_NE(std::this_thread::get_id(), writer) << "written on the frame's thread";
+    CleanupAllObjects(false);
+    started = false;
 }
 } // namespace

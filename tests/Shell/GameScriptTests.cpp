@@ -381,6 +381,44 @@ TEST_F(GameScriptTest, DamagedEngineFilesAreRefusedByNameOrTheirSymbolsIgnored)
     }
 }
 
+// What a run stored up to its pause (the pause handler's value, and the stream of changes of its last
+// second, which the timed writes had not reached yet) outlives a kill the moment it resumes; what a run
+// stored up to its quit, the quit handler's value included, is in the store when the process has ended.
+TEST_F(GameScriptTest, APauseOrAQuitKeepsWhatTheRunStored)
+{
+    BuildCheckBundle("PauseStoreWriter");
+    struct Case
+    {
+        char const* what;
+        std::string script;
+        char const* killAt; // none: the run ends by itself
+        char const* handled;
+        char const* key;
+    } const cases[] = {
+        {"killed at the resume after a pause", "40 pause\n42 resume\n", "resumed after frame", "paused after frame (\\d+)",
+         "pause.frame"},
+        {"quit", "40 quit\n", nullptr, "quitting after frame (\\d+)", "quit.frame"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string const earlier = StorePath();
+        if (!earlier.empty())
+            unlink(earlier.c_str());
+        std::string const arguments = "--headless --frames 120 " + std::string(kSmallSurface) + " " + InputOption(folder, c.script) +
+                                      " '" + Bundle() + "'";
+        PlayerRun run = c.killAt != nullptr ? RunPlayerUntil(c.killAt, arguments, environment) : RunPlayer(arguments, environment);
+        EXPECT_EQ(c.killAt != nullptr ? -1 : 0, run.status) << run.output;
+        std::smatch handled;
+        ASSERT_TRUE(std::regex_search(run.output, handled, std::regex(c.handled))) << run.output;
+        bool whole = false;
+        std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(StorePath(), &whole);
+        ASSERT_TRUE(whole) << run.output;
+        EXPECT_EQ(handled[1].str(), stored[c.key].text) << run.output;
+        EXPECT_EQ(handled[1].str(), stored["stream.frame"].text) << run.output;
+    }
+}
+
 TEST_F(GameScriptTest, PlayerKilledWhileSavingKeepsTheOldOrTheNewPreferences)
 {
     BuildCheckBundle("PrefsWriter", Json{{"generation", 1}});

@@ -285,8 +285,12 @@ void KreloInputProcess()
 
 void KreloPlayerLoop()
 {
+    // A paused tick draws nothing; the pause's store write is on disk by the first one.
     if (gPlayerPause)
+    {
+        PlayerPrefs::WaitForShownChanges();
         return;
+    }
     PlayerLoop(false);
     ExitOnDataFileFailure();
 }
@@ -360,8 +364,8 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
         gPlayerPause = false;
         return false;
     }
-    // 3. The preferences go to disk.
-    PlayerPrefs::Sync();
+    // 3. The preferences go to the store's writer thread while the player is torn down.
+    PlayerPrefs::SyncInBackground();
     // 4. Engine teardown only when asked.
     if (cleanupEverything)
     {
@@ -376,5 +380,7 @@ bool PlayerCleanup(bool cleanupEverything, bool forceQuit)
     CALL_SUBSYSTEM_HOOK(audioShutdown);
     WWW::CleanupAbortedDownloads(true);
     delete GetPersistentManager();
+    // 6. The preferences are on disk before the process ends.
+    PlayerPrefs::WaitForDurable();
     return true;
 }

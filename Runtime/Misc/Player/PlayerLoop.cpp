@@ -243,7 +243,8 @@ void SetPlayerPause(bool pause)
     data.SetData(pause);
     SendMessageToEveryone(kPlayerPause, data);
     // A paused player runs no loop pass, and an app in the background may be killed without notice:
-    // what is stored so far, the scripts' pause handlers' values included, goes to disk now.
+    // what is stored so far, the scripts' pause handlers' values included, goes to the store's writer
+    // thread now, and the shell's first paused tick waits for it.
     if (pause)
-        PlayerPrefs::Sync();
+        PlayerPrefs::SyncBeforeNextDraw();
 }
