@@ -8,7 +8,7 @@
 #include "Runtime/Export/Bindings/ScriptBindings.h"
 #include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>
