@@ -40,14 +40,7 @@ protected:
     std::string Content() const { return folder.File("content"); }
 
     // The generated bundle's level of course number.
-    Json CourseLevel(int number) const
-    {
-        for (Json const& level : description["levels"])
-            if (level["name"].get<std::string>().find("/Course" + std::to_string(number) + ".scene") != std::string::npos)
-                return level;
-        ADD_FAILURE() << "no level of course " << number;
-        return Json::object();
-    }
+    Json CourseLevel(int number) const { return GameLevel(description, "Course" + std::to_string(number)); }
 
     // The objects of course number's generated scene, each found by a reference to it.
     struct SceneObjects
