@@ -5,10 +5,10 @@
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
-#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Export/Bindings/ScriptBindings.h"
 #include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/Misc/GarbageCollectorOld.h"
+#include "Runtime/Misc/AssetCollector.h"
 #include "Runtime/Misc/Player/Player.h"
 
 #include <cstdio>

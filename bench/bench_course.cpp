@@ -48,6 +48,12 @@
 // --instr-atstart=no as well the frames before the windows run uninstrumented, several times faster,
 // where the build found callgrind's header). The windows measured: "rolling" from F for N frames, then "knocking"
 // for 2N frames (the pins hit and falling).
+//
+// Sections (each marked "[SECTION] name" below):
+//   Options and the managed runtime's probes
+//   The timed start and the course played
+//   The measured frames
+//   The command line and main
 
 #include "app-shell/CommandLine.h"
 #include "app-shell/HeadlessDriver.h"
@@ -88,6 +94,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+// [SECTION] Options and the managed runtime's probes
 
 struct _MonoProfiler
 {
@@ -313,6 +321,8 @@ void ControlProfiler(char const* command)
     }
 }
 
+// [SECTION] The timed start and the course played
+
 // Runs a shell command; false with its output printed when it fails.
 bool RunCommand(std::string const& command)
 {
@@ -528,6 +538,8 @@ private:
 
 CoursePlay* gPlay = nullptr;
 
+// [SECTION] The measured frames
+
 // The frames of a window: each iteration one frame, with the figures of the file's header.
 void BM_CourseFrame(benchmark::State& state, long from)
 {
@@ -635,6 +647,8 @@ void BM_CourseFrame(benchmark::State& state, long from)
         state.counters["load_compiled_wrappers"] = double(gLoadCode.compiledWrappers);
     }
 }
+
+// [SECTION] The command line and main
 
 // Takes the options above out of the command line.
 void ReadOptions(int& argc, char** argv)

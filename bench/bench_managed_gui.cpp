@@ -6,7 +6,7 @@
 
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
 #include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
-#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Export/Bindings/ScriptBindings.h"
 #include "Runtime/GUI/GUIHooks.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"

@@ -71,7 +71,7 @@ CodedIndex const kCoded[] = {
      {kMethodDef, kField, kTypeRef, kTypeDef, kParam, kInterfaceImpl, kMemberRef, kModule, kDeclSecurity, kProperty, kEvent,
       kStandAloneSig, kModuleRef, kTypeSpec, kAssembly, kAssemblyRef, kFile, kExportedType, kManifestResource,
       kGenericParam, kGenericParamConstraint, kMethodSpec},
-     22},
+     kMaxCodedTags},
     {1, {kField, kParam}, 2},
     {2, {kTypeDef, kMethodDef, kAssembly}, 3},
     {3, {kTypeDef, kTypeRef, kModuleRef, kMethodDef, kTypeSpec}, 5},

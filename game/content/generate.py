@@ -8,6 +8,22 @@ OUT/tracks.json, the figures of every course's track.
     generate.py OUT
 """
 
+# Sections (each marked "[SECTION] name" below):
+#   Paths
+#   Meshes
+#   Textures
+#   Object looks
+#   Sounds
+#   Scenes: rotations, the scene writer, the splash
+#   The main menu
+#   The course template and the compact courses
+#   Playable courses
+#   Raccoons
+#   The HUD
+#   The launcher's controls
+#   Set pieces
+#   The content written
+
 import json
 import math
 import os
@@ -36,7 +52,7 @@ def game_texts():
         return dict(re.findall(r'const string (\w+) = "([^"]*)";', source.read()))
 
 
-# ---------------------------------------------------------------------------------------------- paths
+# [SECTION] Paths
 
 def catmull_rom(points, per_segment):
     """Samples a Catmull-Rom curve through points (ends duplicated), per_segment samples a segment."""
@@ -93,7 +109,7 @@ class Path:
         return list(range(first, last + 2))
 
 
-# ---------------------------------------------------------------------------------------------- meshes
+# [SECTION] Meshes
 
 def ribbon(path, indices, left, right, lift_left=0.0, lift_right=0.0, repeat=4.0):
     """A strip between two offsets from the path over the samples indices, facing up or sideways."""
@@ -171,7 +187,7 @@ def coin(radius=0.5, thickness=0.12, segments=20):
     return {"vertices": vertices, "normals": normals, "uv": uv, "subMeshes": [triangles]}
 
 
-# ---------------------------------------------------------------------------------------------- textures
+# [SECTION] Textures
 
 def write_png(path, width, height, pixel):
     rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
@@ -216,7 +232,7 @@ def textures():
     }
 
 
-# ---------------------------------------------------------------------------------------------- object looks
+# [SECTION] Object looks
 
 def soft_disc(size, power):
     """White, its alpha falling from the centre to nothing at the edge: a spark, a puff, a shadow."""
@@ -307,7 +323,7 @@ def object_materials(scene):
             "start sign": scene.material("Start Sign", "start_sign", shader="Glow")}
 
 
-# ---------------------------------------------------------------------------------------------- sounds
+# [SECTION] Sounds
 
 RATE = 22050
 
@@ -344,7 +360,7 @@ def sounds():
             "click": tone([1500], 0.05, 60), "strike": tone([523, 659, 784], 0.9, 3), "music": music}
 
 
-# ---------------------------------------------------------------------------------------------- scenes
+# [SECTION] Scenes: rotations, the scene writer, the splash
 
 def quaternion_y(degrees):
     half = math.radians(degrees) / 2
@@ -558,7 +574,7 @@ def splash_scene(texts):
     return scene
 
 
-# ---------------------------------------------------------------------------------------------- the main menu
+# [SECTION] The main menu
 
 # Capital letters and digits of the menu's pictures, 5 x 7 pixels, rows top to bottom.
 PIXEL_FONT = {
@@ -752,6 +768,8 @@ def menu_scene(texts, course_count):
     return scene
 
 
+# [SECTION] The course template and the compact courses
+
 def template_content(scene, skin=None):
     """What every course holds: camera, light, and the inactive templates the course objects clone; a
     course's skin (see course_skin) names its light, lane and scenery textures and its tree."""
@@ -852,7 +870,7 @@ def course_scene(texts, course, out):
     return scene
 
 
-# ---------------------------------------------------------------------------------------------- playable courses
+# [SECTION] Playable courses
 
 # Where things stand in a section of a straight course, in metres from the section's start.
 BALL_AT, LAUNCHER_AT, PICKUPS_AT, GATE_AT, PINS_AT, SHOT_END_AT, BACKSTOP_AT = 1.0, 4.0, 15.5, 18.0, 19.0, 32.0, 32.9
@@ -1008,7 +1026,7 @@ def clone_set(scene, template, position, parent=None, rotation=None):
     return mapping[template]
 
 
-# ---------------------------------------------------------------------------------------------- raccoon
+# [SECTION] Raccoons
 
 RACCOON_CATCHER_AT = 28.5
 # Course balls are of size 1: the catcher takes them up to that size.
@@ -1658,7 +1676,7 @@ def course_bounds(scene, track):
     scene.behaviour(bounds, "CourseBounds", bottom=bottom, path=path, reach=widest / 2 + KILL_ZONE_BESIDE + BOUNDS_BESIDE)
 
 
-# ---------------------------------------------------------------------------------------------- the HUD
+# [SECTION] The HUD
 
 # Sizes of the HUD's pictures: the score bar's cell, pin and cleared mark; the pause panel's background
 # colour, plain so that a frame shows the panel where it is drawn.
@@ -1787,7 +1805,7 @@ def hud_objects(scene, run, camera):
 
 
 
-# ------------------------------------------------------------------------------------ the launcher's controls
+# [SECTION] The launcher's controls
 
 def launcher_textures():
     """The launcher's on-screen pictures: its fire button (top left) and the aim picture at the right
@@ -1810,7 +1828,7 @@ def launcher_controls(scene, cannon):
                                          aimPicture=scene.ref(scene.texture("launcher_aim")))
 
 
-# ---------------------------------------------------------------------------------------------- set pieces
+# [SECTION] Set pieces
 
 # The length of a section whose shot end and backstop stand where play_course_scene puts them; a longer
 # section moves them to its end, leaving room for set pieces after the pins.
@@ -2008,6 +2026,8 @@ def add_set_pieces(scene, course, track, materials, meshes, templates, out, part
         scene.renderer(sky, "builtin:Plane", scene.material("Sky Backdrop", "backdrop", color=colour, shader="Glow"))
         scene.behaviour(sky, "OffsetFollower")
 
+
+# [SECTION] The content written
 
 def main():
     if len(sys.argv) != 2:

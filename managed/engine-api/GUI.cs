@@ -2,6 +2,16 @@
 // its controls: labels, textures, boxes, buttons, repeat buttons, toggles, toolbars and selection
 // grids, sliders and scrollbars, groups and scroll views. Every control checks the pass, takes a
 // control ID, reacts to the event as its ID sees it and draws only on Repaint.
+//
+// Sections (each marked "[SECTION] name" below):
+//   State: skin, tints, flags, tooltips, depth, matrix
+//   Labels, textures and boxes
+//   Buttons, repeat buttons and toggles
+//   Toolbars and selection grids
+//   Sliders and scrollbars
+//   Groups and scroll views
+//   Text fields
+//   Control names and focus
 #pragma warning disable 649
 using System;
 using System.Collections;
@@ -13,6 +23,8 @@ namespace KreloEngine
 
     public partial class GUI
     {
+        // [SECTION] State: skin, tints, flags, tooltips, depth, matrix
+
         private static GUISkin s_Skin;
         internal delegate void SkinChangedDelegate();
         internal static SkinChangedDelegate s_SkinChanged;
@@ -126,6 +138,8 @@ namespace KreloEngine
             return true;
         }
 
+        // [SECTION] Labels, textures and boxes
+
         // Labels.
         public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), s_Skin.label); }
         public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), s_Skin.label); }
@@ -211,6 +225,8 @@ namespace KreloEngine
                 style.Draw(position, content, id);
         }
 
+        // [SECTION] Buttons, repeat buttons and toggles
+
         // Buttons: true in the event in which a press and release inside end.
         public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), s_Skin.button); }
         public static bool Button(Rect position, Texture image) { return Button(position, GUIContent.Temp(image), s_Skin.button); }
@@ -289,6 +305,8 @@ namespace KreloEngine
             }
             return value;
         }
+
+        // [SECTION] Toolbars and selection grids
 
         // Toolbars: one row of buttons, one of them selected.
         public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), s_Skin.button); }
@@ -480,6 +498,8 @@ namespace KreloEngine
             return result;
         }
 
+        // [SECTION] Sliders and scrollbars
+
         // Sliders.
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
         {
@@ -653,6 +673,8 @@ namespace KreloEngine
             }
             return leftValue < rightValue ? Mathf.Clamp(value, leftValue, rightValue - size) : Mathf.Clamp(value, rightValue, leftValue - size);
         }
+
+        // [SECTION] Groups and scroll views
 
         // Groups: a clipped area whose corner is the origin of the controls inside.
         public static void BeginGroup(Rect position) { BeginGroup(position, GUIContent.none, GUIStyle.none); }
@@ -847,6 +869,8 @@ namespace KreloEngine
             }
         }
 
+        // [SECTION] Text fields
+
         // Text fields, password fields and text areas: the editing state lives in the TextEditor of the
         // field's control ID, so cursor and selection survive between passes.
         public static string TextField(Rect position, string text) { return DoTextField(position, text, -1, s_Skin.textField, false); }
@@ -970,6 +994,8 @@ namespace KreloEngine
                 evt.Use();
             }
         }
+
+        // [SECTION] Control names and focus
 
         // Names the next control for FocusControl.
         public static void SetNextControlName(string name) { GUIUtility.SetNextControlName(name); }

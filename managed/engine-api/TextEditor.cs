@@ -1,6 +1,15 @@
 // The editing state of one text field or text area: cursor and selection, every movement, selection
 // and edit, and the key bindings that turn a key-down event into one of them. Stored per control ID,
 // so cursor and selection survive from event to event. Every index stays inside 0 .. text length.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Operations and state
+//   Edits
+//   Character classes and word boundaries
+//   Pixel positions through the style
+//   Movements
+//   Selections
+//   Key bindings
 using System;
 using System.Collections;
 using System.Globalization;
@@ -9,6 +18,8 @@ namespace KreloEngine
 {
     public class TextEditor : IKeyboardFocusable
     {
+        // [SECTION] Operations and state
+
         public enum CharacterType { Word = 0, Symbol = 1, WhiteSpace = 3 }
 
         public enum TextEditOp
@@ -72,7 +83,8 @@ namespace KreloEngine
         private void Both(int index) { cursorIndex = selectIndex = index; }
         private void Forget() { hasGraphicalCursorPos = false; }
 
-        // Edits.
+        // [SECTION] Edits
+
         public bool DeleteSelection()
         {
             int len = length;
@@ -143,7 +155,8 @@ namespace KreloEngine
             return true;
         }
 
-        // Character classes and word boundaries.
+        // [SECTION] Character classes and word boundaries
+
         public static bool IsWordChar(char c)
         {
             if (c == '\'')
@@ -264,7 +277,8 @@ namespace KreloEngine
             return dir == 1 ? p : p + 1;
         }
 
-        // Pixel positions through the style.
+        // [SECTION] Pixel positions through the style
+
         private void UpdateGraphicalCursorPos()
         {
             if (hasGraphicalCursorPos)
@@ -302,7 +316,8 @@ namespace KreloEngine
             return text.LastIndexOf('\n', Math.Min(atOrBefore, length - 1));
         }
 
-        // Movements.
+        // [SECTION] Movements
+
         public void MoveLeft()
         {
             Both(hasSelection ? Min : Math.Max(cursorIndex - 1, 0));
@@ -392,7 +407,8 @@ namespace KreloEngine
         public void MoveCursorToPosition(Vector2 cursorPosition) { Both(IndexAt(cursorPosition)); }
         public void SelectToPosition(Vector2 cursorPosition) { cursorIndex = IndexAt(cursorPosition); }
 
-        // Selections.
+        // [SECTION] Selections
+
         public void SelectLeft() { cursorIndex = Math.Max(cursorIndex - 1, 0); }
         public void SelectRight() { cursorIndex = Math.Min(cursorIndex + 1, length); }
 
@@ -555,7 +571,8 @@ namespace KreloEngine
             style.DrawWithTextSelection(position, content, controlID, cursorIndex, selectIndex);
         }
 
-        // Key bindings.
+        // [SECTION] Key bindings
+
         private static void MapKey(string key, TextEditOp action) { s_KeyActions[Event.KeyboardEvent(key)] = action; }
 
         private static void InitKeyActions()

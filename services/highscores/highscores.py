@@ -20,6 +20,17 @@ nothing). The shared text comes from the environment variable KRELO_HIGHSCORES_S
 game's default; it and the digests never reach the log.
 """
 
+# Sections (each marked "[SECTION] name" below):
+#   Texts and limits of the protocol
+#   Queries and their values
+#   The store and its writer
+#   Submissions and tables answered
+#   The log
+#   Reading a request's head
+#   Connections
+#   The server
+#   Start-up
+
 import argparse
 import asyncio
 import collections
@@ -40,6 +51,8 @@ import sys
 import threading
 import time
 import urllib.parse
+
+# [SECTION] Texts and limits of the protocol
 
 # The game's default shared text and table texts (game/flow/GameTexts.cs holds the same values).
 DEFAULT_SHARED_TEXT = "krelo-pinball-highscores-7f3a"
@@ -127,6 +140,8 @@ REASONS = {200: "OK", 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 40
 log = logging.getLogger("highscores")
 
 
+# [SECTION] Queries and their values
+
 class RequestError(Exception):
     """A request that is answered with an error status and a short text."""
 
@@ -194,6 +209,8 @@ class ValueRanges:
         if not allowed:
             raise RequestError(400, "score is out of range for the table")
 
+
+# [SECTION] The store and its writer
 
 class ScoreStore:
     """Every course's results in one SQLite file: one connection for the writer thread, one for reads."""
@@ -345,6 +362,8 @@ class GroupWriter:
                 log.error("answering a stored group failed", exc_info=True)
 
 
+# [SECTION] Submissions and tables answered
+
 _date = [0, ""]
 
 
@@ -396,6 +415,8 @@ class HighScoreService:
         return table_text(self.store.top(course))
 
 
+# [SECTION] The log
+
 class TurnLogHandler(logging.StreamHandler):
     """Writes the lines that the event loop logs in one turn with one write: a request's line costs no
     write of its own. Warnings and errors, and lines of other threads, are written at once."""
@@ -437,6 +458,8 @@ class TurnLogHandler(logging.StreamHandler):
                 self.stream.write(text)
                 self.stream.flush()
 
+
+# [SECTION] Reading a request's head
 
 class Head:
     """A parsed request line and headers; version is the one the request is served as."""
@@ -587,6 +610,8 @@ def origin_form(target):
         return rest or "/"
     raise RequestError(400, "malformed request target")
 
+
+# [SECTION] Connections
 
 class Connection(asyncio.Protocol):
     """One client connection: reads request heads within their deadline and answers them in order, any
@@ -958,6 +983,8 @@ class Connection(asyncio.Protocol):
         self._close()
 
 
+# [SECTION] The server
+
 class HighScoreServer:
     """The listening socket and the open connections. A peer address holds at most max_per_address of
     them: at that share its new connection takes the place of its own connection that has waited longest
@@ -1033,6 +1060,8 @@ class HighScoreServer:
                 del self._held[address]
                 del self._idle_by_address[address]
 
+
+# [SECTION] Start-up
 
 def raise_open_file_limit(wanted):
     """Raises the soft limit of open files towards what the connection cap needs; the cap actually

@@ -1,3 +1,15 @@
+// Downloads through libcurl against a loopback server and from the data folder: refused requests, what
+// a request sends, redirects, errors and retries, bad or stalled answers, web streams as they arrive,
+// local files, log texts, and the per-frame completion calls.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Waiting and answers
+//   Requests, redirects and errors
+//   Cancels, releases and stalls
+//   Web streams and local files
+//   Log texts, thread failures and estimates
+//   Completion calls
+
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/KreloWebStream.h"
@@ -20,6 +32,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+// [SECTION] Waiting and answers
 
 namespace
 {
@@ -89,6 +103,8 @@ std::string AsText(std::vector<UInt8> const& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 } // namespace
+
+// [SECTION] Requests, redirects and errors
 
 TEST_F(WWWTest, RefusedRequestsAreDoneAtOnce)
 {
@@ -335,6 +351,8 @@ TEST_F(WWWTest, AnAnswerWithAnInvalidOrConflictingContentLengthIsABadAnswer)
     }
 }
 
+// [SECTION] Cancels, releases and stalls
+
 TEST_F(WWWTest, CancelEndsAStalledTransferPromptly)
 {
     HttpResponse stall = Stalled("partial", 100000);
@@ -391,6 +409,8 @@ TEST_F(WWWTest, StalledTransferEndsAtTheLowSpeedLimit)
     EXPECT_NE("<none>", download.Error());
     EXPECT_EQ(1u, server.Requests().size()); // bytes had arrived: no second attempt
 }
+
+// [SECTION] Web streams and local files
 
 TEST_F(WWWTest, WebStreamDeliveredByteByByteIsDoneBeforeItEnds)
 {
@@ -517,6 +537,8 @@ TEST_F(WWWTest, LocalFileURLsStayInsideTheDataFolder)
     }
 }
 
+// [SECTION] Log texts, thread failures and estimates
+
 TEST(WWW, URLsInLogsLeaveOutCredentialsAndQueries)
 {
     struct Case
@@ -557,6 +579,8 @@ TEST(WWW, EstimateOfTimeLeft)
     // The elapsed time counts as at least 0.1 s.
     EXPECT_NEAR(0.1, WWWCurl::CalculateEta(50, 100, now + 5.0), 0.001);
 }
+
+// [SECTION] Completion calls
 
 namespace
 {

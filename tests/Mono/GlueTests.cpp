@@ -3,7 +3,7 @@
 #include "tests/Mono/MonoTestSupport.h"
 
 #include "Runtime/BaseClasses/Transform.h"
-#include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Export/Bindings/BindingSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Math/Vector3.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Export/Bindings/ScriptBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Mono/MonoTestSupport.h"
 

@@ -1,6 +1,14 @@
 // The math value types of the managed API and the native math calls behind them, run through the
 // managed runtime: operators against closed forms, and every computation that managed and native code
 // share (rotations, Euler angles, matrix inverse, bounds) against the native math library.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Managed calls and native references
+//   Rotations
+//   Interpolation and matrices
+//   Calls without managed callers and bounds
+//   Mathf's functions
+//   Vectors, rectangles, colours and layouts
 
 #include "tests/Math/MathTestUtils.h"
 #include "tests/Mono/ManagedCalls.h"
@@ -19,6 +27,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+// [SECTION] Managed calls and native references
 
 namespace
 {
@@ -104,6 +114,8 @@ RotationCase const kRotations[] = {
     {{30, -45, 60}, {1, -2, 0.5f}}, {{-170, 10, 400}, {3, 0, -1}}, {{89.9f, 0, 0}, {0, 1, 0}}, {{0, -90, 0}, {2, 2, 2}},
 };
 } // namespace
+
+// [SECTION] Rotations
 
 TEST(MathApi, EulerRotationsAgreeWithTheNativeLibrary)
 {
@@ -206,6 +218,8 @@ TEST(MathApi, LookRotationAndItsFallbacks)
     EXPECT_TRUE(QuaternionNear(As<Quaternionf>(Call("MathProbes", "LookRotationDefault", {&forward})),
                                FromToQuaternion(Vector3f(0, 0, 1), Vector3f(0, 1, 0)), 1e-6f));
 }
+
+// [SECTION] Interpolation and matrices
 
 TEST(MathApi, InterpolationClampsAndMeetsItsEnds)
 {
@@ -339,6 +353,8 @@ TEST(MathApi, NativeOnlyMatrixCalls)
     EXPECT_FLOAT_EQ(perspective(2, 3), 2 * zNear * zFar / (zNear - zFar));
 }
 
+// [SECTION] Calls without managed callers and bounds
+
 TEST(MathApi, QuaternionCallsWithoutManagedCallers)
 {
     // AngleAxis takes degrees and any axis length; a zero axis gives the identity
@@ -465,6 +481,8 @@ TEST(MathApi, BoundsTestsAgreeWithTheNativeBox)
     }
 }
 
+// [SECTION] Mathf's functions
+
 TEST(MathApi, ClosestPowerOfTwoOnTheBitsOfItsArgument)
 {
     struct Case
@@ -584,6 +602,8 @@ TEST(MathApi, SmoothDampConvergesWithoutOvershoot)
     EXPECT_EQ(step.x, target);
     EXPECT_EQ(step.y, 0.0f);
 }
+
+// [SECTION] Vectors, rectangles, colours and layouts
 
 TEST(MathApi, VectorOperatorsEqualityAndHashes)
 {

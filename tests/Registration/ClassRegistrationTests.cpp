@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderClassRegistration.h"
 #include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
-#include "Runtime/Export/Generated/BindingSupport.h"
+#include "Runtime/Export/Bindings/BindingSupport.h"
 #include "Runtime/Filters/Deformation/DeformationClassRegistration.h"
 #include "Runtime/Filters/Effects/EffectsClassRegistration.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"

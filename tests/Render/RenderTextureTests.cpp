@@ -1,6 +1,15 @@
 // Render textures, the temporary buffer pool, image filter chains, grab passes and screenshots, on the
 // real driver: descriptions and their refusals, the active target, pooling by frame, the filter
 // texture order, and frames drawn through textures.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The fixture and a recording filter
+//   Cubemap renders
+//   Descriptions and their refusals
+//   The active target and the buffer pool
+//   Cameras into textures and image filters
+//   Grab passes and passes through textures
+//   Screenshots
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +41,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Render/CameraTestSupport.h"
+
+// [SECTION] The fixture and a recording filter
 
 namespace
 {
@@ -120,6 +131,8 @@ private:
     int m_Index;
 };
 } // namespace
+
+// [SECTION] Cubemap renders
 
 // Rendering into a cube: the refusals and their messages; cube render textures cannot be made on this
 // device, so a cube render texture is refused without one.
@@ -291,6 +304,8 @@ TEST_F(RenderTextureTest, CubemapRenderFailsWhenAFaceCannotBeRead)
     }
 }
 
+// [SECTION] Descriptions and their refusals
+
 TEST_F(RenderTextureTest, LoadedDescriptionsAreNormalised)
 {
     struct Case
@@ -405,6 +420,8 @@ TEST_F(RenderTextureTest, CreatedTexturesRefuseDescriptionChanges)
     EXPECT_FLOAT_EQ(texture->GetTexelSizeX(), 1.0f / 64.0f);
 }
 
+// [SECTION] The active target and the buffer pool
+
 TEST_F(RenderTextureTest, ActiveTargetReleaseAndSwitchingOff)
 {
     RenderTexture* a = MakeTexture(32, 16);
@@ -505,6 +522,8 @@ TEST_F(RenderTextureTest, TemporaryBuffersArePooledByFrame)
     EXPECT_EQ(Object::IDToPointer(thirdID), nullptr);
     EXPECT_EQ(Object::IDToPointer(firstID), nullptr);
 }
+
+// [SECTION] Cameras into textures and image filters
 
 TEST_F(RenderTextureTest, FilterChainsSortAndAlternateTheirTextures)
 {
@@ -641,6 +660,8 @@ TEST_F(RenderTextureTest, ImageFilterOfTheCameraTintsTheFrame)
     EXPECT_RGB_NEAR(Pixel(5, 5), 255, 255, 0);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+// [SECTION] Grab passes and passes through textures
 
 TEST_F(RenderTextureTest, GrabPassReadsWhatWasRenderedInAQuarterSizedTexture)
 {
@@ -853,6 +874,8 @@ TEST_F(RenderTextureTest, ShadersReadingARenderTexturePropertyStaySupported)
     EXPECT_EQ(GetSlotTexture(0)->GetDimension(), 5);
     EXPECT_TRUE(supported("_GrabTexture"));
 }
+
+// [SECTION] Screenshots
 
 TEST_F(RenderTextureTest, ScreenshotPathsStayInsideTheFolder)
 {

@@ -5,6 +5,18 @@
 // and lanes on the ground, a ball that leaves a track ends its shot in a kill zone, and every course plays
 // through from its own input script to a stored result that its description and its play account for.
 // Courses 2 to 10 are played from their scripts in time mode too, to their stored times.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The fixture
+//   Every scene built and loaded
+//   What the plays and the checks read
+//   Tracks and looks
+//   Pins, collectables and sections placed
+//   Kill zones and careless play
+//   Course one and the pause menu
+//   Time mode and the raccoon courses
+//   Every course played to its stored results
+//   Level loads that keep nothing
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -27,6 +39,8 @@
 
 using kdata::Json;
 
+// [SECTION] The fixture
+
 namespace
 {
 class GameContentTest : public ::testing::Test
@@ -40,14 +54,7 @@ protected:
     std::string Content() const { return folder.File("content"); }
 
     // The generated bundle's level of course number.
-    Json CourseLevel(int number) const
-    {
-        for (Json const& level : description["levels"])
-            if (level["name"].get<std::string>().find("/Course" + std::to_string(number) + ".scene") != std::string::npos)
-                return level;
-        ADD_FAILURE() << "no level of course " << number;
-        return Json::object();
-    }
+    Json CourseLevel(int number) const { return GameLevel(description, "Course" + std::to_string(number)); }
 
     // The objects of course number's generated scene, each found by a reference to it.
     struct SceneObjects
@@ -106,6 +113,8 @@ protected:
     Json description;
 };
 
+// [SECTION] Every scene built and loaded
+
 TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
 {
     ASSERT_TRUE(description["levels"].is_array());
@@ -156,6 +165,8 @@ TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
         EXPECT_GE(counted[stem], name.find("Course") != std::string::npos && name.find("Template") == std::string::npos ? 40 : 3) << name;
     }
 }
+
+// [SECTION] What the plays and the checks read
 
 // A whole-number constant or field default of a gameplay script.
 int ScriptConstant(std::string const& file, std::string const& name)
@@ -311,6 +322,8 @@ void ExpectAShotASection(Json const& course, PlayTally const& tally)
     EXPECT_GT(tally.cleared, 0u);
     EXPECT_LT(tally.down, sections * 10);
 }
+
+// [SECTION] Tracks and looks
 
 // The tracks' figures as the generator writes them: each course's track is longer than 300 m; course 1
 // is the gentlest and every later course up to 8 is harder in ways a player can name (more turning,
@@ -471,6 +484,8 @@ TEST_F(GameContentTest, EveryCourseDrawsItsEffectsBlendedAndEachKindOfObjectInIt
     }
 }
 
+// [SECTION] Pins, collectables and sections placed
+
 // The pins of a generated course scene by section and number: their places below their gates.
 std::vector<Json> PinPlaces(std::string const& sceneFile, std::string* problems)
 {
@@ -610,6 +625,8 @@ TEST_F(GameContentTest, TheLongestCourseSwitchesItsSectionsOnOneAtATime)
     EXPECT_NE(std::string::npos, run.output.find("section 2 on at frame")) << run.output;
 }
 
+// [SECTION] Kill zones and careless play
+
 // A ball that leaves the track ends its shot: course 2's first shot fired as its script fires it, then
 // the device tilted hard to the side (its lane has no rails before the pins); the ball falls into the
 // kill zone under the track, the shot ends there, and the next shot is prepared.
@@ -715,6 +732,8 @@ TEST_F(GameContentTest, ACarelessPlayerPlaysEveryCourseOnWithoutAStall)
         }
     }
 }
+
+// [SECTION] Course one and the pause menu
 
 // The frame of the first "TEXT at frame N" of the run's log; -1 when there is none.
 int FrameOf(std::string const& output, std::string const& text)
@@ -854,6 +873,8 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
     EXPECT_EQ(2, starts) << run.output;
 }
 
+// [SECTION] Time mode and the raccoon courses
+
 // The frame numbers at which the run's screens begin, in order: "screen playing at frame 12" and so on.
 std::vector<std::pair<std::string, int>> Screens(std::string const& output)
 {
@@ -980,6 +1001,8 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
 TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(9, 5000); }
 TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(10, 5200); }
 
+// [SECTION] Every course played to its stored results
+
 // One run of a course from its input script, for a fixed number of frames.
 struct CoursePlay
 {
@@ -1056,6 +1079,8 @@ INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
                                            CoursePlay{6, 4730}, CoursePlay{7, 4590}, CoursePlay{8, 6380}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace
+
+// [SECTION] Level loads that keep nothing
 
 // The main menu and course 1 loaded in turn 50 times: after the first ten loads nothing grows, neither
 // the live engine objects, the managed GUI's per-script tables (a destroyed script's control and layout

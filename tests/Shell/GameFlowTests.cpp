@@ -262,7 +262,7 @@ protected:
     void BuildMenuFirst(Json const& before = Json::array())
     {
         Json levels = before;
-        levels.push_back(game.Level("MainMenu"));
+        levels.push_back(GameLevel(game.description, "MainMenu"));
         game.description["levels"] = levels;
         game.description["scripts"]["assemblies"].push_back("KreloGameTests.dll");
         game.Build();

@@ -21,21 +21,11 @@ protected:
     std::string Bundle() const { return folder.File("bundle"); }
     std::string Environment() const { return "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck(); }
 
-    // The generated level whose scene name holds name.
-    Json Level(std::string const& name) const
-    {
-        for (Json const& level : description["levels"])
-            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
-                return level;
-        ADD_FAILURE() << "no level " << name;
-        return Json::object();
-    }
-
     // Course 1 first, with a check behaviour of className in its scene (and the handicap the replay
     // checks add), then the further levels.
     void BuildCourseWithChecks(std::string const& className, Json const& fields, Json const& further = Json::array())
     {
-        Json course = Level("Course1");
+        Json course = GameLevel(description, "Course1");
         ASSERT_TRUE(course.contains("file"));
         std::ifstream in(Content() + "/" + course["file"].get<std::string>());
         Json objects = Json::parse(in)["objects"];
@@ -188,7 +178,7 @@ TEST_F(GameReplayTest, AKillAtTheLoggedResultKeepsTheResult)
 // online tables ask a port where nothing listens, so their failure text shows.
 TEST_F(GameReplayTest, EveryTextOfEveryScreenFitsItsRectangle)
 {
-    Json menu = Level("MainMenu");
+    Json menu = GameLevel(description, "MainMenu");
     ASSERT_TRUE(menu.contains("file"));
     std::ifstream in(Content() + "/" + menu["file"].get<std::string>());
     Json scene = Json::parse(in);

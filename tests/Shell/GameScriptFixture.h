@@ -81,6 +81,17 @@ inline Json CopyGameContent(std::string const& content)
     return Json::parse(in);
 }
 
+// The level of a bundle description whose scene is name.scene (an empty object, with a test failure, when
+// there is none).
+inline Json GameLevel(Json const& description, std::string const& name)
+{
+    for (Json const& level : description["levels"])
+        if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
+            return level;
+    ADD_FAILURE() << "no level " << name;
+    return Json::object();
+}
+
 // The play bundle of the course whose files' stem is course ("course01" and so on), built once for the
 // build from its play description (KRELO_GENERATED_BUNDLES), copied into the folder bundle, which a test
 // may change.

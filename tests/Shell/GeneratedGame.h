@@ -16,16 +16,6 @@ public:
     std::string Content() const { return File("content"); }
     std::string Bundle() const { return File("bundle"); }
 
-    // The level whose scene name holds name.
-    Json Level(std::string const& name) const
-    {
-        for (Json const& level : description["levels"])
-            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
-                return level;
-        ADD_FAILURE() << "no level " << name;
-        return Json::object();
-    }
-
     // Sets the fields of every behaviour of class className in every level's scene file.
     void SetBehaviourFields(std::string const& className, Json const& fields)
     {

@@ -1,5 +1,13 @@
 // The player with its script host: bundles whose data folder carries the engine's assemblies and a
 // game assembly, built by kdata, run headless; their C# behaviours log through the player's output.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The fixture
+//   Behaviours, input and the game's bundle
+//   A drawn quad; the bundle's scripts checked and named
+//   Script fields, curves and clips laid out by kdata
+//   Strict runs, log places and wrong script forms
+//   Downloads in the player
 
 #include "tests/Export/TestHttpServer.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -14,6 +22,8 @@
 #include <unistd.h>
 
 using kdata::Json;
+
+// [SECTION] The fixture
 
 namespace
 {
@@ -91,6 +101,8 @@ protected:
     TempFolder prefs;
     std::string environment;
 };
+
+// [SECTION] Behaviours, input and the game's bundle
 
 TEST_F(ScriptedPlayerTest, BehavioursRunInTheLoopAndAnExceptionInUpdateIsLoggedWhileTheLoopGoesOn)
 {
@@ -277,6 +289,8 @@ TEST_F(ScriptedPlayerTest, TheGameBundleRunsItsBehaviour)
     EXPECT_EQ(std::string::npos, run.output.find("Couldn't")) << run.output;
 }
 
+// [SECTION] A drawn quad; the bundle's scripts checked and named
+
 // A kdata-built scene drawn by a C# behaviour through the material road (the material's pass, then
 // the renderer's draw) after the camera's render: the quad shows the material's colour in the
 // headless frames, and from frame 30 the colour the script sets.
@@ -420,6 +434,8 @@ TEST_F(ScriptedPlayerTest, TheBundlesScriptManagerNamesTheAssembliesAndScripts)
     }
 }
 } // namespace
+
+// [SECTION] Script fields, curves and clips laid out by kdata
 
 namespace
 {
@@ -616,6 +632,8 @@ TEST_F(ScriptedPlayerTest, ADefaultWrapClipStopsOnItsLastKey)
     EXPECT_NE(std::string::npos, run.output.find("after the clip: playing=False x=2,0,0")) << run.output;
 }
 
+// [SECTION] Strict runs, log places and wrong script forms
+
 // A strict run fails on an error the engine logs for a script's wrong call, as on the script's own; the
 // engine's text is placed at the script line that made the call, and says what the bundle has.
 TEST_F(ScriptedPlayerTest, AStrictRunFailsOnTheErrorsTheEngineLogs)
@@ -786,6 +804,8 @@ TEST_F(ScriptedPlayerTest, KdataRefusesScriptFieldsItCannotLayOut)
         << built.output;
 }
 } // namespace
+
+// [SECTION] Downloads in the player
 
 namespace
 {

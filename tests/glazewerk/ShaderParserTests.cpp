@@ -1,5 +1,14 @@
 // Parsing shader text into shaders: state commands, combiners, properties, passes, subshaders,
 // fallbacks, level of detail, queues, programs, channel bindings and syntax errors.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Shaders by name and the fixture
+//   State commands and combiners
+//   Properties and syntax errors
+//   Subshaders, queues, tags and fallbacks
+//   Pass references and special passes
+//   Channel bindings
+//   Programs and re-entry
 
 #include <map>
 #include <memory>
@@ -17,6 +26,8 @@
 #include "GlazewerkTestUtility.h"
 
 using namespace Glazewerk;
+
+// [SECTION] Shaders by name and the fixture
 
 namespace
 {
@@ -69,6 +80,8 @@ Pass& FirstPass(IntShader& shader)
     return shader.GetSubShader(0).GetPass(0);
 }
 } // namespace
+
+// [SECTION] State commands and combiners
 
 TEST_F(ShaderParser, StateCommands)
 {
@@ -216,6 +229,8 @@ TEST_F(ShaderParser, TextureStagesWithAndWithoutBraces)
     EXPECT_EQ(stages[2].texEnvName, FastPropertyName("_C").index);
 }
 
+// [SECTION] Properties and syntax errors
+
 TEST_F(ShaderParser, Properties)
 {
     GetGlobalProperties(kGlobalSheetShared)->SetVector(FastPropertyName("_GlobalTint"), 0, 0.5f, 0, 1);
@@ -342,6 +357,8 @@ TEST_F(ShaderParser, DeeplyNestedTextIsRefusedWithoutOverflow)
     EXPECT_EQ(Parse(text), nullptr);
     EXPECT_EQ(FirstError().find("Syntax error in Deep: "), 0u) << FirstError();
 }
+
+// [SECTION] Subshaders, queues, tags and fallbacks
 
 TEST_F(ShaderParser, SubShaderSelectionByLevelOfDetail)
 {
@@ -490,6 +507,8 @@ TEST_F(ShaderParser, SupportFollowsTheDevice)
         EXPECT_EQ(shader != nullptr, c.supported) << c.body << ": " << FirstError();
     }
 }
+
+// [SECTION] Pass references and special passes
 
 TEST_F(ShaderParser, PassReferences)
 {
@@ -649,6 +668,8 @@ TEST_F(ShaderParser, ScriptPassesNeedAScriptHost)
     SetScriptPassHost(nullptr);
 }
 
+// [SECTION] Channel bindings
+
 TEST_F(ShaderParser, ChannelBindings)
 {
     struct Case
@@ -700,6 +721,8 @@ TEST_F(ShaderParser, DefaultAndCollectedChannels)
     EXPECT_EQ(generic.GetChannel(kVertexCompTexCoord), kShaderChannelNone);
     EXPECT_EQ(generic.GetTargetMap() & (1u << kVertexCompTexCoord), 0u);
 }
+
+// [SECTION] Programs and re-entry
 
 TEST_F(ShaderParser, ProgramsAreDroppedOnTheFixedFunctionDevice)
 {

@@ -1,7 +1,7 @@
 // kdata's process: the engine's log lines go to standard error, the tool's own output (dumps, shader
 // reports) to the standard output it inherited.
 
-#include "Runtime/Export/Generated/ScriptBindings.h"
+#include "Runtime/Export/Bindings/ScriptBindings.h"
 #include "tools/kdata/Kdata.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// One pass of the player loop as its named steps, the pause that stops it and the per-frame statistics.
+
 #include "Runtime/Misc/Player/PlayerLoop.h"
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -67,6 +69,130 @@ void AnimationUpdate()
     TimedStep timed(gFrameStats.animationTicks);
     CALL_SUBSYSTEM_HOOK(animationUpdate);
 }
+
+// The previous frame goes to the screen and this frame's statistics start from zero.
+void EndPreviousFrame(bool batchMode)
+{
+    if (gBeforeFirstFrame)
+        return;
+    if (!batchMode && gDevice.presentFrame != nullptr)
+        gDevice.presentFrame();
+    if (gDevice.resetFrameStats != nullptr)
+        gDevice.resetFrameStats();
+    gFrameStats.reset();
+}
+
+TimeManager* AdvanceTime(bool playing)
+{
+    TimeManager* time = GetTimeManager();
+    if (time != nullptr)
+        time->Update();
+    if (playing)
+        gLoadLevel.LoadLevelIfWanted();
+    return time;
+}
+
+// Temporary render buffers and text meshes that went idle, and the finalizers' queued clean-up.
+void CollectIdleResources()
+{
+    CALL_SUBSYSTEM_HOOK(renderBufferGarbageCollect);
+    CALL_SUBSYSTEM_HOOK(textMeshGarbageCollect);
+    CALL_SUBSYSTEM_HOOK(runQueuedFinalizerWork);
+}
+
+InputManager* ProcessInput(bool playing)
+{
+    InputManager* input = GetInputManager();
+    if (playing && input != nullptr)
+        input->ProcessInput();
+    DelayedCalls(kInputPhaseCalls);
+    return input;
+}
+
+// Every fixed step is counted; a stopped world runs nothing in them. The first step of a pass resets
+// the interpolated transforms.
+void RunFixedSteps(TimeManager* time, bool playing)
+{
+    bool firstFixedStep = true;
+    while (time != nullptr && time->StepFixedTime())
+    {
+        gFrameStats.fixedStepCount++;
+        if (!playing)
+            continue;
+        if (firstFixedStep)
+            CALL_SUBSYSTEM_HOOK(physicsResetInterpolatedTransformPosition);
+        firstFixedStep = false;
+        CALL_SUBSYSTEM_HOOK(audioFixedUpdate);
+        UpdateBehaviours(GetFixedBehaviourManager(), gFrameStats.fixedBehaviourTicks);
+        AnimationUpdate();
+        {
+            TimedStep timed(gFrameStats.physicsTicks);
+            CALL_SUBSYSTEM_HOOK(physicsFixedUpdate);
+        }
+        DelayedCalls(kFixedStepCalls);
+    }
+    if (playing)
+        CALL_SUBSYSTEM_HOOK(physicsDynamicUpdate);
+}
+
+// Queued GUI events first; each of Update and LateUpdate is followed by the frame's delayed calls.
+void UpdateScripts(bool playing)
+{
+    CALL_SUBSYSTEM_HOOK(guiSendQueuedEvents);
+    UpdateBehaviours(GetBehaviourManager(), gFrameStats.behaviourTicks);
+    DelayedCalls(kFrameCalls);
+    if (playing)
+    {
+        AnimationUpdate();
+        CALL_SUBSYSTEM_HOOK(updateCharacterControllers);
+    }
+    UpdateBehaviours(GetLateBehaviourManager(), gFrameStats.behaviourTicks);
+    DelayedCalls(kFrameCalls);
+}
+
+void UpdateComponents()
+{
+    CALL_SUBSYSTEM_HOOK(audioUpdate);
+    CALL_SUBSYSTEM_HOOK(updateAllParticleSystems);
+    CALL_SUBSYSTEM_HOOK(updateAllRenderers);
+    {
+        TimedStep timed(gFrameStats.skinningTicks);
+        CALL_SUBSYSTEM_HOOK(updateAllSkinnedMeshes);
+    }
+    if (UpdateManager* updates = GetUpdateManager())
+        updates->Update();
+}
+
+// Changed preferences go to disk within a second of real time (a kill loses no more), on the store's
+// writer thread; a change after a quiet frame (a result) is on disk before this frame's GUI draws it, so
+// whatever the frame shows or logs of it outlives a kill.
+void SyncStoredPreferences(TimeManager* time)
+{
+    if (time == nullptr)
+        return;
+    PlayerPrefs::SyncIfDue(time->GetRealtime());
+    PlayerPrefs::WaitForShownChanges();
+}
+
+// Cameras, the GUI, the end-of-frame delayed calls, then the renderers that last one frame go.
+void RenderFrame()
+{
+    TimedStep timed(gFrameStats.renderTicks);
+    CALL_SUBSYSTEM_HOOK(renderCameras);
+    CALL_SUBSYSTEM_HOOK(guiRepaint);
+    if (DelayedCallManager* calls = GetDelayedCallManager())
+        calls->Update(kEndOfFrameCalls);
+    CALL_SUBSYSTEM_HOOK(clearIntermediateRenderers);
+}
+
+void EndFrame(InputManager* input)
+{
+    CALL_SUBSYSTEM_HOOK(updateCaptureScreenshot);
+    if (gDevice.endFrame != nullptr)
+        gDevice.endFrame();
+    if (input != nullptr)
+        input->InputEndFrame();
+}
 } // namespace
 
 void SetPlayerDevice(PlayerDevice const& device)
@@ -110,112 +236,34 @@ void ProcessMouseInWindow()
 
 bool PlayerLoop(bool batchMode)
 {
-    // 1. The cursor follows the mouse.
+    // The cursor follows the mouse.
     if (!batchMode)
         ProcessMouseInWindow();
-    // 2. Present the previous frame, then start the statistics of this one.
-    if (!gBeforeFirstFrame)
-    {
-        if (!batchMode && gDevice.presentFrame != nullptr)
-            gDevice.presentFrame();
-        if (gDevice.resetFrameStats != nullptr)
-            gDevice.resetFrameStats();
-        gFrameStats.reset();
-    }
-    // 3. No longer the first pass.
+    // The previous frame shows and this one's statistics start; the first pass has none to show.
+    EndPreviousFrame(batchMode);
     gBeforeFirstFrame = false;
-    // 4. Begin the frame on the device.
+    // The device begins the frame; whether the world plays holds for the whole pass.
     bool frameBegun = gDevice.beginFrame != nullptr && gDevice.beginFrame();
-    // 5. Whether the world plays, for the whole pass.
     bool playing = IsWorldPlaying();
-    // 6. Advance time.
-    TimeManager* time = GetTimeManager();
-    if (time != nullptr)
-        time->Update();
-    // 7. A requested level.
-    if (playing)
-        gLoadLevel.LoadLevelIfWanted();
-    // 8. Temporary render buffers and text meshes that went idle, finalizers' queued clean-up.
-    CALL_SUBSYSTEM_HOOK(renderBufferGarbageCollect);
-    CALL_SUBSYSTEM_HOOK(textMeshGarbageCollect);
-    CALL_SUBSYSTEM_HOOK(runQueuedFinalizerWork);
-    // 9. Input.
-    InputManager* input = GetInputManager();
-    if (playing && input != nullptr)
-        input->ProcessInput();
-    // 10. Delayed calls of the input phase.
-    DelayedCalls(kInputPhaseCalls);
-    // 11. The fixed steps the elapsed time calls for.
-    bool firstFixedStep = true;
-    while (time != nullptr && time->StepFixedTime())
-    {
-        gFrameStats.fixedStepCount++;
-        if (!playing)
-            continue;
-        if (firstFixedStep)
-            CALL_SUBSYSTEM_HOOK(physicsResetInterpolatedTransformPosition);
-        firstFixedStep = false;
-        CALL_SUBSYSTEM_HOOK(audioFixedUpdate);
-        UpdateBehaviours(GetFixedBehaviourManager(), gFrameStats.fixedBehaviourTicks);
-        AnimationUpdate();
-        {
-            TimedStep timed(gFrameStats.physicsTicks);
-            CALL_SUBSYSTEM_HOOK(physicsFixedUpdate);
-        }
-        DelayedCalls(kFixedStepCalls);
-    }
-    // 12. Physics between fixed steps.
-    if (playing)
-        CALL_SUBSYSTEM_HOOK(physicsDynamicUpdate);
-    // 13. Queued GUI events.
-    CALL_SUBSYSTEM_HOOK(guiSendQueuedEvents);
-    // 14. Scripts' Update, 15. frame delayed calls.
-    UpdateBehaviours(GetBehaviourManager(), gFrameStats.behaviourTicks);
-    DelayedCalls(kFrameCalls);
-    // 16. Animation and character controllers.
-    if (playing)
-    {
-        AnimationUpdate();
-        CALL_SUBSYSTEM_HOOK(updateCharacterControllers);
-    }
-    // 17. Scripts' LateUpdate, 18. frame delayed calls again.
-    UpdateBehaviours(GetLateBehaviourManager(), gFrameStats.behaviourTicks);
-    DelayedCalls(kFrameCalls);
-    // 19. Audio, 20. particles, 21. renderers, 22. skinned meshes, 23. other per-frame components.
-    CALL_SUBSYSTEM_HOOK(audioUpdate);
-    CALL_SUBSYSTEM_HOOK(updateAllParticleSystems);
-    CALL_SUBSYSTEM_HOOK(updateAllRenderers);
-    {
-        TimedStep timed(gFrameStats.skinningTicks);
-        CALL_SUBSYSTEM_HOOK(updateAllSkinnedMeshes);
-    }
-    if (UpdateManager* updates = GetUpdateManager())
-        updates->Update();
-    // 24. Stored preferences that changed go to disk within a second of real time (a kill loses no
-    //     more), on the store's writer thread; a change after a quiet frame (a result) is on disk before
-    //     this frame's GUI draws it, so whatever the frame shows or logs of it outlives a kill.
-    if (time != nullptr)
-    {
-        PlayerPrefs::SyncIfDue(time->GetRealtime());
-        PlayerPrefs::WaitForShownChanges();
-    }
-    // 25. Cameras, GUI, end-of-frame delayed calls, one-frame renderers.
+    // Time advances and a requested level loads.
+    TimeManager* time = AdvanceTime(playing);
+    // What went idle or was queued for the main thread is freed.
+    CollectIdleResources();
+    // This frame's input, then the input phase's delayed calls.
+    InputManager* input = ProcessInput(playing);
+    // The fixed steps the elapsed time calls for, then physics between them.
+    RunFixedSteps(time, playing);
+    // Scripts' Update and LateUpdate, with animation and character controllers between.
+    UpdateScripts(playing);
+    // Audio, particles, renderers, skinned meshes and the other per-frame components.
+    UpdateComponents();
+    // Changed preferences go to disk.
+    SyncStoredPreferences(time);
+    // Cameras and GUI draw (not in batch mode, nor when the device began no frame).
     if (!batchMode && frameBegun)
-    {
-        TimedStep timed(gFrameStats.renderTicks);
-        CALL_SUBSYSTEM_HOOK(renderCameras);
-        CALL_SUBSYSTEM_HOOK(guiRepaint);
-        if (DelayedCallManager* calls = GetDelayedCallManager())
-            calls->Update(kEndOfFrameCalls);
-        CALL_SUBSYSTEM_HOOK(clearIntermediateRenderers);
-    }
-    // 26. A requested screenshot.
-    CALL_SUBSYSTEM_HOOK(updateCaptureScreenshot);
-    // 27. End the device frame, 28. end the input frame.
-    if (gDevice.endFrame != nullptr)
-        gDevice.endFrame();
-    if (input != nullptr)
-        input->InputEndFrame();
+        RenderFrame();
+    // A requested screenshot; the device's and the input's frames end.
+    EndFrame(input);
     return true;
 }
 

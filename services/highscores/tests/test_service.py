@@ -1,6 +1,15 @@
 """The high-score service as a separate process on loopback: the answers to good and bad requests, the
 table text, the shared text setting, what it logs, and submissions under load and across a kill -9."""
 
+# Sections (each marked "[SECTION] name" below):
+#   The game's texts and figures
+#   The fixture
+#   Answers, values and tables
+#   Reading requests
+#   Slow, idle and greedy peers
+#   Storing under load and faults
+#   Connection and process probes
+
 import asyncio
 import json
 import os
@@ -24,6 +33,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(sp.HERE)))
 sys.path.insert(0, os.path.dirname(sp.SERVICE))
 import highscores  # noqa: E402
 
+
+# [SECTION] The game's texts and figures
 
 def game_text(name):
     with open(os.path.join(ROOT, "game", "flow", "GameTexts.cs"), encoding="utf-8") as source:
@@ -70,6 +81,8 @@ def most_a_course_pays(course):
     return total
 
 
+# [SECTION] The fixture
+
 class ServiceTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="highscores-")
@@ -93,6 +106,8 @@ class ServiceTest(unittest.TestCase):
 
     def submit(self, port, device, score, course, shared=DEFAULT_SHARED, digest=None):
         return sp.get(port, sp.submission_query(device, score, course, shared, digest))
+
+    # [SECTION] Answers, values and tables
 
     def test_answers_by_request(self):
         # Without the setting the service checks with the game's default shared text.
@@ -247,6 +262,21 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual((200, expected), sp.get(port, "/table?course=7"))
         self.assertEqual([(device("dev-x"), 3)], self.stored_rows(8))
 
+    def test_a_captured_submission_cannot_be_replayed_as_another_score(self):
+        # The digest joins device, score and course without separators: moving the device's last digit
+        # to the front of the score keeps the digest. The device's fixed form refuses the moved one.
+        port = self.start()
+        captured = device("captured")[:-3] + "a57"
+        query = sp.submission_query(captured, 300, 4, DEFAULT_SHARED)
+        self.assertEqual((200, "accepted\n"), sp.get(port, query))
+        digest = query.rsplit("=", 1)[1]
+        replayed = sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED, digest)
+        self.assertEqual(digest, sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED).rsplit("=", 1)[1])
+        self.assertEqual(400, sp.get(port, replayed)[0])
+        self.assertEqual((200, "1|300\n"), sp.get(port, "/table?course=4"))
+
+    # [SECTION] Reading requests
+
     def test_refused_request_forms_end_the_connection(self):
         port = self.start()
         smuggled = sp.submission_query(device("smuggler"), 999, 9, DEFAULT_SHARED)
@@ -289,6 +319,209 @@ class ServiceTest(unittest.TestCase):
         two = (b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n" + body.replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))
         self.assertEqual([200, 200], sp.statuses(sp.exchange(port, two)))
         self.assertEqual([(device("smuggler"), 999)], self.stored_rows(9))
+
+    def test_request_forms_as_http_1_1_reads_them(self):
+        # RFC 9112's leniencies (empty lines before a request, a higher minor version, opaque bytes in
+        # a field value) and its strictness (tokens, the version's form, no bare CR, the methods served).
+        port = self.start()
+        table = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n"
+        close = b"Connection: close\r\n\r\n"
+        cases = [
+            ("empty line first", b"\r\n" + table + close, [200]),
+            ("bare LF line first", b"\n" + table + close, [200]),
+            ("empty lines between requests", table + b"\r\n\r\n\r\n" + table + close, [200, 200]),
+            ("HTTP/1.2", b"GET /table?course=9 HTTP/1.2\r\nHost: x\r\n\r\n" + table + close, [200, 200]),
+            ("HTTP/1.9 without Host", b"GET /table?course=9 HTTP/1.9\r\n\r\n", [400]),
+            ("HTTP/1.10", b"GET /table?course=9 HTTP/1.10\r\nHost: x\r\n\r\n", [400]),
+            ("CR before the line end", b"GET /table?course=9 HTTP/1.1\r\r\nHost: x\r\n\r\n", [400]),
+            ("lowercase version", b"GET /table?course=9 http/1.1\r\nHost: x\r\n\r\n", [400]),
+            ("HTTP/2.0", b"GET /table?course=9 HTTP/2.0\r\nHost: x\r\n\r\n", [505]),
+            ("UTF-8 in a field value", table + "User-Agent: Spieler \u00e4\u00df\r\n".encode("utf-8") + close, [200]),
+            ("Latin-1 in a field value", table + b"X-Name: \xe9t\xe9\r\n" + close, [200]),
+            ("field name not a token", table + b"X(A): b\r\n" + close, [400]),
+            ("field name beyond ASCII", table + b"X-\xc3\xa4: b\r\n" + close, [400]),
+            ("empty field name", table + b": b\r\n" + close, [400]),
+            ("bare CR in a field value", table + b"X-A: a\rb\r\n" + close, [400]),
+            ("bare CR after close", table + b"Connection: close\rx\r\n\r\n" + table + close, [400]),
+            ("NUL in a field value", table + b"X-A: a\x00b\r\n" + close, [400]),
+            ("method not a token", b"G(T /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [400]),
+            ("9000-byte method", b"A" * 9000 + b" /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [501]),
+            ("9000 bytes, no token", b"A{" * 4500 + b" /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [400]),
+            ("POST with a long target", b"POST /" + b"a" * 9000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", [501]),
+            ("request line of 8 KiB", b"GET /" + b"a" * (8192 - 14) + b" HTTP/1.1\r\nHost: x\r\n" + close, [404]),
+            ("request line of 8 KiB, LF", b"GET /" + b"a" * (8192 - 14) + b" HTTP/1.1\nHost: x\n" + close, [404]),
+            ("request line above 8 KiB", b"GET /" + b"a" * (8192 - 13) + b" HTTP/1.1\r\nHost: x\r\n" + close, [414]),
+        ]
+        for name, request, statuses in cases:
+            with self.subTest(name):
+                self.assertEqual(statuses, sp.statuses(sp.exchange(port, request)))
+
+    def test_host_rules_and_absolute_targets(self):
+        port = self.start()
+        accepted = sp.submission_query(device("proxied"), 321, 8, DEFAULT_SHARED)
+        table = "/table?course=9"
+        cases = [
+            # (target, version, fields, status, body of a 200)
+            (table, "1.1", "Host: 127.0.0.1:8642", 200, ""),
+            (table, "1.1", "Host: example.org", 200, ""),
+            (table, "1.1", "Host: [::1]:80", 200, ""),
+            (table, "1.1", "Host:", 200, ""),
+            (table, "1.0", "", 200, ""),
+            (table, "1.0", "Host: a,b", 200, ""),
+            (table, "1.1", "", 400, None),
+            (table, "1.1", "Host: x|Host: x", 400, None),
+            (table, "1.1", "Host: x|host: y", 400, None),
+            (table, "1.0", "Host: x|Host: y", 400, None),
+            (table, "1.1", "Host: a b", 400, None),
+            (table, "1.1", "Host: user@x", 400, None),
+            (table, "1.1", "Host: x:y", 400, None),
+            (table, "1.1", "Host: x/table", 400, None),
+            (table, "1.1", "Host: [::1", 400, None),
+            (table, "1.1", "Host: [not:an:address]", 400, None),
+            (table, "1.0", "Host: %zz", 400, None),
+            # Absolute-form, as a proxy sends it: its authority stands, the Host line must still be valid.
+            ("http://127.0.0.1" + table, "1.1", "Host: 127.0.0.1", 200, ""),
+            ("HTTP://127.0.0.1:8642" + table, "1.1", "Host: other", 200, ""),
+            ("http://[::1]" + accepted, "1.1", "Host: [::1]", 200, "accepted\n"),
+            ("http://127.0.0.1" + table, "1.0", "", 200, ""),
+            ("http://127.0.0.1?course=9", "1.1", "Host: x", 404, None),
+            ("http://127.0.0.1" + table, "1.1", "", 400, None),
+            ("ftp://127.0.0.1" + table, "1.1", "Host: x", 400, None),
+            ("http://" + table, "1.1", "Host: x", 400, None),
+            ("http://user@127.0.0.1" + table, "1.1", "Host: x", 400, None),
+            (table[1:], "1.1", "Host: x", 400, None),
+        ]
+        for target, version, fields, status, body in cases:
+            with self.subTest(target=target, version=version, fields=fields):
+                lines = ["GET %s HTTP/%s" % (target, version)] + [f for f in fields.split("|") if f] + ["Connection: close", "", ""]
+                got = sp.answers(sp.exchange(port, "\r\n".join(lines).encode("ascii")))
+                self.assertEqual([status], [answer[0] for answer in got])
+                if body is not None:
+                    self.assertEqual(body, got[0][2])
+        self.assertEqual([(device("proxied"), 321)], self.stored_rows(8))
+
+    def test_head_is_answered_as_get_without_content(self):
+        port = self.start()
+        self.assertEqual(200, self.submit(port, device("dev-1"), 40, 9)[0])
+        table = "GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n"
+        get = sp.answers(sp.exchange(port, (table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")).encode("ascii")))
+        self.assertEqual([(200, "1|40\n")], [(status, body) for status, _, body in get])
+        # A HEAD pipelined before a GET: its answer is the GET's head without the content, whatever the
+        # status, and the GET behind it is answered in turn.
+        cases = [
+            ("/table?course=9", 200, "1|40\n"),
+            ("/table?course=42", 404, None),
+            ("/table", 400, None),
+            ("/nothing", 404, None),
+        ]
+        for target, status, text in cases:
+            with self.subTest(target):
+                request = "HEAD %s HTTP/1.1\r\nHost: x\r\n\r\n" % target + table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")
+                got = sp.answers(sp.exchange(port, request.encode("ascii")), ["HEAD"])
+                self.assertEqual([status, 200], [answer[0] for answer in got])
+                self.assertEqual("", got[0][2])
+                if text is not None:
+                    self.assertEqual(str(len(text)), got[0][1]["content-length"])
+                self.assertEqual("1|40\n", got[1][2])
+        # A refused HEAD request ends its connection with a head alone (h11 refuses any byte after it).
+        for request, status in [
+                (b"HEAD /table?course=9 HTTP/1.1\r\n\r\n", 400),
+                (b"HEAD /table?course=9 HTTP/1.1\r\nHost: x\r\nX(A): b\r\n\r\n", 400),
+                (b"HEAD /table?course=9&x=" + b"a" * 9000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", 414),
+                (b"HEAD /table?course=9 HTTP/3.0\r\nHost: x\r\n\r\n", 505)]:
+            with self.subTest(request[:40]):
+                self.assertEqual([status], sp.statuses(sp.exchange(port, request), ["HEAD"]))
+        # HEAD is safe: a HEAD submission is refused (405) and stores nothing; the connection goes on.
+        query = sp.submission_query(device("dev-2"), 30, 9, DEFAULT_SHARED)
+        request = "HEAD %s HTTP/1.1\r\nHost: x\r\n\r\n" % query + table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")
+        got = sp.answers(sp.exchange(port, request.encode("ascii")), ["HEAD"])
+        self.assertEqual([405, 200], [answer[0] for answer in got])
+        self.assertEqual("GET", got[0][1]["allow"])
+        self.assertEqual("1|40\n", got[1][2])
+        self.assertEqual([(9, device("dev-1"), 40)], self.stored_rows())
+
+    def test_connections_persist_as_each_version_asks(self):
+        port = self.start()
+        table = "GET /table?course=9 %s\r\n%s\r\n"
+        cases = [
+            # (request version, its fields, the answer's Connection field, the connection stays open)
+            ("HTTP/1.1", "Host: x\r\n", None, True),
+            ("HTTP/1.1", "Host: x\r\nConnection: keep-alive\r\n", None, True),
+            ("HTTP/1.1", "Host: x\r\nConnection: close\r\n", "close", False),
+            ("HTTP/1.0", "", "close", False),
+            ("HTTP/1.0", "Connection: keep-alive\r\n", "keep-alive", True),
+            ("HTTP/1.0", "Host: x\r\nConnection: Keep-Alive\r\n", "keep-alive", True),
+            ("HTTP/1.0", "Connection: keep-alive, close\r\n", "close", False),
+        ]
+        for version, fields, said, stays in cases:
+            with self.subTest(version + " " + fields.replace("\r\n", "; ")):
+                with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
+                    connection.sendall((table % (version, fields)).encode("ascii"))
+                    status, answer_fields, _ = sp.read_answer(connection)
+                    self.assertEqual(200, status)
+                    self.assertEqual(said, answer_fields.get("connection"))
+                    if stays:
+                        # The second request is answered at once on the same connection.
+                        connection.sendall((table % (version, fields + "Connection: close\r\n")).encode("ascii"))
+                        self.assertEqual(200, sp.read_answer(connection)[0])
+                    self.assertIsNone(sp.read_answer(connection))
+
+    def test_pipelined_requests_are_answered_in_order(self):
+        # Thousands of requests sent at once on one connection, submissions among them, to a client that
+        # reads slowly: every one is answered, in order, and nothing goes wrong in the service.
+        port = self.start()
+        count, every = 3000, 500
+        requests, expected = [], []
+        for k in range(count):
+            if k % every == every - 1:
+                query = sp.submission_query(device("piper"), k, 9, DEFAULT_SHARED)
+                expected.append("accepted\n")
+            else:
+                query = "/table?course=9"
+                expected.append(None)
+            last = "Connection: close\r\n" if k == count - 1 else ""
+            requests.append(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (query, last)).encode("ascii"))
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.settimeout(60)
+        connection.connect(("127.0.0.1", port))
+        sender = threading.Thread(target=connection.sendall, args=(b"".join(requests),))
+        sender.start()
+        try:
+            received = sp.read_to_end(connection)
+        finally:
+            sender.join(60)
+            connection.close()
+        got = sp.answers(received)
+        self.assertEqual([200] * count, [answer[0] for answer in got])
+        submissions = [k for k, body in enumerate(expected) if body]
+        self.assertEqual(["accepted\n"] * len(submissions), [got[k][2] for k in submissions])
+        # Each table answer shows the submissions answered before it.
+        for k in (0, every, count - 2):
+            stored = sorted((j for j in submissions if j < k), reverse=True)[:10]
+            self.assertEqual("".join("%d|%d\n" % (r + 1, v) for r, v in enumerate(stored)), got[k][2])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("Traceback", log)
+        self.assertNotIn("ERROR", log)
+
+    def test_access_lines_are_short_and_few_per_connection(self):
+        # Pipelined requests of a long unknown path: their lines show a cut path, twenty lines a second
+        # at most for the connection, and one line counts the rest.
+        port = self.start()
+        path = "/" + "x" * 5000
+        request = ("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % path).encode("ascii")
+        self.assertEqual([404] * 300, sp.statuses(sp.exchange(port, request * 299 + request.replace(
+            b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))))
+        log = self.service.stop()
+        self.service = None
+        lines = [line for line in log.splitlines() if " GET /x" in line]
+        self.assertLessEqual(len(lines), 2 * highscores.ACCESS_LINES_PER_SECOND)
+        self.assertLess(max(len(line) for line in lines), 200)
+        unlogged = re.findall(r"127\.0\.0\.1 (\d+) more requests not logged", log)
+        self.assertEqual(300, len(lines) + sum(int(n) for n in unlogged))
+
+    # [SECTION] Slow, idle and greedy peers
 
     def test_slow_clients_neither_hold_the_service_nor_last(self):
         deadline, cap = 4.0, 400
@@ -351,6 +584,172 @@ class ServiceTest(unittest.TestCase):
         for connection in slow:
             connection.close()
 
+    def test_a_client_that_never_reads_its_answers_is_dropped(self):
+        # The answers pile up unsent: the service stops parsing, then reading, and drops the connection
+        # at the request deadline; the client's blocked send ends with it.
+        port = self.start(options=["--request-seconds", "2"])
+        for k in range(10):
+            self.assertEqual(200, self.submit(port, device("reader-%d" % k), k + 1, 9)[0])
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.connect(("127.0.0.1", port))
+        ended = threading.Event()
+
+        def send():
+            try:
+                connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 200000)
+            except OSError:
+                ended.set()
+
+        sender = threading.Thread(target=send, daemon=True)
+        sender.start()
+        self.assertTrue(ended.wait(120))
+        connection.close()
+        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("Traceback", log)
+
+    def test_a_client_that_hangs_up_is_served_no_further(self):
+        # Pipelined reads from clients that close at once: their work ends at the first failed write,
+        # with one line for each connection's end, and others are served meanwhile.
+        port = self.start()
+        requests = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 1500
+        for _ in range(20):
+            with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
+                connection.sendall(requests)
+        self.assertEqual(200, sp.get(port, "/table?course=9", timeout=10)[0])
+        log = self.service.stop()
+        self.service = None
+        self.assertNotIn("socket.send() raised exception", log)
+        self.assertLessEqual(log.count("connection lost"), 20)
+        self.assertLess(log.count("GET /table 200"), 20 * 1500)
+
+    def test_a_new_client_takes_the_place_of_the_longest_idle_one(self):
+        cap = 20
+        port = self.start(options=["--max-connections", str(cap)])
+        held = []
+        for _ in range(cap):
+            connection = socket.create_connection(("127.0.0.1", port), timeout=10)
+            connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
+            self.assertEqual(200, sp.read_answer(connection)[0])
+            held.append(connection)
+        # The next client is served; the connection idle longest is closed to make room, the others stay.
+        self.assertEqual(200, sp.get(port, "/table?course=9", timeout=10)[0])
+        self.assertEqual(b"", sp.read_to_end(held[0]))
+        held[-1].sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
+        self.assertEqual(200, sp.read_answer(held[-1])[0])
+        for connection in held:
+            connection.close()
+
+    def test_a_heavy_pipeliner_leaves_others_answered_at_once(self):
+        # One connection pipelines tens of thousands of table requests and reads its answers: the
+        # service answers a bounded number of them each turn, and a light client's requests between.
+        port = self.start()
+        count = 60000
+        heavy = socket.create_connection(("127.0.0.1", port), timeout=60)
+        answered = [0]
+
+        def read():
+            while answered[0] < count:
+                chunk = heavy.recv(1 << 20)
+                if not chunk:
+                    break
+                answered[0] += chunk.count(b"HTTP/1.1 200 ")
+
+        sender = threading.Thread(target=heavy.sendall, args=(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * count,))
+        reader = threading.Thread(target=read)
+        sender.start()
+        reader.start()
+        try:
+            time.sleep(0.2)
+            times = self.light_client(port, 3.0, lambda: answered[0] < count)
+            # The heavy client was still being answered all along.
+            self.assertLess(answered[0], count)
+        finally:
+            reader.join(120)
+            sender.join(60)
+            heavy.close()
+        self.assertEqual(count, answered[0])
+        self.assertGreaterEqual(len(times), 20)
+        self.assertLess(times[-1], self.LIGHT_ANSWER_SECONDS)
+
+    def test_peers_that_never_read_are_bounded_and_dropped(self):
+        # Five peers each write about 4 MB of pipelined requests and read nothing. The service stops at
+        # the bound of unread answers (its socket's buffer counted) and drops each at the request
+        # deadline; meanwhile a light client is answered at once, and the peers cost little CPU time.
+        deadline = 4.0
+        port = self.start(options=["--request-seconds", str(deadline)])
+        requests = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 100000
+        peers, ended = [], []
+
+        def send(connection):
+            try:
+                connection.sendall(requests)
+                # Everything went into the kernel's buffers: the peer waits to be dropped.
+                end = time.monotonic() + 3 * deadline
+                while connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0] == TCP_ESTABLISHED:
+                    if time.monotonic() > end:
+                        return
+                    time.sleep(0.05)
+            except OSError:
+                pass
+            ended.append(time.monotonic())
+
+        cpu_before = cpu_seconds(self.service.proc.pid)
+        began = time.monotonic()
+        for _ in range(5):
+            connection = socket.socket()
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            connection.connect(("127.0.0.1", port))
+            peers.append((connection, threading.Thread(target=send, args=(connection,))))
+            peers[-1][1].start()
+        try:
+            times = self.light_client(port, deadline - 1.0, lambda: True)
+        finally:
+            for connection, thread in peers:
+                thread.join(3 * deadline)
+                connection.close()
+        cpu = cpu_seconds(self.service.proc.pid) - cpu_before
+        last = max(ended) - began if len(ended) == 5 else float("inf")
+        print("never-reading peers: dropped after %.1f s, service CPU %.2f s" % (last, cpu), file=sys.stderr)
+        self.assertLess(times[-1], self.LIGHT_ANSWER_SECONDS)
+        # Each peer's answers pass the bound within a few hundred kilobytes: a few thousand answers in all.
+        self.assertLess(cpu, 2.0)
+        self.assertLess(last, deadline + 4.0)
+        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
+
+    def test_one_address_holds_at_most_its_share_of_the_connections(self):
+        # A drip flood from one address: each connection sends a byte of a request line a second. It
+        # gets its share of the table and no more; a client from another address is served every time.
+        cap, share = 60, 20
+        port = self.start(options=["--max-connections", str(cap), "--max-connections-per-address", str(share)])
+        flood = [socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0))
+                 for _ in range(cap + 10)]
+        stop = threading.Event()
+        feeder = threading.Thread(target=sp.trickle, args=(flood, stop, 1.0))
+        feeder.start()
+        try:
+            time.sleep(0.5)
+            served = [sp.get(port, "/table?course=9", timeout=5)[0] for _ in range(20)]
+            # A second flooding address gets its share too, and still leaves room.
+            second = [socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.3", 0))
+                      for _ in range(share)]
+            for connection in second:
+                connection.sendall(b"G")
+            time.sleep(0.5)
+            served += [sp.get(port, "/table?course=9", timeout=5)[0] for _ in range(5)]
+        finally:
+            stop.set()
+            feeder.join()
+        self.assertEqual([200] * 25, served)
+        # The flood's connections beyond its share were closed at once.
+        self.assertEqual(len(flood) - share, sum(1 for connection in flood if closed(connection)))
+        for connection in flood + second:
+            connection.close()
+
+    # [SECTION] Storing under load and faults
+
     def test_concurrent_submissions_are_all_stored(self):
         port = self.start()
         clients, each = 20, 10
@@ -379,6 +778,42 @@ class ServiceTest(unittest.TestCase):
             self.assertEqual((200, expected), sp.get(port, "/table?course=%d" % course))
         with sqlite3.connect(self.db) as db:
             self.assertEqual(clients * each, db.execute("SELECT COUNT(*) FROM results").fetchone()[0])
+
+    def test_pipelined_submissions_share_commits(self):
+        # A connection pipelines submissions: they wait for the writer together, so a few commits store
+        # them all, and each is answered in order, once it is stored.
+        store = highscores.ScoreStore(self.db)
+        groups = []
+        add_many = store.add_many
+        store.add_many = lambda results, courses=(): (groups.append(len(results)), add_many(results, courses))
+        loop = asyncio.new_event_loop()
+        writer = highscores.GroupWriter(store, lambda done, failure: loop.call_soon_threadsafe(
+            lambda: [completion(failure) for completion in done]))
+        service = highscores.HighScoreService(store, writer, DEFAULT_SHARED, highscores.ValueRanges(MAX_SCORE))
+        server = highscores.HighScoreServer(service, 100, 10.0)
+        server.loop = loop
+        listener = loop.run_until_complete(loop.create_server(lambda: highscores.Connection(server), "127.0.0.1", 0))
+        port = listener.sockets[0].getsockname()[1]
+        count = 300
+        requests = b"".join(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (
+            sp.submission_query(device("piped"), k + 1, 2, DEFAULT_SHARED),
+            "Connection: close\r\n" if k == count - 1 else "")).encode("ascii") for k in range(count))
+        received = []
+        client = threading.Thread(target=lambda: received.append(sp.exchange(port, requests, timeout=30)))
+        client.start()
+        try:
+            while client.is_alive():
+                loop.run_until_complete(asyncio.sleep(0.05))
+        finally:
+            client.join()
+            listener.close()
+            writer.stop()
+            loop.close()
+            store.close()
+        self.assertEqual([200] * count, sp.statuses(received[0]))
+        self.assertEqual(count, sum(groups))
+        self.assertLess(len(groups), count // 5, groups)
+        self.assertEqual(list(range(1, count + 1)), [value for _, value in self.stored_rows(2)])
 
     def test_kill_during_submissions_loses_none_that_were_answered(self):
         port = self.start(options=["--keep", "100000"])
@@ -419,155 +854,6 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(10, len(body.splitlines()))
         self.assertEqual(sorted(stored, reverse=True)[0], int(body.splitlines()[0].split("|")[1]))
 
-
-    def test_pipelined_requests_are_answered_in_order(self):
-        # Thousands of requests sent at once on one connection, submissions among them, to a client that
-        # reads slowly: every one is answered, in order, and nothing goes wrong in the service.
-        port = self.start()
-        count, every = 3000, 500
-        requests, expected = [], []
-        for k in range(count):
-            if k % every == every - 1:
-                query = sp.submission_query(device("piper"), k, 9, DEFAULT_SHARED)
-                expected.append("accepted\n")
-            else:
-                query = "/table?course=9"
-                expected.append(None)
-            last = "Connection: close\r\n" if k == count - 1 else ""
-            requests.append(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (query, last)).encode("ascii"))
-        connection = socket.socket()
-        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        connection.settimeout(60)
-        connection.connect(("127.0.0.1", port))
-        sender = threading.Thread(target=connection.sendall, args=(b"".join(requests),))
-        sender.start()
-        try:
-            received = sp.read_to_end(connection)
-        finally:
-            sender.join(60)
-            connection.close()
-        got = sp.answers(received)
-        self.assertEqual([200] * count, [answer[0] for answer in got])
-        submissions = [k for k, body in enumerate(expected) if body]
-        self.assertEqual(["accepted\n"] * len(submissions), [got[k][2] for k in submissions])
-        # Each table answer shows the submissions answered before it.
-        for k in (0, every, count - 2):
-            stored = sorted((j for j in submissions if j < k), reverse=True)[:10]
-            self.assertEqual("".join("%d|%d\n" % (r + 1, v) for r, v in enumerate(stored)), got[k][2])
-        log = self.service.stop()
-        self.service = None
-        self.assertNotIn("Traceback", log)
-        self.assertNotIn("ERROR", log)
-
-    def test_a_client_that_never_reads_its_answers_is_dropped(self):
-        # The answers pile up unsent: the service stops parsing, then reading, and drops the connection
-        # at the request deadline; the client's blocked send ends with it.
-        port = self.start(options=["--request-seconds", "2"])
-        for k in range(10):
-            self.assertEqual(200, self.submit(port, device("reader-%d" % k), k + 1, 9)[0])
-        connection = socket.socket()
-        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        connection.connect(("127.0.0.1", port))
-        ended = threading.Event()
-
-        def send():
-            try:
-                connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 200000)
-            except OSError:
-                ended.set()
-
-        sender = threading.Thread(target=send, daemon=True)
-        sender.start()
-        self.assertTrue(ended.wait(120))
-        connection.close()
-        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
-        log = self.service.stop()
-        self.service = None
-        self.assertNotIn("Traceback", log)
-
-    def test_connections_persist_as_each_version_asks(self):
-        port = self.start()
-        table = "GET /table?course=9 %s\r\n%s\r\n"
-        cases = [
-            # (request version, its fields, the answer's Connection field, the connection stays open)
-            ("HTTP/1.1", "Host: x\r\n", None, True),
-            ("HTTP/1.1", "Host: x\r\nConnection: keep-alive\r\n", None, True),
-            ("HTTP/1.1", "Host: x\r\nConnection: close\r\n", "close", False),
-            ("HTTP/1.0", "", "close", False),
-            ("HTTP/1.0", "Connection: keep-alive\r\n", "keep-alive", True),
-            ("HTTP/1.0", "Host: x\r\nConnection: Keep-Alive\r\n", "keep-alive", True),
-            ("HTTP/1.0", "Connection: keep-alive, close\r\n", "close", False),
-        ]
-        for version, fields, said, stays in cases:
-            with self.subTest(version + " " + fields.replace("\r\n", "; ")):
-                with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
-                    connection.sendall((table % (version, fields)).encode("ascii"))
-                    status, answer_fields, _ = sp.read_answer(connection)
-                    self.assertEqual(200, status)
-                    self.assertEqual(said, answer_fields.get("connection"))
-                    if stays:
-                        # The second request is answered at once on the same connection.
-                        connection.sendall((table % (version, fields + "Connection: close\r\n")).encode("ascii"))
-                        self.assertEqual(200, sp.read_answer(connection)[0])
-                    self.assertIsNone(sp.read_answer(connection))
-
-    def test_host_rules_and_absolute_targets(self):
-        port = self.start()
-        accepted = sp.submission_query(device("proxied"), 321, 8, DEFAULT_SHARED)
-        table = "/table?course=9"
-        cases = [
-            # (target, version, fields, status, body of a 200)
-            (table, "1.1", "Host: 127.0.0.1:8642", 200, ""),
-            (table, "1.1", "Host: example.org", 200, ""),
-            (table, "1.1", "Host: [::1]:80", 200, ""),
-            (table, "1.1", "Host:", 200, ""),
-            (table, "1.0", "", 200, ""),
-            (table, "1.0", "Host: a,b", 200, ""),
-            (table, "1.1", "", 400, None),
-            (table, "1.1", "Host: x|Host: x", 400, None),
-            (table, "1.1", "Host: x|host: y", 400, None),
-            (table, "1.0", "Host: x|Host: y", 400, None),
-            (table, "1.1", "Host: a b", 400, None),
-            (table, "1.1", "Host: user@x", 400, None),
-            (table, "1.1", "Host: x:y", 400, None),
-            (table, "1.1", "Host: x/table", 400, None),
-            (table, "1.1", "Host: [::1", 400, None),
-            (table, "1.1", "Host: [not:an:address]", 400, None),
-            (table, "1.0", "Host: %zz", 400, None),
-            # Absolute-form, as a proxy sends it: its authority stands, the Host line must still be valid.
-            ("http://127.0.0.1" + table, "1.1", "Host: 127.0.0.1", 200, ""),
-            ("HTTP://127.0.0.1:8642" + table, "1.1", "Host: other", 200, ""),
-            ("http://[::1]" + accepted, "1.1", "Host: [::1]", 200, "accepted\n"),
-            ("http://127.0.0.1" + table, "1.0", "", 200, ""),
-            ("http://127.0.0.1?course=9", "1.1", "Host: x", 404, None),
-            ("http://127.0.0.1" + table, "1.1", "", 400, None),
-            ("ftp://127.0.0.1" + table, "1.1", "Host: x", 400, None),
-            ("http://" + table, "1.1", "Host: x", 400, None),
-            ("http://user@127.0.0.1" + table, "1.1", "Host: x", 400, None),
-            (table[1:], "1.1", "Host: x", 400, None),
-        ]
-        for target, version, fields, status, body in cases:
-            with self.subTest(target=target, version=version, fields=fields):
-                lines = ["GET %s HTTP/%s" % (target, version)] + [f for f in fields.split("|") if f] + ["Connection: close", "", ""]
-                got = sp.answers(sp.exchange(port, "\r\n".join(lines).encode("ascii")))
-                self.assertEqual([status], [answer[0] for answer in got])
-                if body is not None:
-                    self.assertEqual(body, got[0][2])
-        self.assertEqual([(device("proxied"), 321)], self.stored_rows(8))
-
-    def test_a_captured_submission_cannot_be_replayed_as_another_score(self):
-        # The digest joins device, score and course without separators: moving the device's last digit
-        # to the front of the score keeps the digest. The device's fixed form refuses the moved one.
-        port = self.start()
-        captured = device("captured")[:-3] + "a57"
-        query = sp.submission_query(captured, 300, 4, DEFAULT_SHARED)
-        self.assertEqual((200, "accepted\n"), sp.get(port, query))
-        digest = query.rsplit("=", 1)[1]
-        replayed = sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED, digest)
-        self.assertEqual(digest, sp.submission_query(captured[:-1], 7300, 4, DEFAULT_SHARED).rsplit("=", 1)[1])
-        self.assertEqual(400, sp.get(port, replayed)[0])
-        self.assertEqual((200, "1|300\n"), sp.get(port, "/table?course=4"))
-
     def test_a_failed_write_is_logged_with_its_cause(self):
         # A file size limit stands for a full disk: a commit's write to the log fails and SQLite rolls the
         # transaction back itself. The submission is answered 500 and logged with the write's own error.
@@ -585,115 +871,6 @@ class ServiceTest(unittest.TestCase):
         self.service = None
         self.assertRegex(log, r"storage failed: (disk I/O error|database or disk is full)\n")
         self.assertNotIn("cannot rollback", log)
-
-
-    def test_head_is_answered_as_get_without_content(self):
-        port = self.start()
-        self.assertEqual(200, self.submit(port, device("dev-1"), 40, 9)[0])
-        table = "GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n"
-        get = sp.answers(sp.exchange(port, (table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")).encode("ascii")))
-        self.assertEqual([(200, "1|40\n")], [(status, body) for status, _, body in get])
-        # A HEAD pipelined before a GET: its answer is the GET's head without the content, whatever the
-        # status, and the GET behind it is answered in turn.
-        cases = [
-            ("/table?course=9", 200, "1|40\n"),
-            ("/table?course=42", 404, None),
-            ("/table", 400, None),
-            ("/nothing", 404, None),
-        ]
-        for target, status, text in cases:
-            with self.subTest(target):
-                request = "HEAD %s HTTP/1.1\r\nHost: x\r\n\r\n" % target + table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")
-                got = sp.answers(sp.exchange(port, request.encode("ascii")), ["HEAD"])
-                self.assertEqual([status, 200], [answer[0] for answer in got])
-                self.assertEqual("", got[0][2])
-                if text is not None:
-                    self.assertEqual(str(len(text)), got[0][1]["content-length"])
-                self.assertEqual("1|40\n", got[1][2])
-        # A refused HEAD request ends its connection with a head alone (h11 refuses any byte after it).
-        for request, status in [
-                (b"HEAD /table?course=9 HTTP/1.1\r\n\r\n", 400),
-                (b"HEAD /table?course=9 HTTP/1.1\r\nHost: x\r\nX(A): b\r\n\r\n", 400),
-                (b"HEAD /table?course=9&x=" + b"a" * 9000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", 414),
-                (b"HEAD /table?course=9 HTTP/3.0\r\nHost: x\r\n\r\n", 505)]:
-            with self.subTest(request[:40]):
-                self.assertEqual([status], sp.statuses(sp.exchange(port, request), ["HEAD"]))
-        # HEAD is safe: a HEAD submission is refused (405) and stores nothing; the connection goes on.
-        query = sp.submission_query(device("dev-2"), 30, 9, DEFAULT_SHARED)
-        request = "HEAD %s HTTP/1.1\r\nHost: x\r\n\r\n" % query + table.replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n")
-        got = sp.answers(sp.exchange(port, request.encode("ascii")), ["HEAD"])
-        self.assertEqual([405, 200], [answer[0] for answer in got])
-        self.assertEqual("GET", got[0][1]["allow"])
-        self.assertEqual("1|40\n", got[1][2])
-        self.assertEqual([(9, device("dev-1"), 40)], self.stored_rows())
-
-    def test_request_forms_as_http_1_1_reads_them(self):
-        # RFC 9112's leniencies (empty lines before a request, a higher minor version, opaque bytes in
-        # a field value) and its strictness (tokens, the version's form, no bare CR, the methods served).
-        port = self.start()
-        table = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n"
-        close = b"Connection: close\r\n\r\n"
-        cases = [
-            ("empty line first", b"\r\n" + table + close, [200]),
-            ("bare LF line first", b"\n" + table + close, [200]),
-            ("empty lines between requests", table + b"\r\n\r\n\r\n" + table + close, [200, 200]),
-            ("HTTP/1.2", b"GET /table?course=9 HTTP/1.2\r\nHost: x\r\n\r\n" + table + close, [200, 200]),
-            ("HTTP/1.9 without Host", b"GET /table?course=9 HTTP/1.9\r\n\r\n", [400]),
-            ("HTTP/1.10", b"GET /table?course=9 HTTP/1.10\r\nHost: x\r\n\r\n", [400]),
-            ("CR before the line end", b"GET /table?course=9 HTTP/1.1\r\r\nHost: x\r\n\r\n", [400]),
-            ("lowercase version", b"GET /table?course=9 http/1.1\r\nHost: x\r\n\r\n", [400]),
-            ("HTTP/2.0", b"GET /table?course=9 HTTP/2.0\r\nHost: x\r\n\r\n", [505]),
-            ("UTF-8 in a field value", table + "User-Agent: Spieler \u00e4\u00df\r\n".encode("utf-8") + close, [200]),
-            ("Latin-1 in a field value", table + b"X-Name: \xe9t\xe9\r\n" + close, [200]),
-            ("field name not a token", table + b"X(A): b\r\n" + close, [400]),
-            ("field name beyond ASCII", table + b"X-\xc3\xa4: b\r\n" + close, [400]),
-            ("empty field name", table + b": b\r\n" + close, [400]),
-            ("bare CR in a field value", table + b"X-A: a\rb\r\n" + close, [400]),
-            ("bare CR after close", table + b"Connection: close\rx\r\n\r\n" + table + close, [400]),
-            ("NUL in a field value", table + b"X-A: a\x00b\r\n" + close, [400]),
-            ("method not a token", b"G(T /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [400]),
-            ("9000-byte method", b"A" * 9000 + b" /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [501]),
-            ("9000 bytes, no token", b"A{" * 4500 + b" /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n", [400]),
-            ("POST with a long target", b"POST /" + b"a" * 9000 + b" HTTP/1.1\r\nHost: x\r\n\r\n", [501]),
-            ("request line of 8 KiB", b"GET /" + b"a" * (8192 - 14) + b" HTTP/1.1\r\nHost: x\r\n" + close, [404]),
-            ("request line of 8 KiB, LF", b"GET /" + b"a" * (8192 - 14) + b" HTTP/1.1\nHost: x\n" + close, [404]),
-            ("request line above 8 KiB", b"GET /" + b"a" * (8192 - 13) + b" HTTP/1.1\r\nHost: x\r\n" + close, [414]),
-        ]
-        for name, request, statuses in cases:
-            with self.subTest(name):
-                self.assertEqual(statuses, sp.statuses(sp.exchange(port, request)))
-
-    def test_a_client_that_hangs_up_is_served_no_further(self):
-        # Pipelined reads from clients that close at once: their work ends at the first failed write,
-        # with one line for each connection's end, and others are served meanwhile.
-        port = self.start()
-        requests = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 1500
-        for _ in range(20):
-            with socket.create_connection(("127.0.0.1", port), timeout=10) as connection:
-                connection.sendall(requests)
-        self.assertEqual(200, sp.get(port, "/table?course=9", timeout=10)[0])
-        log = self.service.stop()
-        self.service = None
-        self.assertNotIn("socket.send() raised exception", log)
-        self.assertLessEqual(log.count("connection lost"), 20)
-        self.assertLess(log.count("GET /table 200"), 20 * 1500)
-
-    def test_a_new_client_takes_the_place_of_the_longest_idle_one(self):
-        cap = 20
-        port = self.start(options=["--max-connections", str(cap)])
-        held = []
-        for _ in range(cap):
-            connection = socket.create_connection(("127.0.0.1", port), timeout=10)
-            connection.sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
-            self.assertEqual(200, sp.read_answer(connection)[0])
-            held.append(connection)
-        # The next client is served; the connection idle longest is closed to make room, the others stay.
-        self.assertEqual(200, sp.get(port, "/table?course=9", timeout=10)[0])
-        self.assertEqual(b"", sp.read_to_end(held[0]))
-        held[-1].sendall(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n")
-        self.assertEqual(200, sp.read_answer(held[-1])[0])
-        for connection in held:
-            connection.close()
 
     def test_the_write_ahead_log_stays_small(self):
         port = self.start()
@@ -808,164 +985,6 @@ class ServiceTest(unittest.TestCase):
     # two-core machine may hold one turn of the test's own threads longer).
     LIGHT_ANSWER_SECONDS = 0.25
 
-    def test_a_heavy_pipeliner_leaves_others_answered_at_once(self):
-        # One connection pipelines tens of thousands of table requests and reads its answers: the
-        # service answers a bounded number of them each turn, and a light client's requests between.
-        port = self.start()
-        count = 60000
-        heavy = socket.create_connection(("127.0.0.1", port), timeout=60)
-        answered = [0]
-
-        def read():
-            while answered[0] < count:
-                chunk = heavy.recv(1 << 20)
-                if not chunk:
-                    break
-                answered[0] += chunk.count(b"HTTP/1.1 200 ")
-
-        sender = threading.Thread(target=heavy.sendall, args=(b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * count,))
-        reader = threading.Thread(target=read)
-        sender.start()
-        reader.start()
-        try:
-            time.sleep(0.2)
-            times = self.light_client(port, 3.0, lambda: answered[0] < count)
-            # The heavy client was still being answered all along.
-            self.assertLess(answered[0], count)
-        finally:
-            reader.join(120)
-            sender.join(60)
-            heavy.close()
-        self.assertEqual(count, answered[0])
-        self.assertGreaterEqual(len(times), 20)
-        self.assertLess(times[-1], self.LIGHT_ANSWER_SECONDS)
-
-    def test_peers_that_never_read_are_bounded_and_dropped(self):
-        # Five peers each write about 4 MB of pipelined requests and read nothing. The service stops at
-        # the bound of unread answers (its socket's buffer counted) and drops each at the request
-        # deadline; meanwhile a light client is answered at once, and the peers cost little CPU time.
-        deadline = 4.0
-        port = self.start(options=["--request-seconds", str(deadline)])
-        requests = b"GET /table?course=9 HTTP/1.1\r\nHost: x\r\n\r\n" * 100000
-        peers, ended = [], []
-
-        def send(connection):
-            try:
-                connection.sendall(requests)
-                # Everything went into the kernel's buffers: the peer waits to be dropped.
-                end = time.monotonic() + 3 * deadline
-                while connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 1)[0] == TCP_ESTABLISHED:
-                    if time.monotonic() > end:
-                        return
-                    time.sleep(0.05)
-            except OSError:
-                pass
-            ended.append(time.monotonic())
-
-        cpu_before = cpu_seconds(self.service.proc.pid)
-        began = time.monotonic()
-        for _ in range(5):
-            connection = socket.socket()
-            connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-            connection.connect(("127.0.0.1", port))
-            peers.append((connection, threading.Thread(target=send, args=(connection,))))
-            peers[-1][1].start()
-        try:
-            times = self.light_client(port, deadline - 1.0, lambda: True)
-        finally:
-            for connection, thread in peers:
-                thread.join(3 * deadline)
-                connection.close()
-        cpu = cpu_seconds(self.service.proc.pid) - cpu_before
-        last = max(ended) - began if len(ended) == 5 else float("inf")
-        print("never-reading peers: dropped after %.1f s, service CPU %.2f s" % (last, cpu), file=sys.stderr)
-        self.assertLess(times[-1], self.LIGHT_ANSWER_SECONDS)
-        # Each peer's answers pass the bound within a few hundred kilobytes: a few thousand answers in all.
-        self.assertLess(cpu, 2.0)
-        self.assertLess(last, deadline + 4.0)
-        self.assertEqual(200, sp.get(port, "/table?course=9")[0])
-
-    def test_one_address_holds_at_most_its_share_of_the_connections(self):
-        # A drip flood from one address: each connection sends a byte of a request line a second. It
-        # gets its share of the table and no more; a client from another address is served every time.
-        cap, share = 60, 20
-        port = self.start(options=["--max-connections", str(cap), "--max-connections-per-address", str(share)])
-        flood = [socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.2", 0))
-                 for _ in range(cap + 10)]
-        stop = threading.Event()
-        feeder = threading.Thread(target=sp.trickle, args=(flood, stop, 1.0))
-        feeder.start()
-        try:
-            time.sleep(0.5)
-            served = [sp.get(port, "/table?course=9", timeout=5)[0] for _ in range(20)]
-            # A second flooding address gets its share too, and still leaves room.
-            second = [socket.create_connection(("127.0.0.1", port), timeout=5, source_address=("127.0.0.3", 0))
-                      for _ in range(share)]
-            for connection in second:
-                connection.sendall(b"G")
-            time.sleep(0.5)
-            served += [sp.get(port, "/table?course=9", timeout=5)[0] for _ in range(5)]
-        finally:
-            stop.set()
-            feeder.join()
-        self.assertEqual([200] * 25, served)
-        # The flood's connections beyond its share were closed at once.
-        self.assertEqual(len(flood) - share, sum(1 for connection in flood if closed(connection)))
-        for connection in flood + second:
-            connection.close()
-
-    def test_pipelined_submissions_share_commits(self):
-        # A connection pipelines submissions: they wait for the writer together, so a few commits store
-        # them all, and each is answered in order, once it is stored.
-        store = highscores.ScoreStore(self.db)
-        groups = []
-        add_many = store.add_many
-        store.add_many = lambda results, courses=(): (groups.append(len(results)), add_many(results, courses))
-        loop = asyncio.new_event_loop()
-        writer = highscores.GroupWriter(store, lambda done, failure: loop.call_soon_threadsafe(
-            lambda: [completion(failure) for completion in done]))
-        service = highscores.HighScoreService(store, writer, DEFAULT_SHARED, highscores.ValueRanges(MAX_SCORE))
-        server = highscores.HighScoreServer(service, 100, 10.0)
-        server.loop = loop
-        listener = loop.run_until_complete(loop.create_server(lambda: highscores.Connection(server), "127.0.0.1", 0))
-        port = listener.sockets[0].getsockname()[1]
-        count = 300
-        requests = b"".join(("GET %s HTTP/1.1\r\nHost: x\r\n%s\r\n" % (
-            sp.submission_query(device("piped"), k + 1, 2, DEFAULT_SHARED),
-            "Connection: close\r\n" if k == count - 1 else "")).encode("ascii") for k in range(count))
-        received = []
-        client = threading.Thread(target=lambda: received.append(sp.exchange(port, requests, timeout=30)))
-        client.start()
-        try:
-            while client.is_alive():
-                loop.run_until_complete(asyncio.sleep(0.05))
-        finally:
-            client.join()
-            listener.close()
-            writer.stop()
-            loop.close()
-            store.close()
-        self.assertEqual([200] * count, sp.statuses(received[0]))
-        self.assertEqual(count, sum(groups))
-        self.assertLess(len(groups), count // 5, groups)
-        self.assertEqual(list(range(1, count + 1)), [value for _, value in self.stored_rows(2)])
-
-    def test_access_lines_are_short_and_few_per_connection(self):
-        # Pipelined requests of a long unknown path: their lines show a cut path, twenty lines a second
-        # at most for the connection, and one line counts the rest.
-        port = self.start()
-        path = "/" + "x" * 5000
-        request = ("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % path).encode("ascii")
-        self.assertEqual([404] * 300, sp.statuses(sp.exchange(port, request * 299 + request.replace(
-            b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))))
-        log = self.service.stop()
-        self.service = None
-        lines = [line for line in log.splitlines() if " GET /x" in line]
-        self.assertLessEqual(len(lines), 2 * highscores.ACCESS_LINES_PER_SECOND)
-        self.assertLess(max(len(line) for line in lines), 200)
-        unlogged = re.findall(r"127\.0\.0\.1 (\d+) more requests not logged", log)
-        self.assertEqual(300, len(lines) + sum(int(n) for n in unlogged))
-
     def test_a_database_file_it_cannot_use_is_left_alone(self):
         # A file that is no database, a damaged one and one the service may not write: one line that says
         # what is wrong with the file, exit status 1, and the file as it was.
@@ -1009,6 +1028,8 @@ class ServiceTest(unittest.TestCase):
                 with open(path, "rb") as stored:
                     self.assertEqual(content, stored.read())
 
+
+# [SECTION] Connection and process probes
 
 def closed(connection):
     """Whether the peer has closed or reset a connection that has received nothing."""
