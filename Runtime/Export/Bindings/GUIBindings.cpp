@@ -164,7 +164,9 @@ KRELO_BINDING MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int skinMode, Mono
     return InvokeBinding<MonoObject*>([&]() -> MonoObject* {
         if (skinMode != 0)
         {
-            LogString("Asked for builtin editor skin in a player - This should NEVER happen");
+            // The line names the binding's own source, as the look-rotation line does, not this file.
+            DebugStringToFile("Asked for builtin editor skin in a player - This should NEVER happen", 0,
+                              "Runtime/Export/Generated/GUIUtility", 0, kModeLog);
             return nullptr;
         }
         Object* skin = GetBuiltinResourceManager().GetResource(ClassID(MonoBehaviour), "GameSkin/GameSkin.guiskin", 9);
