@@ -25,7 +25,7 @@ public class ScreenTextureEffect : MonoBehaviour
     public bool[] highlighted;
     public int barWidth;
     public int pendingSection = -1;
-    // The shown score's text, made again only when the score changes (the HUD draws it every pass).
+    // The shown score's text past the texts made ahead, made again only when it changes (drawn every pass).
     string shownScoreText;
     int shownScoreTextValue;
 
@@ -118,6 +118,48 @@ public class ScreenTextureEffect : MonoBehaviour
             Debug.Log("score display: cell " + s + " highlighted");
     }
 
+    // The texts of the scores below kScoreTexts, made once for the run at the first score shown: the shown
+    // score counts up a few points a frame, each frame to a score not shown before.
+    const int kScoreTexts = 10000;
+    static string[] scoreTexts;
+    // The time credit's text, made again only when the credit changes.
+    string creditText;
+    float creditTextValue;
+
+    static void MakeScoreTexts()
+    {
+        scoreTexts = new string[kScoreTexts];
+        for (int i = 0; i < kScoreTexts; i++)
+            scoreTexts[i] = i.ToString();
+    }
+
+    // The text of a shown score: made ahead, else made when the score changes.
+    string ScoreText(int score)
+    {
+        if (score >= 0 && score < kScoreTexts)
+        {
+            if (scoreTexts == null)
+                MakeScoreTexts();
+            return scoreTexts[score];
+        }
+        if (shownScoreText == null || shownScoreTextValue != score)
+        {
+            shownScoreTextValue = score;
+            shownScoreText = score.ToString();
+        }
+        return shownScoreText;
+    }
+
+    string CreditText(float credit)
+    {
+        if (creditText == null || creditTextValue != credit)
+        {
+            creditTextValue = credit;
+            creditText = GameManager.FormatTime(credit);
+        }
+        return creditText;
+    }
+
     void OnGUI()
     {
         // 1. Nothing once the bar is released.
@@ -144,18 +186,13 @@ public class ScreenTextureEffect : MonoBehaviour
             GUI.DrawTexture(new Rect(w - clockIcon.width - 140, 8, clockIcon.width, clockIcon.height), clockIcon);
             GuiText.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
             GUI.DrawTexture(new Rect(w - creditIcon.width - 140, 33, creditIcon.width, creditIcon.height), creditIcon);
-            GuiText.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
+            GuiText.Label(new Rect(w - 120, 25, 0, 0), CreditText(PlayerData.GetTimeCredit()), textStyle);
         }
         else
         {
             // 5. The shown score against the right edge.
             GUI.DrawTexture(new Rect(w - scoreIcon.width - 105, 8, scoreIcon.width, scoreIcon.height), scoreIcon);
-            if (shownScoreText == null || shownScoreTextValue != PlayerData.shownScore)
-            {
-                shownScoreTextValue = PlayerData.shownScore;
-                shownScoreText = shownScoreTextValue.ToString();
-            }
-            GuiText.Label(new Rect(w, 0, 0, 0), shownScoreText, textStyle);
+            GuiText.Label(new Rect(w, 0, 0, 0), ScoreText(PlayerData.shownScore), textStyle);
         }
     }
 
