@@ -51,6 +51,7 @@ public class ScreenTextureEffect : MonoBehaviour
 
     void Start()
     {
+        if (scoreTexts == null) MakeScoreTexts();
         highlighted = new bool[sectionCount];
         barWidth = sectionCount * (cellTexture.width + cellSpacing);
         // Drawn at its own size: no mipmaps to build and upload each time a section is recorded.
@@ -90,9 +91,8 @@ public class ScreenTextureEffect : MonoBehaviour
         bar.Apply();
     }
 
-    // Cell s as the run state has it: highlighted when it is the current section, the cleared mark or
-    // the standing pins; a newly highlighted cell un-highlights the one that was. The caller applies the
-    // bar once for all the cells it redraws.
+    // Cell s as the run state has it: highlighted when current, the cleared mark or the standing pins; a newly
+    // highlighted cell un-highlights the one that was. The caller applies the bar once for all it redraws.
     public void RedrawCell(int s)
     {
         int x0 = CellX(s);
@@ -118,8 +118,8 @@ public class ScreenTextureEffect : MonoBehaviour
             Debug.Log("score display: cell " + s + " highlighted");
     }
 
-    // The texts of the scores below kScoreTexts, made once for the run at the first score shown: the shown
-    // score counts up a few points a frame, each frame to a score not shown before.
+    // The texts of the scores below kScoreTexts, made once for the run as the first course starts (not in a
+    // played frame): the shown score counts up a few points a frame, each frame to a score not shown before.
     const int kScoreTexts = 10000;
     static string[] scoreTexts;
     // The time credit's text, made again only when the credit changes.
@@ -139,7 +139,7 @@ public class ScreenTextureEffect : MonoBehaviour
         if (score >= 0 && score < kScoreTexts)
         {
             if (scoreTexts == null)
-                MakeScoreTexts();
+                MakeScoreTexts(); // a display drawn before its Start
             return scoreTexts[score];
         }
         if (shownScoreText == null || shownScoreTextValue != score)
