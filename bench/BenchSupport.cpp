@@ -76,7 +76,9 @@ void CountSanitizedAllocation(void const volatile*, size_t)
 {
     CountAllocation();
 }
-int const gHookInstalled = __sanitizer_install_malloc_and_free_hooks(&CountSanitizedAllocation, nullptr);
+// The sanitizer installs a pair of hooks only: without a free hook it installs none and counts nothing.
+void IgnoreSanitizedFree(void const volatile*) {}
+int const gHookInstalled = __sanitizer_install_malloc_and_free_hooks(&CountSanitizedAllocation, &IgnoreSanitizedFree);
 #endif
 } // namespace
 

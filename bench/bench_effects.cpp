@@ -133,7 +133,7 @@ void BM_Trails100Of100PointsUpdateBuildAndDraw(benchmark::State& state)
         g_GL->Finish();
         device.PresentFrame();
     }
-    state.counters["points"] = double(trails[0]->GetPoints().size());
+    state.counters["points"] = double(trails[0]->GetPointCount());
     for (TrailRenderer* trail : trails)
         DestroyObject(trail->GetGameObjectPtr());
     GetManagerContext().m_Managers[ManagerContext::kTimeManager] = nullptr;

@@ -114,6 +114,21 @@ Culler::~Culler()
     gCullers.erase(std::remove(gCullers.begin(), gCullers.end(), this), gCullers.end());
 }
 
+void Culler::ReserveForEveryRenderer(const Scene& scene, const IntermediateRenderers* intermediates,
+                                     std::vector<SceneSlot*>* output)
+{
+    // Room for every renderer at once and those that join on spare nodes (an object a script makes), made
+    // when the scene has more than ever before: a cull that finds more than the last one then allocates
+    // nothing.
+    const size_t found = scene.GetRendererRoom();
+    const size_t handed = found + (intermediates != nullptr ? intermediates->size() : 0);
+    for (SlotSet* set : {&m_Current, &m_Previous, &m_Lost, &m_WillRender})
+        if (set->capacity() < found)
+            set->reserve(found);
+    if (output != nullptr && output->capacity() < handed)
+        output->reserve(handed);
+}
+
 void Culler::MarkVisibleFunc(void* context, RendererNode* node, const Plane*, UInt32, bool isIntermediate)
 {
     Culler& culler = *static_cast<Culler*>(context);
@@ -146,8 +161,9 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
     // Find what lies in the frustum.
     m_Culling = true;
     m_Output = output;
-    std::vector<SceneSlot*> willRender;
     Scene* scene = GetScene();
+    if (scene != nullptr)
+        ReserveForEveryRenderer(*scene, intermediates, output);
     if (cullingMask != 0 && scene != nullptr)
     {
         Plane planes[6];
@@ -168,7 +184,7 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
         if (output != nullptr)
             output->push_back(slot);
         if (slot->willRender != 0)
-            willRender.push_back(slot);
+            m_WillRender.push_back(slot);
         while (previous < m_Previous.size() && std::less<SceneSlot*>()(m_Previous[previous], slot))
             m_Lost.push_back(m_Previous[previous++]);
         if (previous < m_Previous.size() && m_Previous[previous] == slot)
@@ -187,6 +203,8 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
     // Tell the renderers that will be drawn; a script that destroys this culler's camera ends the cull.
     bool destroyed = false;
     m_DestroyedWhileTelling = &destroyed;
+    std::vector<SceneSlot*> willRender;
+    willRender.swap(m_WillRender);
     for (SceneSlot* slot : willRender)
     {
         if (slot->node == nullptr || slot->node->renderer->GetRendererType() != 0)
@@ -204,6 +222,9 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
         }
     }
     m_DestroyedWhileTelling = nullptr;
+    // The list's storage goes back for the next cull.
+    willRender.clear();
+    m_WillRender.swap(willRender);
 
     m_Previous.swap(m_Current);
     m_Current.clear();

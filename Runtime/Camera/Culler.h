@@ -34,13 +34,17 @@ public:
     const SlotSet& GetVisibleSet() const { return m_Previous; }
 
 private:
+    void ReserveForEveryRenderer(const Scene& scene, const IntermediateRenderers* intermediates,
+                                 std::vector<SceneSlot*>* output);
     static void MarkVisibleFunc(void* context, RendererNode* node, const Plane* planes, UInt32 planeMask,
                                 bool isIntermediate);
 
     SlotSet m_Current;
     SlotSet m_Previous;
-    // The slots of the last cull that this one no longer found (scratch of Cull).
+    // The slots of the last cull that this one no longer found, and those it tells they will be drawn
+    // (scratch of Cull).
     SlotSet m_Lost;
+    std::vector<SceneSlot*> m_WillRender;
     std::vector<SceneSlot*>* m_Output;
     bool m_Culling;
     // While the will-render messages go out: the flag the destructor sets.

@@ -27,7 +27,7 @@ bool Contains(const AABB& outer, const AABB& inner)
 const int kFarPlane = 5;
 } // namespace
 
-Scene::Scene(ObjectCreationMode mode) : LevelGameManager(mode), m_CullInProgress(0)
+Scene::Scene(ObjectCreationMode mode) : LevelGameManager(mode), m_CullInProgress(0), m_RendererCount(0)
 {
     m_KDTree.resize(1);
     // Spare nodes for the renderers that join mid-play (a picture shown, an object made).
@@ -108,6 +108,7 @@ RendererNode* Scene::AddIntoSpatialIndex(BaseRenderer* renderer)
     node->layer = renderer->GetLayer();
     node->renderer = renderer;
     m_KDTree[FindNode(node->bounds, 0)].renderers.push_back(node->link);
+    ++m_RendererCount;
     return node;
 }
 
@@ -121,6 +122,7 @@ void Scene::RemoveFromSpatialIndex(RendererNode* node)
         node->slot->flags |= kSlotRendererLeft;
     }
     node->link.RemoveFromList();
+    --m_RendererCount;
     if (m_SpareNodes.size() < kSpareNodesKept)
     {
         node->slot = nullptr;

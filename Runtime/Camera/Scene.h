@@ -46,6 +46,9 @@ public:
     void ClearIntermediateRenderers();
     bool CheckForMaterialUsed(SInt32 materialInstanceID);
     bool IsCulling() const { return m_CullInProgress != 0; }
+    // The renderers in the spatial index and the spare nodes that renderers joining take: the most a cull
+    // can find, besides the one-frame renderers, until a renderer joins without a spare node.
+    size_t GetRendererRoom() const { return m_RendererCount + m_SpareNodes.size(); }
 
     // Replaces the tree (the tools' data; tests). An unusable tree is replaced by a single root.
     void SetKDTree(const std::vector<KDTreeNode>& tree);
@@ -70,6 +73,7 @@ private:
     std::vector<UInt8> m_CullVisible;
     std::vector<UInt8> m_CullListed;
     int m_CullInProgress;
+    size_t m_RendererCount;
     // Nodes of renderers that left, taken by the next that join: a few made with the scene, at most
     // kSpareNodesKept kept.
     static constexpr size_t kSpareNodesMade = 16, kSpareNodesKept = 64;

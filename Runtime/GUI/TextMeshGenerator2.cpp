@@ -143,7 +143,10 @@ TextMeshGenerator2& TextMeshGenerator2::Get(UTF16String const& text, Font* font,
         entry->Reset(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize);
     }
     else
-        entry.reset(new TextMeshGenerator2(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize));
+    {
+        entry.reset(MakeRoomyEntry());
+        entry->Reset(text, font, anchor == kAnyAnchor ? 0 : anchor, wrapWidth, tabSize);
+    }
     entry->Generate();
     Generators().push_back(entry.get());
     return *entry.release();
@@ -179,7 +182,11 @@ void TextMeshGenerator2::GarbageCollect()
     for (size_t i = generators.size(); i-- > 0;)
         if (frame - generators[i]->m_LastUsedFrame > kFramesKept)
         {
-            if (retired.size() < kRetiredKept)
+            // Once texts are drawn only entries with a vertex buffer are kept: one made before the first
+            // text was drawn and only measured would make its buffer when taken again for a drawn text.
+            Mesh const* mesh = generators[i]->GetMesh();
+            const bool buffered = gDrawnChannels == 0 || (mesh != nullptr && mesh->GetChannelsInVBO() != 0);
+            if (retired.size() < kRetiredKept && buffered)
                 retired.push_back(generators[i]);
             else
                 delete generators[i];
@@ -193,16 +200,23 @@ void TextMeshGenerator2::Prewarm()
 {
     gPrewarmPending = false;
     std::vector<TextMeshGenerator2*>& retired = Retired();
-    std::vector<UInt16> const digits(kRoomCharacters, UInt16('0'));
-    UTF16String const text(digits.data(), int(digits.size()));
     while (retired.size() < kPrewarmed)
-    {
-        std::unique_ptr<TextMeshGenerator2> entry(new TextMeshGenerator2(text, nullptr, 0, 0.0f, 0.0f));
-        entry->Generate();
-        if (Mesh* mesh = entry->GetMesh())
-            mesh->GetSharedVBO(gDrawnChannels, nullptr);
-        retired.push_back(entry.release());
-    }
+        retired.push_back(MakeRoomyEntry());
+}
+
+TextMeshGenerator2* TextMeshGenerator2::MakeRoomyEntry()
+{
+    // Laid out and uploaded for a text of kRoomCharacters (once the drawn channels are known): its mesh
+    // and vertex buffer then have room for the texts it takes later, and one taken first for an empty
+    // text (which has nothing to upload) draws the next without making its buffer.
+    static UInt16 digits[kRoomCharacters];
+    std::fill(digits, digits + kRoomCharacters, UInt16('0'));
+    std::unique_ptr<TextMeshGenerator2> entry(
+        new TextMeshGenerator2(UTF16String(digits, int(kRoomCharacters)), nullptr, 0, 0.0f, 0.0f));
+    entry->Generate();
+    if (Mesh* mesh = entry->GetMesh(); mesh != nullptr && gDrawnChannels != 0)
+        mesh->GetSharedVBO(gDrawnChannels, nullptr);
+    return entry.release();
 }
 
 void TextMeshGenerator2::Flush()

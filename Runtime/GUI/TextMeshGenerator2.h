@@ -69,6 +69,7 @@ private:
     void Reset(UTF16String const& text, Font* font, int anchor, float wrapWidth, float tabSize);
     // Fills the spare entries: each laid out and uploaded for the channels text draws read.
     static void Prewarm();
+    static TextMeshGenerator2* MakeRoomyEntry();
     TextMeshGenerator2(TextMeshGenerator2 const&) = delete;
     TextMeshGenerator2& operator=(TextMeshGenerator2 const&) = delete;
 

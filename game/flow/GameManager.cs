@@ -140,9 +140,33 @@ public class GameManager : MonoBehaviour
     // Truncates toward zero through a 64-bit integer (overflow throws) and keeps its low 32 bits.
     static int Truncate(float value) { return unchecked((int)checked((long)value)); }
 
+    // The pieces of GameTexts.TimeFormat for times under kMinuteTexts minutes ("12:", "05.", "07"), made
+    // at the first time text: a running clock shown every frame then makes only its own text.
+    const int kMinuteTexts = 100;
+    static string[] minuteTexts, secondTexts, hundredthTexts;
+
+    static void MakeTimeTexts()
+    {
+        if (minuteTexts != null)
+            return;
+        minuteTexts = new string[kMinuteTexts];
+        for (int m = 0; m < kMinuteTexts; m++)
+            minuteTexts[m] = m.ToString() + ":";
+        secondTexts = new string[60];
+        for (int s = 0; s < 60; s++)
+            secondTexts[s] = s.ToString("00") + ".";
+        hundredthTexts = new string[100];
+        for (int h = 0; h < 100; h++)
+            hundredthTexts[h] = h.ToString("00");
+    }
+
     public static string FormatTime(float seconds)
     {
         float t = seconds + 0.005f;
-        return string.Format(GameTexts.TimeFormat, Truncate(t / 60.0f), Truncate(t % 60.0f), Truncate((t * 100.0f) % 100.0f));
+        int minutes = Truncate(t / 60.0f), wholeSeconds = Truncate(t % 60.0f), hundredths = Truncate((t * 100.0f) % 100.0f);
+        if (minutes < 0 || minutes >= kMinuteTexts || wholeSeconds < 0 || hundredths < 0)
+            return string.Format(GameTexts.TimeFormat, minutes, wholeSeconds, hundredths);
+        MakeTimeTexts();
+        return string.Concat(minuteTexts[minutes], secondTexts[wholeSeconds], hundredthTexts[hundredths]);
     }
 }

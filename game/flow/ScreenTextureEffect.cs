@@ -25,7 +25,7 @@ public class ScreenTextureEffect : MonoBehaviour
     public bool[] highlighted;
     public int barWidth;
     public int pendingSection = -1;
-    // The shown score's text, made again only when the score changes (the HUD draws it every pass).
+    // The shown score's text past the texts made ahead, made again only when it changes (drawn every pass).
     string shownScoreText;
     int shownScoreTextValue;
 
@@ -51,6 +51,7 @@ public class ScreenTextureEffect : MonoBehaviour
 
     void Start()
     {
+        if (scoreTexts == null) MakeScoreTexts();
         highlighted = new bool[sectionCount];
         barWidth = sectionCount * (cellTexture.width + cellSpacing);
         // Drawn at its own size: no mipmaps to build and upload each time a section is recorded.
@@ -90,9 +91,8 @@ public class ScreenTextureEffect : MonoBehaviour
         bar.Apply();
     }
 
-    // Cell s as the run state has it: highlighted when it is the current section, the cleared mark or
-    // the standing pins; a newly highlighted cell un-highlights the one that was. The caller applies the
-    // bar once for all the cells it redraws.
+    // Cell s as the run state has it: highlighted when current, the cleared mark or the standing pins; a newly
+    // highlighted cell un-highlights the one that was. The caller applies the bar once for all it redraws.
     public void RedrawCell(int s)
     {
         int x0 = CellX(s);
@@ -116,6 +116,48 @@ public class ScreenTextureEffect : MonoBehaviour
             }
         if (newlyHighlighted)
             Debug.Log("score display: cell " + s + " highlighted");
+    }
+
+    // The texts of the scores below kScoreTexts, made once for the run as the first course starts (not in a
+    // played frame): the shown score counts up a few points a frame, each frame to a score not shown before.
+    const int kScoreTexts = 10000;
+    static string[] scoreTexts;
+    // The time credit's text, made again only when the credit changes.
+    string creditText;
+    float creditTextValue;
+
+    static void MakeScoreTexts()
+    {
+        scoreTexts = new string[kScoreTexts];
+        for (int i = 0; i < kScoreTexts; i++)
+            scoreTexts[i] = i.ToString();
+    }
+
+    // The text of a shown score: made ahead, else made when the score changes.
+    string ScoreText(int score)
+    {
+        if (score >= 0 && score < kScoreTexts)
+        {
+            if (scoreTexts == null)
+                MakeScoreTexts(); // a display drawn before its Start
+            return scoreTexts[score];
+        }
+        if (shownScoreText == null || shownScoreTextValue != score)
+        {
+            shownScoreTextValue = score;
+            shownScoreText = score.ToString();
+        }
+        return shownScoreText;
+    }
+
+    string CreditText(float credit)
+    {
+        if (creditText == null || creditTextValue != credit)
+        {
+            creditTextValue = credit;
+            creditText = GameManager.FormatTime(credit);
+        }
+        return creditText;
     }
 
     void OnGUI()
@@ -144,18 +186,13 @@ public class ScreenTextureEffect : MonoBehaviour
             GUI.DrawTexture(new Rect(w - clockIcon.width - 140, 8, clockIcon.width, clockIcon.height), clockIcon);
             GuiText.Label(new Rect(w - 120, 0, 0, 0), GameManager.FormatTime(Time.timeSinceLevelLoad), textStyle);
             GUI.DrawTexture(new Rect(w - creditIcon.width - 140, 33, creditIcon.width, creditIcon.height), creditIcon);
-            GuiText.Label(new Rect(w - 120, 25, 0, 0), GameManager.FormatTime(PlayerData.GetTimeCredit()), textStyle);
+            GuiText.Label(new Rect(w - 120, 25, 0, 0), CreditText(PlayerData.GetTimeCredit()), textStyle);
         }
         else
         {
             // 5. The shown score against the right edge.
             GUI.DrawTexture(new Rect(w - scoreIcon.width - 105, 8, scoreIcon.width, scoreIcon.height), scoreIcon);
-            if (shownScoreText == null || shownScoreTextValue != PlayerData.shownScore)
-            {
-                shownScoreTextValue = PlayerData.shownScore;
-                shownScoreText = shownScoreTextValue.ToString();
-            }
-            GuiText.Label(new Rect(w, 0, 0, 0), shownScoreText, textStyle);
+            GuiText.Label(new Rect(w, 0, 0, 0), ScoreText(PlayerData.shownScore), textStyle);
         }
     }
 

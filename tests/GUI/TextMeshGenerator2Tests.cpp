@@ -1,7 +1,7 @@
 // The GUI text mesh cache: layout (advances, kerning, tabs, word wrap and its breaks, alignment), the
 // block rectangle, cursor positions and hit tests, the cache's keys and ageing, over-long texts and a
-// mesh destroyed behind the cache's back, an aged-out entry reused for a new text, and the spare entries
-// made ready once a loaded level has drawn a text.
+// mesh destroyed behind the cache's back, an aged-out entry reused for a new text, the spare entries
+// made ready once a loaded level has drawn a text, and the vertex buffers new entries come with.
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
@@ -214,5 +214,33 @@ TEST_F(TextMeshGenerator2Test, ALoadedLevelsFirstDrawnTextReadiesSpareEntriesFor
     TextMeshGenerator2& fresh = Get("text 3");
     EXPECT_EQ(fresh.GetRect(), spare);
     EXPECT_EQ(fresh.GetMesh()->GetVertices(), vertices);
+    TextMeshGenerator2::Flush();
+}
+
+// Once a text has been drawn, a new entry comes with its vertex buffer, an empty text's and one only
+// measured as well: taken again for a drawn text, it draws without making one.
+TEST_F(TextMeshGenerator2Test, NewEntriesComeWithTheirVertexBuffersOnceATextWasDrawn)
+{
+    TextMeshGenerator2::Flush();
+    Get("ab").RenderRaw();
+    for (char const* text : {"measured", ""})
+    {
+        TextMeshGenerator2& entry = Get(text);
+        ASSERT_NE(entry.GetMesh(), nullptr) << text;
+        EXPECT_NE(entry.GetMesh()->GetChannelsInVBO(), 0u) << text;
+    }
+    // Aged out and taken again: the same meshes, buffers and all.
+    Mesh* const measured = Get("measured").GetMesh();
+    for (int frame = 0; frame < 7; ++frame)
+    {
+        NextFrame();
+        TextMeshGenerator2::GarbageCollect();
+    }
+    std::vector<Mesh*> taken;
+    for (int i = 0; i < 20; ++i)
+        taken.push_back(Get("text " + std::to_string(i)).GetMesh());
+    EXPECT_NE(std::find(taken.begin(), taken.end(), measured), taken.end());
+    for (Mesh* mesh : taken)
+        EXPECT_NE(mesh->GetChannelsInVBO(), 0u);
     TextMeshGenerator2::Flush();
 }

@@ -450,3 +450,33 @@ TEST_F(GfxDeviceTest, TwoTextureUnitsSwitchTheClientUnitOncePerDraw)
         g_GL->ClientActiveTexture(GL_TEXTURE0 + m_Device->GetVertexInputState().clientActiveTexture);
     }
 }
+
+TEST_F(GfxDeviceTest, AChunkGrowingFromFrameToFrameTakesNoNewBlockOnceTheFirstFramesGaveTheirs)
+{
+    DynamicVBO& dyn = m_Device->GetDynamicVBO();
+    std::vector<void*> seen;
+    // A frame of a small chunk and one of 2 * points vertices of position, colour and uv (a trail).
+    auto frame = [&](unsigned points) {
+        int fresh = 0;
+        for (unsigned vertices : {4u, 2 * points})
+        {
+            void* block = nullptr;
+            const unsigned mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
+            EXPECT_TRUE(dyn.GetChunk(mask, vertices, 0, DynamicVBO::kDrawTriangleStrip, &block, nullptr));
+            dyn.ReleaseChunk(0, 0);
+            if (std::find(seen.begin(), seen.end(), block) == seen.end())
+            {
+                seen.push_back(block);
+                ++fresh;
+            }
+        }
+        m_Device->PresentFrame();
+        return fresh;
+    };
+    frame(2);
+    frame(3);
+    // A point a frame up to 80 (3,840 bytes).
+    for (unsigned points = 4; points <= 80; ++points)
+        EXPECT_EQ(frame(points), 0) << points;
+}
+

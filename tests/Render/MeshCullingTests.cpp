@@ -4,6 +4,9 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Render/RenderTestSupport.h"
+#include "tests/Utilities/AllocationCounter.h"
+
+#include <algorithm>
 
 TEST_F(RenderTest, SetVerticesLimitsAndBounds)
 {
@@ -188,6 +191,38 @@ TEST_F(RenderTest, VisibilityMessagesWithTwoCameras)
     b.Cull(Vector3f(50, 0, 10), CameraMatrix(50), ~0u, distances, nullptr, nullptr, false);
     EXPECT_EQ(recorder->events.back(), "invisible");
     EXPECT_FALSE(renderer->IsVisibleInScene());
+}
+
+TEST_F(RenderTest, CullsOfRenderersComingAndGoingAndToldTheyWillRenderAllocateNothing)
+{
+    if (!AllocationCounter::Available())
+        GTEST_SKIP() << "allocations are counted in the sanitizer build";
+    Mesh* mesh = MakeCube();
+    m_Objects.push_back(mesh);
+    std::vector<VisibilityRecorder*> recorders;
+    for (float x : {-1.5f, 0.0f, 1.5f})
+    {
+        Krelo::GameObject* go = MakeRendered(mesh, Vector3f(x, 0, 0));
+        recorders.push_back(go->QueryComponent<VisibilityRecorder>());
+        recorders.back()->events.reserve(64);
+    }
+    Renderer::UpdateAllRenderers();
+    Krelo::Culler culler;
+    float distances[32] = {};
+    auto cull = [&](float x) {
+        std::fill(distances, distances + 32, 0.0f);
+        culler.Cull(Vector3f(x, 0, 10), CameraMatrix(x), ~0u, distances, nullptr, nullptr, false);
+    };
+    // Once seen and lost, the culler and the scene's slots have their room.
+    cull(0);
+    cull(50);
+    const long allocations = AllocationCounter::During([&] {
+        for (float x : {0.0f, 0.0f, 50.0f, 0.0f, 50.0f, 0.0f})
+            cull(x);
+    });
+    EXPECT_EQ(allocations, 0);
+    for (VisibilityRecorder* recorder : recorders)
+        EXPECT_EQ(std::count(recorder->events.begin(), recorder->events.end(), "willrender"), 5);
 }
 
 TEST_F(RenderTest, LayerDistanceAndEmptyTree)

@@ -544,7 +544,7 @@ TEST_F(GameScriptTest, ALogLineReadsAsItsJoinedTexts)
     ExpectChecksPass("loglines", 16);
 }
 
-// The game's screen widgets: the score display (registration and cells), the frame-rate read-out, the
+// The game's screen widgets: the score display (registration, cells and the shown score), the frame-rate read-out, the
 // opaque GUI texture, the strike and pickup pictures and the full-screen fade.
 TEST_F(GameScriptTest, ScreenWidgets)
 {
@@ -554,7 +554,7 @@ TEST_F(GameScriptTest, ScreenWidgets)
         scripts.push_back(Json{{"id", 200 + scripts.size()}, {"class", "MonoScript"},
                                {"fields", {{"m_Name", widget}, {"m_ClassName", widget}, {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
     BuildCheckBundle("WidgetChecks", Json::object(), Json::array(), scripts);
-    ExpectChecksPass("widgets", 170);
+    ExpectChecksPass("widgets", 177);
 }
 
 // The touch test of GUI rectangles near every corner of the screen and on a button right of its middle,

@@ -19,8 +19,11 @@
 
 namespace
 {
-// The points of the trail being drawn, reused from draw to draw.
-std::vector<Vector3f> s_TrailVerts;
+// The room made before the newest point when it runs out: at least as many points as the trail holds.
+size_t const kLeastFrontRoom = 16;
+// The frame rate a loaded trail's storage is sized for (a point a frame over its lifetime, and as much
+// room again).
+float const kSizedFrameRate = 60.0f;
 
 bool IsFinite(const Vector3f& p)
 {
@@ -29,7 +32,7 @@ bool IsFinite(const Vector3f& p)
 } // namespace
 
 TrailRenderer::TrailRenderer(ObjectCreationMode mode)
-    : Renderer(mode), m_Moved(true), m_Time(5.0f), m_MinVertexDistance(0.1f),
+    : Renderer(mode), m_Moved(true), m_First(0), m_Time(5.0f), m_MinVertexDistance(0.1f),
       m_Bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Autodestruct(kAutodestructOff)
 {
     for (ColorRGBA32& c : m_Colors.m_Color)
@@ -54,6 +57,45 @@ void TrailRenderer::Reset()
     m_Moved = true;
     m_Points.clear();
     m_Times.clear();
+    m_First = 0;
+}
+
+void TrailRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // A lifetime that is not a positive number sizes for none, a long one for at most a strip's points.
+    const float frames = m_Time > 0.0f ? std::min(m_Time * kSizedFrameRate, float(kMaxLinePoints)) : 0.0f;
+    const size_t points = 2 * (size_t(std::ceil(frames)) + 1);
+    m_Points.reserve(points);
+    m_Times.reserve(points);
+}
+
+void TrailRenderer::RecordNewest(const Vector3f& point, float time)
+{
+    if (m_First == 0)
+    {
+        // The points move back by room for as many again (the storage doubles only past its largest use).
+        const size_t room = std::max(GetPointCount(), kLeastFrontRoom);
+        m_Points.insert(m_Points.begin(), room, Vector3f(0, 0, 0));
+        m_Times.insert(m_Times.begin(), room, 0.0f);
+        m_First = room;
+    }
+    --m_First;
+    m_Points[m_First] = point;
+    m_Times[m_First] = time;
+}
+
+void TrailRenderer::DropOldest()
+{
+    m_Points.pop_back();
+    m_Times.pop_back();
+    if (m_Points.size() == m_First)
+    {
+        // Empty: the room is all of the storage again.
+        m_Points.clear();
+        m_Times.clear();
+        m_First = 0;
+    }
 }
 
 void TrailRenderer::TransformChanged(int mask)
@@ -69,11 +111,8 @@ void TrailRenderer::UpdateRenderer()
     const float now = time != nullptr ? float(time->GetCurTime()) : 0.0f;
 
     // Points past their lifetime go, oldest first.
-    while (!m_Points.empty() && m_Times.back() + m_Time < now)
-    {
-        m_Points.pop_back();
-        m_Times.pop_back();
-    }
+    while (GetPointCount() != 0 && m_Times.back() + m_Time < now)
+        DropOldest();
 
     // A moved object records its position when it is far enough from the newest point.
     Transform* transform = QueryComponent<Transform>();
@@ -81,23 +120,20 @@ void TrailRenderer::UpdateRenderer()
     {
         const Vector3f p = transform->GetPosition();
         if (IsFinite(p) &&
-            (m_Points.empty() || SqrMagnitude(p - m_Points.front()) > m_MinVertexDistance * m_MinVertexDistance))
-        {
-            m_Points.push_front(p);
-            m_Times.push_front(now);
-        }
-        if (!m_Points.empty())
+            (GetPointCount() == 0 || SqrMagnitude(p - m_Points[m_First]) > m_MinVertexDistance * m_MinVertexDistance))
+            RecordNewest(p, now);
+        if (GetPointCount() != 0)
         {
             MinMaxAABB box;
             box.FromAABB(m_Bounds);
-            box.Encapsulate(m_Points.front());
+            box.Encapsulate(m_Points[m_First]);
             m_Bounds.FromMinMaxAABB(box);
         }
     }
     BoundsChanged();
 
     // Visible from 3 points; an armed trail that has died away destroys its game object.
-    if (m_Points.size() < 3)
+    if (GetPointCount() < 3)
     {
         if (m_Autodestruct == kAutodestructArmed && IsWorldPlaying())
             DestroyObjectDelayed(GetGameObjectPtr(), -100.0f);
@@ -116,25 +152,23 @@ void TrailRenderer::UpdateRenderer()
 void TrailRenderer::Render(int)
 {
     // The newest points (at most what one strip holds), the first at the object itself.
-    const int count = std::min(int(m_Points.size()), kMaxLinePoints);
+    const int count = int(std::min(GetPointCount(), size_t(kMaxLinePoints)));
     RenderManager* manager = GetRenderManager();
     Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
     Transform* transform = QueryComponent<Transform>();
     if (count < 2 || camera == nullptr || transform == nullptr)
         return;
-    // Doubling room: a trail grows a point at a time
-    if (s_TrailVerts.capacity() < size_t(count))
-        s_TrailVerts.reserve(std::max(size_t(count), 2 * s_TrailVerts.capacity()));
-    s_TrailVerts.assign(m_Points.begin(), m_Points.begin() + count);
-    s_TrailVerts[0] = transform->GetPosition();
-    if (!IsDrawableLine(s_TrailVerts.data(), count, m_LineParameters.startWidth, m_LineParameters.endWidth))
-        return;
-
+    // The points in place, the newest put at the object itself while they are drawn.
+    Vector3f* points = m_Points.data() + m_First;
+    const Vector3f newest = points[0];
+    points[0] = transform->GetPosition();
     // The strip, in camera space, keys from the object to the tail; the bounds become those of what was
     // drawn, widened by the larger width.
     MinMaxAABB bounds;
-    if (!DrawLineStrip(m_LineParameters, s_TrailVerts.data(), count, m_Colors.m_Color, camera->GetWorldToCameraMatrix(),
-                       &bounds))
+    const bool drawn = IsDrawableLine(points, count, m_LineParameters.startWidth, m_LineParameters.endWidth) &&
+                       DrawLineStrip(m_LineParameters, points, count, m_Colors.m_Color, camera->GetWorldToCameraMatrix(), &bounds);
+    points[0] = newest;
+    if (!drawn)
         return;
     const float widest = std::max(m_LineParameters.startWidth, m_LineParameters.endWidth);
     m_Bounds.FromMinMaxAABB(bounds);

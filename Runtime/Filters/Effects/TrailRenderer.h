@@ -5,7 +5,7 @@
 // strip from the object toward the tail with width and colour keys along it. It can destroy its game
 // object once the trail has died away.
 
-#include <deque>
+#include <vector>
 
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Effects/LineBuilder.h"
@@ -40,6 +40,7 @@ public:
     static void CleanupClass() {}
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void UpdateRenderer() override;
     void Render(int subset) override;
     void GetWorldAABB(AABB& out) override;
@@ -60,14 +61,21 @@ public:
     const TrailGradient& GetColors() const { return m_Colors; }
     void SetColors(const TrailGradient& colors) { m_Colors = colors; SetDirty(); }
 
-    // Recorded points, newest first.
-    const std::deque<Vector3f>& GetPoints() const { return m_Points; }
+    // Recorded points, newest first: GetPointCount of them from GetPoints.
+    const Vector3f* GetPoints() const { return m_Points.data() + m_First; }
+    size_t GetPointCount() const { return m_Points.size() - m_First; }
 
 private:
+    void RecordNewest(const Vector3f& point, float time);
+    void DropOldest();
+
     bool m_Moved;
     LineParameters m_LineParameters;
-    std::deque<Vector3f> m_Points;
-    std::deque<float> m_Times;
+    // The points and their times, newest first from m_First; the room before it takes the next points,
+    // so a trail that records and forgets a point each frame keeps its storage.
+    std::vector<Vector3f> m_Points;
+    std::vector<float> m_Times;
+    size_t m_First;
     float m_Time;
     float m_MinVertexDistance;
     TrailGradient m_Colors;

@@ -13,7 +13,9 @@
 
 namespace
 {
-size_t const kSmallestBlock = 256;
+// Small chunks (a text's quads, a trail, a particle system of a few dozen) all fit the smallest block, so
+// one growing from frame to frame keeps taking the blocks it gave back instead of new, larger ones.
+size_t const kSmallestBlock = 4096;
 // Spare blocks kept over presents (the lists keep room for twice as many).
 size_t const kKeptSpareBlocks = 32;
 

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Filters/Effects/EffectsTestSupport.h"
+#include "tests/Utilities/AllocationCounter.h"
 
 namespace
 {
@@ -60,9 +61,9 @@ TEST_F(TrailRendererTest, PointsFollowTheMotionAndExpireAfterTheirLifetime)
     for (int frame = 0; frame <= 20; ++frame)
         Step(trail, frame, Vector3f(0.06f * float(frame), 0, 0));
     const Vector3f rest(0.06f * 20.0f, 0, 0);
-    ASSERT_EQ(trail->GetPoints().size(), 11u);
-    EXPECT_EQ(trail->GetPoints().front(), rest);
-    EXPECT_EQ(trail->GetPoints().back(), Vector3f(0, 0, 0));
+    ASSERT_EQ(trail->GetPointCount(), 11u);
+    EXPECT_EQ(trail->GetPoints()[0], rest);
+    EXPECT_EQ(trail->GetPoints()[10], Vector3f(0, 0, 0));
     EXPECT_TRUE(trail->GetVisible());
 
     // Standing still records nothing; points leave one by one once a second old, and under 3 the
@@ -76,10 +77,67 @@ TEST_F(TrailRendererTest, PointsFollowTheMotionAndExpireAfterTheirLifetime)
     for (const auto& c : cases)
     {
         Idle(c.frame);
-        EXPECT_EQ(trail->GetPoints().size(), c.points) << c.frame;
+        EXPECT_EQ(trail->GetPointCount(), c.points) << c.frame;
         EXPECT_EQ(trail->GetVisible(), c.visible) << c.frame;
     }
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(TrailRendererTest, ALongMotionKeepsTheNewestPointsInOrderThroughEveryRefill)
+{
+    // A point a frame for a second's lifetime: the storage makes room before the newest point again and
+    // again, and the points stay the last lifetime's, newest first. Past 200 frames the object slows to a
+    // point every other frame (fewer points) and then stops (the trail empties and starts again).
+    TrailRenderer* trail = MakeTrail();
+    // Just under a second, so no point's expiry falls on a frame's time.
+    trail->SetTime(0.99f);
+    std::vector<float> xs;
+    float x = 0.0f;
+    for (int frame = 0; frame <= 400; ++frame)
+    {
+        const bool moves = frame < 200 || (frame < 300 && frame % 2 == 0) || frame >= 380;
+        if (moves)
+        {
+            x += 0.2f;
+            xs.push_back(x);
+            Step(trail, frame, Vector3f(x, 0, 0));
+        }
+        else
+            Idle(frame);
+        // The recorded points: the positions of the moving frames of the last 60.
+        size_t expected = 0;
+        for (int f = frame, i = int(xs.size()) - 1; f >= 0 && f > frame - 60 && i >= 0; --f)
+        {
+            const bool moved = f < 200 || (f < 300 && f % 2 == 0) || f >= 380;
+            if (!moved)
+                continue;
+            ASSERT_LT(expected, trail->GetPointCount()) << frame;
+            ASSERT_EQ(trail->GetPoints()[expected], Vector3f(xs[size_t(i)], 0, 0)) << frame << " " << expected;
+            ++expected;
+            --i;
+        }
+        ASSERT_EQ(trail->GetPointCount(), expected) << frame;
+    }
+}
+
+TEST_F(TrailRendererTest, AnObjectMovingOnRecordsAndForgetsPointsWithoutAllocating)
+{
+    if (!AllocationCounter::Available())
+        GTEST_SKIP() << "allocations are counted in the sanitizer build";
+    // A point a frame with a lifetime near the ball trail's 0.6 s (just under, so no expiry falls on a
+    // frame's time), loaded: its storage is sized then.
+    TrailRenderer* trail = MakeTrail();
+    trail->SetTime(0.59f);
+    trail->AwakeFromLoad(kDefaultAwakeFromLoad);
+    int frame = 0;
+    for (; frame < 60; ++frame)
+        Step(trail, frame, Vector3f(0.2f * float(frame), 0, 0));
+    const long allocations = AllocationCounter::During([&] {
+        for (; frame < 600; ++frame)
+            Step(trail, frame, Vector3f(0.2f * float(frame), 0, 0));
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(trail->GetPointCount(), 36u);
 }
 
 TEST_F(TrailRendererTest, ANonFinitePositionIsNotRecorded)
@@ -91,7 +149,7 @@ TEST_F(TrailRendererTest, ANonFinitePositionIsNotRecorded)
     Step(trail, 1, Vector3f(0, 0, 0));
     Step(trail, 2, Vector3f(0, nan, 0));
     Step(trail, 3, Vector3f(1, 0, 0));
-    ASSERT_EQ(trail->GetPoints().size(), 2u);
+    ASSERT_EQ(trail->GetPointCount(), 2u);
     AABB bounds;
     trail->GetWorldAABB(bounds);
     EXPECT_TRUE(std::isfinite(bounds.m_Center.x) && std::isfinite(bounds.m_Extent.x));

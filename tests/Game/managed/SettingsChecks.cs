@@ -75,9 +75,9 @@ public class SettingsChecks : MonoBehaviour
         check.Equal("all done", true, game.AllCoursesDone());
         check.Equal("course 10 unmarked", 0, PlayerPrefs.GetInt(PrefsKeys.courseDone + 10));
 
-        // The time text: minutes, seconds, hundredths.
-        float[] times = { 75.504f, 59.996f, 0.0f, 3599.99f, -1.5f };
-        string[] texts = { "1:15.50", "1:00.00", "0:00.00", "59:59.99", "0:-01.-49" };
+        // The time text: minutes, seconds, hundredths; past 99 minutes and below zero as well.
+        float[] times = { 75.504f, 59.996f, 0.0f, 3599.99f, -1.5f, 61.25f, 5999.0f, 6000.0f, 60000.0f };
+        string[] texts = { "1:15.50", "1:00.00", "0:00.00", "59:59.99", "0:-01.-49", "1:01.25", "99:59.00", "100:00.00", "1000:00.00" };
         for (int i = 0; i < times.Length; i++)
             check.Equal("time text " + times[i].ToString("R"), texts[i], GameManager.FormatTime(times[i]));
 

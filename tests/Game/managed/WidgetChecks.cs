@@ -1,5 +1,5 @@
 // The game's screen widgets over a few seconds of a headless run: the score display's registration after
-// its first one is destroyed and its cells under recorded sections, the frame-rate read-out, the opaque
+// its first one is destroyed, its cells under recorded sections and the shown score's text, the frame-rate read-out, the opaque
 // GUI texture, the replayable strike picture, the one-shot strike picture, the full-screen fade and the
 // pickup pictures (appearing, then giving way to a newer one).
 using KreloEngine;
@@ -18,6 +18,11 @@ public class WidgetChecks : MonoBehaviour
     float m_FpsStart, m_FirstReading = -1.0f;
     int m_DepthBefore;
     PickupImage m_Pickup, m_NewerPickup;
+    string m_ScoreText;
+
+    // Shown scores from the texts made ahead and past them, one a frame from frame 11.
+    static readonly int[] kShownScores = { 0, 7, 9999, 10000, 123456, -3, 9999 };
+    const int kFirstScoreFrame = 11;
 
     static readonly Color kCell = new Color(0, 0, 1, 1), kCurrentCell = new Color(1, 1, 0, 1);
     static readonly Color kPin = new Color(1, 1, 1, 1), kCurrentPin = new Color(1, 0, 0, 1), kCleared = new Color(0, 1, 0, 1);
@@ -103,6 +108,15 @@ public class WidgetChecks : MonoBehaviour
         m_Frame++;
         if (m_FirstReading < 0.0f && GuiTextOf(m_Fps).text != "")
             m_FirstReading = Time.time - m_FpsStart;
+        int shown = m_Frame - kFirstScoreFrame;
+        if (shown >= 0 && shown < kShownScores.Length)
+        {
+            m_Check.Equal("shown score " + kShownScores[shown], kShownScores[shown].ToString(), m_ScoreText);
+            if (shown + 1 < kShownScores.Length)
+                PlayerData.shownScore = kShownScores[shown + 1];
+            else
+                GuiText.drawn = null;
+        }
         switch (m_Frame)
         {
         case 2:
@@ -148,6 +162,12 @@ public class WidgetChecks : MonoBehaviour
             m_Check.True("the fade comes in", m_Fade.alpha > m_FadeBefore && m_Fade.alpha < 1.0f, "alpha " + m_Fade.alpha);
             break;
         case 10:
+            // The score's text as the display draws it.
+            GuiText.drawn = (r, text, style, scrolls) => {
+                if (style == m_Display.textStyle)
+                    m_ScoreText = text;
+            };
+            PlayerData.shownScore = kShownScores[0];
             // A showing while the picture runs: its animation goes on as it was.
             m_Strike.SendMessage("ShowPicture");
             m_Check.Equal("depth kept", m_DepthBefore, m_Strike.depth);
