@@ -142,7 +142,7 @@ UInt32 Combiner(int first, int op, int second)
 }
 
 template<class T>
-T& Back(std::deque<ShaderState*>& stack)
+T& Back(std::vector<ShaderState*>& stack)
 {
     return static_cast<T&>(*stack.back());
 }

@@ -579,6 +579,38 @@ bool FollowedByAlpha(const char* p)
     return p[0] == ' ' && k.Lower(p[1]) == 'a' && k.Lower(p[2]) == 'l' && k.Lower(p[3]) == 'p' &&
            k.Lower(p[4]) == 'h' && k.Lower(p[5]) == 'a';
 }
+
+// A text buffer kept from the last scan on this thread, so that a parse allocates no copy of a text
+// that fits; buffers larger than kMaxSpareBuffer are freed when their scan ends.
+const size_t kMaxSpareBuffer = 64 * 1024;
+thread_local std::unique_ptr<char[]> t_SpareBuffer;
+thread_local size_t t_SpareCapacity = 0;
+
+// Keeps a finished text's buffer as the spare when it fits and is larger than the spare.
+void RecycleBuffer(ShaderParseContext::ScanText& text)
+{
+    if (text.buffer && text.capacity <= kMaxSpareBuffer && text.capacity > t_SpareCapacity)
+    {
+        t_SpareBuffer = std::move(text.buffer);
+        t_SpareCapacity = text.capacity;
+    }
+    text.buffer.reset();
+    text.capacity = 0;
+}
+
+// A buffer of at least `size` bytes for the text: the spare when it is large enough.
+void TakeBuffer(ShaderParseContext::ScanText& text, size_t size)
+{
+    if (t_SpareBuffer && t_SpareCapacity >= size)
+    {
+        text.buffer = std::move(t_SpareBuffer);
+        text.capacity = t_SpareCapacity;
+        t_SpareCapacity = 0;
+        return;
+    }
+    text.buffer.reset(new char[size]);
+    text.capacity = size;
+}
 } // namespace
 
 // [SECTION] The scanner's life cycle
@@ -586,6 +618,7 @@ bool FollowedByAlpha(const char* p)
 bool CreateShaderScanner(ShaderParseContext& context)
 {
     Keywords();
+    RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
     context.hasScanText = false;
     context.suspendedTexts.clear();
@@ -596,6 +629,7 @@ void DestroyShaderScanner(ShaderParseContext& context)
 {
     FlushEcho(context);
     context.suspendedTexts.clear();
+    RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
     context.hasScanText = false;
 }
@@ -613,10 +647,12 @@ bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bo
         context.scanText.line = context.line;
         context.suspendedTexts.push_back(std::move(context.scanText));
     }
+    else
+        RecycleBuffer(context.scanText);
     // A copy of the text with zero padding: the scanner stops at a zero byte and then checks
     // for the end.
     ShaderParseContext::ScanText& s = context.scanText;
-    s.buffer.reset(new char[length + kTextPadding]);
+    TakeBuffer(s, length + kTextPadding);
     if (length > 0)
         std::memcpy(s.buffer.get(), text, length);
     std::memset(s.buffer.get() + length, 0, kTextPadding);
@@ -633,6 +669,7 @@ void TearDownLexer(ShaderParseContext& context)
     FlushEcho(context);
     if (context.suspendedTexts.empty())
         return;
+    RecycleBuffer(context.scanText);
     context.scanText = std::move(context.suspendedTexts.back());
     context.suspendedTexts.pop_back();
     context.line = context.scanText.line;
