@@ -241,6 +241,13 @@ const WordRule kWordRules[] = {
 
 // [SECTION] The keyword table
 
+// A word of an echoing mode, matched as a prefix, and its length.
+struct PrefixRule
+{
+    const WordRule* rule;
+    size_t length;
+};
+
 // A word's rule in one mode.
 struct WordAction
 {
@@ -346,13 +353,13 @@ public:
         for (const WordRule& rule : kWordRules)
             for (int mode : {int(kZWrite), int(kColorMaterial)})
                 if (rule.modes & Bit(mode))
-                    m_PrefixWords[mode == kZWrite ? 0 : 1].push_back(&rule);
+                    m_PrefixWords[mode == kZWrite ? 0 : 1].push_back(PrefixRule{&rule, std::strlen(rule.word)});
     }
 
     uint8_t Class(char c) const { return m_Class[uint8_t(c)]; }
     uint8_t Start(char c) const { return m_Start[uint8_t(c)]; }
     char Lower(char c) const { return m_Lower[uint8_t(c)]; }
-    const std::vector<const WordRule*>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
+    const std::vector<PrefixRule>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
 
     // The rule of the word at p (ID characters, read with the padding after the text) in the
     // mode, or null.
@@ -401,7 +408,7 @@ private:
     uint8_t m_Start[256];
     char m_Lower[256];
     BlockMasks m_Masks;
-    std::vector<const WordRule*> m_PrefixWords[2];
+    std::vector<PrefixRule> m_PrefixWords[2];
     uint16_t m_Slots[kSize] = {};
     int m_WordCount = 0;
     WordBlocks m_Words[kMaxWords] = {};
@@ -409,10 +416,12 @@ private:
     WordAction m_Actions[kMaxWords][kModeCount] = {};
 };
 
+// Built at start-up (no parse runs before main), so the scanner reads it without a guard.
+const KeywordTable s_Keywords;
+
 const KeywordTable& Keywords()
 {
-    static const KeywordTable table;
-    return table;
+    return s_Keywords;
 }
 
 // [SECTION] Numbers, colour masks and line directives
@@ -518,12 +527,14 @@ const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* len
     const KeywordTable& k = Keywords();
     const WordRule* best = nullptr;
     size_t bestLength = 0;
-    for (const WordRule* rule : k.PrefixWords(mode))
+    const char first = k.Lower(*p);
+    for (const PrefixRule& prefix : k.PrefixWords(mode))
     {
-        size_t n = std::strlen(rule->word);
-        if (n <= bestLength || size_t(end - p) < n)
+        const WordRule* rule = prefix.rule;
+        size_t n = prefix.length;
+        if (n <= bestLength || size_t(end - p) < n || rule->word[0] != first)
             continue;
-        size_t i = 0;
+        size_t i = 1;
         while (i < n && k.Lower(p[i]) == rule->word[i])
             ++i;
         if (i == n)
@@ -617,7 +628,6 @@ void TakeBuffer(ShaderParseContext::ScanText& text, size_t size)
 
 bool CreateShaderScanner(ShaderParseContext& context)
 {
-    Keywords();
     RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
     context.hasScanText = false;
