@@ -367,7 +367,18 @@ public:
     {
         if (length > kMaxWordLength)
             return nullptr;
-        WordBlocks b = LoadWord(p, length, m_Masks);
+        // Most words fit one block: the other two are then zero.
+        WordBlocks b;
+        if (length <= 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof(w));
+            b.w[0] = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
+            b.w[1] = 0;
+            b.w[2] = 0;
+        }
+        else
+            b = LoadWord(p, length, m_Masks);
         for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
         {
             int word = m_Slots[slot];
@@ -854,7 +865,7 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
             }
             break;
         }
-        default:
+        case kStartOther:
             switch (c)
             {
             case '-':
@@ -938,6 +949,8 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
                 break;
             }
             break;
+        default: // the table holds no other class
+            __builtin_unreachable();
         }
         break;
     }
