@@ -367,31 +367,41 @@ public:
     {
         if (length > kMaxWordLength)
             return nullptr;
-        // Most words fit one block: the other two are then zero.
-        WordBlocks b;
+        // Most words fit one block: the other two are then zero, which the short path uses.
         if (length <= 8)
         {
             uint64_t w;
             std::memcpy(&w, p, sizeof(w));
-            b.w[0] = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
-            b.w[1] = 0;
-            b.w[2] = 0;
+            w = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
+            WordBlocks b = {{w, 0, 0}};
+            for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
+            {
+                int word = m_Slots[slot];
+                if (word == 0)
+                    return nullptr;
+                if (m_Lengths[word] == length && m_Words[word].w[0] == w)
+                    return Action(word, mode);
+            }
         }
-        else
-            b = LoadWord(p, length, m_Masks);
+        WordBlocks b = LoadWord(p, length, m_Masks);
         for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
         {
             int word = m_Slots[slot];
             if (word == 0)
                 return nullptr;
             if (m_Lengths[word] == length && m_Words[word] == b)
-                return m_Actions[word][mode].token != 0 ? &m_Actions[word][mode] : nullptr;
+                return Action(word, mode);
         }
     }
 
 private:
     static const uint32_t kSize = 1024, kMask = kSize - 1;
     static const int kMaxWords = 256;
+
+    const WordAction* Action(int word, int mode) const
+    {
+        return m_Actions[word][mode].token != 0 ? &m_Actions[word][mode] : nullptr;
+    }
 
     void Add(const char* word, const WordRule& rule)
     {
