@@ -723,7 +723,7 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
     size_t length = 1;
     for (;;)
     {
-        const char c = *p;
+        char c = *p;
 
         // The modes scanned apart: block comments, depth write and colour material.
         if (s.mode >= kZWrite)
@@ -775,13 +775,17 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
             }
         }
 
+        // A run of blanks keeps the mode (none of those scanned apart above), so the character after
+        // it is dispatched at once.
+    next_in_mode:
         switch (k.Start(c))
         {
         case kStartBlank:
             ++p;
             while (*p == ' ' || *p == '\t')
                 ++p;
-            continue;
+            c = *p;
+            goto next_in_mode;
         case kStartBreak:
             // \r\n and \n\r are one break.
             p += (p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1;
