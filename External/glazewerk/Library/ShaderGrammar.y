@@ -308,7 +308,7 @@ fallback
     ;
 
 passes
-    : pass { REDUCED(); $$ = new std::vector<Pass*>(1, $1); }
+    : pass { REDUCED(); $$ = new std::vector<Pass*>(); $$->reserve(4); $$->push_back($1); }
     | passes pass { REDUCED(); $$ = $1; $$->push_back($2); }
     ;
 
