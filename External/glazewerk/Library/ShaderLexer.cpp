@@ -438,11 +438,11 @@ private:
 };
 
 // Built at start-up (no parse runs before main), so the scanner reads it without a guard.
-const KeywordTable s_Keywords;
+const KeywordTable s_KeywordTable;
 
 const KeywordTable& Keywords()
 {
-    return s_Keywords;
+    return s_KeywordTable;
 }
 
 // [SECTION] Numbers, colour masks and line directives
