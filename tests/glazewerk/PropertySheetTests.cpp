@@ -54,6 +54,21 @@ TEST(FastPropertyName, EveryIndexGivesItsText)
     EXPECT_STREQ(past.GetName(), "<noninit>");
 }
 
+// The index keeps finding every name as it grows, the empty name included.
+TEST(FastPropertyName, NamesAreFoundAgainAfterTheTableGrows)
+{
+    std::vector<int> indices;
+    for (int i = 0; i < 1000; ++i)
+        indices.push_back(N(("_Grown" + std::to_string(i)).c_str()).index);
+    indices.push_back(N("").index);
+    int count = GetFastPropertyNameCount();
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(N(("_Grown" + std::to_string(i)).c_str()).index, indices[size_t(i)]) << i;
+    EXPECT_EQ(N("").index, indices.back());
+    EXPECT_STREQ(N("").GetName(), "");
+    EXPECT_EQ(GetFastPropertyNameCount(), count);
+}
+
 TEST(FastPropertyName, NamesByLengthMatchTheirCStringForm)
 {
     const char text[] = "_ByLengthNameTail";

@@ -256,3 +256,29 @@ TEST(ShaderLexer, IncludeDepthIsBounded)
     for (int i = 0; i < accepted; ++i)
         TearDownLexer(context);
 }
+
+// Scans reuse the buffer of an earlier text: a shorter text ends where it ends, whatever followed
+// at that place in the text scanned before it.
+TEST(ShaderLexer, ATextScannedAfterALongerOneEndsAtItsOwnEnd)
+{
+    struct Case
+    {
+        const char* earlier;
+        const char* later;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"Lighting On Cull Back", "Lighting O", "LIGHTING IDENTIFIER:O"},
+        {"\"closed string\" Pass", "\"closed", "'\"' IDENTIFIER:closed"},
+        {"Name 12.5 Pass", "Name 12", "NAME NUMBER#12."},
+        {"[_Tex] { }", "[_Tex", "'[' IDENTIFIER:_Tex"},
+        {"/* a */ Pass", "/* a ", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ClearParseErrors();
+        LogCapture log;
+        Describe(c.earlier);
+        EXPECT_EQ(Describe(c.later), c.tokens) << c.later;
+    }
+}

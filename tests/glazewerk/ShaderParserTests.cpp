@@ -430,6 +430,23 @@ TEST_F(ShaderParser, TagsAndPassOptions)
     EXPECT_EQ(optionsLog.Count("Invalid character in LightTexCount - must be 0, 1, or 2"), 1);
 }
 
+// A later Tags block adds its keys; a key the state already has (letter case ignored) keeps its
+// first value, and a pass inherits its subshader's tags.
+TEST_F(ShaderParser, LaterTagsBlocksKeepEarlierValues)
+{
+    std::unique_ptr<IntShader> shader = Parse(
+        "Shader \"T\" { SubShader { Tags { \"Queue\"=\"Geometry\" } Tags { \"queue\"=\"Overlay\" \"RenderType\"=\"Opaque\" }"
+        " Pass { Tags { \"RENDERTYPE\"=\"Transparent\" \"LightMode\"=\"Always\" } } } }");
+    ASSERT_NE(shader, nullptr) << FirstError();
+    EXPECT_EQ(shader->GetTag("Queue", true, "none"), "Geometry");
+    EXPECT_EQ(shader->GetTag("RenderType", true, "none"), "Opaque");
+    const ShaderTagMap& passTags = shader->GetSubShader(0).GetPass(0).GetTags();
+    ASSERT_EQ(passTags.size(), 3u);
+    EXPECT_EQ(*FindTag(passTags, "queue"), "Geometry");
+    EXPECT_EQ(*FindTag(passTags, "rendertype"), "Opaque");
+    EXPECT_EQ(*FindTag(passTags, "lightmode"), "Always");
+}
+
 // Every subshader's passes get their options (replacement by tag draws with later subshaders); the
 // shader's own flags follow the active subshader only.
 TEST_F(ShaderParser, PassOptionsOfLaterSubShaders)

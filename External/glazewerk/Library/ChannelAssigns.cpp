@@ -81,9 +81,12 @@ void ChannelAssigns::Unbind(int component)
 
 void ChannelAssigns::MergeWith(const ChannelAssigns& other)
 {
-    for (int i = 0; i < kVertexCompCount; ++i)
-        if (other.m_TargetMap & (1u << i))
-            Bind(other.m_Channels[i], i);
+    // The other's bound components, lowest first.
+    for (UInt32 targets = other.m_TargetMap; targets != 0; targets &= targets - 1)
+    {
+        int i = __builtin_ctz(targets);
+        Bind(other.m_Channels[i], i);
+    }
 }
 
 bool ChannelAssigns::operator==(const ChannelAssigns& o) const

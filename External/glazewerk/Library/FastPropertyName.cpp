@@ -1,13 +1,13 @@
 // The process-wide name table behind FastPropertyName: an ordered map from text to index, with a
 // hash index of the same texts for interning and the texts by index for GetName, created on the
-// first interning and freed by CleanupFastPropertyNames.
+// first interning and freed by CleanupFastPropertyNames. Shader parses intern every property
+// reference, so the hash index is an open-addressed table of our own rather than a node map.
 
 #include "External/glazewerk/Library/FastPropertyName.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Glazewerk
@@ -20,10 +20,78 @@ struct CStringCompare
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 typedef std::map<const char*, int, CStringCompare> NameMap;
-// The same texts (the map's copies) by hash.
-typedef std::unordered_map<std::string_view, int> NameIndex;
 // The same texts in index order (indices are dense).
 typedef std::vector<const char*> NameTexts;
+
+// The same texts (the map's copies) by hash: linear probing over a power-of-two table kept at most
+// half full; a slot holds a text's hash, length and index (-1: empty).
+class NameIndex
+{
+public:
+    NameIndex() : m_Slots(64, Slot{0, 0, -1}) {}
+
+    // FNV-1a of the text up to `length` bytes or its first NUL, whose length goes to *used.
+    static uint32_t Hash(const char* text, size_t length, size_t* used)
+    {
+        uint32_t h = 2166136261u;
+        size_t i = 0;
+        for (; i < length && text[i] != '\0'; ++i)
+            h = (h ^ uint8_t(text[i])) * 16777619u;
+        *used = i;
+        return h;
+    }
+
+    // The index of the text (length bytes, no NUL among them), or -1.
+    int Find(const NameTexts& texts, const char* text, size_t length, uint32_t hash) const
+    {
+        for (size_t slot = hash & Mask();; slot = (slot + 1) & Mask())
+        {
+            const Slot& s = m_Slots[slot];
+            if (s.index < 0)
+                return -1;
+            if (s.hash == hash && s.length == length && std::memcmp(texts[size_t(s.index)], text, length) == 0)
+                return s.index;
+        }
+    }
+
+    void Add(uint32_t hash, size_t length, int index)
+    {
+        if ((m_Count + 1) * 2 > m_Slots.size())
+            Grow();
+        Place(Slot{hash, length, index});
+        ++m_Count;
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t hash;
+        size_t length;
+        int index;
+    };
+
+    size_t Mask() const { return m_Slots.size() - 1; }
+
+    void Place(const Slot& entry)
+    {
+        size_t slot = entry.hash & Mask();
+        while (m_Slots[slot].index >= 0)
+            slot = (slot + 1) & Mask();
+        m_Slots[slot] = entry;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(m_Slots.size() * 2, Slot{0, 0, -1});
+        old.swap(m_Slots);
+        for (const Slot& s : old)
+            if (s.index >= 0)
+                Place(s);
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+};
 
 NameMap* gFastPropertyMap = nullptr;
 NameIndex* gFastPropertyIndex = nullptr;
@@ -44,11 +112,11 @@ void FastPropertyName::Init(const char* name, size_t length)
         gFastPropertyTexts = new NameTexts();
     }
     // A text holding a NUL is interned as its part before the NUL, as its C-string form would be.
-    length = strnlen(name, length);
-    NameIndex::iterator found = gFastPropertyIndex->find(std::string_view(name, length));
-    if (found != gFastPropertyIndex->end())
+    uint32_t hash = NameIndex::Hash(name, length, &length);
+    int found = gFastPropertyIndex->Find(*gFastPropertyTexts, name, length, hash);
+    if (found >= 0)
     {
-        index = found->second;
+        index = found;
         return;
     }
     char* copy = new char[length + 1];
@@ -56,8 +124,8 @@ void FastPropertyName::Init(const char* name, size_t length)
     copy[length] = '\0';
     int newIndex = static_cast<int>(gFastPropertyMap->size());
     gFastPropertyMap->insert(std::make_pair(copy, newIndex));
-    gFastPropertyIndex->emplace(std::string_view(copy, length), newIndex);
     gFastPropertyTexts->push_back(copy);
+    gFastPropertyIndex->Add(hash, length, newIndex);
     index = newIndex;
 }
 

@@ -355,7 +355,6 @@ void IntShader::TakeProperties(PropertyInfoSheet& normal, PropertyInfoSheet& sta
         m_StaticPropertyInfo.reset(new PropertyInfoSheet());
     m_PropertyInfo->TakeProperties(normal);
     m_StaticPropertyInfo->TakeProperties(statics);
-    RebuildSheets();
 }
 
 } // namespace Glazewerk

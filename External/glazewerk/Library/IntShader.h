@@ -32,7 +32,8 @@ public:
     void SetMaximumShaderLOD(int lod);
     int GetMaximumShaderLOD() const { return m_MaximumLOD; }
     void MergeProperties(const PropertyInfoSheet* normal, const PropertyInfoSheet* statics);
-    // The same, moving the declarations out of the given sheets (the parser's).
+    // The declarations moved out of the given sheets (the parser's), merged as MergeProperties
+    // does; the property sheets are built from them by Link, which the parse runs at its end.
     void TakeProperties(PropertyInfoSheet& normal, PropertyInfoSheet& statics);
     void AddSubShader(SubShader* subShader) { m_SubShaders.emplace_back(subShader); }
     void AddProgram(Program* program);

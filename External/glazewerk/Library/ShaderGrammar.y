@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
@@ -142,7 +143,7 @@ UInt32 Combiner(int first, int op, int second)
 }
 
 template<class T>
-T& Back(std::deque<ShaderState*>& stack)
+T& Back(std::vector<ShaderState*>& stack)
 {
     return static_cast<T&>(*stack.back());
 }
@@ -307,7 +308,7 @@ fallback
     ;
 
 passes
-    : pass { REDUCED(); $$ = new std::vector<Pass*>(1, $1); }
+    : pass { REDUCED(); $$ = new std::vector<Pass*>(); $$->reserve(4); $$->push_back($1); }
     | passes pass { REDUCED(); $$ = $1; $$->push_back($2); }
     ;
 
@@ -347,7 +348,7 @@ captureopt
       }
     | TEXTURESCALE NUMBER { REDUCED(); R2TPass& p = Back<R2TPass>(ctx->stateStack); p.textureScale = $2; p.textureSize = 0; }
     | BORDERSCALE value { REDUCED(); Back<R2TPass>(ctx->stateStack).borderScale = ToFloatVal($2); }
-    | TAGS '{' tags '}' { REDUCED(); ctx->Top().AddTags(*$3); delete $3; }
+    | TAGS '{' tags '}' { REDUCED(); ctx->Top().AddTags(std::move(*$3)); delete $3; }
     | NAME STRING { REDUCED(); ctx->Top().SetName(Str($2)); }
     | TEXTURENAME STRING { REDUCED(); Back<R2TPass>(ctx->stateStack).textureName.Init(Str($2).c_str()); }
     ;
@@ -370,7 +371,7 @@ statecmd
     : TEXCOUNT NUMBER { REDUCED(); }
     | LOD NUMBER { REDUCED(); ctx->Top().lod = ToInt($2, -2147483647, 2147483647); }
     | NAME STRING { REDUCED(); ctx->Top().SetName(Str($2)); }
-    | TAGS '{' tags '}' { REDUCED(); ctx->Top().AddTags(*$3); delete $3; }
+    | TAGS '{' tags '}' { REDUCED(); ctx->Top().AddTags(std::move(*$3)); delete $3; }
     | BINDCHANNELS '{' binds '}' { REDUCED(); ctx->Top().AddChannels(*$3); delete $3; }
     | MATERIAL '{' materialcmds '}' { REDUCED(); }
     | FOG '{' fogcmds '}' { REDUCED(); }

@@ -241,6 +241,13 @@ const WordRule kWordRules[] = {
 
 // [SECTION] The keyword table
 
+// A word of an echoing mode, matched as a prefix, and its length.
+struct PrefixRule
+{
+    const WordRule* rule;
+    size_t length;
+};
+
 // A word's rule in one mode.
 struct WordAction
 {
@@ -346,13 +353,13 @@ public:
         for (const WordRule& rule : kWordRules)
             for (int mode : {int(kZWrite), int(kColorMaterial)})
                 if (rule.modes & Bit(mode))
-                    m_PrefixWords[mode == kZWrite ? 0 : 1].push_back(&rule);
+                    m_PrefixWords[mode == kZWrite ? 0 : 1].push_back(PrefixRule{&rule, std::strlen(rule.word)});
     }
 
     uint8_t Class(char c) const { return m_Class[uint8_t(c)]; }
     uint8_t Start(char c) const { return m_Start[uint8_t(c)]; }
     char Lower(char c) const { return m_Lower[uint8_t(c)]; }
-    const std::vector<const WordRule*>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
+    const std::vector<PrefixRule>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
 
     // The rule of the word at p (ID characters, read with the padding after the text) in the
     // mode, or null.
@@ -360,6 +367,22 @@ public:
     {
         if (length > kMaxWordLength)
             return nullptr;
+        // Most words fit one block: the other two are then zero, which the short path uses.
+        if (length <= 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof(w));
+            w = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
+            WordBlocks b = {{w, 0, 0}};
+            for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
+            {
+                int word = m_Slots[slot];
+                if (word == 0)
+                    return nullptr;
+                if (m_Lengths[word] == length && m_Words[word].w[0] == w)
+                    return Action(word, mode);
+            }
+        }
         WordBlocks b = LoadWord(p, length, m_Masks);
         for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
         {
@@ -367,13 +390,18 @@ public:
             if (word == 0)
                 return nullptr;
             if (m_Lengths[word] == length && m_Words[word] == b)
-                return m_Actions[word][mode].token != 0 ? &m_Actions[word][mode] : nullptr;
+                return Action(word, mode);
         }
     }
 
 private:
     static const uint32_t kSize = 1024, kMask = kSize - 1;
     static const int kMaxWords = 256;
+
+    const WordAction* Action(int word, int mode) const
+    {
+        return m_Actions[word][mode].token != 0 ? &m_Actions[word][mode] : nullptr;
+    }
 
     void Add(const char* word, const WordRule& rule)
     {
@@ -401,7 +429,7 @@ private:
     uint8_t m_Start[256];
     char m_Lower[256];
     BlockMasks m_Masks;
-    std::vector<const WordRule*> m_PrefixWords[2];
+    std::vector<PrefixRule> m_PrefixWords[2];
     uint16_t m_Slots[kSize] = {};
     int m_WordCount = 0;
     WordBlocks m_Words[kMaxWords] = {};
@@ -409,10 +437,12 @@ private:
     WordAction m_Actions[kMaxWords][kModeCount] = {};
 };
 
+// Built at start-up (no parse runs before main), so the scanner reads it without a guard.
+const KeywordTable s_KeywordTable;
+
 const KeywordTable& Keywords()
 {
-    static const KeywordTable table;
-    return table;
+    return s_KeywordTable;
 }
 
 // [SECTION] Numbers, colour masks and line directives
@@ -518,12 +548,14 @@ const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* len
     const KeywordTable& k = Keywords();
     const WordRule* best = nullptr;
     size_t bestLength = 0;
-    for (const WordRule* rule : k.PrefixWords(mode))
+    const char first = k.Lower(*p);
+    for (const PrefixRule& prefix : k.PrefixWords(mode))
     {
-        size_t n = std::strlen(rule->word);
-        if (n <= bestLength || size_t(end - p) < n)
+        const WordRule* rule = prefix.rule;
+        size_t n = prefix.length;
+        if (n <= bestLength || size_t(end - p) < n || rule->word[0] != first)
             continue;
-        size_t i = 0;
+        size_t i = 1;
         while (i < n && k.Lower(p[i]) == rule->word[i])
             ++i;
         if (i == n)
@@ -579,13 +611,45 @@ bool FollowedByAlpha(const char* p)
     return p[0] == ' ' && k.Lower(p[1]) == 'a' && k.Lower(p[2]) == 'l' && k.Lower(p[3]) == 'p' &&
            k.Lower(p[4]) == 'h' && k.Lower(p[5]) == 'a';
 }
+
+// A text buffer kept from the last scan on this thread, so that a parse allocates no copy of a text
+// that fits; buffers larger than kMaxSpareBuffer are freed when their scan ends.
+const size_t kMaxSpareBuffer = 64 * 1024;
+thread_local std::unique_ptr<char[]> t_SpareBuffer;
+thread_local size_t t_SpareCapacity = 0;
+
+// Keeps a finished text's buffer as the spare when it fits and is larger than the spare.
+void RecycleBuffer(ShaderParseContext::ScanText& text)
+{
+    if (text.buffer && text.capacity <= kMaxSpareBuffer && text.capacity > t_SpareCapacity)
+    {
+        t_SpareBuffer = std::move(text.buffer);
+        t_SpareCapacity = text.capacity;
+    }
+    text.buffer.reset();
+    text.capacity = 0;
+}
+
+// A buffer of at least `size` bytes for the text: the spare when it is large enough.
+void TakeBuffer(ShaderParseContext::ScanText& text, size_t size)
+{
+    if (t_SpareBuffer && t_SpareCapacity >= size)
+    {
+        text.buffer = std::move(t_SpareBuffer);
+        text.capacity = t_SpareCapacity;
+        t_SpareCapacity = 0;
+        return;
+    }
+    text.buffer.reset(new char[size]);
+    text.capacity = size;
+}
 } // namespace
 
 // [SECTION] The scanner's life cycle
 
 bool CreateShaderScanner(ShaderParseContext& context)
 {
-    Keywords();
+    RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
     context.hasScanText = false;
     context.suspendedTexts.clear();
@@ -596,6 +660,7 @@ void DestroyShaderScanner(ShaderParseContext& context)
 {
     FlushEcho(context);
     context.suspendedTexts.clear();
+    RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
     context.hasScanText = false;
 }
@@ -613,10 +678,12 @@ bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bo
         context.scanText.line = context.line;
         context.suspendedTexts.push_back(std::move(context.scanText));
     }
+    else
+        RecycleBuffer(context.scanText);
     // A copy of the text with zero padding: the scanner stops at a zero byte and then checks
     // for the end.
     ShaderParseContext::ScanText& s = context.scanText;
-    s.buffer.reset(new char[length + kTextPadding]);
+    TakeBuffer(s, length + kTextPadding);
     if (length > 0)
         std::memcpy(s.buffer.get(), text, length);
     std::memset(s.buffer.get() + length, 0, kTextPadding);
@@ -633,6 +700,7 @@ void TearDownLexer(ShaderParseContext& context)
     FlushEcho(context);
     if (context.suspendedTexts.empty())
         return;
+    RecycleBuffer(context.scanText);
     context.scanText = std::move(context.suspendedTexts.back());
     context.suspendedTexts.pop_back();
     context.line = context.scanText.line;
@@ -655,7 +723,7 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
     size_t length = 1;
     for (;;)
     {
-        const char c = *p;
+        char c = *p;
 
         // The modes scanned apart: block comments, depth write and colour material.
         if (s.mode >= kZWrite)
@@ -707,13 +775,17 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
             }
         }
 
+        // A run of blanks keeps the mode (none of those scanned apart above), so the character after
+        // it is dispatched at once.
+    next_in_mode:
         switch (k.Start(c))
         {
         case kStartBlank:
             ++p;
             while (*p == ' ' || *p == '\t')
                 ++p;
-            continue;
+            c = *p;
+            goto next_in_mode;
         case kStartBreak:
             // \r\n and \n\r are one break.
             p += (p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1;
@@ -807,7 +879,7 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
             }
             break;
         }
-        default:
+        case kStartOther:
             switch (c)
             {
             case '-':
@@ -891,6 +963,8 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
                 break;
             }
             break;
+        default: // the table holds no other class
+            __builtin_unreachable();
         }
         break;
     }

@@ -121,6 +121,7 @@ IntShader* ParseShader(const char* text, size_t length)
     {
         ShaderParseContext context;
         context.rendererType = GetShaderDevice().rendererType;
+        context.stateStack.reserve(8); // base, categories, subshader, pass
         context.stateStack.push_back(new ShaderState(GetBaseState()));
         context.shader = shader.get();
         SetCurrentShader(shader.get());

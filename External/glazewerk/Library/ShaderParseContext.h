@@ -4,7 +4,6 @@
 // the stack of inherited states, the objects being built, and the scanner's modes and line counter.
 // Whatever the context still holds when a parse fails is freed with it.
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,7 +48,7 @@ public:
     void EndSubProgram();
 
     IntShader* shader;
-    std::deque<ShaderState*> stateStack; // owned; bottom: the base state
+    std::vector<ShaderState*> stateStack; // owned; bottom: the base state
     std::string shaderName;
     int rendererType;
     bool ignoreSubProgram;
@@ -70,6 +69,7 @@ public:
     struct ScanText
     {
         std::unique_ptr<char[]> buffer; // the text, then zero padding
+        size_t capacity = 0;            // of the buffer
         const char* cursor = nullptr;
         const char* end = nullptr;
         int mode = 0;

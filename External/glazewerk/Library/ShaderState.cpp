@@ -69,6 +69,11 @@ void ShaderState::AddTags(const ShaderTagMap& added)
         tags.insert(*i);
 }
 
+void ShaderState::AddTags(ShaderTagMap&& added)
+{
+    tags.merge(added);
+}
+
 void ShaderState::AddProgram(Program* program)
 {
     if (program == nullptr)

@@ -49,6 +49,8 @@ public:
     void SetName(const std::string& name); // stored upper-cased
     // Adds tags; a key already present keeps its value.
     void AddTags(const ShaderTagMap& tags);
+    // The same, moving the entries out of the given map (those whose key is present stay there).
+    void AddTags(ShaderTagMap&& tags);
     void AddChannels(const ChannelAssigns& assigns) { channels.MergeWith(assigns); }
     void ResetChannels() { channels.Reset(); }
     // Ignores null; the state does not own the program.
