@@ -111,9 +111,9 @@ void PreparePlayerProcess()
     start.classes = {&RegisterEngineClasses, &RegisterGUIClasses};
     // The script host and its bindings; the GUI's events and repaint in the frame loop, its behaviours and the
     // text mesh cache; touches and tilt; the collection of unreferenced assets after level loads; then the
-    // answers of the libraries the player drives.
+    // answers of the libraries the player drives and of the graphics device its loop draws with.
     start.answers = {&InstallScriptRuntime, &InstallGUIHooks, &InstallTouchInput, &InstallAssetCollection,
-                     &InstallPlayerAnswers};
+                     &InstallPlayerAnswers, &InstallGfxDeviceAnswers};
     // The class initialisers run in the player's graphics stage.
     start.stage = kEngineStartWorld;
     StartEngine(start);

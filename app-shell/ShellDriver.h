@@ -42,8 +42,8 @@ private:
 };
 
 // The player process's start of the engine: every engine class registered, the script runtime, the
-// GUI's hooks, touch input, the collection of unreferenced assets and the player's libraries' answers
-// installed, the class registry built; the class initialisers wait for the graphics stage.
+// GUI's hooks, touch input, the collection of unreferenced assets, the player's libraries' answers and the
+// graphics device's installed, the class registry built; the class initialisers wait for the graphics stage.
 void PreparePlayerProcess();
 
 // Prints "OpenGLES error 0x%04X in %s" and answers true when the GL error flag was set.

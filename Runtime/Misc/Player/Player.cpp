@@ -184,21 +184,26 @@ GfxDevice* CreateGLESGfxDevice()
     return device;
 }
 
+void InstallGfxDeviceAnswers()
+{
+    // The device presents through the shell and asks the screen which way it is held.
+    GfxDeviceHooks hooks;
+    hooks.presentContext = &PresentContextGLES;
+    hooks.isPortraitOrientation = [] { return GetScreenManager().m_Portrait; };
+    SetGfxDeviceHooks(hooks);
+    // It is made on the shell's surface.
+    SetGfxDeviceCreateFunction(&CreateGLESGfxDevice);
+    // A level load makes it forget the state it cached.
+    GetSubsystemHooks().invalidateDeviceState = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().InvalidateState();
+    };
+}
+
 PlayerDevice GfxPlayerDevice()
 {
     PlayerDevice device;
-    device.initialize = [] {
-        GfxDeviceHooks hooks;
-        hooks.presentContext = &PresentContextGLES;
-        hooks.isPortraitOrientation = [] { return GetScreenManager().m_Portrait; };
-        SetGfxDeviceHooks(hooks);
-        SetGfxDeviceCreateFunction(&CreateGLESGfxDevice);
-        GetSubsystemHooks().invalidateDeviceState = [] {
-            if (IsGfxDeviceCreated())
-                GetGfxDevice().InvalidateState();
-        };
-        return InitializeGfxDevice();
-    };
+    device.initialize = [] { return InitializeGfxDevice(); };
     device.beginFrame = [] { return IsGfxDeviceCreated() && GetGfxDevice().BeginFrame(); };
     device.endFrame = [] {
         if (IsGfxDeviceCreated())

@@ -64,7 +64,11 @@ void InputInit();
 class GfxDevice;
 GfxDevice* CreateGLESGfxDevice();
 void PresentContextGLES();
-// The loop's device entries over the graphics device, with the glue above as its creator.
+// The graphics device's answers: the glue above as its presenter and creator, and its state forgotten
+// after a level load. A program whose loop drives GfxPlayerDevice installs them at its start; a test with
+// a device of its own leaves them out.
+void InstallGfxDeviceAnswers();
+// The loop's device entries over the graphics device (made on its first initialisation).
 PlayerDevice GfxPlayerDevice();
 
 // Shutdown: false when a script cancelled a quit that was not forced.
