@@ -3,6 +3,7 @@
 #include "app-shell/FrameWriter.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/Input/iPhoneInputImpl.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/RenderLayers/GUIClassRegistration.h"
 #include "Runtime/Export/Bindings/ScriptBindings.h"
@@ -105,15 +106,16 @@ bool ShellDriver::DeliverScript(long frame, double timestamp)
 
 void PreparePlayerProcess()
 {
-    // Every engine class registers before anything else runs.
-    RegisterEngineClasses();
-    RegisterGUIClasses();
+    EngineStart start;
+    // Every engine class registers before anything else runs: the player's libraries and the GUI above them.
+    start.classes = {&RegisterEngineClasses, &RegisterGUIClasses};
+    // The script host and its bindings; the GUI's events and repaint in the frame loop, its behaviours and the
+    // text mesh cache; touches and tilt; the collection of unreferenced assets after level loads; then the
+    // answers of the libraries the player drives and of the graphics device its loop draws with.
+    start.answers = {&InstallScriptRuntime, &InstallGUIHooks, &InstallTouchInput, &InstallAssetCollection,
+                     &InstallPlayerAnswers, &InstallGfxDeviceAnswers};
+    // The class initialisers run in the player's graphics stage.
+    start.stage = kEngineStartWorld;
+    StartEngine(start);
     puts("-> registered krelo classes");
-    // The script host and its bindings, before the start-up stages run.
-    InstallScriptRuntime();
-    // The GUI's events and repaint in the frame loop, its behaviours and the text mesh cache.
-    InstallGUIHooks();
-    // Touches and tilt, and the collection of unreferenced assets after level loads.
-    InstallTouchInput();
-    InstallAssetCollection();
 }

@@ -41,8 +41,9 @@ private:
     static ShellDriver* s_Active;
 };
 
-// What a process does before a driver starts the player: every engine class registered, the script
-// runtime, the GUI's hooks, touch input and the collection of unreferenced assets installed (once).
+// The player process's start of the engine: every engine class registered, the script runtime, the
+// GUI's hooks, touch input, the collection of unreferenced assets, the player's libraries' answers and the
+// graphics device's installed, the class registry built; the class initialisers wait for the graphics stage.
 void PreparePlayerProcess();
 
 // Prints "OpenGLES error 0x%04X in %s" and answers true when the GL error flag was set.

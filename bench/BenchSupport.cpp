@@ -1,5 +1,6 @@
 #include "bench/BenchSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -174,8 +175,8 @@ void StartEngineOnce()
     if (done)
         return;
     done = true;
-    RegisterEngineClasses();
-    InitializeEngineNoGraphics();
+    // The player's classes without its answers; the class initialisers in the graphics stage.
+    StartEngine(EngineStart{{&RegisterEngineClasses}, {}, kEngineStartWorld});
     InitializeEngineGraphics(false);
     SetPlayerDevice(PlayerDevice());
 }
@@ -188,11 +189,5 @@ void StartRenderingOnce()
     done = true;
     // The tool's classes: rendering, meshes, textures (render settings make the built-in textures as their
     // class starts) and the culling scene among them.
-    kdata::EnsureEngineClasses();
-    Krelo::GameObject::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Krelo::GameObject::InitializeMessageHandlers();
-    InstallRenderHooks();
+    StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {&InstallRenderHooks}});
 }

@@ -3,6 +3,7 @@
 // What the physics benchmarks share: the engine with its physics classes and a physics manager in its
 // slot, started once, and components added as the engine adds them.
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -15,13 +16,7 @@
 inline void StartPhysicsEngine()
 {
     static bool const started = [] {
-        RegisterDynamicsClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        StartEngine(EngineStart{{&RegisterDynamicsClasses}, {}});
         Object* manager = Object::Produce(ClassID(PhysicsManager));
         GetManagerContext().m_Managers[ManagerContext::kPhysicsManager] = manager;
         manager->Reset();

@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -121,18 +122,7 @@ AnimationCurve Wave(float phase)
 // 100 states on 100 objects, each clip driving 10 transforms' position x, y and z (30 curves).
 void BM_Sample100StatesOf30Curves(benchmark::State& state)
 {
-    kdata::EnsureEngineClasses();
-    static bool initialised = false;
-    if (!initialised)
-    {
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
-        initialised = true;
-    }
+    StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {}});
     std::vector<Animation*> animations;
     std::vector<Object*> owned;
     for (int i = 0; i < 100; i++)

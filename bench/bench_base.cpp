@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 
 #include <benchmark/benchmark.h>
@@ -35,19 +36,19 @@ public:
     }
 };
 
+void RegisterBenchBody()
+{
+    RegisterInitializeClassCallback(ClassID(Rigidbody), &BenchBody::RegisterClass, &BenchBody::InitializeClass,
+                                    nullptr);
+}
+
 void StartUp()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    RegisterBaseClasses();
-    RegisterInitializeClassCallback(ClassID(Rigidbody), &BenchBody::RegisterClass, &BenchBody::InitializeClass,
-                                    nullptr);
-    Object::InitializeAllClasses();
-    Krelo::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Krelo::InitializeMessageHandlers();
+    StartEngine(EngineStart{{&RegisterBaseClasses, &RegisterBenchBody}, {}});
 }
 
 const int kObjectCount = 100000;

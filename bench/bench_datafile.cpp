@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -19,12 +20,7 @@ namespace
 void StartUp()
 {
     static bool const done = [] {
-        kdata::EnsureEngineClasses();
-        Krelo::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::InitializeMessageHandlers();
+        StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {}});
         return true;
     }();
     (void)done;

@@ -90,13 +90,8 @@ BenchDriver* StartOnce()
         line.bundle = BuildBundle(folder);
         if (line.bundle.empty())
             return static_cast<BenchDriver*>(nullptr);
-        // What the player's main installs before the start-up stages
-        RegisterEngineClasses();
-        RegisterGUIClasses();
-        InstallScriptRuntime();
-        InstallGUIHooks();
-        InstallTouchInput();
-        InstallAssetCollection();
+        // The player process's start, as its main makes it before the start-up stages
+        PreparePlayerProcess();
         BenchDriver* started = new BenchDriver(line, InputScript());
         return started->Start() ? started : nullptr;
     }();

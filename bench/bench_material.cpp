@@ -10,6 +10,7 @@
 
 #include "External/glazewerk/Library/IntShader.h"
 #include "Platform/EGLHeadless/HeadlessGLContext.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
@@ -43,10 +44,7 @@ struct Setup
         gGraphicsCaps.InitGLES();
         device = new GfxDevice();
         SetGfxDevice(device);
-        RegisterShaderClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
-        InstallPassDevice();
+        StartEngine(EngineStart{{&RegisterShaderClasses}, {&InstallPassDevice}});
         Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
         shader->SetScript(kShaderText);
         a = MakeMaterial(*shader, ColorRGBAf(1, 0, 0, 1));

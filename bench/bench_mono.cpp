@@ -5,6 +5,7 @@
 // managed code against the same in native code.
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/Bindings/ScriptBindings.h"
@@ -61,14 +62,8 @@ Scene& GetScene()
     static Scene* scene = [] {
         // Engine start-up without graphics, the runtime, the managers and the assemblies
         kdata::LinkScriptClasses();
-        kdata::EnsureEngineClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {&InstallScriptBindings, &InstallMonoScriptHost}});
         File::SetCurrentDirectory(KRELO_MONO_BENCH_DATA);
-        InstallScriptBindings();
-        InstallMonoScriptHost();
         char const* arguments[] = {""};
         if (!InitializeMonoFromMain(KRELO_MONO_BENCH_DATA, KRELO_MONO_BENCH_DATA, 0, arguments))
             std::abort();

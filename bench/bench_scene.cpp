@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -31,14 +32,7 @@ void StartUp()
     if (done)
         return;
     done = true;
-    RegisterMiscClasses();
-    bench::AudioSource::RegisterClassCallbacks();
-    Object::InitializeAllClasses();
-    Krelo::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Krelo::InitializeMessageHandlers();
+    StartEngine(EngineStart{{&RegisterMiscClasses, &bench::AudioSource::RegisterClassCallbacks}, {}});
 }
 
 Krelo::GameObject* NewGameObject()

@@ -2,6 +2,7 @@
 // memcpy of the same bytes, mip chain creation, PNG decoding through our loader against libpng's
 // simplified reader of the same file, and filling an atlas from 256 textures of mixed sizes and formats.
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageOperations.h"
@@ -106,9 +107,7 @@ std::vector<UInt8> const& EncodedPng()
 
 void EnsureClasses()
 {
-    static bool classes =
-        (RegisterGraphicsClasses(), Object::InitializeAllClasses(), Object::CallInitializeClass(), true);
-    (void)classes;
+    StartEngine(EngineStart{{&RegisterGraphicsClasses}, {}});
 }
 
 void BM_DecodePngLoader(benchmark::State& state)

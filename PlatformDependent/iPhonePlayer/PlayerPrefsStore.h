@@ -84,10 +84,6 @@ public:
     // kKeptDamagedCopies - 1 the oldest.
     std::string GetDamagedCopyPath(int age = 0) const;
 
-    // Called after the temporary file is written and synced, before it replaces the store file (on the
-    // thread that writes).
-    void SetBeforeReplaceHook(std::function<void()> hook) { m_BeforeReplace = std::move(hook); }
-
     // The file's text form of a dictionary, and its parse; Parse skips malformed lines (a missing or
     // damaged header counts as a malformed first line) and answers false when it met one (every intact
     // line is kept in out).
@@ -95,6 +91,8 @@ public:
     static bool Parse(std::string const& text, std::map<std::string, Value>* out);
 
 private:
+    friend struct PlayerPrefsStoreForTests;
+
     // What a write met: its messages (errors or warnings), and whether its keys wait to be written again
     // (a failure that may pass) or the store is read-only from now on.
     struct Outcome

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PrivateFile.h"
 
+#include "PlatformDependent/iPhonePlayer/PrivateFileForTests.h"
+
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"

@@ -32,8 +32,6 @@ void RemoveStaleTemporaryFiles(std::string const& path);
 // failure is what stands at PATH.lock (a link, a folder, a pipe, a device), which no retry mends.
 int LockPrivateFile(std::string const& path, std::string* error, bool* notRegular);
 void UnlockPrivateFile(int lock);
-// Reads through a stand-in for read(2) (tests inject failures with it); null: the system's.
-void SetPrivateFileReadFunction(ssize_t (*read)(int fd, void* buffer, size_t size));
 // beforeReplace runs between the written temporary file and the rename (tests use it). False with a
 // message in error on failure; the file is then unchanged.
 bool WritePrivateFile(std::string const& path, std::string const& bytes, std::function<void()> const& beforeReplace,

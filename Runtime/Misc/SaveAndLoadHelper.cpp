@@ -1,5 +1,6 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -111,10 +112,8 @@ bool InitializeEngineNoGraphics()
     if (done)
         return true;
     done = true;
-    Object::InitializeAllClasses();
-    Krelo::GameObject::InitializeMessageIdentifiers();
-    ManagerContext::InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
+    // The registry, unless the program's start built it from every class it registered.
+    StartEngine(EngineStart{{}, {}, kEngineStartWorld});
     return true;
 }
 
@@ -125,8 +124,7 @@ bool InitializeEngineGraphics(bool)
         return true;
     done = true;
     CALL_SUBSYSTEM_HOOK(initShaders);
-    Object::CallInitializeClass();
-    Krelo::GameObject::InitializeMessageHandlers();
+    InitializeEngineClasses();
     GetBuiltinResourceManager().InitializeResources();
     CALL_SUBSYSTEM_HOOK(createDefaultShader);
     return true;

@@ -11,10 +11,11 @@
 
 class Object;
 
-// Registry, message identifiers, manager classes, default tags and layers (once; always true).
+// Registry, message identifiers, manager classes, default tags and layers, unless the program's
+// StartEngine built them (once; always true).
 bool InitializeEngineNoGraphics();
-// Shaders, class initialisers, message handlers, built-in resources, the default shader (once; always
-// true; the argument has no effect).
+// Shaders, class initialisers and message handlers (InitializeEngineClasses), built-in resources, the
+// default shader (once; always true; the argument has no effect).
 bool InitializeEngineGraphics(bool unused);
 
 // Slots 0, 1, 11, 6, 13 from path before graphics exists. Empty on success, else the reason.

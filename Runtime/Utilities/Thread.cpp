@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Thread.h"
 
+#include "Runtime/Utilities/ThreadForTests.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -118,7 +120,7 @@ void Thread::Sleep(double seconds)
     nanosleep(&interval, nullptr);
 }
 
-void Thread::SetCreateFunctionForTests(CreateFunction create)
+void SetThreadCreateFunctionForTests(Thread::CreateFunction create)
 {
     gCreateThread.store(create);
 }

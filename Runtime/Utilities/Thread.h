@@ -36,9 +36,6 @@ public:
     // The interval Sleep asks for: whole seconds and the rest in nanoseconds (microsecond steps).
     static timespec SleepInterval(double seconds);
 
-    // Replaces pthread_create for the following Run calls (null restores it); for tests.
-    static void SetCreateFunctionForTests(CreateFunction create);
-
 private:
     static void* RunThreadWrapper(void* thread);
 

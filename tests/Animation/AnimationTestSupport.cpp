@@ -1,6 +1,7 @@
 // The animation tests' engine: every class the tool links, the class initialisers and messages, once
 // for the binary.
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -15,13 +16,8 @@ class AnimationEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        kdata::EnsureEngineClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        // Every class the tool writes.
+        StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {}});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioOutput.h"
 #include "Runtime/Audio/SoundEngine.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -138,14 +139,7 @@ void StartLoopbackAudioEngine()
 {
     static bool const started = [] {
         SetAudioOutputKind(AudioOutputKind::kLoopback);
-        RegisterAudioClasses();
-        kdata::EnsureEngineClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        StartEngine(EngineStart{{&RegisterAudioClasses, &kdata::RegisterWrittenClasses}, {}});
         return true;
     }();
     (void)started;

@@ -1,6 +1,7 @@
 #include "BaseTestSupport.h"
 
 #include "Runtime/BaseClasses/BaseClassRegistration.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -161,27 +162,25 @@ void CaptureLog(std::string const& message, int errorNum, char const*, int, int 
     CapturedLog().push_back(LogCapture::Entry{message, errorNum, mode, context});
 }
 
+// A stand-in for each class of the table that no library registered.
+void RegisterTableStandIns()
+{
+    for (ClassTableEntry const& entry : kClassTable)
+        EnsureTableClassRegistered(entry.classID);
+}
+
 class BaseEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         RegisterLogToConsole(&CaptureLog);
-        RegisterBaseClasses();
-        RegisterManagerTestClasses();
-        RegisterMessageTestClasses();
-        RegisterObjectTestClasses();
-        RegisterSceneTestClasses();
-        Object::InitializeAllClasses();
-        for (ClassTableEntry const& entry : kClassTable)
-            EnsureTableClassRegistered(entry.classID);
-        // Rebuild the derivation tables with the stand-ins.
-        Object::InitializeAllClasses();
-        Krelo::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::InitializeMessageHandlers();
+        // The library's classes and the tests', then stand-ins for every table class still missing, and the
+        // derivation tables rebuilt with them.
+        StartEngine(EngineStart{{&RegisterBaseClasses, &RegisterManagerTestClasses, &RegisterMessageTestClasses,
+                                 &RegisterObjectTestClasses, &RegisterSceneTestClasses, &Object::InitializeAllClasses,
+                                 &RegisterTableStandIns},
+                                {}});
     }
 };
 

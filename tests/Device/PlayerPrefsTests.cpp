@@ -1,6 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStoreForTests.h"
 #include "PlatformDependent/iPhonePlayer/PrivateFile.h"
+#include "PlatformDependent/iPhonePlayer/PrivateFileForTests.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -227,7 +229,7 @@ TEST_F(PlayerPrefsTest, AKillBeforeTheRenameLeavesTheOldFile)
     if (child == 0)
     {
         PlayerPrefs::SetInt("level", 2);
-        PlayerPrefs::GetStore().SetBeforeReplaceHook([] { _exit(9); });
+        PlayerPrefsStoreForTests::SetBeforeReplaceHook(PlayerPrefs::GetStore(), [] { _exit(9); });
         PlayerPrefs::Sync();
         _exit(0);
     }

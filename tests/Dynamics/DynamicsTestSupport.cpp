@@ -2,6 +2,7 @@
 
 #include "tests/Dynamics/DynamicsTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -74,16 +75,8 @@ class DynamicsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterDynamicsClasses();
-        // The particle systems whose world collider asks the physics world.
-        RegisterEffectsClasses();
-        MessageProbe::RegisterClassCallbacks();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        // Physics, the particle systems whose world collider asks the physics world, and the test's probe.
+        StartEngine(EngineStart{{&RegisterDynamicsClasses, &RegisterEffectsClasses, &MessageProbe::RegisterClassCallbacks}, {}});
         Object* manager = Object::Produce(ClassID(PhysicsManager));
         GetManagerContext().m_Managers[ManagerContext::kPhysicsManager] = manager;
         manager->Reset();

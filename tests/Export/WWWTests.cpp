@@ -21,6 +21,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Utilities/PlatformTime.h"
 #include "Runtime/Utilities/Thread.h"
+#include "Runtime/Utilities/ThreadForTests.h"
 #include "tests/Export/ExportTestUtils.h"
 #include "tests/Export/TestHttpServer.h"
 #include "tests/Export/WWWTestFixture.h"
@@ -559,11 +560,11 @@ TEST(WWW, URLsInLogsLeaveOutCredentialsAndQueries)
 
 TEST_F(WWWTest, ThreadStartFailureIsReported)
 {
-    Thread::SetCreateFunctionForTests(
+    SetThreadCreateFunctionForTests(
         [](pthread_t*, pthread_attr_t const*, void* (*)(void*), void*) -> int { return EAGAIN; });
     LogRecorder recorder;
     Download download("http://127.0.0.1:9/never");
-    Thread::SetCreateFunctionForTests(nullptr);
+    SetThreadCreateFunctionForTests(nullptr);
     EXPECT_TRUE(download->IsDone());
     EXPECT_EQ("Failed to start the download thread.", download.Error());
     ASSERT_EQ(1u, recorder.Messages().size());

@@ -2,6 +2,7 @@
 
 #include "tests/Graphics/GraphicsTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
 
@@ -12,9 +13,7 @@ class GraphicsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterGraphicsClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
+        StartEngine(EngineStart{{&RegisterGraphicsClasses}, {}});
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "tests/Graphics/TextureFuzzEntries.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -24,9 +25,7 @@ void EnsureClasses()
     if (!initialized)
     {
         initialized = true;
-        RegisterGraphicsClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
+        StartEngine(EngineStart{{&RegisterGraphicsClasses}, {}});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/Misc/MiscTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -253,18 +254,11 @@ public:
     void SetUp() override
     {
         // The stand-ins and the probe of the game-object utility tests, then every class the tool writes.
-        // The stand-ins of physics classes take their class IDs first and keep their own (empty) hooks.
-        standin::RegisterStandIns();
-        RegisterGameObjectUtilityTestClasses();
-        Object::InitializeAllClasses();
-        kdata::EnsureEngineClasses();
-        standin::RegisterStandIns();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        // The stand-ins of physics classes take their class IDs first and keep their own (empty) hooks; the
+        // tool's start builds the registry with the engine's classes between.
+        StartEngine(EngineStart{{&standin::RegisterStandIns, &RegisterGameObjectUtilityTestClasses,
+                                 &Object::InitializeAllClasses, &kdata::EnsureEngineClasses, &standin::RegisterStandIns},
+                                {}});
         GetBuiltinResourceManager().InitializeResources();
     }
 };

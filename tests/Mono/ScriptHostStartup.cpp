@@ -3,6 +3,7 @@
 #include "tests/Mono/ScriptHostStartup.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -27,17 +28,12 @@ Object* Install(int slot, int classID)
 
 bool StartTestScriptHost(char const* dataFolder, char const* assembly)
 {
-    // Engine start-up without graphics
+    // Engine start-up without graphics, the script host's classes with the tool's and the runtime's answers
     kdata::LinkScriptClasses();
-    kdata::EnsureEngineClasses();
-    Krelo::GameObject::InitializeMessageIdentifiers();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Krelo::GameObject::InitializeMessageHandlers();
+    StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {&InstallScriptRuntime}});
     File::SetCurrentDirectory(dataFolder);
 
     // The runtime, through the player's stage
-    InstallScriptRuntime();
     char const* arguments[] = {""};
     if (!GetScriptRuntimeStages().initializeFromMain(dataFolder, dataFolder, 0, arguments))
         return false;

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Utilities/DataFileFailure.h"
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
@@ -24,6 +25,12 @@ double VirtualClock()
     return gClock;
 }
 int* gDeviceInitializations = nullptr;
+
+void RegisterListenerClass()
+{
+    static bool const registered = (AudioListener::RegisterClassCallbacks(), true);
+    (void)registered;
+}
 } // namespace
 
 AudioListener::AudioListener(ObjectCreationMode mode) : Super(mode) {}
@@ -128,16 +135,17 @@ kdata::Json ListenerObjects(std::string const& name, int first)
 void PlayerTest::SetUp()
 {
     m_OldDirectory = File::GetCurrentDirectory();
-    // The test's listener class with the engine's, once: start-up builds the class registry from them.
-    static bool const registered = (AudioListener::RegisterClassCallbacks(), true);
-    (void)registered;
-    RegisterEngineClasses();
+    // The test's listener class with the engine's, and the recording loop steps in place of the libraries'.
+    EngineStart start;
+    start.classes = {&RegisterListenerClass, &RegisterEngineClasses};
+    start.answers = {&InstallRecordingHooks};
+    start.stage = kEngineStartWorld;
+    StartEngine(start);
     setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
     PlayerPrefs::OpenStore(PlayerPrefs::StorePathForInstall(bundle.Path()));
     ShellCallbacks shell;
     shell.exitProcess = [](int status) { throw ProcessExit{status}; };
     SetShellCallbacks(shell);
-    InstallRecordingHooks();
     gDeviceInitializations = &deviceInitializations;
     gClock = 0.0;
     TimeManager::SetRealtimeFunction(&VirtualClock);
@@ -187,6 +195,11 @@ int PlayerTest::Start(std::string* console)
     testing::internal::CaptureStdout();
     int status = -1;
     started = true;
+    // The libraries' answers as the player process installs them, over the recording steps.
+    EngineStart start;
+    start.answers = {&InstallPlayerAnswers};
+    start.stage = kEngineStartWorld;
+    StartEngine(start);
     try
     {
         KreloInitApplication(bundle.Path().c_str());

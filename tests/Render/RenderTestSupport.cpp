@@ -2,6 +2,7 @@
 
 #include "tests/Render/RenderTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -37,15 +38,8 @@ public:
     void SetUp() override
     {
         // The test's component, then every class the tool writes (the rendering library's among them).
-        VisibilityRecorder::RegisterClassCallbacks();
-        kdata::EnsureEngineClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
-        InstallRenderHooks();
+        StartEngine(EngineStart{{&VisibilityRecorder::RegisterClassCallbacks, &kdata::RegisterWrittenClasses},
+                                {&InstallRenderHooks}});
     }
 };
 

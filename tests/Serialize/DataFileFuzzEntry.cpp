@@ -1,5 +1,6 @@
 #include "tests/Serialize/DataFileFuzzEntry.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -11,10 +12,7 @@
 void StartFuzzedEngineOnce()
 {
     static bool const done = [] {
-        kdata::EnsureEngineClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
+        StartEngine(EngineStart{{&kdata::RegisterWrittenClasses}, {}});
         return true;
     }();
     (void)done;

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Serialize/NamedObject.h"
@@ -55,9 +56,7 @@ protected:
     {
         // The probe class joins the tool's classes in the registry.
         static bool const registered = [] {
-            AwakeProbe::RegisterClassCallbacks();
-            kdata::EnsureEngineClasses();
-            Object::InitializeAllClasses();
+            StartEngine(EngineStart{{&AwakeProbe::RegisterClassCallbacks, &kdata::RegisterWrittenClasses}, {}, kEngineStartRegistry});
             return true;
         }();
         (void)registered;

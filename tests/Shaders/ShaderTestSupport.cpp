@@ -2,6 +2,7 @@
 
 #include "tests/Shaders/ShaderTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/Shaders/PassDeviceGLES.h"
 #include "Runtime/Shaders/ShaderClassRegistration.h"
 
@@ -12,10 +13,7 @@ class ShaderEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterShaderClasses();
-        Object::InitializeAllClasses();
-        Object::CallInitializeClass();
-        InstallPassDevice();
+        StartEngine(EngineStart{{&RegisterShaderClasses}, {&InstallPassDevice}});
     }
 };
 

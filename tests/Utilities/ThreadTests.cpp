@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/Mutex.h"
 #include "Runtime/Utilities/Thread.h"
+#include "Runtime/Utilities/ThreadForTests.h"
 #include "tests/Utilities/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -107,11 +108,11 @@ int FailingCreate(pthread_t*, pthread_attr_t const*, void* (*)(void*), void*)
 
 TEST(Thread, FailedCreationIsReported)
 {
-    Thread::SetCreateFunctionForTests(FailingCreate);
+    SetThreadCreateFunctionForTests(FailingCreate);
     Thread thread;
     std::atomic<int> count{0};
     bool started = thread.Run(Increment, &count);
-    Thread::SetCreateFunctionForTests(nullptr);
+    SetThreadCreateFunctionForTests(nullptr);
     EXPECT_FALSE(started);
     EXPECT_FALSE(thread.IsRunning());
 
@@ -136,22 +137,22 @@ int CreateWithoutWrapper(pthread_t* handle, pthread_attr_t const* attributes, vo
 
 TEST(Thread, DestroyingARunningThreadPrintsAWarning)
 {
-    Thread::SetCreateFunctionForTests(CreateWithoutWrapper);
+    SetThreadCreateFunctionForTests(CreateWithoutWrapper);
     StdoutCapture capture;
     {
         Thread thread;
         ASSERT_TRUE(thread.Run(ReturnAtOnce, nullptr));
-        Thread::SetCreateFunctionForTests(nullptr);
+        SetThreadCreateFunctionForTests(nullptr);
     }
     EXPECT_EQ("***Thread was not cleaned up!***\n", capture.Finish());
 }
 
 TEST(Thread, JoinOfAThreadThatStillClaimsToRunIsLogged)
 {
-    Thread::SetCreateFunctionForTests(CreateWithoutWrapper);
+    SetThreadCreateFunctionForTests(CreateWithoutWrapper);
     Thread thread;
     ASSERT_TRUE(thread.Run(ReturnAtOnce, nullptr));
-    Thread::SetCreateFunctionForTests(nullptr);
+    SetThreadCreateFunctionForTests(nullptr);
     LogRecorder recorder;
     StdoutCapture capture;
     thread.WaitForExit();

@@ -36,10 +36,12 @@ class IntShader;
 
 namespace kdata
 {
-// Registers every engine class the tool writes and builds the class registry (once).
+// Registers every engine class the tool writes (once; the classes of a program's EngineStart).
+void RegisterWrittenClasses();
+// The tool's start of the engine core: the classes it writes and the class registry (once).
 void EnsureEngineClasses();
-// Registers the script host's classes (the registry is rebuilt when EnsureEngineClasses ran before)
-// and installs the script layout and host starter.
+// Registers the script host's classes, builds the class registry with them and installs the script
+// layout and host starter.
 void LinkScriptClasses();
 // Lays out a behaviour of a script class: its type tree and its stored bytes with a new instance's
 // values (written without file-relative references); throws Error when it can't. LinkScriptClasses

@@ -3,6 +3,7 @@
 
 #include "tools/kdata/Kdata.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ScriptHost.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -138,12 +139,10 @@ void LinkScriptClasses()
     SetScriptLayoutFunction(&LayOutScript);
     SetScriptHostStarter(&StartScriptHost);
     SetScriptClassChecker(&CheckScriptClass);
-    RegisterMonoClasses();
-    // Called after EnsureEngineClasses, the registry is built again with the script host's classes.
-    if (Object::ClassIDToRTTI(ClassID(Object)) != nullptr)
-    {
-        Object::InitializeAllClasses();
-        ManagerContext::InitializeClasses();
-    }
+    // The registry with the script host's classes (again when EnsureEngineClasses built it before).
+    EngineStart start;
+    start.classes = {&RegisterMonoClasses};
+    start.stage = kEngineStartRegistry;
+    StartEngine(start);
 }
 } // namespace kdata

@@ -74,6 +74,22 @@ bool StartScriptRuntime(char const* monoPath, char const* dataPath, int argc, ch
 }
 } // namespace
 
+void InstallPlayerAnswers()
+{
+    // Renderers answer the scene graph's bounds and primitive hooks and the loop's renderer steps.
+    InstallRenderHooks();
+    // The animation manager's step in the fixed steps and the frame.
+    InstallAnimationHooks();
+    // Skinned meshes after the renderers' update, before the cameras.
+    InstallSkinnedMeshHooks();
+    // Particle systems update once a frame in the loop.
+    ParticleEmitter::InstallUpdateHook();
+    // The audio manager's updates and the player pause.
+    InstallAudioHooks();
+    // Particles collide with the physics world and its colliders occlude flares.
+    InstallPhysicsEffectQueries();
+}
+
 void SetShellCallbacks(ShellCallbacks const& callbacks)
 {
     gShell = callbacks;
@@ -110,18 +126,6 @@ bool PlayerInitEngineNoGraphics(char const* dataFolder, char const* contentsFold
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    // Renderers answer the scene graph's bounds and primitive hooks and the loop's renderer steps.
-    InstallRenderHooks();
-    // The animation manager's step in the fixed steps and the frame.
-    InstallAnimationHooks();
-    // Skinned meshes after the renderers' update, before the cameras.
-    InstallSkinnedMeshHooks();
-    // Particle systems update once a frame in the loop.
-    ParticleEmitter::InstallUpdateHook();
-    // The audio manager's updates and the player pause.
-    InstallAudioHooks();
-    // Particles collide with the physics world and its colliders occlude flares.
-    InstallPhysicsEffectQueries();
     std::string error = PlayerLoadSettingsAndInput(kMainData);
     if (!error.empty())
     {
@@ -180,21 +184,26 @@ GfxDevice* CreateGLESGfxDevice()
     return device;
 }
 
+void InstallGfxDeviceAnswers()
+{
+    // The device presents through the shell and asks the screen which way it is held.
+    GfxDeviceHooks hooks;
+    hooks.presentContext = &PresentContextGLES;
+    hooks.isPortraitOrientation = [] { return GetScreenManager().m_Portrait; };
+    SetGfxDeviceHooks(hooks);
+    // It is made on the shell's surface.
+    SetGfxDeviceCreateFunction(&CreateGLESGfxDevice);
+    // A level load makes it forget the state it cached.
+    GetSubsystemHooks().invalidateDeviceState = [] {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().InvalidateState();
+    };
+}
+
 PlayerDevice GfxPlayerDevice()
 {
     PlayerDevice device;
-    device.initialize = [] {
-        GfxDeviceHooks hooks;
-        hooks.presentContext = &PresentContextGLES;
-        hooks.isPortraitOrientation = [] { return GetScreenManager().m_Portrait; };
-        SetGfxDeviceHooks(hooks);
-        SetGfxDeviceCreateFunction(&CreateGLESGfxDevice);
-        GetSubsystemHooks().invalidateDeviceState = [] {
-            if (IsGfxDeviceCreated())
-                GetGfxDevice().InvalidateState();
-        };
-        return InitializeGfxDevice();
-    };
+    device.initialize = [] { return InitializeGfxDevice(); };
     device.beginFrame = [] { return IsGfxDeviceCreated() && GetGfxDevice().BeginFrame(); };
     device.endFrame = [] {
         if (IsGfxDeviceCreated())

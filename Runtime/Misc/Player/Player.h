@@ -32,9 +32,14 @@ struct ShellCallbacks
 void SetShellCallbacks(ShellCallbacks const& callbacks);
 ShellCallbacks const& GetShellCallbacks();
 
-// Registers the classes of every engine library the player drives (before InitializeEngineNoGraphics);
-// the script host's classes register with the script runtime (InstallScriptRuntime).
+// The player's part of a program's StartEngine (EngineStart.h), which the program gives with what it
+// adds (the libraries above the player, a test's fakes), the class initialisers left to the graphics stage.
+// The classes of every engine library the player drives; the script host's classes register with the
+// script runtime (InstallScriptRuntime).
 void RegisterEngineClasses();
+// The answers the libraries the player drives give each other and the frame loop: renderers, animation,
+// skinned meshes, particles, audio, and physics for effects.
+void InstallPlayerAnswers();
 
 // Entry points of the shell (main thread).
 void KreloInitApplication(char const* bundlePath);
@@ -59,7 +64,11 @@ void InputInit();
 class GfxDevice;
 GfxDevice* CreateGLESGfxDevice();
 void PresentContextGLES();
-// The loop's device entries over the graphics device, with the glue above as its creator.
+// The graphics device's answers: the glue above as its presenter and creator, and its state forgotten
+// after a level load. A program whose loop drives GfxPlayerDevice installs them at its start; a test with
+// a device of its own leaves them out.
+void InstallGfxDeviceAnswers();
+// The loop's device entries over the graphics device (made on its first initialisation).
 PlayerDevice GfxPlayerDevice();
 
 // Shutdown: false when a script cancelled a quit that was not forced.

@@ -1,6 +1,7 @@
 // Font asset: grid and per-character glyph lookups, case conversion, advances, load-time repair,
 // stored form (current and version 1), pixel scale.
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -17,8 +18,8 @@ class ClassRegistryEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterFontClasses();
-        Object::InitializeAllClasses();
+        // The registry only: the class initialisers never run here.
+        StartEngine(EngineStart{{&RegisterFontClasses}, {}, kEngineStartRegistry});
     }
 };
 ::testing::Environment* const gRegistry = ::testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);

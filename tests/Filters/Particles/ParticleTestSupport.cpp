@@ -2,6 +2,7 @@
 
 #include "tests/Filters/Particles/ParticleTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -36,15 +37,7 @@ class ParticleEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        CollisionRecorder::RegisterClassCallbacks();
-        RegisterEffectsClasses();
-        Object::InitializeAllClasses();
-        Krelo::GameObject::InitializeMessageIdentifiers();
-        ManagerContext::InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Krelo::GameObject::InitializeMessageHandlers();
-        InstallRenderHooks();
+        StartEngine(EngineStart{{&CollisionRecorder::RegisterClassCallbacks, &RegisterEffectsClasses}, {&InstallRenderHooks}});
     }
 };
 

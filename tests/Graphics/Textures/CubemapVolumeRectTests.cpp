@@ -1,6 +1,7 @@
 // Cube map, volume and rectangle textures: size rules, image counts, stored form and the byte-count
 // check of loaded data, and the uploads a device without them skips.
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -18,8 +19,8 @@ class ClassRegistryEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterGraphicsClasses();
-        Object::InitializeAllClasses();
+        // The registry only: the class initialisers never run here.
+        StartEngine(EngineStart{{&RegisterGraphicsClasses}, {}, kEngineStartRegistry});
     }
 };
 ::testing::Environment* const gRegistry = ::testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);

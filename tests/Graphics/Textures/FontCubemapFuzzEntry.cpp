@@ -2,6 +2,7 @@
 
 #include "tests/Graphics/Textures/FontCubemapFuzzEntry.h"
 
+#include "Runtime/BaseClasses/EngineStart.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/FontClassRegistration.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -20,8 +21,8 @@ struct FuzzObjectDeleter
 void StartOnce()
 {
     static bool const done = [] {
-        RegisterFontClasses();
-        Object::InitializeAllClasses();
+        // The registry only: the class initialisers never run here.
+        StartEngine(EngineStart{{&RegisterFontClasses}, {}, kEngineStartRegistry});
         return true;
     }();
     (void)done;
