@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStoreForTests.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -183,7 +184,7 @@ TEST_F(PlayerLoopTest, PausingWritesTheStoredChanges)
         return values.count(key) ? values[key].text : std::string("none");
     };
     std::vector<std::thread::id> writers;
-    PlayerPrefs::GetStore().SetBeforeReplaceHook([&writers] { writers.push_back(std::this_thread::get_id()); });
+    PlayerPrefsStoreForTests::SetBeforeReplaceHook(PlayerPrefs::GetStore(), [&writers] { writers.push_back(std::this_thread::get_id()); });
     Tick();
     PlayerPrefs::SetInt("best", 1);
     PlayerPrefs::Sync();
@@ -202,7 +203,7 @@ TEST_F(PlayerLoopTest, PausingWritesTheStoredChanges)
     Tick();
     EXPECT_EQ("3", stored("best"));
     KreloPause(false);
-    PlayerPrefs::GetStore().SetBeforeReplaceHook(nullptr);
+    PlayerPrefsStoreForTests::SetBeforeReplaceHook(PlayerPrefs::GetStore(), nullptr);
     ASSERT_EQ(3u, writers.size());
     EXPECT_EQ(std::this_thread::get_id(), writers[0]) << "Sync writes on its caller's thread";
     for (size_t write : {1, 2})

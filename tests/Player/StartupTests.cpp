@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefsStoreForTests.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/PlayerSettings.h"
@@ -212,10 +213,10 @@ TEST_F(PlayerTest, AQuitsStoreWriteIsOnDiskWhenItEnds)
     ASSERT_EQ(-1, Start());
     PlayerPrefsStore& store = PlayerPrefs::GetStore();
     std::thread::id writer;
-    store.SetBeforeReplaceHook([&writer] { writer = std::this_thread::get_id(); });
+    PlayerPrefsStoreForTests::SetBeforeReplaceHook(store, [&writer] { writer = std::this_thread::get_id(); });
     PlayerPrefs::SetInt("best", 1250); // no loop pass after it
     KreloCleanup();
-    store.SetBeforeReplaceHook(nullptr);
+    PlayerPrefsStoreForTests::SetBeforeReplaceHook(store, nullptr);
     std::ifstream in(store.GetPath(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
