@@ -6,7 +6,7 @@ import sys
 import tempfile
 import unittest
 
-GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Runtime", "Export", "Generated",
+GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Runtime", "Export", "Bindings",
                          "generate_registration.py")
 
 
