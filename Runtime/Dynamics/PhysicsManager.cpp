@@ -610,9 +610,20 @@ void PhysicsManager::WriteBackPoses()
 
 void PhysicsManager::DispatchReports()
 {
+    // Receivers may destroy what the later reports name: destruction waits until all are sent.
     SetDisableImmediateDestruction(true);
+    // 1. Triggers, to both sides.
+    DispatchTriggerReports();
+    // 2. Collisions, to both parties.
+    DispatchCollisionReports();
+    // 3. Joint breaks: the message, then the joint goes.
+    DispatchJointBreaks();
+    SetDisableImmediateDestruction(false);
+}
 
-    // Triggers: to the trigger with the other collider, then to the other's body (or collider).
+void PhysicsManager::DispatchTriggerReports()
+{
+    // To the trigger with the other collider, then to the other's body (or collider).
     for (size_t i = 0; i < m_Triggers.size(); ++i)
     {
         TriggerRecord const record = m_Triggers[i];
@@ -639,8 +650,11 @@ void PhysicsManager::DispatchReports()
         second->SendMessageAny(message, data);
     }
     m_Triggers.clear();
+}
 
-    // Collisions: enter, exit and stay as the events say, to the first party and then the second.
+void PhysicsManager::DispatchCollisionReports()
+{
+    // Enter, exit and stay as the events say, to the first party and then the second.
     MessageIdentifier const* const messages[3] = {&kEnterContact, &kExitContact, &kStayContact};
     UInt32 const bits[3] = {kit::kNotifyOnStartTouch, kit::kNotifyOnEndTouch, kit::kNotifyOnTouch};
     for (size_t i = 0; i < m_Collisions.size(); ++i)
@@ -652,39 +666,10 @@ void PhysicsManager::DispatchReports()
                 continue;
             for (int side = 0; side < 2; ++side)
             {
-                // Every object is looked up again: an earlier receiver may have destroyed it.
                 Collision collision;
-                collision.events = record.events;
-                collision.flipped = side == 1;
-                collision.rigidbodyA = Resolve<Rigidbody>(record.rigidbodyA);
-                collision.rigidbodyB = Resolve<Rigidbody>(record.rigidbodyB);
-                collision.colliderA = Resolve<Collider>(record.colliderA);
-                collision.colliderB = Resolve<Collider>(record.colliderB);
-                // A record whose objects are gone is dropped.
-                if ((collision.rigidbodyA == nullptr && record.rigidbodyA != 0) ||
-                    (collision.rigidbodyB == nullptr && record.rigidbodyB != 0) ||
-                    (collision.colliderA == nullptr && record.colliderA != 0) ||
-                    (collision.colliderB == nullptr && record.colliderB != 0))
+                if (!ResolveCollision(record, side, collision))
                     break;
-                collision.normalForceSum = record.normalForceSum;
-                collision.frictionForceSum = record.frictionForceSum;
-                collision.relativeVelocity = record.relativeVelocity;
-                m_ResolvedContacts.clear();
-                for (int c = 0; c < record.contactCount; ++c)
-                {
-                    ContactRecord const& contact = m_Contacts[record.firstContact + c];
-                    m_ResolvedContacts.push_back({contact.point, contact.normal, Resolve<Collider>(contact.thisCollider),
-                                                  Resolve<Collider>(contact.otherCollider)});
-                }
-                collision.contacts = m_ResolvedContacts.data();
-                collision.contactCount = static_cast<int>(m_ResolvedContacts.size());
-                Krelo::Component* receiver = nullptr;
-                if (side == 0)
-                    receiver = collision.rigidbodyA != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyA)
-                                                               : collision.colliderA;
-                else
-                    receiver = collision.rigidbodyB != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyB)
-                                                               : collision.colliderB;
+                Krelo::Component* receiver = CollisionReceiver(collision, side);
                 if (receiver == nullptr || receiver->GetGameObjectPtr() == nullptr)
                     continue;
                 MessageData data;
@@ -695,9 +680,50 @@ void PhysicsManager::DispatchReports()
     }
     m_Collisions.clear();
     m_Contacts.clear();
+}
 
-    // Joint breaks: the message to the joint's active game object, then the joint component goes. Each
-    // is looked up again: a receiver may have destroyed it, its game object or either body.
+bool PhysicsManager::ResolveCollision(CollisionRecord const& record, int side, Collision& collision)
+{
+    // Every object is looked up again: an earlier receiver may have destroyed it.
+    collision.events = record.events;
+    collision.flipped = side == 1;
+    collision.rigidbodyA = Resolve<Rigidbody>(record.rigidbodyA);
+    collision.rigidbodyB = Resolve<Rigidbody>(record.rigidbodyB);
+    collision.colliderA = Resolve<Collider>(record.colliderA);
+    collision.colliderB = Resolve<Collider>(record.colliderB);
+    // A record whose objects are gone is dropped.
+    if ((collision.rigidbodyA == nullptr && record.rigidbodyA != 0) ||
+        (collision.rigidbodyB == nullptr && record.rigidbodyB != 0) ||
+        (collision.colliderA == nullptr && record.colliderA != 0) ||
+        (collision.colliderB == nullptr && record.colliderB != 0))
+        return false;
+    collision.normalForceSum = record.normalForceSum;
+    collision.frictionForceSum = record.frictionForceSum;
+    collision.relativeVelocity = record.relativeVelocity;
+    m_ResolvedContacts.clear();
+    for (int c = 0; c < record.contactCount; ++c)
+    {
+        ContactRecord const& contact = m_Contacts[record.firstContact + c];
+        m_ResolvedContacts.push_back({contact.point, contact.normal, Resolve<Collider>(contact.thisCollider),
+                                      Resolve<Collider>(contact.otherCollider)});
+    }
+    collision.contacts = m_ResolvedContacts.data();
+    collision.contactCount = static_cast<int>(m_ResolvedContacts.size());
+    return true;
+}
+
+Krelo::Component* PhysicsManager::CollisionReceiver(Collision const& collision, int side)
+{
+    // A side's body, else its collider.
+    if (side == 0)
+        return collision.rigidbodyA != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyA) : collision.colliderA;
+    return collision.rigidbodyB != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyB) : collision.colliderB;
+}
+
+void PhysicsManager::DispatchJointBreaks()
+{
+    // The message to the joint's active game object, then the joint component goes. Each is looked up
+    // again: a receiver may have destroyed it, its game object or either body.
     for (size_t i = 0; i < m_JointBreaks.size(); ++i)
     {
         JointBreakRecord const record = m_JointBreaks[i];
@@ -716,8 +742,6 @@ void PhysicsManager::DispatchReports()
         }
     }
     m_JointBreaks.clear();
-
-    SetDisableImmediateDestruction(false);
 }
 
 void PhysicsManager::ResetInterpolatedTransformPosition()
