@@ -1,5 +1,16 @@
 // The physics manager: kit start-up and shutdown, world settings, the fixed step, interpolation, the
 // reports' recording and dispatch, and the scene queries.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The kit, its reports and the queries' collectors
+//   The kit's scenes and poses
+//   Construction, start-up and the report objects
+//   World settings, bodies and materials
+//   The fixed step and the pose write-back
+//   The reports as messages
+//   Interpolation and the scene's replacement
+//   Scene queries
+//   The stored form
 
 #include "Runtime/Dynamics/PhysicsManager.h"
 
@@ -27,6 +38,8 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+// [SECTION] The kit, its reports and the queries' collectors
 
 namespace
 {
@@ -233,6 +246,9 @@ void CreateDynamicsScene()
 }
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The kit's scenes and poses
+
 kit::SDK* GetDynamicsSDK()
 {
     return gPhysicsSDK.get();
@@ -284,6 +300,9 @@ bool CheckFiniteArgument(Quaternionf const& value, char const* call)
     ErrorString(Format("%s: the rotation is not finite (NaN or infinity) and was ignored", call));
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Construction, start-up and the report objects
 
 PhysicsManager::PhysicsManager(ObjectCreationMode mode)
     : GlobalGameManager(mode), m_Gravity(0.0f, -9.81f, 0.0f), m_CachedDefaultMaterial(nullptr),
@@ -387,6 +406,9 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
         CleanupUnloadableMaterials();
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] World settings, bodies and materials
 
 void PhysicsManager::SetGravity(Vector3f const& gravity)
 {
@@ -541,6 +563,9 @@ void PhysicsManager::CleanupUnloadableMaterials()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The fixed step and the pose write-back
+
 void PhysicsManager::SetTransformMessageEnabled(bool enabled)
 {
     if (kTransformChanged.messageID < 0)
@@ -607,6 +632,9 @@ void PhysicsManager::WriteBackPoses()
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The reports as messages
 
 void PhysicsManager::DispatchReports()
 {
@@ -744,6 +772,9 @@ void PhysicsManager::DispatchJointBreaks()
     m_JointBreaks.clear();
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Interpolation and the scene's replacement
+
 void PhysicsManager::ResetInterpolatedTransformPosition()
 {
     for (List::iterator it = m_InterpolatedBodies.begin(); it != m_InterpolatedBodies.end(); ++it)
@@ -835,6 +866,9 @@ void PhysicsManager::RecreateScene()
     AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Scene queries
+
 bool PhysicsManager::Raycast(Ray const& ray, float distance, RaycastHit& hit, int layerMask)
 {
     kit::RaycastHit kitHit;
@@ -893,6 +927,9 @@ void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
     }
     gPhysicsScene->SetShapePairFlags(*a.GetShape(), *b.GetShape(), ignore ? kit::kIgnorePair : 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The stored form
 
 template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
 {
