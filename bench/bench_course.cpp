@@ -41,7 +41,8 @@
 // method's once: got from the ahead-of-time images, load_code_from_images, or compiled, load_compiled, and
 // of the compiled the runtime's own wrappers, load_compiled_wrappers: internal-call bridges, entry points
 // for native callers, invoke wrappers; the runtime's watch of its compiler costs the load some 80 page
-// faults, so the load's other figures are taken without it), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
+// faults, so the load's other figures are taken without it), --without-images (the bundle's ahead-of-time
+// images removed, the assemblies compiled as they run: callgrind cannot read the images), --perf-control=CTL,ACK (the control and acknowledgement fifos of a
 // `perf record --control=fifo:CTL,ACK -D -1`: the profiler records inside the windows only, not the
 // content's generation, the level load or the frames before; callgrind counts the windows' loop passes
 // alone with --collect-atstart=no --toggle-collect='*CoursePlay::PlayLoopPass*', and with
@@ -114,6 +115,7 @@ struct Options
     bool heldDraws = false;
     bool allocationSites = false;
     bool loadCode = false;
+    bool withoutImages = false;
     std::string perfControl, perfAck;
 };
 Options gOptions;
@@ -332,6 +334,29 @@ bool RunCommand(std::string const& command)
     return status == 0;
 }
 
+// Takes the assemblies' ahead-of-time images (and their digests) out of a bundle: its assemblies are then
+// compiled as they run. False when one cannot be removed.
+bool RemoveAheadOfTimeImages(std::string const& bundle)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> images;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(bundle, error))
+    {
+        std::string const name = entry.path().filename().string();
+        bool const image = name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0;
+        bool const digest = name.size() > 10 && name.compare(name.size() - 10, 10, ".so.digest") == 0;
+        if (entry.is_regular_file() && (image || digest))
+            images.push_back(entry.path());
+    }
+    for (std::filesystem::path const& image : images)
+        if (!std::filesystem::remove(image, error))
+        {
+            fprintf(stderr, "bench_course: can't remove %s: %s\n", image.c_str(), error.message().c_str());
+            return false;
+        }
+    return !error;
+}
+
 // The process's CPU time when main was entered, in nanoseconds.
 long long gPreMainCPUNanos = 0;
 
@@ -392,6 +417,8 @@ public:
         if (!RunCommand("python3 '" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + content + "'") ||
             !RunCommand("'" KRELO_KDATA_PATH "' bundle '" + content + "/play-course" + number + ".json' -o '" + bundle +
                         "' --assemblies '" KRELO_MANAGED_DIR "'"))
+            return false;
+        if (gOptions.withoutImages && !RemoveAheadOfTimeImages(bundle))
             return false;
         // 2. The course's input script.
         std::string error;
@@ -670,6 +697,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.allocationSites = true;
         else if (std::strcmp(argv[i], "--load-code") == 0)
             gOptions.loadCode = true;
+        else if (std::strcmp(argv[i], "--without-images") == 0)
+            gOptions.withoutImages = true;
         else if (std::strncmp(argv[i], "--perf-control=", 15) == 0)
         {
             std::string const fifos = argv[i] + 15;
@@ -700,6 +729,8 @@ void PrintHelp()
         "  --allocation-sites      the managed methods compiled in the windows, then the engine's heap\n"
         "                          allocations' stacks and the managed allocations by class and method\n"
         "  --load-code             the load's code counted: from the ahead-of-time images or compiled\n"
+        "  --without-images        the bundle without its assemblies' ahead-of-time images (compiled as they\n"
+        "                          run), as an instruction counter that can't read them needs\n"
         "  --perf-map              /tmp/perf-PID.map naming each compiled managed method\n"
         "  --perf-control=CTL,ACK  a perf record's control and acknowledgement fifos: it records the windows\n"
         "                          only\n"

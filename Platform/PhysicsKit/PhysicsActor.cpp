@@ -1,5 +1,14 @@
 // Kit actors: one Bullet collision object each (a rigid body for actors with a body) whose compound shape
 // holds the solid shapes, posed in the centre-of-mass frame; trigger shapes have objects of their own.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Construction and shapes
+//   Pose and flags
+//   Mass and the compound
+//   Velocities and forces
+//   Sleep and the stored body
+//   Shapes in the world and the step
 
 #include "Platform/PhysicsKit/PhysicsActor.h"
 
@@ -15,10 +24,15 @@
 
 namespace kit
 {
+// [SECTION] Helpers
+
 namespace
 {
 std::atomic<UInt64> gNextActorSerial{0};
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Construction and shapes
 
 Actor::Actor(Scene& scene, ActorDesc const& desc)
     : userData(desc.userData), m_Scene(&scene), m_Serial(gNextActorSerial++), m_ActorFlags(desc.flags),
@@ -140,6 +154,9 @@ void Actor::ReleaseShape(Shape& shape)
     delete &shape;
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Pose and flags
+
 btTransform Actor::ActorTransform() const
 {
     return m_Object->getWorldTransform() * ToBt(m_MassLocal).inverse();
@@ -252,6 +269,9 @@ void Actor::SetBodyFlags(unsigned flags)
     m_Body->setAngularFactor(btVector3((flags & kBodyFrozenRotX) ? 0.0f : 1.0f, (flags & kBodyFrozenRotY) ? 0.0f : 1.0f,
                                        (flags & kBodyFrozenRotZ) ? 0.0f : 1.0f));
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Mass and the compound
 
 void Actor::ApplyMassProperties()
 {
@@ -375,6 +395,9 @@ Vector3f Actor::GetCMassGlobalPosition() const
 {
     return FromBt(m_Object->getWorldTransform().getOrigin());
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Velocities and forces
 
 Vector3f Actor::GetLinearVelocity() const
 {
@@ -526,6 +549,9 @@ Vector3f Actor::GetLocalPointVelocity(Vector3f const& localPoint) const
     return GetPointVelocity(FromBt(ActorTransform() * ToBt(localPoint)));
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Sleep and the stored body
+
 bool Actor::IsSleeping() const
 {
     return m_Body != nullptr && m_Body->getActivationState() == ISLAND_SLEEPING;
@@ -597,6 +623,9 @@ void Actor::SaveBodyToDesc(BodyDesc& desc) const
     desc.maxAngularVelocity = m_MaxAngularVelocity;
     desc.sleeping = IsSleeping();
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Shapes in the world and the step
 
 void Actor::ShapesChanged()
 {

@@ -1,5 +1,14 @@
 // Kit scenes: the Bullet world, its pair filter and material callback, the step with its reports, and the
 // scene queries.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The objects' owners
+//   The world's parts: pools, solver, pair filter and materials
+//   Construction; actors, joints and materials
+//   Gravity, groups, pair flags and forgotten objects
+//   The step
+//   Reports
+//   Scene queries
 
 #include "Platform/PhysicsKit/PhysicsScene.h"
 
@@ -15,6 +24,8 @@
 
 namespace kit
 {
+// [SECTION] The objects' owners
+
 Actor* ActorOfObject(btCollisionObject const* object)
 {
     if (object == nullptr)
@@ -42,6 +53,9 @@ Shape* ShapeOfObject(btCollisionObject const* object, int childIndex)
         return nullptr;
     return static_cast<Shape*>(compound->getChildShape(childIndex)->getUserPointer());
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The world's parts: pools, solver, pair filter and materials
 
 namespace
 {
@@ -160,6 +174,9 @@ bool IsSolidMover(Actor const& actor)
     return actor.IsDynamic() && !actor.IsKinematic();
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Construction; actors, joints and materials
 
 Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.gravity)
 {
@@ -310,6 +327,9 @@ Material* Scene::GetMaterialFromIndex(int index) const
         return nullptr;
     return m_Materials[index].get();
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Gravity, groups, pair flags and forgotten objects
 
 void Scene::SetGravity(Vector3f const& gravity)
 {
@@ -465,6 +485,9 @@ void Scene::ForgetActor(Actor const& actor)
     m_PreviousTouching.erase(end, m_PreviousTouching.end());
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The step
+
 void Scene::Simulate(float dt)
 {
     if (!(dt > 0.0f))
@@ -504,6 +527,9 @@ void Scene::Simulate(float dt)
     ReportContacts(dt);
     ReportJointBreaks();
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Reports
 
 void Scene::ReportJointBreaks()
 {
@@ -679,6 +705,9 @@ void Scene::EndTouch(TouchingPair const& gone)
         m_ContactReport->OnContactNotify(pair, events);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Scene queries
 
 float Scene::RayLength(Ray const& ray, float maxDistance) const
 {

@@ -1,5 +1,16 @@
 // The physics manager: kit start-up and shutdown, world settings, the fixed step, interpolation, the
 // reports' recording and dispatch, and the scene queries.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The kit, its reports and the queries' collectors
+//   The kit's scenes and poses
+//   Construction, start-up and the report objects
+//   World settings, bodies and materials
+//   The fixed step and the pose write-back
+//   The reports as messages
+//   Interpolation and the scene's replacement
+//   Scene queries
+//   The stored form
 
 #include "Runtime/Dynamics/PhysicsManager.h"
 
@@ -27,6 +38,8 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+// [SECTION] The kit, its reports and the queries' collectors
 
 namespace
 {
@@ -233,6 +246,9 @@ void CreateDynamicsScene()
 }
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The kit's scenes and poses
+
 kit::SDK* GetDynamicsSDK()
 {
     return gPhysicsSDK.get();
@@ -284,6 +300,9 @@ bool CheckFiniteArgument(Quaternionf const& value, char const* call)
     ErrorString(Format("%s: the rotation is not finite (NaN or infinity) and was ignored", call));
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Construction, start-up and the report objects
 
 PhysicsManager::PhysicsManager(ObjectCreationMode mode)
     : GlobalGameManager(mode), m_Gravity(0.0f, -9.81f, 0.0f), m_CachedDefaultMaterial(nullptr),
@@ -387,6 +406,9 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
         CleanupUnloadableMaterials();
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] World settings, bodies and materials
 
 void PhysicsManager::SetGravity(Vector3f const& gravity)
 {
@@ -541,6 +563,9 @@ void PhysicsManager::CleanupUnloadableMaterials()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The fixed step and the pose write-back
+
 void PhysicsManager::SetTransformMessageEnabled(bool enabled)
 {
     if (kTransformChanged.messageID < 0)
@@ -608,11 +633,25 @@ void PhysicsManager::WriteBackPoses()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The reports as messages
+
 void PhysicsManager::DispatchReports()
 {
+    // Receivers may destroy what the later reports name: destruction waits until all are sent.
     SetDisableImmediateDestruction(true);
+    // 1. Triggers, to both sides.
+    DispatchTriggerReports();
+    // 2. Collisions, to both parties.
+    DispatchCollisionReports();
+    // 3. Joint breaks: the message, then the joint goes.
+    DispatchJointBreaks();
+    SetDisableImmediateDestruction(false);
+}
 
-    // Triggers: to the trigger with the other collider, then to the other's body (or collider).
+void PhysicsManager::DispatchTriggerReports()
+{
+    // To the trigger with the other collider, then to the other's body (or collider).
     for (size_t i = 0; i < m_Triggers.size(); ++i)
     {
         TriggerRecord const record = m_Triggers[i];
@@ -639,8 +678,11 @@ void PhysicsManager::DispatchReports()
         second->SendMessageAny(message, data);
     }
     m_Triggers.clear();
+}
 
-    // Collisions: enter, exit and stay as the events say, to the first party and then the second.
+void PhysicsManager::DispatchCollisionReports()
+{
+    // Enter, exit and stay as the events say, to the first party and then the second.
     MessageIdentifier const* const messages[3] = {&kEnterContact, &kExitContact, &kStayContact};
     UInt32 const bits[3] = {kit::kNotifyOnStartTouch, kit::kNotifyOnEndTouch, kit::kNotifyOnTouch};
     for (size_t i = 0; i < m_Collisions.size(); ++i)
@@ -652,39 +694,10 @@ void PhysicsManager::DispatchReports()
                 continue;
             for (int side = 0; side < 2; ++side)
             {
-                // Every object is looked up again: an earlier receiver may have destroyed it.
                 Collision collision;
-                collision.events = record.events;
-                collision.flipped = side == 1;
-                collision.rigidbodyA = Resolve<Rigidbody>(record.rigidbodyA);
-                collision.rigidbodyB = Resolve<Rigidbody>(record.rigidbodyB);
-                collision.colliderA = Resolve<Collider>(record.colliderA);
-                collision.colliderB = Resolve<Collider>(record.colliderB);
-                // A record whose objects are gone is dropped.
-                if ((collision.rigidbodyA == nullptr && record.rigidbodyA != 0) ||
-                    (collision.rigidbodyB == nullptr && record.rigidbodyB != 0) ||
-                    (collision.colliderA == nullptr && record.colliderA != 0) ||
-                    (collision.colliderB == nullptr && record.colliderB != 0))
+                if (!ResolveCollision(record, side, collision))
                     break;
-                collision.normalForceSum = record.normalForceSum;
-                collision.frictionForceSum = record.frictionForceSum;
-                collision.relativeVelocity = record.relativeVelocity;
-                m_ResolvedContacts.clear();
-                for (int c = 0; c < record.contactCount; ++c)
-                {
-                    ContactRecord const& contact = m_Contacts[record.firstContact + c];
-                    m_ResolvedContacts.push_back({contact.point, contact.normal, Resolve<Collider>(contact.thisCollider),
-                                                  Resolve<Collider>(contact.otherCollider)});
-                }
-                collision.contacts = m_ResolvedContacts.data();
-                collision.contactCount = static_cast<int>(m_ResolvedContacts.size());
-                Krelo::Component* receiver = nullptr;
-                if (side == 0)
-                    receiver = collision.rigidbodyA != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyA)
-                                                               : collision.colliderA;
-                else
-                    receiver = collision.rigidbodyB != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyB)
-                                                               : collision.colliderB;
+                Krelo::Component* receiver = CollisionReceiver(collision, side);
                 if (receiver == nullptr || receiver->GetGameObjectPtr() == nullptr)
                     continue;
                 MessageData data;
@@ -695,9 +708,50 @@ void PhysicsManager::DispatchReports()
     }
     m_Collisions.clear();
     m_Contacts.clear();
+}
 
-    // Joint breaks: the message to the joint's active game object, then the joint component goes. Each
-    // is looked up again: a receiver may have destroyed it, its game object or either body.
+bool PhysicsManager::ResolveCollision(CollisionRecord const& record, int side, Collision& collision)
+{
+    // Every object is looked up again: an earlier receiver may have destroyed it.
+    collision.events = record.events;
+    collision.flipped = side == 1;
+    collision.rigidbodyA = Resolve<Rigidbody>(record.rigidbodyA);
+    collision.rigidbodyB = Resolve<Rigidbody>(record.rigidbodyB);
+    collision.colliderA = Resolve<Collider>(record.colliderA);
+    collision.colliderB = Resolve<Collider>(record.colliderB);
+    // A record whose objects are gone is dropped.
+    if ((collision.rigidbodyA == nullptr && record.rigidbodyA != 0) ||
+        (collision.rigidbodyB == nullptr && record.rigidbodyB != 0) ||
+        (collision.colliderA == nullptr && record.colliderA != 0) ||
+        (collision.colliderB == nullptr && record.colliderB != 0))
+        return false;
+    collision.normalForceSum = record.normalForceSum;
+    collision.frictionForceSum = record.frictionForceSum;
+    collision.relativeVelocity = record.relativeVelocity;
+    m_ResolvedContacts.clear();
+    for (int c = 0; c < record.contactCount; ++c)
+    {
+        ContactRecord const& contact = m_Contacts[record.firstContact + c];
+        m_ResolvedContacts.push_back({contact.point, contact.normal, Resolve<Collider>(contact.thisCollider),
+                                      Resolve<Collider>(contact.otherCollider)});
+    }
+    collision.contacts = m_ResolvedContacts.data();
+    collision.contactCount = static_cast<int>(m_ResolvedContacts.size());
+    return true;
+}
+
+Krelo::Component* PhysicsManager::CollisionReceiver(Collision const& collision, int side)
+{
+    // A side's body, else its collider.
+    if (side == 0)
+        return collision.rigidbodyA != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyA) : collision.colliderA;
+    return collision.rigidbodyB != nullptr ? static_cast<Krelo::Component*>(collision.rigidbodyB) : collision.colliderB;
+}
+
+void PhysicsManager::DispatchJointBreaks()
+{
+    // The message to the joint's active game object, then the joint component goes. Each is looked up
+    // again: a receiver may have destroyed it, its game object or either body.
     for (size_t i = 0; i < m_JointBreaks.size(); ++i)
     {
         JointBreakRecord const record = m_JointBreaks[i];
@@ -716,9 +770,10 @@ void PhysicsManager::DispatchReports()
         }
     }
     m_JointBreaks.clear();
-
-    SetDisableImmediateDestruction(false);
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Interpolation and the scene's replacement
 
 void PhysicsManager::ResetInterpolatedTransformPosition()
 {
@@ -811,6 +866,9 @@ void PhysicsManager::RecreateScene()
     AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Scene queries
+
 bool PhysicsManager::Raycast(Ray const& ray, float distance, RaycastHit& hit, int layerMask)
 {
     kit::RaycastHit kitHit;
@@ -869,6 +927,9 @@ void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
     }
     gPhysicsScene->SetShapePairFlags(*a.GetShape(), *b.GetShape(), ignore ? kit::kIgnorePair : 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The stored form
 
 template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction& transfer)
 {

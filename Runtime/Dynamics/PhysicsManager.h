@@ -28,6 +28,10 @@ class Collider;
 class PhysicMaterial;
 class Rigidbody;
 struct Ray;
+namespace Krelo
+{
+class Component;
+}
 
 // A body between fixed steps (made and owned by its Rigidbody).
 struct RigidbodyInterpolationInfo : public ListNode_
@@ -142,7 +146,14 @@ public:
 private:
     void CreateReports();
     void WriteBackPoses();
+    // The step's reports as messages, in three steps: triggers, collisions, joint breaks.
     void DispatchReports();
+    void DispatchTriggerReports();
+    void DispatchCollisionReports();
+    void DispatchJointBreaks();
+    // A collision record as a side sees it, its objects looked up again; false when one is gone.
+    bool ResolveCollision(CollisionRecord const& record, int side, Collision& collision);
+    static Krelo::Component* CollisionReceiver(Collision const& collision, int side);
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;

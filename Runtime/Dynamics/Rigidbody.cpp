@@ -1,4 +1,16 @@
 // Rigidbody: the kit actor of a body, its life across activation and scenes, and its operations.
+//
+// Sections (each marked "[SECTION] name" below):
+//   Helpers
+//   Construction, the kit actor, activation and loading
+//   Velocities, drag and mass
+//   Gravity, kinematic, rotation and collision flags
+//   Forces and point velocities
+//   Centre of mass and inertia
+//   Pose and moves
+//   Interpolation, sleep, solver and limits
+//   Following the Transform
+//   The stored form
 
 #include "Runtime/Dynamics/Rigidbody.h"
 
@@ -12,6 +24,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+
+// [SECTION] Helpers
 
 namespace
 {
@@ -30,6 +44,9 @@ float SafeDrag(float drag, float fallback)
     return std::isfinite(drag) ? drag : fallback;
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Construction, the kit actor, activation and loading
 
 Rigidbody::Rigidbody(ObjectCreationMode mode)
     : Krelo::Component(mode), m_Actor(nullptr), m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InActiveScene(false),
@@ -205,6 +222,9 @@ void Rigidbody::SupportedMessagesDidChange(int supported)
     m_Actor->SetGroup(group);
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Velocities, drag and mass
+
 Vector3f Rigidbody::GetVelocity() const
 {
     return m_Actor != nullptr ? m_Actor->GetLinearVelocity() : Vector3f(0, 0, 0);
@@ -297,6 +317,9 @@ void Rigidbody::UpdateMassFromShapes()
         m_Actor->UpdateMassFromShapes(0.0f, m_Actor->GetMass());
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Gravity, kinematic, rotation and collision flags
+
 bool Rigidbody::GetUseGravity() const
 {
     return m_Actor != nullptr ? !m_Actor->ReadBodyFlag(kit::kBodyDisableGravity) : m_UseGravity;
@@ -383,6 +406,9 @@ void Rigidbody::SetUseConeFriction(bool use)
     else
         m_Actor->RaiseActorFlag(kit::kActorConeFriction);
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Forces and point velocities
 
 void Rigidbody::AddForce(Vector3f const& force, int mode)
 {
@@ -483,6 +509,9 @@ Vector3f Rigidbody::GetRelativePointVelocity(Vector3f const& point) const
     return m_Actor != nullptr ? m_Actor->GetLocalPointVelocity(point) : Vector3f(0, 0, 0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Centre of mass and inertia
+
 Vector3f Rigidbody::GetCenterOfMass() const
 {
     return m_Actor != nullptr ? m_Actor->GetCMassLocalPosition() : Vector3f(0, 0, 0);
@@ -526,6 +555,9 @@ void Rigidbody::SetInertiaTensorRotation(Quaternionf const& rotation)
     m_AutomaticMassProperties = false;
     m_Actor->SetCMassOffsetLocalOrientation(NormalizeSafe(rotation));
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Pose and moves
 
 Vector3f Rigidbody::GetPosition() const
 {
@@ -606,6 +638,9 @@ void Rigidbody::MoveRotation(Quaternionf const& rotation)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Interpolation, sleep, solver and limits
+
 void Rigidbody::SetInterpolation(int interpolation)
 {
     m_Interpolate = static_cast<UInt8>(interpolation);
@@ -673,6 +708,9 @@ void Rigidbody::SetMaxAngularVelocity(float velocity)
     if (m_Actor != nullptr && CheckFiniteArgument(velocity, "Rigidbody.maxAngularVelocity"))
         m_Actor->SetMaxAngularVelocity(velocity);
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Following the Transform
 
 void Rigidbody::FetchPoseFromTransform()
 {
@@ -804,6 +842,9 @@ void Rigidbody::RecoverFromNonFinitePose()
     m_Actor->SetAngularVelocity(Vector3f(0, 0, 0));
     m_Actor->PutToSleep();
 }
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The stored form
 
 template <class TransferFunction> void Rigidbody::Transfer(TransferFunction& transfer)
 {
