@@ -130,6 +130,18 @@ function(krelo_fuzz_target name)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
+# krelo_bench_settings(<target>): the compile settings of benchmark code. In the sanitizer tree, whose
+# ctest smoke-runs each program for one iteration, it is built unoptimised as test code is (-O1 under
+# the sanitizers takes twice as long to compile it; the libraries keep their own optimisation); the
+# release tree (`make bench`) builds it optimised.
+function(krelo_bench_settings name)
+  # A program's sources share helper names with their support files; jumbo units gain nothing here.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(KRELO_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
 # krelo_bench(<name> <source> DEPS <targets>... [SMOKE_ARGS <arguments>...]): one Google Benchmark program.
 # In a tree with the tests (CI's configures it with -DKRELO_BENCH=ON), ctest runs it as a smoke test
 # (label "bench"): one iteration of every benchmark, with SMOKE_ARGS for programs that take their own.
@@ -137,8 +149,7 @@ function(krelo_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  # A program's sources share helper names with their support files; jumbo units gain nothing here.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  krelo_bench_settings(${name})
   set_property(GLOBAL APPEND PROPERTY KRELO_BENCHES ${name})
   if(KRELO_TESTS)
     add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0 ${ARG_SMOKE_ARGS}

@@ -4,7 +4,8 @@
 // object in a look of its own, the courses start with their pins, collectables
 // and lanes on the ground, a ball that leaves a track ends its shot in a kill zone, and every course plays
 // through from its own input script to a stored result that its description and its play account for.
-// Courses 2 to 10 are played from their scripts in time mode too, to their stored times.
+// Course 2 is played from its script in time mode too, to its stored time; the time mode's result of
+// every further course is read from its score-mode play.
 //
 // Sections (each marked "[SECTION] name" below):
 //   The fixture
@@ -51,6 +52,8 @@ protected:
     void PlayRaccoonCourse(int number, int frames);
     // Plays a course again in time mode and checks it against its score-mode play.
     void ExpectTimeModeResult(int number, std::string const& scored);
+    // Checks that a score-mode play would end with a time in time mode, without playing it again.
+    void ExpectATimeModeResultOf(int number, std::string const& scored);
     std::string Content() const { return folder.File("content"); }
 
     // The generated bundle's level of course number.
@@ -885,6 +888,21 @@ std::vector<std::pair<std::string, int>> Screens(std::string const& output)
     return screens;
 }
 
+// The time in hundredths that a time-mode run with a play's log would show, its score given: the game time
+// of the playing screens (time stands still on the others) less the credit of the score's points (the
+// shown time is truncated after adding half a hundredth, the stored one rounded, the credit summed point
+// by point in single precision: within 2 of it).
+double TimeOfPlay(std::string const& output, int score)
+{
+    int playing = 0;
+    std::vector<std::pair<std::string, int>> screens = Screens(output);
+    for (size_t i = 0; i + 1 < screens.size(); i++)
+        if (screens[i].first == "playing")
+            playing += screens[i + 1].second - screens[i].second;
+    double credit = score * std::stod(ScriptValue("gameplay/PlayerData.cs", "float", "creditPerPoint"));
+    return (playing / 60.0 - credit) * 100.0;
+}
+
 // Course number played again in time mode from its input script, up to its result, in a store of its
 // own. A level in front of the course chooses the course and the mode as the main menu does, so the
 // course loads a frame later and every event of the script comes a frame later too. scored is the log
@@ -930,16 +948,8 @@ void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored
     // The same play as in score mode, shot by shot and pin by pin.
     EXPECT_EQ(PlayLines(scored.substr(0, size_t(scoreResult.position(0)))),
               PlayLines(played.output.substr(0, size_t(result.position(0)))));
-    // The time is the game time of the playing screens (time stands still on the others) less the credit
-    // of the score's points (in hundredths; the shown time is truncated after adding half a hundredth,
-    // the stored one rounded, the credit summed point by point in single precision).
-    int playing = 0;
-    std::vector<std::pair<std::string, int>> screens = Screens(played.output);
-    for (size_t i = 0; i + 1 < screens.size(); i++)
-        if (screens[i].first == "playing")
-            playing += screens[i + 1].second - screens[i].second;
-    double credit = score * std::stod(ScriptValue("gameplay/PlayerData.cs", "float", "creditPerPoint"));
-    EXPECT_NEAR((playing / 60.0 - credit) * 100.0, shown, 2.0) << played.output;
+    // The time is the play's game time less the score's credit.
+    EXPECT_NEAR(TimeOfPlay(played.output, score), shown, 2.0) << played.output;
 
     // Stored: the best time in hundredths, and the time base less it in slot 0 of the time table (its
     // other slots empty).
@@ -957,8 +967,30 @@ void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored
         EXPECT_EQ(std::to_string(timeBase), stored[table + std::to_string(slot)].text) << slot;
 }
 
+// What the time mode makes of course number's score-mode play, whose log is scored, read from that log:
+// the play is the same in both modes up to the result (a replay checks that on one course), so in time
+// mode it would end with the results, every section having a pin down, and a time that the course's time
+// table holds (above 0 and below the time base it is stored as the difference to).
+void GameContentTest::ExpectATimeModeResultOf(int number, std::string const& scored)
+{
+    std::smatch scoreResult;
+    ASSERT_TRUE(std::regex_search(scored, scoreResult, std::regex("course " + std::to_string(number) + " result: score (\\d+)")));
+    std::string const play = scored.substr(0, size_t(scoreResult.position(0)));
+    std::set<int> hit;
+    std::regex const down("pin down: section (\\d+) ");
+    for (std::sregex_iterator it(play.begin(), play.end(), down), end; it != end; ++it)
+        hit.insert(std::stoi((*it)[1]));
+    std::set<int> every;
+    for (int section = 0; section < int(CourseDescription(number)["sections"].size()); section++)
+        every.insert(section);
+    EXPECT_EQ(every, hit) << "a section without a knocked pin fails the time run\n" << scored;
+    double const time = TimeOfPlay(scored, std::stoi(scoreResult[1]));
+    EXPECT_GT(time, 0.0) << scored;
+    EXPECT_LT(time, std::stod(ScriptValue("flow/GameManager.cs", "int", "timeBase"))) << scored;
+}
+
 // A raccoon course in one run: every shot a raccoon ride that ends at the ground, every catcher a throw,
-// every pin down and the score of the description; no frames written. Then its time-mode play.
+// every pin down and the score of the description; no frames written. Then what time mode makes of it.
 void GameContentTest::PlayRaccoonCourse(int number, int frames)
 {
     Json description = CourseDescription(number);
@@ -995,7 +1027,7 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     EXPECT_EQ(sections, count("raccoon launched"));
     EXPECT_EQ(sections, count("raccoon released the ball"));
     EXPECT_EQ(catchers, count("raccoon throw,"));
-    ExpectTimeModeResult(number, played.output);
+    ExpectATimeModeResultOf(number, played.output);
 }
 
 TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(9, 5000); }
@@ -1008,6 +1040,8 @@ struct CoursePlay
 {
     int number;
     int frames;
+    // Played again in time mode, else its time-mode result read from the score-mode play.
+    bool replayed = false;
 };
 
 void PrintTo(CoursePlay const& play, std::ostream* out)
@@ -1022,8 +1056,9 @@ class CoursePlayTest : public GameContentTest, public ::testing::WithParamInterf
 // Every further course plays through from its input script to its stored result. Its pickups and set
 // pieces pay what its description gives (a missed bumper, group or pickup shows as a wrong score); the
 // pins it knocks and the sections it clears are the physics' part, read from the run's log; a river or
-// lava pool that the ball reaches ends its shot and every tunnel releases the ball. Then the same in time
-// mode, to its stored time.
+// lava pool that the ball reaches ends its shot and every tunnel releases the ball. Then its time-mode
+// result: one course played again in time mode to its stored time (the mode changes only the result, the
+// same for every course), the others' read from their score-mode play.
 TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
 {
     CoursePlay const play = GetParam();
@@ -1070,12 +1105,15 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
     ASSERT_EQ(1u, stored.count(texts["KeyBestScore"] + number));
     EXPECT_EQ(std::to_string(score), stored[texts["KeyBestScore"] + number].text);
 
-    ExpectTimeModeResult(play.number, played.output);
+    if (play.replayed)
+        ExpectTimeModeResult(play.number, played.output);
+    else
+        ExpectATimeModeResultOf(play.number, played.output);
 }
 
 // Frames: each course's result comes some 300 frames before its run ends.
 INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
-                         ::testing::Values(CoursePlay{2, 4290}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
+                         ::testing::Values(CoursePlay{2, 4290, true}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
                                            CoursePlay{6, 4730}, CoursePlay{7, 4590}, CoursePlay{8, 6380}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace

@@ -552,6 +552,7 @@ TEST_F(GameSoundTest, WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent)
     // ... then the whole game from its splash: the menu's presses up to the course (frames 0 to 495), and
     // the pause menu of the course (paused at frame 1732, resumed at 1762), are silent.
     game.description["levels"] = levels;
+    game.KeepLevelsThrough("Course1");
     game.Build();
     ASSERT_NO_FATAL_FAILURE(Hear(game.Bundle(), KRELO_SOURCE_ROOT "/game/content/play-input.txt", 1770));
     EXPECT_NE(std::string::npos, output.find("menu screen 1 at frame")) << output;

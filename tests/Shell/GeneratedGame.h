@@ -16,6 +16,25 @@ public:
     std::string Content() const { return File("content"); }
     std::string Bundle() const { return File("bundle"); }
 
+    // Drops the levels after the one whose scene name holds name. A run that goes no further than that
+    // level plays the same without them (the game loads its scenes by name), and its bundle builds in a
+    // fraction of the time: kdata under the sanitizers takes some 70 s of CPU time for the whole game's,
+    // 9 s for its scenes up to course 1.
+    void KeepLevelsThrough(std::string const& name)
+    {
+        Json kept = Json::array();
+        for (Json const& level : description["levels"])
+        {
+            kept.push_back(level);
+            if (level["name"].get<std::string>().find("/" + name + ".scene") != std::string::npos)
+            {
+                description["levels"] = kept;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no level " << name;
+    }
+
     // Sets the fields of every behaviour of class className in every level's scene file.
     void SetBehaviourFields(std::string const& className, Json const& fields)
     {

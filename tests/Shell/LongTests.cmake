@@ -1,7 +1,7 @@
 # Read by ctest after the discovered tests: the tests that play a whole course get a longer limit than
-# the suite's 300 s (two headless play-throughs under the sanitizers on a loaded machine: course 1's side
-# by side, each further course's in score mode and then in time mode), and so do the ones that build and
-# start every generated scene in turn.
+# the suite's 300 s (headless play-throughs under the sanitizers on a loaded machine: course 1's two side
+# by side, course 2's in score mode and then in time mode, each further course's in score mode), and so
+# do the ones that build and start every generated scene in turn.
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES TIMEOUT 1200)
 # Course 1 loaded three times (start, restart, then the main menu) under the sanitizers: about 30 s alone,
 # 104 s on a fully loaded machine.
@@ -37,27 +37,51 @@ set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsColl
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
 # A careless player on every course, two at a time, each up to its third aimed shot (some 600 frames).
 set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES TIMEOUT 1500)
-# The longest tests start first, so that on few cores none of them is left to run alone at the end: ctest
-# runs tests in descending COST when it has no times of its own yet (a clean tree). The figures are their
-# seconds under the sanitizers on one core, roughly.
-set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 300)
-set_tests_properties(test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES COST 150)
-set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript
-                     test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes
-                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 200)
-foreach(course 2 3 4 5 6 7)
-  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 180)
-endforeach()
-set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
-                     PROPERTIES COST 240)
-set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround
-                     test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
-                     test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 150)
+# The longest tests start first, so that on two cores none of them is left to run alone at the end: ctest
+# runs tests in descending COST when it has no times of its own yet (a clean tree, as CI's). The figures
+# are their seconds under the sanitizers in a two-core run (ctest -j 2 on two cores of their own),
+# roughly; the kept plays' fixtures (above) come first, their readers as soon as they are played.
+set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES COST 135)
+set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall
+                     test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES COST 110)
+set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 115)
+set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES COST 95)
+set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course2  # GetParam() = course 2"
+                     PROPERTIES COST 90)
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
-                     test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime
-                     test_shell.GameContentTest.FiftyLevelLoadsKeepNothing
-                     test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES COST 100)
+                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 75)
+foreach(course 7 8)
+  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
+                       PROPERTIES COST 75)
+endforeach()
+foreach(course 5 6)
+  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
+                       PROPERTIES COST 70)
+endforeach()
+set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 65)
+foreach(course 3 4)
+  set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
+                       PROPERTIES COST 55)
+endforeach()
+set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES COST 36)
+set_tests_properties(test_shell.GameContentTest.FiftyLevelLoadsKeepNothing
+                     test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES COST 24)
+set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent PROPERTIES COST 60)
+set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedAheadOfTimeImageIsRefusedByName
+                     test_shell.GameReplayTest.TheResultsStayWhenTheNextShotWaitEndsWithTheEndDelay
+                     test_shell.GameReplayTest.TheLauncherShowsItsFireButtonAndAimPictureWhileAiming
+                     test_shell.MainMenuRunTest.TapsOnTheFadingPlayButtonDoNotHoldBackTheCoursePanel PROPERTIES COST 30)
+set_tests_properties(test_shell.HighScoreRunTest.ANewerBestStoredDuringTheSubmissionStaysPending
+                     test_shell.ScriptedPlayerTest.AStrictRunFailsOnTheErrorsTheEngineLogs
+                     test_shell.GameReplayTest.AShotEndingAfterTheLastSectionPreparesNoNextShot
+                     test_shell.GameReplayTest.ARestartBeforeTheNextShotStartsAFreshRun PROPERTIES COST 23)
+set_tests_properties(test_shell.RenderedFrameTest.AHeadlessRunsResidentSizeStaysFlat
+                     test_shell.GameReplayTest.EveryTextOfEveryScreenFitsItsRectangle
+                     test_shell.GameReplayTest.AKillAtTheLoggedResultKeepsTheResult
+                     test_shell.HighScoreRunTest.AResultStaysPendingWhileTheServiceIsDownAndGoesOutOnTheNextRun
+                     test_shell.HighScoreRunTest.AResultStoredWhileItsAnswerWasLostIsStoredOnce
+                     test_shell.GameScriptTest.PlayerKilledWhileSavingKeepsTheOldOrTheNewPreferences
+                     test_shell.GameReplayTest.AHandicapEndsWhenItsPickupIsSwitchedOffWhileItRuns PROPERTIES COST 16)
 # Course 1 played in the test's own process (through its first shot, or its start where the runtime
 # compiles every method), its compiled code watched: 80-150 s alone under the sanitizers, 550 s on a
 # fully loaded machine.
@@ -74,8 +98,8 @@ set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBoth
                      test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone
                      test_shell.GameContentTest.FiftyLevelLoadsKeepNothing PROPERTIES TIMEOUT 900)
 set_tests_properties(test_shell.GameScriptTest.TheGuiFollowsTheSurfaceSizeInBothOrientations
-                     test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 50)
-set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 30)
+                     test_shell.GameContentTest.ABallThatLeavesTheTrackEndsItsShotInAKillZone PROPERTIES COST 18)
+set_tests_properties(test_shell.ScriptedPlayerTest.TheGameBundleRunsItsBehaviour PROPERTIES COST 10)
 # The whole game from its splash to course 1's pause menu heard through the audio output under the
 # sanitizers (course 1 from the menu and alone are the kept plays' sound); the menu and course 1 twice
 # each from stores with a switch off; and the window started twice under Xvfb.
@@ -89,7 +113,7 @@ set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePa
 # on a loaded machine.
 set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedDataFileEndsTheRunByItself
                      test_shell.DamagedBundleTest.EveryDamagedAssemblyEndsTheRunByItself
-                     test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself PROPERTIES TIMEOUT 900 COST 120)
+                     test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself PROPERTIES TIMEOUT 900 COST 15)
 # Course 1's bundle started 40 and 21 times, files of its data folder as FIFOs, folders, links or sparse
 # files: 15-45 s, most runs ending at start.
 set_tests_properties(test_shell.OtherKindOfFileTest.EveryFileAsAFifoFolderOrLinkIsRefusedByName

@@ -123,7 +123,9 @@ SharedPlay WholeGamePlay(bool fresh)
 PlayerRun PlayAgainstService(std::string const& folder, std::string const& input, int frames, std::string const& arguments,
                              bool checkLeaks)
 {
+    // The plays go from the splash through the menu into course 1 and back: the further courses stay out.
     GeneratedGame game(folder);
+    game.KeepLevelsThrough("Course1");
     std::string const scores = folder + "/scores.sqlite", prefs = folder + "/prefs";
     PlayerRun run;
     // The leak checker's own failure to stop the player's threads at exit (no report of a leak, the

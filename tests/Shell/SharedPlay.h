@@ -43,8 +43,8 @@ int const kWholeGamePlayFrames = 5060;
 int const kWholeGamePlayEvery = 50;
 SharedPlay WholeGamePlay(bool fresh = false);
 
-// A play of the generated game's bundle against a fresh high-score service, as WholeGamePlay plays it,
-// into folder: input for frames frames with the extra player arguments; with checkLeaks under the leak
+// A play of the generated game's bundle (its scenes up to course 1) against a fresh high-score service,
+// as WholeGamePlay plays it, into folder: input for frames frames with the extra player arguments; with checkLeaks under the leak
 // checker (a run whose checker gave up at exit is played once more).
 PlayerRun PlayAgainstService(std::string const& folder, std::string const& input, int frames, std::string const& arguments,
                              bool checkLeaks);
