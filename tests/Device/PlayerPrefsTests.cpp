@@ -1,3 +1,15 @@
+// The preferences store on the real file system: values through the text form and across processes,
+// when changes reach the file (timing, kills, forked children), damaged, foreign and oversized stores,
+// two runs and two processes on one store, and the store's lock.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The fixture and the log it records
+//   Values and their file
+//   When writes happen: timing, kills and forks
+//   Damaged, foreign and oversized stores
+//   Two runs and two processes on one store
+//   The lock
+
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStore.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefsStoreForTests.h"
@@ -23,6 +35,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// [SECTION] The fixture and the log it records
 
 namespace
 {
@@ -73,6 +87,8 @@ protected:
     std::string folder;
     std::string path;
 };
+
+// [SECTION] Values and their file
 
 TEST_F(PlayerPrefsTest, ReadsGoThroughTheTextForm)
 {
@@ -166,6 +182,8 @@ TEST_F(PlayerPrefsTest, AValueOutlivesTheProcessThatWroteIt)
     EXPECT_EQ(1234, PlayerPrefs::GetInt("best score"));
     EXPECT_NE(PlayerPrefs::StorePathForInstall("/other/Ball Course"), path) << "one store per install";
 }
+
+// [SECTION] When writes happen: timing, kills and forks
 
 // Between the start and the end of a run, SyncIfDue brings each change to the file within a second: at
 // once after a quiet call, else when the second since the last write is over.
@@ -292,6 +310,8 @@ TEST_F(PlayerPrefsTest, AForkedChildWritesWithoutItsParentsWriterThread)
     EXPECT_EQ(9, PlayerPrefs::GetInt("level"));
     EXPECT_TRUE(gPrefsLog.empty()) << gPrefsLog[0];
 }
+
+// [SECTION] Damaged, foreign and oversized stores
 
 // Only damaged lines are lost: the lines after a damaged one (one bad byte near the start) are kept.
 TEST_F(PlayerPrefsTest, ADamagedFileKeepsEveryIntactLine)
@@ -573,6 +593,8 @@ TEST_F(PlayerPrefsTest, AReadErrorThatMayPassLeavesTheStoreAsItIs)
     EXPECT_EQ(1250, PlayerPrefs::GetInt("best"));
 }
 
+// [SECTION] Two runs and two processes on one store
+
 // Two runs of one install: each write changes only the keys its run changed, over what the file holds
 // then, so neither run's results are lost; a key both changed holds the last write's value.
 TEST_F(PlayerPrefsTest, TwoRunsOnOneStoreKeepBothResults)
@@ -641,6 +663,8 @@ TEST_F(PlayerPrefsTest, WritesOfTwoProcessesAtOnceLoseNothing)
         for (int i = 0; i < writes; i++)
             EXPECT_EQ(i, PlayerPrefs::GetInt(Format("run %d key %d", run, i), -1)) << run << " " << i;
 }
+
+// [SECTION] The lock
 
 // A folder, a link or a pipe where the store's lock goes makes the store read-only for the run, with one
 // warning (as a store path that is not a regular file does): the run keeps its values, and the first

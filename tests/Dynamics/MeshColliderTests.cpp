@@ -1,6 +1,13 @@
 // Mesh collision data and mesh colliders on the real kit: cooking and its refusals, sharing of unscaled
 // kit meshes, private meshes of scaled colliders, the mesh's deletion, and bodies on triangle and convex
 // meshes.
+//
+// Sections (each marked "[SECTION] name" below):
+//   The fixture
+//   Cooking and its refusals
+//   Sharing, rebuilding and the mesh's life
+//   Bodies on meshes
+//   Queries, contacts and hits
 
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -23,6 +30,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// [SECTION] The fixture
 
 namespace
 {
@@ -56,6 +65,8 @@ protected:
         return collider;
     }
 };
+
+// [SECTION] Cooking and its refusals
 
 TEST_F(MeshColliderTest, CookingScalesPointsWithoutTranslationAndFlipsNegativeScale)
 {
@@ -331,6 +342,8 @@ TEST(MeshCooking, CountsBeyondTheCookedBytesAreRefusedWithoutArraysOfThatSize)
     }
 }
 
+// [SECTION] Sharing, rebuilding and the mesh's life
+
 TEST_F(MeshColliderTest, UnscaledCollidersShareTheMeshsKitMeshAndScaledOnesCookTheirOwn)
 {
     Mesh& mesh = MakeBoxMesh(0.5f);
@@ -505,6 +518,8 @@ TEST_F(MeshColliderTest, UsageFlagsCookAtLoadAfterAThreadedStepOnly)
     }
 }
 
+// [SECTION] Bodies on meshes
+
 TEST_F(MeshColliderTest, ABallRollsDownATriangleRampInContactAndWithTheSpeedEnergyAllows)
 {
     // A 30 degree ramp falling 5 units over its length, then level ground at its foot.
@@ -559,6 +574,8 @@ TEST_F(MeshColliderTest, AConvexMeshBodyTumblesAndComesToRest)
     // It lies on a face: the centre half the box above the ground, within the hull margin.
     EXPECT_NEAR(0.5f, thing.QueryComponent<Transform>()->GetPosition().y, 0.03f);
 }
+
+// [SECTION] Queries, contacts and hits
 
 TEST_F(MeshColliderTest, QueriesHitTriangleMeshes)
 {
