@@ -40,6 +40,27 @@ Glazewerk::ChannelAssigns PositionsAndNormals()
     c.Bind(kShaderChannelNormal, kVertexCompNormal);
     return c;
 }
+// Takes and releases a strip chunk of each vertex count (of the channels in mask), then ends the frame:
+// how many of the chunks came in blocks not in seen (which gains them).
+int FreshBlocksOfFrame(GfxDevice& device, unsigned mask, std::vector<unsigned> const& vertexCounts,
+                       std::vector<void*>& seen)
+{
+    DynamicVBO& dyn = device.GetDynamicVBO();
+    int fresh = 0;
+    for (unsigned vertices : vertexCounts)
+    {
+        void* block = nullptr;
+        EXPECT_TRUE(dyn.GetChunk(mask, vertices, 0, DynamicVBO::kDrawTriangleStrip, &block, nullptr));
+        dyn.ReleaseChunk(0, 0);
+        if (std::find(seen.begin(), seen.end(), block) == seen.end())
+        {
+            seen.push_back(block);
+            ++fresh;
+        }
+    }
+    device.PresentFrame();
+    return fresh;
+}
 } // namespace
 
 TEST_F(GfxDeviceTest, MeshCopyDropsTangentsAndReusesItsBlock)
@@ -312,25 +333,11 @@ TEST_F(GfxDeviceTest, ChunkLifecycleAndDeferredFrees)
 
 TEST_F(GfxDeviceTest, FramesOfChangingChunkCountsReuseTheBlocksOfEarlierFrames)
 {
-    DynamicVBO& dyn = m_Device->GetDynamicVBO();
-    auto& gles = static_cast<DynamicGLESVBO&>(dyn);
+    auto& gles = static_cast<DynamicGLESVBO&>(m_Device->GetDynamicVBO());
     std::vector<void*> seen;
-    // Each frame's chunks and whether each block was one seen before
-    auto frame = [&](int chunks) {
-        int fresh = 0;
-        for (int chunk = 0; chunk < chunks; ++chunk)
-        {
-            void* block = nullptr;
-            EXPECT_TRUE(dyn.GetChunk(1 << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawTriangleStrip, &block, nullptr));
-            dyn.ReleaseChunk(0, 0);
-            if (std::find(seen.begin(), seen.end(), block) == seen.end())
-            {
-                seen.push_back(block);
-                ++fresh;
-            }
-        }
-        m_Device->PresentFrame();
-        return fresh;
+    // Frames of that many chunks of 8 vertices
+    auto frame = [&](unsigned chunks) {
+        return FreshBlocksOfFrame(*m_Device, 1 << kShaderChannelVertex, std::vector<unsigned>(chunks, 8), seen);
     };
     // Steady frames of three chunks need four blocks and then no new one
     frame(3);
@@ -453,26 +460,10 @@ TEST_F(GfxDeviceTest, TwoTextureUnitsSwitchTheClientUnitOncePerDraw)
 
 TEST_F(GfxDeviceTest, AChunkGrowingFromFrameToFrameTakesNoNewBlockOnceTheFirstFramesGaveTheirs)
 {
-    DynamicVBO& dyn = m_Device->GetDynamicVBO();
     std::vector<void*> seen;
     // A frame of a small chunk and one of 2 * points vertices of position, colour and uv (a trail).
-    auto frame = [&](unsigned points) {
-        int fresh = 0;
-        for (unsigned vertices : {4u, 2 * points})
-        {
-            void* block = nullptr;
-            const unsigned mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
-            EXPECT_TRUE(dyn.GetChunk(mask, vertices, 0, DynamicVBO::kDrawTriangleStrip, &block, nullptr));
-            dyn.ReleaseChunk(0, 0);
-            if (std::find(seen.begin(), seen.end(), block) == seen.end())
-            {
-                seen.push_back(block);
-                ++fresh;
-            }
-        }
-        m_Device->PresentFrame();
-        return fresh;
-    };
+    const unsigned mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
+    auto frame = [&](unsigned points) { return FreshBlocksOfFrame(*m_Device, mask, {4u, 2 * points}, seen); };
     frame(2);
     frame(3);
     // A point a frame up to 80 (3,840 bytes).
