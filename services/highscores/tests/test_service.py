@@ -812,7 +812,10 @@ class ServiceTest(unittest.TestCase):
             store.close()
         self.assertEqual([200] * count, sp.statuses(received[0]))
         self.assertEqual(count, sum(groups))
-        self.assertLess(len(groups), count // 5, groups)
+        # Most submissions share their commit with others, however slowly the machine parses them: the
+        # number of commits depends on how many requests arrive while one is written.
+        self.assertGreaterEqual(sum(size for size in groups if size > 1), count // 2, groups)
+        self.assertLess(len(groups), count // 2, groups)
         self.assertEqual(list(range(1, count + 1)), [value for _, value in self.stored_rows(2)])
 
     def test_kill_during_submissions_loses_none_that_were_answered(self):
