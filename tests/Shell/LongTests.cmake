@@ -23,6 +23,14 @@ set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithout
 set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 250)
 set_tests_properties(test_shell.SharedPlayTest.WholeGame PROPERTIES FIXTURES_SETUP whole-game-play TIMEOUT 900 COST 400)
 set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES FIXTURES_REQUIRED course-one-play)
+# The replay checks' course 1 bundle, built once for the replay tests' runs.
+set_tests_properties(test_shell.SharedPlayTest.ReplayCourse PROPERTIES FIXTURES_SETUP replay-course COST 30)
+set_tests_properties(test_shell.GameReplayTest.TheResultsStayWhenTheNextShotWaitEndsWithTheEndDelay
+                     test_shell.GameReplayTest.AShotEndingAfterTheLastSectionPreparesNoNextShot
+                     test_shell.GameReplayTest.ARestartBeforeTheNextShotStartsAFreshRun
+                     test_shell.GameReplayTest.AHandicapEndsWhenItsPickupIsSwitchedOffWhileItRuns
+                     test_shell.GameReplayTest.TheLauncherShowsItsFireButtonAndAimPictureWhileAiming
+                     test_shell.GameReplayTest.AKillAtTheLoggedResultKeepsTheResult PROPERTIES FIXTURES_REQUIRED replay-course)
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES FIXTURES_REQUIRED whole-game-play)
 set_tests_properties(test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone

@@ -21,11 +21,12 @@ std::string PlaysFolder()
     return std::string(KRELO_SHARED_PLAYS_DIR);
 }
 
-// The newest of the files a kept play depends on: the player, this test program and the stamps of the
-// generated content and of the course bundles.
+// The newest of the files a kept play depends on: the player, this test program, the game's test
+// behaviours and the stamps of the generated content and of the course bundles.
 std::filesystem::file_time_type NewestInput()
 {
-    std::vector<std::string> inputs = {KRELO_PLAYER_PATH, "/proc/self/exe", std::string(KRELO_GENERATED_CONTENT) + ".stamp"};
+    std::vector<std::string> inputs = {KRELO_PLAYER_PATH, "/proc/self/exe", KRELO_MANAGED_DIR "/KreloGameTests.dll",
+                                       std::string(KRELO_GENERATED_CONTENT) + ".stamp"};
     std::error_code error;
     for (auto const& entry : std::filesystem::directory_iterator(KRELO_GENERATED_BUNDLES, error))
         if (entry.path().extension() == ".stamp")

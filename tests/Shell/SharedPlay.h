@@ -3,9 +3,9 @@
 // Player runs that several tests assert on, each played once and kept in the build's test folder
 // (shared-plays/NAME: the run's status and output, and whatever it wrote into its folder there): the
 // first test that asks for a play plays it, the others read what it kept. A lock makes tests that ask at
-// once wait for the one play; a kept play is played again once the player, the test program, the
-// generated content or the course bundles are newer than it. ctest plays each in a fixture test of its
-// own (SharedPlayTest.*) before the tests that read it (tests/Shell/LongTests.cmake).
+// once wait for the one play; a kept play is played again once the player, the test program, the game's
+// test behaviours, the generated content or the course bundles are newer than it. ctest plays each in a
+// fixture test of its own (SharedPlayTest.*) before the tests that read it (tests/Shell/LongTests.cmake).
 //
 // A new assertion on a play: read the play (CourseOnePlay() and so on) in the test, assert on its
 // run.output, its frames (File("frames/frame-NNNNNN.png")), its store or its sound (File("mix.wav")), and
@@ -42,6 +42,11 @@ SharedPlay CourseOnePlay(bool fresh = false);
 int const kWholeGamePlayFrames = 5060;
 int const kWholeGamePlayEvery = 50;
 SharedPlay WholeGamePlay(bool fresh = false);
+
+// Not a play but a kept bundle (bundle/; the run is kdata's): course 1 of the generated game with the
+// replay checks in its scene, their scenario chosen by each run's KRELO_REPLAY_SCENARIO
+// (tests/Shell/GameReplayTests.cpp).
+SharedPlay ReplayCourseBundle(bool fresh = false);
 
 // A play of the generated game's bundle (its scenes up to course 1) against a fresh high-score service,
 // as WholeGamePlay plays it, into folder: input for frames frames with the extra player arguments; with checkLeaks under the leak
