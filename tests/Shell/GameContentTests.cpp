@@ -1,5 +1,6 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
-// builds from its description, a headless run walks through every generated scene, the courses' tracks
+// builds from its description, a headless run walks through every generated scene (one kept play of a
+// bundle of them all serves those checks and the courses' track checks), the courses' tracks
 // differ as intended, each course looks like no other and draws its effects blended and each kind of
 // object in a look of its own, the courses start with their pins, collectables
 // and lanes on the ground, a ball that leaves a track ends its shot in a kill zone, and every course plays
@@ -18,6 +19,7 @@
 //   Time mode and the raccoon courses
 //   Every course played to its stored results
 //   Level loads that keep nothing
+//   The kept play of every scene
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Serialize/DataFileTestUtility.h"
@@ -44,6 +46,44 @@ using kdata::Json;
 
 namespace
 {
+// A first level whose cycler loads each further level in turn (loads in all), framesPerLevel frames each.
+Json Cycler(int loads, int framesPerLevel)
+{
+    return Json{{"name", "Cycler.scene"},
+                {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
+}
+
+// A level of the generated content in folder content with objects added, written beside the original
+// (files named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
+Json WithObjects(std::string const& content, Json const& level, std::string const& file, Json const& added)
+{
+    std::ifstream in(content + "/" + level["file"].get<std::string>());
+    Json objects = Json::parse(in)["objects"];
+    for (Json const& entry : added)
+        objects.push_back(entry);
+    std::string sceneText = Json{{"objects", objects}}.dump();
+    kdata::WriteBinaryFile(content + "/scenes/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+    return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
+}
+
+// The census behaviour's objects: it logs its level's name and game objects as the level starts.
+Json Census()
+{
+    return TestBehaviourObjects(900001, "Census", "SceneCensus", Json::object());
+}
+
+// Bundles the generated game's description with the test assembly and the given levels into bundle:
+// kdata's run.
+PlayerRun BundleLevels(std::string const& content, Json description, Json const& levels, std::string const& bundle)
+{
+    description["scripts"]["assemblies"].push_back("KreloGameTests.dll");
+    description["levels"] = levels;
+    std::string path = content + "/census-bundle.json";
+    std::string text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    return RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + bundle + "' --assemblies '" KRELO_MANAGED_DIR "'", NoLeakCheck());
+}
+
 class GameContentTest : public ::testing::Test
 {
 protected:
@@ -76,37 +116,13 @@ protected:
         return scene;
     }
 
-    // A level of the generated bundle with a census behaviour added, written beside the original (files
-    // named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
-    Json WithCensus(Json const& level, std::string const& file)
-    {
-        std::ifstream in(Content() + "/" + level["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        for (Json const& entry : TestBehaviourObjects(900001, "Census", "SceneCensus", Json::object()))
-            objects.push_back(entry);
-        std::string sceneText = Json{{"objects", objects}}.dump();
-        kdata::WriteBinaryFile(Content() + "/scenes/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
-    }
-
-    // A first level whose cycler loads each further level in turn (loads in all), framesPerLevel frames each.
-    static Json Cycler(int loads, int framesPerLevel)
-    {
-        return Json{{"name", "Cycler.scene"},
-                    {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
-    }
+    // A level of the generated bundle with a census behaviour added as scenes/FILE.
+    Json WithCensus(Json const& level, std::string const& file) { return WithObjects(Content(), level, file, Census()); }
 
     // Bundles the generated game with the test assembly and the given levels.
     void BuildBundle(Json const& levels)
     {
-        Json bundled = description;
-        bundled["scripts"]["assemblies"].push_back("KreloGameTests.dll");
-        bundled["levels"] = levels;
-        std::string path = Content() + "/census-bundle.json";
-        std::string text = bundled.dump();
-        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     NoLeakCheck());
+        PlayerRun built = BundleLevels(Content(), description, levels, Bundle());
         ASSERT_EQ(0, built.status) << built.output;
     }
     std::string Bundle() const { return folder.File("bundle"); }
@@ -118,20 +134,18 @@ protected:
 
 // [SECTION] Every scene built and loaded
 
+// Every generated scene builds without a warning in the kept bundle of them all (kdata's output), and the
+// description lists them in the game's order.
 TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
 {
+    SharedPlay const play = AllScenesPlay();
+    std::string const built = ReadText(play.File("bundle.log"));
+    ASSERT_EQ(0, play.run.status) << RunReport(play.run);
+    EXPECT_EQ(std::string::npos, built.find("warning")) << built;
     ASSERT_TRUE(description["levels"].is_array());
     std::vector<std::string> names;
     for (Json const& level : description["levels"])
-    {
-        std::string scene = Content() + "/" + level["file"].get<std::string>();
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + scene + "' -o '" + folder.File("scene.data") +
-                                                           "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     NoLeakCheck());
-        EXPECT_EQ(0, built.status) << scene << "\n" << built.output;
-        EXPECT_EQ(std::string::npos, built.output.find("warning")) << scene << "\n" << built.output;
         names.push_back(level["name"].get<std::string>());
-    }
     // The splash first, then the menu and the course template, then the courses in their order.
     ASSERT_GE(names.size(), 5u);
     EXPECT_NE(std::string::npos, names[0].find("Splash"));
@@ -139,19 +153,14 @@ TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
     EXPECT_NE(std::string::npos, names[4].find("Course2"));
 }
 
-// Each generated scene loads and starts in one headless run of a bundle that holds them all: a cycler in
-// front loads each in turn and keeps it for three frames (each scene is some course bundle's, the
-// menu's or the whole game's first level in the plays below).
+// Each generated scene loads and starts in the kept headless run of the bundle that holds them all (each
+// scene is some course bundle's, the menu's or the whole game's first level in the plays below): its
+// census counts its game objects.
 TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
 {
     Json const scenes = description["levels"];
-    Json levels = Json::array({Cycler(int(scenes.size()), 3)});
-    for (size_t k = 0; k < scenes.size(); k++)
-        levels.push_back(WithCensus(scenes[k], "census-" + std::to_string(k) + ".json"));
-    BuildBundle(levels);
-    ASSERT_FALSE(HasFatalFailure());
-    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((scenes.size() + 1) * 3 + 4) + " " + kSmallSurface + " '" + Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    SharedPlay const play = AllScenesPlay();
+    PlayerRun const& run = play.run;
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(scenes.size()))) << run.output;
@@ -530,17 +539,31 @@ std::vector<Json> PinPlaces(std::string const& sceneFile, std::string* problems)
     return places;
 }
 
+// The track checks' objects for course number's scene in the content folder: the places of its pins and
+// the count of its collectables (its description's).
+Json TrackChecks(std::string const& content, Json const& level, int number)
+{
+    std::string problems;
+    std::vector<Json> places = PinPlaces(content + "/" + level["file"].get<std::string>(), &problems);
+    Json pinPlaces = Json::array();
+    for (Json const& p : places)
+        pinPlaces.push_back(p);
+    int collectables = 0;
+    Json const course = CourseDescription(number);
+    for (Json const& section : course["sections"])
+        collectables += section.value("collectables", 0) + (section.contains("group") ? section["group"]["members"].get<int>() : 0);
+    return TestBehaviourObjects(900101, "Track Checks", "TrackChecks", Json{{"pinPlaces", pinPlaces}, {"collectables", collectables}});
+}
+
 // Every course, once started: each of its hundred pins stands upright on the ground in the place the
 // scene gives it, and those places are the HUD's pin table (the head pin nearest the approaching ball,
 // then rows of 2, 3 and 4, pin 1, 3 and 6 on its right, as evenly spaced as the table); every collectable
-// rests above the ground; a ray over every lane triangle finds the ground layer. The ten courses start in
-// turn in one run, each loaded by a cycler in front and kept for eight frames (the checks run in the
-// sixth).
+// rests above the ground; a ray over every lane triangle finds the ground layer. The courses start in
+// turn in the kept run of every scene, whose track checks run in each course's sixth frame.
 TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround)
 {
     int const row[10] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3}, place[10] = {0, 0, 1, 0, 1, 2, 0, 1, 2, 3};
-    int const kCourses = 10, kFramesPerCourse = 8;
-    Json levels = Json::array({Cycler(kCourses, kFramesPerCourse)});
+    int const kCourses = 10;
     for (int number = 1; number <= kCourses; number++)
     {
         Json level = CourseLevel(number);
@@ -561,40 +584,31 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
                     << number << "." << section << "." << n;
             }
         }
-        int collectables = 0;
-        Json const course = CourseDescription(number);
-        for (Json const& section : course["sections"])
-            collectables += section.value("collectables", 0) + (section.contains("group") ? section["group"]["members"].get<int>() : 0);
-        // The check in the course's scene, with the places of its pins.
-        std::ifstream in(Content() + "/" + level["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        Json pinPlaces = Json::array();
-        for (Json const& p : places)
-            pinPlaces.push_back(p);
-        for (Json const& entry : TestBehaviourObjects(900001, "Track Checks", "TrackChecks",
-                                                      Json{{"pinPlaces", pinPlaces}, {"collectables", collectables}}))
-            objects.push_back(entry);
-        std::string sceneText = Json{{"objects", objects}}.dump();
-        std::string file = "scenes/track-checks-" + std::to_string(number) + ".json";
-        kdata::WriteBinaryFile(Content() + "/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        levels.push_back(Json{{"name", level["name"]}, {"file", file}});
     }
-    BuildBundle(levels);
-    ASSERT_FALSE(HasFatalFailure());
-    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((kCourses + 1) * kFramesPerCourse + 4) + " " + kSmallSurface + " '" +
-                                  Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    SharedPlay const play = AllScenesPlay();
+    PlayerRun const& run = play.run;
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
-    // Each course's checks, in the order the cycler loads them, between its load and the next.
-    std::vector<size_t> loaded;
-    for (size_t at = run.output.find("cycler loaded "); at != std::string::npos; at = run.output.find("cycler loaded ", at + 1))
-        loaded.push_back(at);
-    ASSERT_EQ(size_t(kCourses), loaded.size()) << run.output;
-    loaded.push_back(run.output.size());
+    // Each level's part of the log, from its load to the next: "cycler loaded N: level L ...".
+    std::map<int, std::string> parts;
+    std::regex const loaded("cycler loaded \\d+: level (\\d+) ");
+    std::sregex_iterator const end;
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), loaded); it != end; ++it)
+    {
+        std::sregex_iterator const next = std::next(it);
+        size_t const from = size_t(it->position(0)), to = next == end ? run.output.size() : size_t(next->position(0));
+        parts[std::stoi((*it)[1])] = run.output.substr(from, to - from);
+    }
+    Json const& levels = description["levels"];
     for (int number = 1; number <= kCourses; number++)
     {
-        std::string const part = run.output.substr(loaded[size_t(number - 1)], loaded[size_t(number)] - loaded[size_t(number - 1)]);
+        // The course's level of the kept bundle: the cycler's is level 0.
+        int level = 0;
+        for (size_t k = 0; k < levels.size(); k++)
+            if (levels[k]["name"] == CourseLevel(number)["name"])
+                level = int(k) + 1;
+        ASSERT_EQ(1u, parts.count(level)) << number << "\n" << run.output;
+        std::string const& part = parts[level];
         std::smatch done;
         ASSERT_TRUE(std::regex_search(part, done, std::regex("checks done track: \\d+ run, (\\d+) failed"))) << number << "\n" << part;
         EXPECT_EQ("0", done[1].str()) << number << "\n" << part;
@@ -1160,4 +1174,38 @@ TEST_F(GameContentTest, FiftyLevelLoadsKeepNothing)
     EXPECT_LT(late.managed - early.managed, 64 * 1024);
     ASSERT_GT(early.native, 0) << "the allocator's live bytes are unknown";
     EXPECT_LT(late.native - early.native, 16 * 1024);
+}
+
+// [SECTION] The kept play of every scene
+
+SharedPlay AllScenesPlay(bool fresh)
+{
+    return KeptPlay(
+        "all-scenes",
+        [](std::string const& folder) {
+            std::string const content = folder + "/content", prefs = folder + "/prefs";
+            Json const description = CopyGameContent(content);
+            // Each scene with a census, each course's with its track checks too.
+            Json const scenes = description["levels"];
+            Json levels = Json::array({Cycler(int(scenes.size()), kAllScenesFramesPerLevel)});
+            for (size_t k = 0; k < scenes.size(); k++)
+            {
+                Json added = Census();
+                std::smatch course;
+                std::string const name = scenes[k]["name"].get<std::string>();
+                if (std::regex_search(name, course, std::regex("/Course(\\d+)\\.scene$")))
+                    for (Json const& entry : TrackChecks(content, scenes[k], std::stoi(course[1])))
+                        added.push_back(entry);
+                levels.push_back(WithObjects(content, scenes[k], "all-scenes-" + std::to_string(k) + ".json", added));
+            }
+            PlayerRun const built = BundleLevels(content, description, levels, folder + "/bundle");
+            kdata::WriteBinaryFile(folder + "/bundle.log", std::vector<UInt8>(built.output.begin(), built.output.end()));
+            if (built.status != 0)
+                return built;
+            std::filesystem::create_directories(prefs);
+            return RunPlayer("--headless --frames " + std::to_string((scenes.size() + 1) * kAllScenesFramesPerLevel + 4) + " " +
+                                 kSmallSurface + " '" + folder + "/bundle'",
+                             "KRELO_PREFS_DIR='" + prefs + "' " + NoLeakCheck());
+        },
+        fresh);
 }

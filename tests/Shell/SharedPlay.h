@@ -43,6 +43,13 @@ int const kWholeGamePlayFrames = 5060;
 int const kWholeGamePlayEvery = 50;
 SharedPlay WholeGamePlay(bool fresh = false);
 
+// Every generated scene in one bundle (bundle/, kdata's output in bundle.log) behind a cycler that loads
+// each in turn for kAllScenesFramesPerLevel frames, each scene with a census and each course's with its
+// track checks (tests/Shell/GameContentTests.cpp, whose scene helpers make them); one headless run on
+// the small surface. A bundle kdata refused leaves its run as the play's.
+int const kAllScenesFramesPerLevel = 8;
+SharedPlay AllScenesPlay(bool fresh = false);
+
 // Not a play but a kept bundle (bundle/; the run is kdata's): course 1 of the generated game with the
 // replay checks in its scene, their scenario chosen by each run's KRELO_REPLAY_SCENARIO
 // (tests/Shell/GameReplayTests.cpp).

@@ -17,6 +17,12 @@ TEST(SharedPlayTest, WholeGame)
     EXPECT_EQ(0, play.run.status) << RunReport(play.run);
 }
 
+TEST(SharedPlayTest, AllScenes)
+{
+    SharedPlay const play = AllScenesPlay(true);
+    EXPECT_EQ(0, play.run.status) << RunReport(play.run);
+}
+
 TEST(SharedPlayTest, ReplayCourse)
 {
     SharedPlay const kept = ReplayCourseBundle(true);
