@@ -340,6 +340,7 @@ TEST_F(GameContentTest, TheTracksDifferAsTheirCoursesIntend)
 // materials a section (merged into two draws).
 TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
 {
+    std::regex const sceneryName("Scenery \\d+");
     std::map<std::string, int> owner;
     auto own = [&owner](std::string const& what, std::string const& value, int number) {
         auto found = owner.emplace(what + ": " + value, number);
@@ -377,7 +378,7 @@ TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
         std::set<std::string> meshes;
         for (Json const& entry : objects)
         {
-            if (entry["class"] != "GameObject" || !std::regex_match(entry["fields"]["m_Name"].get<std::string>(), std::regex("Scenery \\d+")))
+            if (entry["class"] != "GameObject" || !std::regex_match(entry["fields"]["m_Name"].get<std::string>(), sceneryName))
                 continue;
             std::set<SInt64> materials;
             Json const& root = at(entry["fields"]["m_Component"][0]["second"]);
@@ -419,6 +420,8 @@ TEST_F(GameContentTest, EveryCourseDrawsItsEffectsBlendedAndEachKindOfObjectInIt
         Json const& textures = material["material"]["textures"];
         return textures.contains("_MainTex") && textures["_MainTex"].contains("texture");
     };
+    // A drawn object's name without its number.
+    std::regex const numbered(" ?\\d+$");
     for (int number = 1; number <= 10; number++)
     {
         std::unique_ptr<SceneObjects> scene = CourseObjects(number);
@@ -434,7 +437,7 @@ TEST_F(GameContentTest, EveryCourseDrawsItsEffectsBlendedAndEachKindOfObjectInIt
                 continue;
             Json const& material = at(entry["fields"]["m_Materials"][0]);
             std::string const name = at(entry["fields"]["m_GameObject"])["fields"]["m_Name"].get<std::string>();
-            drawnBy[material["id"].get<SInt64>()].insert(std::regex_replace(name, std::regex(" ?\\d+$"), ""));
+            drawnBy[material["id"].get<SInt64>()].insert(std::regex_replace(name, numbered, ""));
             if (kind == "MeshRenderer")
                 continue;
             std::string shader = ReadText(at(material["material"]["shader"])["shaderFile"].get<std::string>());
