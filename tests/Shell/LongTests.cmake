@@ -17,7 +17,7 @@ set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredR
 # tests that read it: course 1 alone (4,400 frames on the small surface), the whole game (5,060 frames
 # against the high-score service under the leak checker, a written frame every 50) and every generated
 # scene in one run (kdata's build of their bundle is most of its time).
-set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 250)
+set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 120)
 set_tests_properties(test_shell.SharedPlayTest.WholeGame PROPERTIES FIXTURES_SETUP whole-game-play TIMEOUT 900 COST 400)
 set_tests_properties(test_shell.SharedPlayTest.AllScenes PROPERTIES FIXTURES_SETUP all-scenes-play TIMEOUT 1500 COST 150)
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
@@ -52,8 +52,6 @@ set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseO
 # roughly; the kept plays' fixtures (above) come first, their readers as soon as they are played.
 set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 110)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 115)
-set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course2  # GetParam() = course 2"
-                     PROPERTIES COST 90)
 set_tests_properties(test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 75)
 foreach(course 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
@@ -64,7 +62,7 @@ foreach(course 5 6)
                        PROPERTIES COST 70)
 endforeach()
 set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 65)
-foreach(course 3 4)
+foreach(course 2 3 4)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES COST 55)
 endforeach()
