@@ -1,11 +1,11 @@
 // The game's generated content: every scene the generator writes builds with kdata, the game's bundle
-// builds from its description, a headless run walks through every generated scene, the courses' tracks
+// builds from its description, a headless run walks through every generated scene (one kept play of a
+// bundle of them all serves those checks and the courses' track checks), the courses' tracks
 // differ as intended, each course looks like no other and draws its effects blended and each kind of
 // object in a look of its own, the courses start with their pins, collectables
 // and lanes on the ground, a ball that leaves a track ends its shot in a kill zone, and every course plays
-// through from its own input script to a stored result that its description and its play account for.
-// Course 2 is played from its script in time mode too, to its stored time; the time mode's result of
-// every further course is read from its score-mode play.
+// through from its own input script to a stored result that its description and its play account for;
+// the time mode's result of each course is read from its score-mode play.
 //
 // Sections (each marked "[SECTION] name" below):
 //   The fixture
@@ -18,10 +18,12 @@
 //   Time mode and the raccoon courses
 //   Every course played to its stored results
 //   Level loads that keep nothing
+//   The kept play of every scene
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Serialize/DataFileTestUtility.h"
 #include "tests/Shell/GameScriptFixture.h"
+#include "tests/Shell/PlayLog.h"
 #include "tests/Shell/PlayerRunner.h"
 #include "tests/Shell/SharedPlay.h"
 #include "tools/kdata/Kdata.h"
@@ -44,14 +46,50 @@ using kdata::Json;
 
 namespace
 {
+// A first level whose cycler loads each further level in turn (loads in all), framesPerLevel frames each.
+Json Cycler(int loads, int framesPerLevel)
+{
+    return Json{{"name", "Cycler.scene"},
+                {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
+}
+
+// A level of the generated content in folder content with objects added, written beside the original
+// (files named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
+Json WithObjects(std::string const& content, Json const& level, std::string const& file, Json const& added)
+{
+    std::ifstream in(content + "/" + level["file"].get<std::string>());
+    Json objects = Json::parse(in)["objects"];
+    for (Json const& entry : added)
+        objects.push_back(entry);
+    std::string sceneText = Json{{"objects", objects}}.dump();
+    kdata::WriteBinaryFile(content + "/scenes/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+    return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
+}
+
+// The census behaviour's objects: it logs its level's name and game objects as the level starts.
+Json Census()
+{
+    return TestBehaviourObjects(900001, "Census", "SceneCensus", Json::object());
+}
+
+// Bundles the generated game's description with the test assembly and the given levels into bundle:
+// kdata's run.
+PlayerRun BundleLevels(std::string const& content, Json description, Json const& levels, std::string const& bundle)
+{
+    description["scripts"]["assemblies"].push_back("KreloGameTests.dll");
+    description["levels"] = levels;
+    std::string path = content + "/census-bundle.json";
+    std::string text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    return RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + bundle + "' --assemblies '" KRELO_MANAGED_DIR "'", NoLeakCheck());
+}
+
 class GameContentTest : public ::testing::Test
 {
 protected:
     void SetUp() override { description = CopyGameContent(Content()); }
     // Plays a raccoon course through in one run and checks what it did.
     void PlayRaccoonCourse(int number, int frames);
-    // Plays a course again in time mode and checks it against its score-mode play.
-    void ExpectTimeModeResult(int number, std::string const& scored);
     // Checks that a score-mode play would end with a time in time mode, without playing it again.
     void ExpectATimeModeResultOf(int number, std::string const& scored);
     std::string Content() const { return folder.File("content"); }
@@ -76,37 +114,13 @@ protected:
         return scene;
     }
 
-    // A level of the generated bundle with a census behaviour added, written beside the original (files
-    // named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
-    Json WithCensus(Json const& level, std::string const& file)
-    {
-        std::ifstream in(Content() + "/" + level["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        for (Json const& entry : TestBehaviourObjects(900001, "Census", "SceneCensus", Json::object()))
-            objects.push_back(entry);
-        std::string sceneText = Json{{"objects", objects}}.dump();
-        kdata::WriteBinaryFile(Content() + "/scenes/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        return Json{{"name", level["name"]}, {"file", "scenes/" + file}};
-    }
-
-    // A first level whose cycler loads each further level in turn (loads in all), framesPerLevel frames each.
-    static Json Cycler(int loads, int framesPerLevel)
-    {
-        return Json{{"name", "Cycler.scene"},
-                    {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
-    }
+    // A level of the generated bundle with a census behaviour added as scenes/FILE.
+    Json WithCensus(Json const& level, std::string const& file) { return WithObjects(Content(), level, file, Census()); }
 
     // Bundles the generated game with the test assembly and the given levels.
     void BuildBundle(Json const& levels)
     {
-        Json bundled = description;
-        bundled["scripts"]["assemblies"].push_back("KreloGameTests.dll");
-        bundled["levels"] = levels;
-        std::string path = Content() + "/census-bundle.json";
-        std::string text = bundled.dump();
-        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     NoLeakCheck());
+        PlayerRun built = BundleLevels(Content(), description, levels, Bundle());
         ASSERT_EQ(0, built.status) << built.output;
     }
     std::string Bundle() const { return folder.File("bundle"); }
@@ -118,20 +132,18 @@ protected:
 
 // [SECTION] Every scene built and loaded
 
+// Every generated scene builds without a warning in the kept bundle of them all (kdata's output), and the
+// description lists them in the game's order.
 TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
 {
+    SharedPlay const play = AllScenesPlay();
+    std::string const built = ReadText(play.File("bundle.log"));
+    ASSERT_EQ(0, play.run.status) << RunReport(play.run);
+    EXPECT_EQ(std::string::npos, built.find("warning")) << built;
     ASSERT_TRUE(description["levels"].is_array());
     std::vector<std::string> names;
     for (Json const& level : description["levels"])
-    {
-        std::string scene = Content() + "/" + level["file"].get<std::string>();
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "build '" + scene + "' -o '" + folder.File("scene.data") +
-                                                           "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     NoLeakCheck());
-        EXPECT_EQ(0, built.status) << scene << "\n" << built.output;
-        EXPECT_EQ(std::string::npos, built.output.find("warning")) << scene << "\n" << built.output;
         names.push_back(level["name"].get<std::string>());
-    }
     // The splash first, then the menu and the course template, then the courses in their order.
     ASSERT_GE(names.size(), 5u);
     EXPECT_NE(std::string::npos, names[0].find("Splash"));
@@ -139,19 +151,14 @@ TEST_F(GameContentTest, EveryGeneratedSceneBuildsWithoutWarnings)
     EXPECT_NE(std::string::npos, names[4].find("Course2"));
 }
 
-// Each generated scene loads and starts in one headless run of a bundle that holds them all: a cycler in
-// front loads each in turn and keeps it for three frames (each scene is some course bundle's, the
-// menu's or the whole game's first level in the plays below).
+// Each generated scene loads and starts in the kept headless run of the bundle that holds them all (each
+// scene is some course bundle's, the menu's or the whole game's first level in the plays below): its
+// census counts its game objects.
 TEST_F(GameContentTest, AHeadlessRunLoadsEveryGeneratedScene)
 {
     Json const scenes = description["levels"];
-    Json levels = Json::array({Cycler(int(scenes.size()), 3)});
-    for (size_t k = 0; k < scenes.size(); k++)
-        levels.push_back(WithCensus(scenes[k], "census-" + std::to_string(k) + ".json"));
-    BuildBundle(levels);
-    ASSERT_FALSE(HasFatalFailure());
-    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((scenes.size() + 1) * 3 + 4) + " " + kSmallSurface + " '" + Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    SharedPlay const play = AllScenesPlay();
+    PlayerRun const& run = play.run;
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     ASSERT_NE(std::string::npos, run.output.find("cycler done " + std::to_string(scenes.size()))) << run.output;
@@ -177,55 +184,18 @@ int ScriptConstant(std::string const& file, std::string const& name)
     return std::stoi(ScriptValue("gameplay/" + file, "int", name));
 }
 
-// The lines of a run's log that tell its play: shots, pins down, tallies and the result, without their
-// log places (those are relative to the folder of every game assembly the bundle loads, so a bundle with
-// test behaviours names the same script from a folder higher up).
-std::vector<std::string> PlayLines(std::string const& output)
-{
-    std::vector<std::string> lines;
-    std::regex play("^(shot \\d+ (fired|over|prepared)|pin down|section \\d+|group of|power-up|tunnel|course \\d+).*$");
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_match(line, play))
-            lines.push_back(line.substr(0, line.find(" (Filename: ")));
-    return lines;
-}
-
-// Course 1's input script with a pause and a resume inserted: the menu button touched at frame pauseAt,
-// the resume button `pause` frames later, and every later event put off by as many frames, so that the
-// game sees the same play.
+// A point touched in an input script (the pause menu's buttons below).
 struct Touch
 {
     int x, y; // in the input script's points: the GUI sees (y, 320 - x) on the course's 480 x 320 screen
 };
-Touch const kMenuButton = {22, 34}, kResumeButton = {158, 240}, kRestartButton = {113, 240}, kQuitButton = {68, 240};
+Touch const kMenuButton = {22, 34}, kRestartButton = {113, 240}, kQuitButton = {68, 240};
 
 std::string TouchLines(int frame, Touch t, int finger = 3)
 {
     std::string at = " " + std::to_string(t.x) + " " + std::to_string(t.y) + "\n";
     return std::to_string(frame) + " touch " + std::to_string(finger) + " began" + at + std::to_string(frame + 2) + " touch " +
            std::to_string(finger) + " ended" + at;
-}
-
-// An input script with every event from frame `from` on put off by `by` frames (comments dropped).
-std::string Delayed(std::string const& script, int from, int by)
-{
-    std::string out;
-    std::istringstream in(script);
-    for (std::string line; std::getline(in, line);)
-    {
-        size_t space = line.find(' ');
-        if (line.empty() || line[0] == '#' || space == std::string::npos)
-            continue;
-        int frame = std::stoi(line.substr(0, space));
-        out += std::to_string(frame >= from ? frame + by : frame) + line.substr(space) + "\n";
-    }
-    return out;
-}
-
-std::string WithPause(std::string const& script, int pauseAt, int pause)
-{
-    return TouchLines(pauseAt, kMenuButton) + TouchLines(pauseAt + pause, kResumeButton) + Delayed(script, pauseAt, pause);
 }
 
 // Whether the frame's pixel at (x, y) from the top left has each channel within tolerance of r, g, b.
@@ -370,6 +340,7 @@ TEST_F(GameContentTest, TheTracksDifferAsTheirCoursesIntend)
 // materials a section (merged into two draws).
 TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
 {
+    std::regex const sceneryName("Scenery \\d+");
     std::map<std::string, int> owner;
     auto own = [&owner](std::string const& what, std::string const& value, int number) {
         auto found = owner.emplace(what + ": " + value, number);
@@ -407,7 +378,7 @@ TEST_F(GameContentTest, EveryCourseLooksLikeNoOther)
         std::set<std::string> meshes;
         for (Json const& entry : objects)
         {
-            if (entry["class"] != "GameObject" || !std::regex_match(entry["fields"]["m_Name"].get<std::string>(), std::regex("Scenery \\d+")))
+            if (entry["class"] != "GameObject" || !std::regex_match(entry["fields"]["m_Name"].get<std::string>(), sceneryName))
                 continue;
             std::set<SInt64> materials;
             Json const& root = at(entry["fields"]["m_Component"][0]["second"]);
@@ -449,6 +420,8 @@ TEST_F(GameContentTest, EveryCourseDrawsItsEffectsBlendedAndEachKindOfObjectInIt
         Json const& textures = material["material"]["textures"];
         return textures.contains("_MainTex") && textures["_MainTex"].contains("texture");
     };
+    // A drawn object's name without its number.
+    std::regex const numbered(" ?\\d+$");
     for (int number = 1; number <= 10; number++)
     {
         std::unique_ptr<SceneObjects> scene = CourseObjects(number);
@@ -464,7 +437,7 @@ TEST_F(GameContentTest, EveryCourseDrawsItsEffectsBlendedAndEachKindOfObjectInIt
                 continue;
             Json const& material = at(entry["fields"]["m_Materials"][0]);
             std::string const name = at(entry["fields"]["m_GameObject"])["fields"]["m_Name"].get<std::string>();
-            drawnBy[material["id"].get<SInt64>()].insert(std::regex_replace(name, std::regex(" ?\\d+$"), ""));
+            drawnBy[material["id"].get<SInt64>()].insert(std::regex_replace(name, numbered, ""));
             if (kind == "MeshRenderer")
                 continue;
             std::string shader = ReadText(at(material["material"]["shader"])["shaderFile"].get<std::string>());
@@ -530,17 +503,31 @@ std::vector<Json> PinPlaces(std::string const& sceneFile, std::string* problems)
     return places;
 }
 
+// The track checks' objects for course number's scene in the content folder: the places of its pins and
+// the count of its collectables (its description's).
+Json TrackChecks(std::string const& content, Json const& level, int number)
+{
+    std::string problems;
+    std::vector<Json> places = PinPlaces(content + "/" + level["file"].get<std::string>(), &problems);
+    Json pinPlaces = Json::array();
+    for (Json const& p : places)
+        pinPlaces.push_back(p);
+    int collectables = 0;
+    Json const course = CourseDescription(number);
+    for (Json const& section : course["sections"])
+        collectables += section.value("collectables", 0) + (section.contains("group") ? section["group"]["members"].get<int>() : 0);
+    return TestBehaviourObjects(900101, "Track Checks", "TrackChecks", Json{{"pinPlaces", pinPlaces}, {"collectables", collectables}});
+}
+
 // Every course, once started: each of its hundred pins stands upright on the ground in the place the
 // scene gives it, and those places are the HUD's pin table (the head pin nearest the approaching ball,
 // then rows of 2, 3 and 4, pin 1, 3 and 6 on its right, as evenly spaced as the table); every collectable
-// rests above the ground; a ray over every lane triangle finds the ground layer. The ten courses start in
-// turn in one run, each loaded by a cycler in front and kept for eight frames (the checks run in the
-// sixth).
+// rests above the ground; a ray over every lane triangle finds the ground layer. The courses start in
+// turn in the kept run of every scene, whose track checks run in each course's sixth frame.
 TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround)
 {
     int const row[10] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3}, place[10] = {0, 0, 1, 0, 1, 2, 0, 1, 2, 3};
-    int const kCourses = 10, kFramesPerCourse = 8;
-    Json levels = Json::array({Cycler(kCourses, kFramesPerCourse)});
+    int const kCourses = 10;
     for (int number = 1; number <= kCourses; number++)
     {
         Json level = CourseLevel(number);
@@ -561,40 +548,31 @@ TEST_F(GameContentTest, EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGro
                     << number << "." << section << "." << n;
             }
         }
-        int collectables = 0;
-        Json const course = CourseDescription(number);
-        for (Json const& section : course["sections"])
-            collectables += section.value("collectables", 0) + (section.contains("group") ? section["group"]["members"].get<int>() : 0);
-        // The check in the course's scene, with the places of its pins.
-        std::ifstream in(Content() + "/" + level["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        Json pinPlaces = Json::array();
-        for (Json const& p : places)
-            pinPlaces.push_back(p);
-        for (Json const& entry : TestBehaviourObjects(900001, "Track Checks", "TrackChecks",
-                                                      Json{{"pinPlaces", pinPlaces}, {"collectables", collectables}}))
-            objects.push_back(entry);
-        std::string sceneText = Json{{"objects", objects}}.dump();
-        std::string file = "scenes/track-checks-" + std::to_string(number) + ".json";
-        kdata::WriteBinaryFile(Content() + "/" + file, std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        levels.push_back(Json{{"name", level["name"]}, {"file", file}});
     }
-    BuildBundle(levels);
-    ASSERT_FALSE(HasFatalFailure());
-    PlayerRun run = RunPlayer("--headless --frames " + std::to_string((kCourses + 1) * kFramesPerCourse + 4) + " " + kSmallSurface + " '" +
-                                  Bundle() + "'",
-                              "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
+    SharedPlay const play = AllScenesPlay();
+    PlayerRun const& run = play.run;
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
-    // Each course's checks, in the order the cycler loads them, between its load and the next.
-    std::vector<size_t> loaded;
-    for (size_t at = run.output.find("cycler loaded "); at != std::string::npos; at = run.output.find("cycler loaded ", at + 1))
-        loaded.push_back(at);
-    ASSERT_EQ(size_t(kCourses), loaded.size()) << run.output;
-    loaded.push_back(run.output.size());
+    // Each level's part of the log, from its load to the next: "cycler loaded N: level L ...".
+    std::map<int, std::string> parts;
+    std::regex const loaded("cycler loaded \\d+: level (\\d+) ");
+    std::sregex_iterator const end;
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), loaded); it != end; ++it)
+    {
+        std::sregex_iterator const next = std::next(it);
+        size_t const from = size_t(it->position(0)), to = next == end ? run.output.size() : size_t(next->position(0));
+        parts[std::stoi((*it)[1])] = run.output.substr(from, to - from);
+    }
+    Json const& levels = description["levels"];
     for (int number = 1; number <= kCourses; number++)
     {
-        std::string const part = run.output.substr(loaded[size_t(number - 1)], loaded[size_t(number)] - loaded[size_t(number - 1)]);
+        // The course's level of the kept bundle: the cycler's is level 0.
+        int level = 0;
+        for (size_t k = 0; k < levels.size(); k++)
+            if (levels[k]["name"] == CourseLevel(number)["name"])
+                level = int(k) + 1;
+        ASSERT_EQ(1u, parts.count(level)) << number << "\n" << run.output;
+        std::string const& part = parts[level];
         std::smatch done;
         ASSERT_TRUE(std::regex_search(part, done, std::regex("checks done track: \\d+ run, (\\d+) failed"))) << number << "\n" << part;
         EXPECT_EQ("0", done[1].str()) << number << "\n" << part;
@@ -745,80 +723,69 @@ int FrameOf(std::string const& output, std::string const& text)
     return std::regex_search(output, found, std::regex(text + " at frame (\\d+)")) ? std::stoi(found[1]) : -1;
 }
 
+// Course 1 played from its input script in two kept plays, each with its own store: alone as the script
+// is (course 1's play, which ends with its result some 200 frames before its end), and from the main menu
+// with a pause while the ball rolls into the launcher of shot 4 (the whole-game play, whose written
+// frames show its first strike picture and its pause); each play's score is what its log accounts for.
+// The second's C library heap keeps no per-thread cache, so its objects lie elsewhere and in another
+// order: the play must not hang on that. (The whole game played in time mode without the pause plays
+// the same, shot by shot: the time-mode flow's test.)
 TEST_F(GameContentTest, CourseOnePlaysThroughFromItsInputScript)
 {
     Json const course = CourseDescription(1);
-    ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", Bundle()));
-    // Two plays, each with its own store and frames: the input script as it is (course 1's kept play, which
-    // ends its play with its result some 200 frames before its end), and the same with a pause while the
-    // ball rolls into the launcher of shot 4 (ten frames before the script's drag that aims it), which
-    // spans a written frame. The second's C library heap keeps no per-thread cache, so its objects lie
-    // elsewhere and in another order: the play must not hang on that.
-    std::string const input[2] = {std::string(KRELO_SOURCE_ROOT) + "/game/content/course01-input.txt", folder.File("paused.txt")};
-    int aimsBefore = 0, pauseAt = 0;
-    std::istringstream script(ReadText(input[0]));
-    for (std::string line; std::getline(script, line) && aimsBefore < 4;)
-        if (line.find(" touch 2 began ") != std::string::npos && ++aimsBefore == 4)
-            pauseAt = std::stoi(line) - 10;
-    ASSERT_GT(pauseAt, 0);
-    int const pause = 30, every = kCourseOnePlayEvery, frameCount = kCourseOnePlayFrames, panelFrame = (pauseAt + 5 + every - 1) / every * every;
-    std::string paused = WithPause(ReadText(input[0]), pauseAt, pause);
-    kdata::WriteBinaryFile(input[1], std::vector<UInt8>(paused.begin(), paused.end()));
-    TempFolder store;
-    SharedPlay const plain = CourseOnePlay();
-    std::string const frameFolders[2] = {plain.File("frames"), folder.File("frames1")};
-    std::filesystem::create_directories(frameFolders[1]);
-    PlayerRun const plays[2] = {
-        plain.run, RunPlayer("--headless --frames " + std::to_string(frameCount) + " --input '" + input[1] + "' --shots '" + frameFolders[1] +
-                                 "' --every " + std::to_string(every) + " '" + Bundle() + "'",
-                             "KRELO_PREFS_DIR='" + store.Path() + "' " + NoLeakCheck() + " GLIBC_TUNABLES=glibc.malloc.tcache_count=0")};
-    std::vector<std::string> firstPlay;
-    int strikeShown = -1;
+    SharedPlay const plays[2] = {CourseOnePlay(), WholeGamePlay()};
+    int const every = kWholeGamePlayEvery;
+    int strikeShown = -1, panelFrame = -1;
     for (int run = 0; run < 2; run++)
     {
-        std::string const& frames = frameFolders[run];
-        PlayerRun const& played = plays[run];
-        ASSERT_EQ(0, played.status) << played.output;
+        PlayerRun const& played = plays[run].run;
+        ASSERT_EQ(0, played.status) << RunReport(played);
         EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
+        // The course's part of the log: from its start screen on.
+        size_t const started = played.output.find("screen start at frame");
+        ASSERT_NE(std::string::npos, started) << played.output;
+        std::string const log = played.output.substr(started);
         std::smatch result;
-        ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course 1 result: score (\\d+)"))) << played.output;
-        std::vector<std::string> lines = PlayLines(played.output);
-        PlayTally tally = TallyOfPlay(played.output.substr(0, size_t(result.position(0))));
+        ASSERT_TRUE(std::regex_search(log, result, std::regex("course 1 result: score (\\d+)"))) << played.output;
+        PlayTally tally = TallyOfPlay(log.substr(0, size_t(result.position(0))));
         EXPECT_EQ(tally.score, std::stoi(result[1])) << played.output;
         ExpectAShotASection(course, tally);
         // Each cleared section shows the strike picture, or the streak picture on every third in a row.
         std::regex shown("picture (Strike|Streak) Picture\\(Clone\\) shown");
-        EXPECT_EQ(std::ptrdiff_t(tally.cleared),
-                  std::distance(std::sregex_iterator(played.output.begin(), played.output.end(), shown), std::sregex_iterator()));
+        EXPECT_EQ(std::ptrdiff_t(tally.cleared), std::distance(std::sregex_iterator(log.begin(), log.end(), shown), std::sregex_iterator()));
         if (run == 0)
-            strikeShown = FrameOf(played.output, "picture Strike Picture\\(Clone\\) shown");
+            continue;
+        strikeShown = FrameOf(log, "picture Strike Picture\\(Clone\\) shown");
+        // The pause and the first written frame five frames into it, before the play resumes.
+        std::smatch paused, resumed;
+        ASSERT_TRUE(std::regex_search(log, paused, std::regex("screen paused at frame (\\d+)"))) << played.output;
+        std::string const after = paused.suffix();
+        ASSERT_TRUE(std::regex_search(after, resumed, std::regex("screen \\w+ at frame (\\d+)"))) << played.output;
+        panelFrame = (std::stoi(paused[1]) + 5 + every - 1) / every * every;
+        ASSERT_LT(panelFrame, std::stoi(resumed[1])) << "no written frame in the pause\n" << played.output;
         size_t written = 0;
-        for (auto const& entry : std::filesystem::directory_iterator(frames))
+        for (auto const& entry : std::filesystem::directory_iterator(plays[run].File("frames")))
             written += entry.path().extension() == ".png";
-        EXPECT_GE(written, size_t(frameCount / every));
-        // The headless clock and the input script make every run play the same, paused or not.
-        if (run == 0)
-            firstPlay = lines;
-        else
-            EXPECT_EQ(firstPlay, lines);
+        EXPECT_GE(written, size_t(kWholeGamePlayFrames / every));
     }
+    std::string const frames = plays[1].File("frames");
 
     int width = 0, height = 0;
-    // The first written frame of the plain run half a second after the first strike picture shows: the
-    // picture at its full size in the screen's middle, two thirds down.
+    // The first written frame half a second after the first strike picture shows: the picture at its full
+    // size in the screen's middle, two thirds down.
     ASSERT_GT(strikeShown, 0);
     char strikeFrame[32];
     snprintf(strikeFrame, sizeof(strikeFrame), "/frame-%06d.png", (strikeShown + 30 + every - 1) / every * every);
-    std::vector<UInt8> strike = ReadPNG(frameFolders[0] + strikeFrame, &width, &height);
+    std::vector<UInt8> strike = ReadPNG(frames + strikeFrame, &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(strike.size()));
     FramePoint centre = InFrame(240, 213);
     EXPECT_TRUE(PixelIs(strike, width, centre.x, centre.y, 255, 210, 40));
-    // The written frame of the paused run in its pause: the pause panel over the screen's middle
-    // (300 x 250), its plain background (the skin's box lets a little of the course through) inside the
-    // corners of the panel and not beside it.
+    // The written frame in the pause: the pause panel over the screen's middle (300 x 250), its plain
+    // background (the skin's box lets a little of the course through) inside the corners of the panel and
+    // not beside it.
     char panelFile[32];
     snprintf(panelFile, sizeof(panelFile), "/frame-%06d.png", panelFrame);
-    std::vector<UInt8> panel = ReadPNG(frameFolders[1] + panelFile, &width, &height);
+    std::vector<UInt8> panel = ReadPNG(frames + panelFile, &width, &height);
     ASSERT_EQ(320 * 480 * 3, int(panel.size()));
     for (FramePoint p : {InFrame(100, 60), InFrame(100, 270), InFrame(380, 270), InFrame(380, 160)})
         EXPECT_TRUE(PixelIs(panel, width, p.x, p.y, 40, 70, 150, 24)) << p.x << "," << p.y;
@@ -878,97 +845,8 @@ TEST_F(GameContentTest, ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu)
 
 // [SECTION] Time mode and the raccoon courses
 
-// The frame numbers at which the run's screens begin, in order: "screen playing at frame 12" and so on.
-std::vector<std::pair<std::string, int>> Screens(std::string const& output)
-{
-    std::vector<std::pair<std::string, int>> screens;
-    std::regex shown("screen (\\w+( \\w+)?) at frame (\\d+)");
-    for (std::sregex_iterator it(output.begin(), output.end(), shown), end; it != end; ++it)
-        screens.emplace_back((*it)[1], std::stoi((*it)[3]));
-    return screens;
-}
-
-// The time in hundredths that a time-mode run with a play's log would show, its score given: the game time
-// of the playing screens (time stands still on the others) less the credit of the score's points (the
-// shown time is truncated after adding half a hundredth, the stored one rounded, the credit summed point
-// by point in single precision: within 2 of it).
-double TimeOfPlay(std::string const& output, int score)
-{
-    int playing = 0;
-    std::vector<std::pair<std::string, int>> screens = Screens(output);
-    for (size_t i = 0; i + 1 < screens.size(); i++)
-        if (screens[i].first == "playing")
-            playing += screens[i + 1].second - screens[i].second;
-    double credit = score * std::stod(ScriptValue("gameplay/PlayerData.cs", "float", "creditPerPoint"));
-    return (playing / 60.0 - credit) * 100.0;
-}
-
-// Course number played again in time mode from its input script, up to its result, in a store of its
-// own. A level in front of the course chooses the course and the mode as the main menu does, so the
-// course loads a frame later and every event of the script comes a frame later too. scored is the log
-// of the course's score-mode play from the same script: the time-mode play must be the same play, end
-// with the results (every section had a pin down, else the failure panel shows) and store its time, the
-// play time less the score's credit, in the course's time table.
-void GameContentTest::ExpectTimeModeResult(int number, std::string const& scored)
-{
-    int const kStarterFrames = 1;
-    std::string const course = std::to_string(number);
-    std::smatch scoreResult;
-    ASSERT_TRUE(std::regex_search(scored, scoreResult, std::regex("course \\d+ result: score (\\d+)")));
-    int const score = std::stoi(scoreResult[1]);
-    int const resultFrame = FrameOf(scored, "results shown");
-    ASSERT_GT(resultFrame, 0) << scored;
-
-    Json starter = TestBehaviourObjects(1, "Course Starter", "CourseStarter", Json{{"course", number}, {"mode", 1}});
-    // The settings object is added by class: its script asset goes with the starter.
-    starter.push_back(Json{{"id", 10}, {"class", "MonoScript"},
-                           {"fields", {{"m_Name", "GameManager"}, {"m_ClassName", "GameManager"},
-                                       {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
-    BuildBundle(Json::array({Json{{"name", "CourseStarter.scene"}, {"objects", starter}}, CourseLevel(number)}));
-    ASSERT_FALSE(HasFatalFailure());
-    std::string script = Delayed(ReadText(std::string(KRELO_SOURCE_ROOT) + "/game/content/" + CourseName(number) + "-input.txt"), 0,
-                                 kStarterFrames);
-    std::string input = folder.File("time-mode.txt");
-    kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
-    // The run ends a few frames after its result: the store is written as it ends.
-    TempFolder timePrefs;
-    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(resultFrame + kStarterFrames + 10) + " " + kSmallSurface +
-                                     " --input '" + input + "' '" + Bundle() + "'",
-                                 "KRELO_PREFS_DIR='" + timePrefs.Path() + "' " + NoLeakCheck());
-    ASSERT_EQ(0, played.status) << played.output;
-    EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
-    ASSERT_EQ(FrameOf(scored, "screen start") + kStarterFrames, FrameOf(played.output, "screen start")) << played.output;
-    EXPECT_EQ(std::string::npos, played.output.find("course " + course + " failed")) << played.output;
-    std::smatch result;
-    ASSERT_TRUE(std::regex_search(played.output, result, std::regex("course " + course + " result: time (\\d+):(\\d\\d)\\.(\\d\\d)")))
-        << played.output;
-    int shown = (std::stoi(result[1]) * 60 + std::stoi(result[2])) * 100 + std::stoi(result[3]);
-    RecordProperty("timeModeResult", result.str(0));
-
-    // The same play as in score mode, shot by shot and pin by pin.
-    EXPECT_EQ(PlayLines(scored.substr(0, size_t(scoreResult.position(0)))),
-              PlayLines(played.output.substr(0, size_t(result.position(0)))));
-    // The time is the play's game time less the score's credit.
-    EXPECT_NEAR(TimeOfPlay(played.output, score), shown, 2.0) << played.output;
-
-    // Stored: the best time in hundredths, and the time base less it in slot 0 of the time table (its
-    // other slots empty).
-    bool intact = false;
-    std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(StoreOfInstall(timePrefs, Bundle()), &intact);
-    ASSERT_TRUE(intact);
-    std::map<std::string, std::string> texts = GameTexts();
-    ASSERT_EQ(1u, stored.count(texts["KeyBestTime"] + course)) << played.output;
-    int best = std::stoi(stored[texts["KeyBestTime"] + course].text);
-    EXPECT_NEAR(shown, best, 1);
-    int timeBase = std::stoi(ScriptValue("flow/GameManager.cs", "int", "timeBase"));
-    std::string table = std::to_string(number + 100) + texts["KeyResultTable"];
-    EXPECT_EQ(std::to_string(timeBase - best), stored[table + "0"].text);
-    for (int slot = 1; slot < 10; slot++)
-        EXPECT_EQ(std::to_string(timeBase), stored[table + std::to_string(slot)].text) << slot;
-}
-
 // What the time mode makes of course number's score-mode play, whose log is scored, read from that log:
-// the play is the same in both modes up to the result (a replay checks that on one course), so in time
+// the play is the same in both modes up to the result (the time-mode flow checks that on course 1), so in time
 // mode it would end with the results, every section having a pin down, and a time that the course's time
 // table holds (above 0 and below the time base it is stored as the difference to).
 void GameContentTest::ExpectATimeModeResultOf(int number, std::string const& scored)
@@ -1040,8 +918,6 @@ struct CoursePlay
 {
     int number;
     int frames;
-    // Played again in time mode, else its time-mode result read from the score-mode play.
-    bool replayed = false;
 };
 
 void PrintTo(CoursePlay const& play, std::ostream* out)
@@ -1057,8 +933,8 @@ class CoursePlayTest : public GameContentTest, public ::testing::WithParamInterf
 // pieces pay what its description gives (a missed bumper, group or pickup shows as a wrong score); the
 // pins it knocks and the sections it clears are the physics' part, read from the run's log; a river or
 // lava pool that the ball reaches ends its shot and every tunnel releases the ball. Then its time-mode
-// result: one course played again in time mode to its stored time (the mode changes only the result, the
-// same for every course), the others' read from their score-mode play.
+// result, read from its score-mode play (the mode changes only the result, the same for every course:
+// the time-mode flow plays course 1 in time mode to its stored time).
 TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
 {
     CoursePlay const play = GetParam();
@@ -1105,15 +981,12 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
     ASSERT_EQ(1u, stored.count(texts["KeyBestScore"] + number));
     EXPECT_EQ(std::to_string(score), stored[texts["KeyBestScore"] + number].text);
 
-    if (play.replayed)
-        ExpectTimeModeResult(play.number, played.output);
-    else
-        ExpectATimeModeResultOf(play.number, played.output);
+    ExpectATimeModeResultOf(play.number, played.output);
 }
 
 // Frames: each course's result comes some 300 frames before its run ends.
 INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
-                         ::testing::Values(CoursePlay{2, 4290, true}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
+                         ::testing::Values(CoursePlay{2, 4290}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
                                            CoursePlay{6, 4730}, CoursePlay{7, 4590}, CoursePlay{8, 6380}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace
@@ -1160,4 +1033,38 @@ TEST_F(GameContentTest, FiftyLevelLoadsKeepNothing)
     EXPECT_LT(late.managed - early.managed, 64 * 1024);
     ASSERT_GT(early.native, 0) << "the allocator's live bytes are unknown";
     EXPECT_LT(late.native - early.native, 16 * 1024);
+}
+
+// [SECTION] The kept play of every scene
+
+SharedPlay AllScenesPlay(bool fresh)
+{
+    return KeptPlay(
+        "all-scenes",
+        [](std::string const& folder) {
+            std::string const content = folder + "/content", prefs = folder + "/prefs";
+            Json const description = CopyGameContent(content);
+            // Each scene with a census, each course's with its track checks too.
+            Json const scenes = description["levels"];
+            Json levels = Json::array({Cycler(int(scenes.size()), kAllScenesFramesPerLevel)});
+            for (size_t k = 0; k < scenes.size(); k++)
+            {
+                Json added = Census();
+                std::smatch course;
+                std::string const name = scenes[k]["name"].get<std::string>();
+                if (std::regex_search(name, course, std::regex("/Course(\\d+)\\.scene$")))
+                    for (Json const& entry : TrackChecks(content, scenes[k], std::stoi(course[1])))
+                        added.push_back(entry);
+                levels.push_back(WithObjects(content, scenes[k], "all-scenes-" + std::to_string(k) + ".json", added));
+            }
+            PlayerRun const built = BundleLevels(content, description, levels, folder + "/bundle");
+            kdata::WriteBinaryFile(folder + "/bundle.log", std::vector<UInt8>(built.output.begin(), built.output.end()));
+            if (built.status != 0)
+                return built;
+            std::filesystem::create_directories(prefs);
+            return RunPlayer("--headless --frames " + std::to_string((scenes.size() + 1) * kAllScenesFramesPerLevel + 4) + " " +
+                                 kSmallSurface + " '" + folder + "/bundle'",
+                             "KRELO_PREFS_DIR='" + prefs + "' " + NoLeakCheck());
+        },
+        fresh);
 }

@@ -6,6 +6,7 @@
 
 #include "tests/Shell/GameScriptFixture.h"
 #include "tests/Shell/GeneratedGame.h"
+#include "tests/Shell/PlayLog.h"
 #include "tests/Shell/SharedPlay.h"
 
 #include <array>
@@ -80,8 +81,8 @@ protected:
 
     std::string Frames() const { return folder + "/frames"; }
 
-    // The stored pending result of a table ("0" once sent); the store must read whole.
-    std::string PendingResult(std::string const& table) const
+    // The store the play left; it must read whole.
+    std::map<std::string, PlayerPrefsStore::Value> Stored() const
     {
         bool whole = false;
         std::string store;
@@ -90,8 +91,11 @@ protected:
                 store = entry.path().string();
         std::map<std::string, PlayerPrefsStore::Value> values = ParseStore(store, &whole);
         EXPECT_TRUE(whole);
-        return values[table + GameTexts()["KeyPendingResult"]].text;
+        return values;
     }
+
+    // The stored pending result of a table ("0" once sent).
+    std::string PendingResult(std::string const& table) const { return Stored()[table + GameTexts()["KeyPendingResult"]].text; }
 
     // The frame number of the first log line "TEXT at frame N" at or after *from, which moves past it;
     // -1 when there is none.
@@ -212,15 +216,46 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
     EXPECT_EQ("0", PendingResult("1"));
 }
 
-// The same flow in time mode: the course panel's time-mode button in place of the score-mode one, played
-// to the result. The result is a time; it goes to the course's time table (its number plus 100) as the
-// time base less the hundredths, locally and at the service, and nothing stays pending.
+// The whole-game script without its pause: the pause menu's touches (finger 3's) dropped and every later
+// event as many frames sooner as the pause lasted; the frames of the pause and of the resume in *paused
+// and *resumed (-1 when there is none).
+std::string WithoutThePause(std::string const& script, int* paused, int* resumed)
+{
+    *paused = *resumed = -1;
+    std::vector<std::pair<int, std::string>> events;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+    {
+        size_t const space = line.find(' ');
+        if (line.empty() || line[0] == '#' || space == std::string::npos)
+            continue;
+        int const frame = std::stoi(line);
+        if (line.find(" touch 3 began ") != std::string::npos)
+            *(*paused < 0 ? paused : resumed) = frame;
+        if (line.find(" touch 3 ") == std::string::npos)
+            events.emplace_back(frame, line.substr(space));
+    }
+    std::string out;
+    for (auto const& [frame, rest] : events)
+        out += std::to_string(*resumed > 0 && frame > *resumed ? frame - (*resumed - *paused) : frame) + rest + "\n";
+    return out;
+}
+
+// The same flow in time mode: the course panel's time-mode button in place of the score-mode one, and no
+// pause, played to the result. The play is the kept whole-game play's in score mode, shot by shot and pin
+// by pin: neither the mode nor the pause changes it. The result is a time, the play's game time less the
+// score's credit; it goes to the course's time table (its number plus 100) as the time base less the
+// hundredths, locally (the best time beside it, the table's other slots empty) and at the service, and
+// nothing stays pending.
 class TimeModeFlowTest : public GameFlowTest
 {
 protected:
     void SetUp() override
     {
-        std::string script = ReadText(KRELO_SOURCE_ROOT "/game/content/play-input.txt");
+        int paused = 0, resumed = 0;
+        std::string script = WithoutThePause(ReadText(KRELO_SOURCE_ROOT "/game/content/play-input.txt"), &paused, &resumed);
+        ASSERT_LT(0, paused) << "the whole-game script no longer pauses its course";
+        ASSERT_LT(paused, resumed) << "the whole-game script no longer resumes its course";
         std::string const scoreMode = "420 touch 1 began 41 205\n422 touch 1 ended 41 205\n";
         size_t at = script.find(scoreMode);
         ASSERT_NE(std::string::npos, at) << "the whole-game script no longer chooses score mode at frame 420";
@@ -241,11 +276,32 @@ protected:
 TEST_F(TimeModeFlowTest, CourseOnePlayedInTimeModeStoresItsTime)
 {
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+    EXPECT_EQ(std::string::npos, output.find("course 1 failed")) << output;
     std::smatch result;
     ASSERT_TRUE(std::regex_search(output, result, std::regex("course 1 result: time (\\d+):(\\d\\d)\\.(\\d\\d)"))) << output;
     int hundredths = (std::stoi(result[1]) * 60 + std::stoi(result[2])) * 100 + std::stoi(result[3]);
     EXPECT_GT(hundredths, 0);
+    // The course's part of each log, from its start screen to its result: the same play as in score mode.
+    std::string const scored = WholeGamePlay().run.output;
+    std::smatch scoreResult;
+    ASSERT_TRUE(std::regex_search(scored, scoreResult, std::regex("course 1 result: score (\\d+)"))) << scored;
+    size_t const started = output.find("screen start at frame"), scoredStarted = scored.find("screen start at frame");
+    ASSERT_LT(started, size_t(result.position(0))) << output;
+    ASSERT_LT(scoredStarted, size_t(scoreResult.position(0))) << scored;
+    std::string const course = output.substr(started, size_t(result.position(0)) - started);
+    EXPECT_EQ(PlayLines(scored.substr(scoredStarted, size_t(scoreResult.position(0)) - scoredStarted)), PlayLines(course));
+    EXPECT_NEAR(TimeOfPlay(course, std::stoi(scoreResult[1])), hundredths, 2.0) << output;
     int timeBase = std::stoi(ScriptValue("flow/GameManager.cs", "int", "timeBase"));
+    // Stored: the best time in hundredths, and the time base less it in slot 0 of the time table.
+    std::map<std::string, PlayerPrefsStore::Value> local = Stored();
+    std::map<std::string, std::string> texts = GameTexts();
+    ASSERT_EQ(1u, local.count(texts["KeyBestTime"] + "1")) << output;
+    int const best = std::stoi(local[texts["KeyBestTime"] + "1"].text);
+    EXPECT_NEAR(hundredths, best, 1);
+    std::string const table = "101" + texts["KeyResultTable"];
+    EXPECT_EQ(std::to_string(timeBase - best), local[table + "0"].text);
+    for (int slot = 1; slot < 10; slot++)
+        EXPECT_EQ(std::to_string(timeBase), local[table + std::to_string(slot)].text) << slot;
     // The service's one result is the course's time table's: the time base less the hundredths (the shown
     // time is truncated after adding half a hundredth, the stored one rounded: they may part by one).
     std::smatch sent;

@@ -1,10 +1,12 @@
 // The game played again and again, in headless runs of the generated course 1 with a check behaviour
-// that drives it (tests/Game/managed/ReplayChecks.cs): the end of the course against a next-shot wait
+// that drives it (tests/Game/managed/ReplayChecks.cs, in one kept bundle whose runs choose its scenario
+// by the environment): the end of the course against a next-shot wait
 // and a late shot over, a restart in the wait before a next shot, and a run killed the moment it shows
 // its results, which must find the result in the store.
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "tests/Shell/GameScriptFixture.h"
+#include "tests/Shell/SharedPlay.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,33 @@
 
 namespace
 {
+// The generated game's description in content with course 1 first, a check behaviour of className in its
+// scene (and the handicap the replay checks add), then the further levels, bundled into bundle: kdata's run.
+PlayerRun BundleCourseWithChecks(std::string const& content, Json description, std::string const& bundle, std::string const& className,
+                                 Json const& fields, Json const& further = Json::array())
+{
+    Json course = GameLevel(description, "Course1");
+    if (!course.contains("file"))
+        return PlayerRun{-1, "no course 1 in the generated game"};
+    std::ifstream in(content + "/" + course["file"].get<std::string>());
+    Json objects = Json::parse(in)["objects"];
+    for (Json const& entry : TestBehaviourObjects(900001, "Checks", className, fields))
+        objects.push_back(entry);
+    objects.push_back(Json{{"id", 900010}, {"class", "MonoScript"},
+                           {"fields", {{"m_Name", "PickupBadInvertControls"}, {"m_ClassName", "PickupBadInvertControls"},
+                                       {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
+    std::string sceneText = Json{{"objects", objects}}.dump();
+    kdata::WriteBinaryFile(content + "/scenes/checked.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
+    description["scripts"]["assemblies"].push_back("KreloGameTests.dll");
+    description["levels"] = Json::array({Json{{"name", course["name"]}, {"file", "scenes/checked.json"}}});
+    for (Json const& level : further)
+        description["levels"].push_back(level);
+    std::string path = content + "/checked-bundle.json";
+    std::string text = description.dump();
+    kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
+    return RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + bundle + "' --assemblies '" KRELO_MANAGED_DIR "'", NoLeakCheck());
+}
+
 class GameReplayTest : public ::testing::Test
 {
 protected:
@@ -21,43 +50,30 @@ protected:
     std::string Bundle() const { return folder.File("bundle"); }
     std::string Environment() const { return "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck(); }
 
-    // Course 1 first, with a check behaviour of className in its scene (and the handicap the replay
-    // checks add), then the further levels.
+    // Course 1 first, with a check behaviour of className in its scene, then the further levels.
     void BuildCourseWithChecks(std::string const& className, Json const& fields, Json const& further = Json::array())
     {
-        Json course = GameLevel(description, "Course1");
-        ASSERT_TRUE(course.contains("file"));
-        std::ifstream in(Content() + "/" + course["file"].get<std::string>());
-        Json objects = Json::parse(in)["objects"];
-        for (Json const& entry : TestBehaviourObjects(900001, "Checks", className, fields))
-            objects.push_back(entry);
-        objects.push_back(Json{{"id", 900010}, {"class", "MonoScript"},
-                               {"fields", {{"m_Name", "PickupBadInvertControls"}, {"m_ClassName", "PickupBadInvertControls"},
-                                           {"m_AssemblyIdentifier", "KreloGame.dll"}}}});
-        std::string sceneText = Json{{"objects", objects}}.dump();
-        kdata::WriteBinaryFile(Content() + "/scenes/checked.json", std::vector<UInt8>(sceneText.begin(), sceneText.end()));
-        Json bundled = description;
-        bundled["scripts"]["assemblies"].push_back("KreloGameTests.dll");
-        bundled["levels"] = Json::array({Json{{"name", course["name"]}, {"file", "scenes/checked.json"}}});
-        for (Json const& level : further)
-            bundled["levels"].push_back(level);
-        std::string path = Content() + "/checked-bundle.json";
-        std::string text = bundled.dump();
-        kdata::WriteBinaryFile(path, std::vector<UInt8>(text.begin(), text.end()));
-        PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" + path + "' -o '" + Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
-                                     NoLeakCheck());
+        PlayerRun built = BundleCourseWithChecks(Content(), description, Bundle(), className, fields, further);
         ASSERT_EQ(0, built.status) << built.output;
     }
-    void BuildCourseWithChecks(int scenario) { BuildCourseWithChecks("ReplayChecks", Json{{"scenario", scenario}}); }
+
+    // The kept replay bundle's folder and the environment of a run of it in scenario.
+    std::string ReplayBundle()
+    {
+        SharedPlay const kept = ReplayCourseBundle();
+        EXPECT_EQ(0, kept.run.status) << kept.run.output;
+        return kept.File("bundle");
+    }
+    std::string Environment(int scenario) const { return Environment() + " KRELO_REPLAY_SCENARIO=" + std::to_string(scenario); }
 
     // Plays the scenario; its checks must pass and nothing throw.
     std::string Play(int scenario, int frames)
     {
-        BuildCourseWithChecks(scenario);
-        if (HasFatalFailure())
+        std::string const bundle = ReplayBundle();
+        if (HasFailure())
             return std::string();
-        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " '" + Bundle() + "'",
-                                  Environment());
+        PlayerRun run = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " '" + bundle + "'",
+                                  Environment(scenario));
         EXPECT_EQ(0, run.status) << RunReport(run);
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("check FAILED")) << run.output;
@@ -119,11 +135,11 @@ TEST_F(GameReplayTest, AHandicapEndsWhenItsPickupIsSwitchedOffWhileItRuns)
 // edge, faded in: the button's red around its letters, the picture's light arrows on its dark panel.
 TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)
 {
-    BuildCourseWithChecks(4);
-    ASSERT_FALSE(HasFatalFailure());
+    std::string const bundle = ReplayBundle();
+    ASSERT_FALSE(HasFailure());
     std::string frames = folder.File("frames");
     std::filesystem::create_directories(frames);
-    PlayerRun run = RunPlayer("--headless --frames 700 --shots '" + frames + "' --every 10 '" + Bundle() + "'", Environment());
+    PlayerRun run = RunPlayer("--headless --frames 700 --shots '" + frames + "' --every 10 '" + bundle + "'", Environment(4));
     ASSERT_EQ(0, run.status) << RunReport(run);
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     std::smatch aiming;
@@ -155,13 +171,13 @@ TEST_F(GameReplayTest, TheLauncherShowsItsFireButtonAndAimPictureWhileAiming)
 // score and the table's first slot.
 TEST_F(GameReplayTest, AKillAtTheLoggedResultKeepsTheResult)
 {
-    BuildCourseWithChecks(3);
-    ASSERT_FALSE(HasFatalFailure());
-    PlayerRun run = RunPlayerUntil(" result: score ", "--headless --frames 420 " + std::string(kSmallSurface) + " '" + Bundle() + "'",
-                                   Environment());
+    std::string const bundle = ReplayBundle();
+    ASSERT_FALSE(HasFailure());
+    PlayerRun run = RunPlayerUntil(" result: score ", "--headless --frames 420 " + std::string(kSmallSurface) + " '" + bundle + "'",
+                                   Environment(3));
     EXPECT_EQ(-1, run.status) << "the run was to be killed: " << run.output;
     setenv("KRELO_PREFS_DIR", prefs.Path().c_str(), 1);
-    std::string store = PlayerPrefs::StorePathForInstall(Bundle());
+    std::string store = PlayerPrefs::StorePathForInstall(bundle);
     unsetenv("KRELO_PREFS_DIR");
     bool whole = false;
     std::map<std::string, PlayerPrefsStore::Value> stored = ParseStore(store, &whole);
@@ -198,3 +214,14 @@ TEST_F(GameReplayTest, EveryTextOfEveryScreenFitsItsRectangle)
     EXPECT_TRUE(std::regex_search(run.output, std::regex("checks done screentexts: [1-9]\\d* run, 0 failed"))) << run.output;
 }
 } // namespace
+
+SharedPlay ReplayCourseBundle(bool fresh)
+{
+    return KeptPlay(
+        "replay-course",
+        [](std::string const& folder) {
+            std::string const content = folder + "/content";
+            return BundleCourseWithChecks(content, CopyGameContent(content), folder + "/bundle", "ReplayChecks", Json::object());
+        },
+        fresh);
+}

@@ -1,8 +1,6 @@
 # Read by ctest after the discovered tests: the tests that play a whole course get a longer limit than
-# the suite's 300 s (headless play-throughs under the sanitizers on a loaded machine: course 1's two side
-# by side, course 2's in score mode and then in time mode, each further course's in score mode), and so
-# do the ones that build and start every generated scene in turn.
-set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES TIMEOUT 1200)
+# the suite's 300 s (headless play-throughs under the sanitizers on a loaded machine, each course's in
+# score mode), and so does the one that builds and starts every generated scene in turn.
 # Course 1 loaded three times (start, restart, then the main menu) under the sanitizers: about 30 s alone,
 # 104 s on a fully loaded machine.
 set_tests_properties(test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES TIMEOUT 600)
@@ -15,24 +13,35 @@ endforeach()
 # Course 8 plays some 6,400 frames a mode.
 set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
                      PROPERTIES TIMEOUT 1800)
-set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
-                     test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES TIMEOUT 900)
 # The kept plays (tests/Shell/SharedPlay.h), each played first by a test of its own as the fixture of the
-# tests that read it: course 1 alone (4,400 frames, a written frame every 30) and the whole game (5,060
-# frames against the high-score service under the leak checker).
-set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 250)
+# tests that read it: course 1 alone (4,400 frames on the small surface), the whole game (5,060 frames
+# against the high-score service under the leak checker, a written frame every 50) and every generated
+# scene in one run (kdata's build of their bundle is most of its time).
+set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 120)
 set_tests_properties(test_shell.SharedPlayTest.WholeGame PROPERTIES FIXTURES_SETUP whole-game-play TIMEOUT 900 COST 400)
-set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES FIXTURES_REQUIRED course-one-play)
+set_tests_properties(test_shell.SharedPlayTest.AllScenes PROPERTIES FIXTURES_SETUP all-scenes-play TIMEOUT 1500 COST 150)
+set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
+                     test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene
+                     test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround
+                     PROPERTIES FIXTURES_REQUIRED all-scenes-play)
+set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript
+                     PROPERTIES FIXTURES_REQUIRED "course-one-play;whole-game-play")
+# The replay checks' course 1 bundle, built once for the replay tests' runs.
+set_tests_properties(test_shell.SharedPlayTest.ReplayCourse PROPERTIES FIXTURES_SETUP replay-course COST 30)
+set_tests_properties(test_shell.GameReplayTest.TheResultsStayWhenTheNextShotWaitEndsWithTheEndDelay
+                     test_shell.GameReplayTest.AShotEndingAfterTheLastSectionPreparesNoNextShot
+                     test_shell.GameReplayTest.ARestartBeforeTheNextShotStartsAFreshRun
+                     test_shell.GameReplayTest.AHandicapEndsWhenItsPickupIsSwitchedOffWhileItRuns
+                     test_shell.GameReplayTest.TheLauncherShowsItsFireButtonAndAimPictureWhileAiming
+                     test_shell.GameReplayTest.AKillAtTheLoggedResultKeepsTheResult PROPERTIES FIXTURES_REQUIRED replay-course)
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES FIXTURES_REQUIRED whole-game-play)
 set_tests_properties(test_shell.GameSoundTest.ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone
                      PROPERTIES FIXTURES_REQUIRED "course-one-play;whole-game-play")
 set_tests_properties(test_shell.GameFlowTest.TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTheResultInBothTables
                      PROPERTIES TIMEOUT 900)
-set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES TIMEOUT 900)
-# Every course started once with its track checks (one run of the ten under the sanitizers, whose bundle's
-# build is most of its time).
-set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES TIMEOUT 1500)
+set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime
+                     PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED whole-game-play)
 # Course 8's first shots played under the sanitizers with its sections watched.
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES TIMEOUT 900)
 # A careless player on every course, two at a time, each up to its third aimed shot (some 600 frames).
@@ -41,15 +50,9 @@ set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseO
 # runs tests in descending COST when it has no times of its own yet (a clean tree, as CI's). The figures
 # are their seconds under the sanitizers in a two-core run (ctest -j 2 on two cores of their own),
 # roughly; the kept plays' fixtures (above) come first, their readers as soon as they are played.
-set_tests_properties(test_shell.GameContentTest.EveryCourseStartsWithItsPinsCollectablesAndLanesOnTheGround PROPERTIES COST 135)
-set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall
-                     test_shell.GameContentTest.AHeadlessRunLoadsEveryGeneratedScene PROPERTIES COST 110)
+set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 110)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 115)
-set_tests_properties(test_shell.GameContentTest.CourseOnePlaysThroughFromItsInputScript PROPERTIES COST 95)
-set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course2  # GetParam() = course 2"
-                     PROPERTIES COST 90)
-set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
-                     test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 75)
+set_tests_properties(test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 75)
 foreach(course 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES COST 75)
@@ -59,7 +62,7 @@ foreach(course 5 6)
                        PROPERTIES COST 70)
 endforeach()
 set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 65)
-foreach(course 3 4)
+foreach(course 2 3 4)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES COST 55)
 endforeach()

@@ -21,11 +21,12 @@ std::string PlaysFolder()
     return std::string(KRELO_SHARED_PLAYS_DIR);
 }
 
-// The newest of the files a kept play depends on: the player, this test program and the stamps of the
-// generated content and of the course bundles.
+// The newest of the files a kept play depends on: the player, this test program, the game's test
+// behaviours and the stamps of the generated content and of the course bundles.
 std::filesystem::file_time_type NewestInput()
 {
-    std::vector<std::string> inputs = {KRELO_PLAYER_PATH, "/proc/self/exe", std::string(KRELO_GENERATED_CONTENT) + ".stamp"};
+    std::vector<std::string> inputs = {KRELO_PLAYER_PATH, "/proc/self/exe", KRELO_MANAGED_DIR "/KreloGameTests.dll",
+                                       std::string(KRELO_GENERATED_CONTENT) + ".stamp"};
     std::error_code error;
     for (auto const& entry : std::filesystem::directory_iterator(KRELO_GENERATED_BUNDLES, error))
         if (entry.path().extension() == ".stamp")
@@ -97,11 +98,9 @@ SharedPlay CourseOnePlay(bool fresh)
         "course01",
         [](std::string const& folder) {
             CopyCourseBundle("course01", folder + "/bundle");
-            std::filesystem::create_directories(folder + "/frames");
             std::filesystem::create_directories(folder + "/prefs");
-            return RunPlayer("--headless --frames " + std::to_string(kCourseOnePlayFrames) + " --input '" KRELO_SOURCE_ROOT
-                             "/game/content/course01-input.txt' --shots '" + folder + "/frames' --every " +
-                                 std::to_string(kCourseOnePlayEvery) + " --audio-out '" + folder + "/mix.wav' '" + folder + "/bundle'",
+            return RunPlayer("--headless --frames " + std::to_string(kCourseOnePlayFrames) + " " + kSmallSurface + " --input '" KRELO_SOURCE_ROOT
+                             "/game/content/course01-input.txt' --audio-out '" + folder + "/mix.wav' '" + folder + "/bundle'",
                              "KRELO_PREFS_DIR='" + folder + "/prefs' " + NoLeakCheck());
         },
         fresh);
@@ -115,13 +114,13 @@ SharedPlay WholeGamePlay(bool fresh)
             return PlayAgainstService(folder, KRELO_SOURCE_ROOT "/game/content/play-input.txt", kWholeGamePlayFrames,
                                       "--shots '" + folder + "/frames' --every " + std::to_string(kWholeGamePlayEvery) + " --audio-out '" +
                                           folder + "/mix.wav'",
-                                      true);
+                                      true, "GLIBC_TUNABLES=glibc.malloc.tcache_count=0");
         },
         fresh);
 }
 
 PlayerRun PlayAgainstService(std::string const& folder, std::string const& input, int frames, std::string const& arguments,
-                             bool checkLeaks)
+                             bool checkLeaks, std::string const& environment)
 {
     // The plays go from the splash through the menu into course 1 and back: the further courses stay out.
     GeneratedGame game(folder);
@@ -150,7 +149,7 @@ PlayerRun PlayAgainstService(std::string const& folder, std::string const& input
         game.Build();
         run = RunPlayer("--headless --frames " + std::to_string(frames) + " --input '" + input + "' " + arguments + " '" + game.Bundle() + "'",
                         "KRELO_PREFS_DIR='" + prefs + "' " + AddressCheckerOptions(checkLeaks ? "detect_leaks=1" : "detect_leaks=0") +
-                            " LSAN_OPTIONS=suppressions='" KRELO_SOURCE_ROOT "/scripts/lsan.supp' no_proxy='*' NO_PROXY='*'");
+                            " LSAN_OPTIONS=suppressions='" KRELO_SOURCE_ROOT "/scripts/lsan.supp' no_proxy='*' NO_PROXY='*' " + environment);
         if (attempt == 0 && run.status != 0 && run.output.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
         {
             std::cerr << "the leak checker failed at the player's exit; played again:\n" << RunReport(run) << "\n";

@@ -16,3 +16,15 @@ TEST(SharedPlayTest, WholeGame)
     SharedPlay const play = WholeGamePlay(true);
     EXPECT_EQ(0, play.run.status) << RunReport(play.run);
 }
+
+TEST(SharedPlayTest, AllScenes)
+{
+    SharedPlay const play = AllScenesPlay(true);
+    EXPECT_EQ(0, play.run.status) << RunReport(play.run);
+}
+
+TEST(SharedPlayTest, ReplayCourse)
+{
+    SharedPlay const kept = ReplayCourseBundle(true);
+    EXPECT_EQ(0, kept.run.status) << kept.run.output;
+}

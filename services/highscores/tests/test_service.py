@@ -15,6 +15,7 @@ import json
 import os
 import re
 import resource
+import selectors
 import shutil
 import signal
 import socket
@@ -744,7 +745,7 @@ class ServiceTest(unittest.TestCase):
             feeder.join()
         self.assertEqual([200] * 25, served)
         # The flood's connections beyond its share were closed at once.
-        self.assertEqual(len(flood) - share, sum(1 for connection in flood if closed(connection)))
+        self.assertEqual(len(flood) - share, closed_among(flood))
         for connection in flood + second:
             connection.close()
 
@@ -1034,15 +1035,22 @@ class ServiceTest(unittest.TestCase):
 
 # [SECTION] Connection and process probes
 
-def closed(connection):
-    """Whether the peer has closed or reset a connection that has received nothing."""
-    connection.settimeout(0.5)
-    try:
-        return connection.recv(1) == b""
-    except ConnectionResetError:
-        return True
-    except socket.timeout:
-        return False
+def closed_among(connections, wait=0.5):
+    """How many of the connections, none of which has received anything, the peer has closed or reset
+    within wait seconds (all waited for together)."""
+    closed = 0
+    with selectors.DefaultSelector() as selector:
+        for connection in connections:
+            selector.register(connection, selectors.EVENT_READ)
+        deadline = time.monotonic() + wait
+        while selector.get_map() and time.monotonic() < deadline:
+            for key, _ in selector.select(max(0.0, deadline - time.monotonic())):
+                selector.unregister(key.fileobj)
+                try:
+                    closed += key.fileobj.recv(1) == b""
+                except ConnectionResetError:
+                    closed += 1
+    return closed
 
 
 # The first byte of TCP_INFO: the connection's state.

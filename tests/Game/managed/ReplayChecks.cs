@@ -9,7 +9,8 @@
 //   4: no gates: play starts and the ball rolls into the first launcher, which aims (its frames are read);
 //   5: a reversal handicap taken, its pickup switched off (as its section is) while it runs: steering
 //      still comes back to normal when it runs out.
-// The behaviour survives the restart; the copy the reloaded scene brings removes itself.
+// The behaviour survives the restart; the copy the reloaded scene brings removes itself. KRELO_REPLAY_SCENARIO,
+// when set, chooses the scenario in place of the field.
 using KreloEngine;
 
 public class ReplayChecks : MonoBehaviour
@@ -32,6 +33,10 @@ public class ReplayChecks : MonoBehaviour
         }
         s_Running = this;
         DontDestroyOnLoad(gameObject);
+        // A bundle shared by several runs: each run's scenario from its environment.
+        string chosen = System.Environment.GetEnvironmentVariable("KRELO_REPLAY_SCENARIO");
+        if (!string.IsNullOrEmpty(chosen))
+            scenario = int.Parse(chosen);
         m_Check = new GameCheck("replay");
     }
 
