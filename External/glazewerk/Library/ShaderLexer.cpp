@@ -12,6 +12,7 @@
 //   Echoed text and scanning helpers
 //   The scanner's life cycle
 //   The scanner
+//   Token names
 
 #include "External/glazewerk/Library/ShaderLexer.h"
 
@@ -26,7 +27,7 @@
 
 #include "External/glazewerk/Library/ShaderParseContext.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "ShaderGrammar.hpp"
+#include "External/glazewerk/Library/ShaderTokens.h"
 
 namespace Glazewerk
 {
@@ -708,7 +709,7 @@ void TearDownLexer(ShaderParseContext& context)
 
 // [SECTION] The scanner
 
-int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
+int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
 {
     const KeywordTable& k = Keywords();
     ShaderParseContext::ScanText& s = context.scanText;
@@ -978,6 +979,41 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
     context.tokenText = std::string_view(p, length);
     s.cursor = p + length;
     return token;
+}
+
+// [SECTION] Token names
+
+namespace
+{
+const char* const kTokenNames[] = {
+    "IDENTIFIER", "STRING", "PROPREF", "NUMBER", "CMPFUNC", "CMASKVAL", "ZWRITEMODE", "CMATMODE",
+    "SRC", "SCALE", "TEXGENMODE", "FOGMODE", "CHANNELTARGET", "TEXDIM", "BLENDFACTOR", "BIND",
+    "SETTEXTURE", "CONSTANTCOLOR", "COMBINE", "ONE", "LERP", "DOT3", "DOT3RGBA", "LIGHTMAPMODE",
+    "TEXGENKW", "COLOR", "MODE", "DENSITY", "RANGE", "SCALEOP", "TRANSLATE", "MATRIX", "PROPERTIES",
+    "FLOAT", "VECTOR", "STATIC", "BINDCHANNELS", "TAGS", "LOD", "SHADER", "SUBSHADER", "CATEGORY",
+    "FALLBACK", "ON_TRUE", "OFF_FALSE", "SHADEMODEL", "FLAT", "SMOOTH", "SEPARATESPECULAR", "OFFSET",
+    "NAME", "ZWRITE", "ZTEST", "FOG", "COLORMASK", "ALPHATEST", "ALPHATOMASK", "CULL", "FRONT", "BACK",
+    "TEXCOUNT", "MATERIAL", "AMBIENT", "DIFFUSE", "SPECULAR", "EMISSION", "SHININESS", "BLEND",
+    "COLORMATERIAL", "BLENDCOLOR", "LIGHTING", "PASS", "GRABPASS", "OFFSCREENPASS", "SCRIPTPASS",
+    "SCRIPTNAME", "USEPASS", "TEXTURESIZE", "TEXTURESCALE", "BORDERSCALE", "TEXTURENAME", "CLEARCOLOR",
+    "CLEARDEPTH", "PROGRAM", "SUBPROGRAM", "LOCAL", "KEYWORDS", "BADCHAR",
+};
+static_assert(sizeof(kTokenNames) / sizeof(kTokenNames[0]) == kShaderTokenEnd - TOK_IDENTIFIER, "a name per token");
+} // namespace
+
+const char* GetShaderTokenName(int token)
+{
+    static char s_Single[4] = {'\'', 0, '\'', 0};
+    if (token == 0)
+        return "end of text";
+    if (token > 0 && token < 256)
+    {
+        s_Single[1] = char(token);
+        return s_Single;
+    }
+    if (token >= TOK_IDENTIFIER && token < kShaderTokenEnd)
+        return kTokenNames[token - TOK_IDENTIFIER];
+    return "\"invalid token\"";
 }
 
 } // namespace Glazewerk
