@@ -261,7 +261,8 @@ int ShaderTextParser::Run()
     }
     if (parsed && Peek() != 0)
         parsed = SyntaxError();
-    return parsed ? 0 : m_Result;
+    // Every failing path has reported its error; a failure is never taken for success.
+    return parsed ? 0 : m_Result != 0 ? m_Result : 1;
 }
 
 bool ShaderTextParser::ParseShaderBlock()
