@@ -1,4 +1,4 @@
-// The corpus of shader texts: every grammar rule is reduced by at least one of them, and each one
+// The corpus of shader texts: every form of the language is completed by at least one of them, and each one
 // parses (or fails) as expected. The same texts seed the parser's fuzz target and its benchmark.
 
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
 #include "External/glazewerk/Library/IntShader.h"
 #include "External/glazewerk/Library/ShaderLexer.h"
+#include "External/glazewerk/Library/ShaderTextParser.h"
 #include "GlazewerkTestUtility.h"
 #include "ShaderFuzzEntry.h"
 #include "tests/Utilities/FuzzInputs.h"
@@ -64,7 +65,7 @@ TEST(ShaderCorpus, EveryGrammarRuleIsReduced)
     for (int rule = 1; rule < GetShaderGrammarRuleCount(); ++rule)
         if (!ReducedRules().count(rule))
             missing += " " + std::to_string(rule);
-    EXPECT_EQ(missing, "") << "rules never reduced (numbers of the bison report)";
+    EXPECT_EQ(missing, "") << "forms never completed (numbers of the parser's Form list)";
 }
 
 TEST(ShaderCorpus, FuzzEntryAcceptsTruncatedCorpusTexts)

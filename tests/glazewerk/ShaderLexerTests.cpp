@@ -171,6 +171,32 @@ TEST(ShaderLexer, LineCounting)
     }
 }
 
+// Indentation after a line break is skipped eight bytes at a time: runs around that width, tabs
+// among spaces, bytes that differ from a blank only in their high bit, and the text's end.
+TEST(ShaderLexer, IndentationAfterALineBreak)
+{
+    const std::string indents[] = {"", " ", "\t", "       ", "        ", "         ", " \t \t \t \t", std::string(17, ' '),
+                                   std::string(40, '\t')};
+    for (const std::string& indent : indents)
+    {
+        SCOPED_TRACE("indent of " + std::to_string(indent.size()));
+        std::vector<ScannedToken> tokens = ScanShaderText("a\n" + indent + "b\n" + indent + "}");
+        ASSERT_EQ(tokens.size(), 4u);
+        EXPECT_EQ(tokens[1].text, "b");
+        EXPECT_EQ(tokens[1].line, 2);
+        EXPECT_EQ(tokens[2].kind, "'}'");
+        EXPECT_EQ(tokens[2].line, 3);
+        EXPECT_EQ(Describe("a\r\n" + indent), "IDENTIFIER:a");
+        for (char notBlank : {'\xa0', '\x89', '\x00'})
+        {
+            tokens = ScanShaderText("a\n" + indent + std::string(1, notBlank) + "b");
+            ASSERT_EQ(tokens.size(), 4u) << int(notBlank);
+            EXPECT_EQ(tokens[1].kind, notBlank == 0 ? "BADCHAR" : std::string("'") + notBlank + "'");
+            EXPECT_EQ(tokens[2].text, "b");
+        }
+    }
+}
+
 TEST(ShaderLexer, DepthWriteModeEchoesWhatItSkips)
 {
     StdoutCapture console;

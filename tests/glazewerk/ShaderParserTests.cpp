@@ -23,6 +23,7 @@
 #include "External/glazewerk/Library/Program.h"
 #include "External/glazewerk/Library/R2TPass.h"
 #include "External/glazewerk/Library/ScriptPass.h"
+#include "External/glazewerk/Library/ShaderTextParser.h"
 #include "GlazewerkTestUtility.h"
 
 using namespace Glazewerk;
@@ -330,6 +331,38 @@ TEST_F(ShaderParser, SyntaxErrorsCarryTheirLine)
     }
 }
 
+// A construct's own check runs when its last token is read: an out-of-range size ends the parse
+// before the unclosed comment after it is scanned. A missing script name is found on the token
+// after the names (its line), and the parse goes on to that token's own error.
+TEST_F(ShaderParser, ErrorsComeInTheOrderTheTextIsRead)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> errors; // by line, then text
+    };
+    const Case cases[] = {
+        {"Shader \"S\" { SubShader { GrabPass { TextureSize 100000 /* open",
+         {"Syntax error in S: TextureSize 100000 out of range (0 to 8192) at line 1"}},
+        {"Shader \"S\" { SubShader { ScriptPass {\n\n Lighting On } } }",
+         {"Syntax error in S: No ScriptName given in ScriptPass at line 3"}},
+        {"Shader \"S\" { SubShader { ScriptPass {\n @ } } }",
+         {"Syntax error in S: @ at line 2", "Syntax error in S: No ScriptName given in ScriptPass at line 2"}},
+        {"Shader \"S\" { SubShader { Pass { BindChannels { Bind \"vertex\", texcoord }\n/* open",
+         {"Invalid channel binding (VERTEX to 4)", "Syntax error in S: Block comment not closed (EOF in comment) at line 2",
+          "Syntax error in S: end of text at line 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        ClearParseErrors();
+        EXPECT_EQ(Parse(c.text), nullptr) << c.text;
+        std::vector<std::string> errors;
+        for (const ParseError& e : GetParseErrors())
+            errors.push_back(e.message);
+        EXPECT_EQ(errors, c.errors) << c.text;
+    }
+}
+
 // A text given by length ends there: what follows in memory is not read, even where it would
 // continue the last word.
 TEST_F(ShaderParser, TextEndsAtItsLength)
@@ -356,6 +389,28 @@ TEST_F(ShaderParser, DeeplyNestedTextIsRefusedWithoutOverflow)
     text += " }";
     EXPECT_EQ(Parse(text), nullptr);
     EXPECT_EQ(FirstError().find("Syntax error in Deep: "), 0u) << FirstError();
+}
+
+// Categories nest up to the bound; the "{" past it is the error, on its own line.
+TEST_F(ShaderParser, CategoryNestingBoundIsExact)
+{
+    auto nested = [](int depth) {
+        std::string text = "Shader \"Deep\" {\n";
+        for (int i = 0; i < depth; ++i)
+            text += "Category {\n";
+        text += "SubShader { Pass { Lighting On } }";
+        for (int i = 0; i < depth; ++i)
+            text += " }";
+        return text + " }";
+    };
+    const int bound = ShaderTextParser::kMaxCategoryDepth;
+    std::unique_ptr<IntShader> deepest = Parse(nested(bound));
+    ASSERT_NE(deepest, nullptr) << FirstError();
+    EXPECT_TRUE(FirstPass(*deepest).lighting);
+    ClearParseErrors();
+    EXPECT_EQ(Parse(nested(bound + 1)), nullptr);
+    EXPECT_EQ(FirstError(), "Syntax error in Deep: { at line " + std::to_string(bound + 2));
+    EXPECT_EQ(GetParseErrors().size(), 1u);
 }
 
 // [SECTION] Subshaders, queues, tags and fallbacks

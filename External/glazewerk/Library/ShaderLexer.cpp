@@ -12,6 +12,7 @@
 //   Echoed text and scanning helpers
 //   The scanner's life cycle
 //   The scanner
+//   Token names
 
 #include "External/glazewerk/Library/ShaderLexer.h"
 
@@ -26,7 +27,7 @@
 
 #include "External/glazewerk/Library/ShaderParseContext.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "ShaderGrammar.hpp"
+#include "External/glazewerk/Library/ShaderTokens.h"
 
 namespace Glazewerk
 {
@@ -270,7 +271,8 @@ enum : uint8_t
 // What a character starts.
 enum : uint8_t
 {
-    kStartOther, kStartBlank, kStartBreak, kStartWord, kStartDigit, kStartNul
+    kStartOther, kStartBlank, kStartBreak, kStartWord, kStartDigit, kStartNul,
+    kStartSingle // a token of its own character in every mode scanned in the common way
 };
 
 // A word's blocks: lower case (ID characters or'ed with 0x20, so '_' can match no keyword), the
@@ -330,6 +332,7 @@ public:
                          : c == ' ' || c == '\t'        ? kStartBlank
                          : c == '\n' || c == '\r'       ? kStartBreak
                          : c == 0                       ? kStartNul
+                         : std::strchr("-./\"[{}", c) == nullptr ? kStartSingle
                                                         : kStartOther;
             m_Lower[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
@@ -604,6 +607,30 @@ bool IsMaskRun(const char* p, const char* end)
     return true;
 }
 
+// Past the line break c at p: \r\n and \n\r are one break (the padding makes the read safe).
+inline const char* SkipBreak(const char* p, char c)
+{
+    return p + ((p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1);
+}
+
+// Past the blanks at p, eight bytes at a time (the padding makes the reads safe): the indentation
+// after a line break is most of a text's blanks.
+inline const char* SkipBlanks(const char* p)
+{
+    const uint64_t kLow = 0x7f7f7f7f7f7f7f7full, kHigh = 0x8080808080808080ull;
+    for (;; p += 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof(w));
+        // The high bit of each byte that is neither a space nor a tab.
+        uint64_t space = w ^ 0x2020202020202020ull, tab = w ^ 0x0909090909090909ull;
+        uint64_t notSpace = (((space & kLow) + kLow) | space) & kHigh;
+        uint64_t notTab = (((tab & kLow) + kLow) | tab) & kHigh;
+        if (uint64_t other = notSpace & notTab)
+            return p + (__builtin_ctzll(other) >> 3);
+    }
+}
+
 // " alpha" after a texture-stage source word (the padding makes the reads safe).
 bool FollowedByAlpha(const char* p)
 {
@@ -708,7 +735,7 @@ void TearDownLexer(ShaderParseContext& context)
 
 // [SECTION] The scanner
 
-int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
+int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
 {
     const KeywordTable& k = Keywords();
     ShaderParseContext::ScanText& s = context.scanText;
@@ -738,7 +765,7 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
                 }
                 else if (c == '\r' || c == '\n')
                 {
-                    p += (p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1;
+                    p = SkipBreak(p, c);
                     ++context.line;
                 }
                 else if (p >= end)
@@ -775,8 +802,8 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
             }
         }
 
-        // A run of blanks keeps the mode (none of those scanned apart above), so the character after
-        // it is dispatched at once.
+        // Blanks and line breaks keep the mode (none of those scanned apart above), so the character
+        // after them is dispatched at once.
     next_in_mode:
         switch (k.Start(c))
         {
@@ -787,10 +814,13 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
             c = *p;
             goto next_in_mode;
         case kStartBreak:
-            // \r\n and \n\r are one break.
-            p += (p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1;
+            p = SkipBlanks(SkipBreak(p, c));
             ++context.line;
-            continue;
+            c = *p;
+            goto next_in_mode;
+        case kStartSingle:
+            token = (unsigned char)c;
+            break;
         case kStartNul:
             if (p >= end)
                 break;
@@ -978,6 +1008,40 @@ int NextShaderToken(ShaderParseContext& context, GLAZEWERK_YYSTYPE* value)
     context.tokenText = std::string_view(p, length);
     s.cursor = p + length;
     return token;
+}
+// [SECTION] Token names
+
+namespace
+{
+const char* const kTokenNames[] = {
+    "IDENTIFIER", "STRING", "PROPREF", "NUMBER", "CMPFUNC", "CMASKVAL", "ZWRITEMODE", "CMATMODE",
+    "SRC", "SCALE", "TEXGENMODE", "FOGMODE", "CHANNELTARGET", "TEXDIM", "BLENDFACTOR", "BIND",
+    "SETTEXTURE", "CONSTANTCOLOR", "COMBINE", "ONE", "LERP", "DOT3", "DOT3RGBA", "LIGHTMAPMODE",
+    "TEXGENKW", "COLOR", "MODE", "DENSITY", "RANGE", "SCALEOP", "TRANSLATE", "MATRIX", "PROPERTIES",
+    "FLOAT", "VECTOR", "STATIC", "BINDCHANNELS", "TAGS", "LOD", "SHADER", "SUBSHADER", "CATEGORY",
+    "FALLBACK", "ON_TRUE", "OFF_FALSE", "SHADEMODEL", "FLAT", "SMOOTH", "SEPARATESPECULAR", "OFFSET",
+    "NAME", "ZWRITE", "ZTEST", "FOG", "COLORMASK", "ALPHATEST", "ALPHATOMASK", "CULL", "FRONT", "BACK",
+    "TEXCOUNT", "MATERIAL", "AMBIENT", "DIFFUSE", "SPECULAR", "EMISSION", "SHININESS", "BLEND",
+    "COLORMATERIAL", "BLENDCOLOR", "LIGHTING", "PASS", "GRABPASS", "OFFSCREENPASS", "SCRIPTPASS",
+    "SCRIPTNAME", "USEPASS", "TEXTURESIZE", "TEXTURESCALE", "BORDERSCALE", "TEXTURENAME", "CLEARCOLOR",
+    "CLEARDEPTH", "PROGRAM", "SUBPROGRAM", "LOCAL", "KEYWORDS", "BADCHAR",
+};
+static_assert(sizeof(kTokenNames) / sizeof(kTokenNames[0]) == kShaderTokenEnd - TOK_IDENTIFIER, "a name per token");
+} // namespace
+
+const char* GetShaderTokenName(int token)
+{
+    static char s_Single[4] = {'\'', 0, '\'', 0};
+    if (token == 0)
+        return "end of text";
+    if (token > 0 && token < 256)
+    {
+        s_Single[1] = char(token);
+        return s_Single;
+    }
+    if (token >= TOK_IDENTIFIER && token < kShaderTokenEnd)
+        return kTokenNames[token - TOK_IDENTIFIER];
+    return "\"invalid token\"";
 }
 
 } // namespace Glazewerk

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "External/glazewerk/Library/ShaderTokens.h"
+
 namespace Glazewerk
 {
 
@@ -21,11 +23,13 @@ void DestroyShaderScanner(ShaderParseContext& context);
 bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bool keepMode);
 // Resumes the suspended text, if any.
 void TearDownLexer(ShaderParseContext& context);
+// The next token of the text being scanned, its value stored (0 at the end).
+int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value);
 
 // One token as the scanner returns it (for checking texts and for tests).
 struct ScannedToken
 {
-    std::string kind;  // the grammar's name of the token: "IDENTIFIER", "'{'" ...
+    std::string kind;  // the token's name: "IDENTIFIER", "'{'" ...
     std::string text;  // identifiers, strings and property references
     float number;      // numbers
     int value;         // value words
@@ -34,10 +38,5 @@ struct ScannedToken
 // Scans the whole text; errors are recorded as parse errors.
 std::vector<ScannedToken> ScanShaderText(const std::string& text);
 const char* GetShaderTokenName(int token);
-
-// Calls the hook with the number of every grammar rule the parser reduces (null: off); rules are
-// numbered 1 to GetShaderGrammarRuleCount() - 1, mid-rule actions included.
-void SetShaderGrammarRuleHook(void (*hook)(int rule));
-int GetShaderGrammarRuleCount();
 
 } // namespace Glazewerk

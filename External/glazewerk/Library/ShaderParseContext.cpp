@@ -6,7 +6,6 @@
 #include "External/glazewerk/Library/ShaderDevice.h"
 #include "External/glazewerk/Library/ShaderLexer.h"
 #include "Runtime/Utilities/Word.h"
-#include "ShaderGrammar.hpp"
 
 namespace Glazewerk
 {
@@ -75,7 +74,7 @@ std::vector<ScannedToken> ScanShaderText(const std::string& text)
     SetupLexer(context, text.data(), text.size(), false);
     for (;;)
     {
-        GLAZEWERK_YYSTYPE value;
+        ShaderTokenValue value;
         value.integer = 0;
         int token = NextShaderToken(context, &value);
         ScannedToken t;

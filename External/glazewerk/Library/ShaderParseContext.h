@@ -1,6 +1,6 @@
 #pragma once
 
-// The state one shader parse keeps besides the parser's own stacks: the shader under construction,
+// The state one shader parse keeps besides the parser's own: the shader under construction,
 // the stack of inherited states, the objects being built, and the scanner's modes and line counter.
 // Whatever the context still holds when a parse fails is freed with it.
 
@@ -59,7 +59,6 @@ public:
     std::unique_ptr<PropertyInfoSheet> staticProperties;
     TextureBinding stage;
     std::vector<TextureBinding> stages; // of the pass being read
-    ParsedColor color{}; // the colour just read
     Matrix4x4f matrix;
     PropertyInfoSheet* properties_; // the sheet the property being read goes to
     FastPropertyName propertyName;
@@ -86,7 +85,7 @@ public:
     std::string_view tokenText;
 };
 
-// Runs the generated parser over the scanner's text: 0 success, 1 syntax error, 2 stack exhausted.
+// Runs the parser over the scanner's text: 0 success, 1 syntax error, 2 nested too deeply.
 int RunShaderParser(ShaderParseContext& context);
 
 } // namespace Glazewerk
