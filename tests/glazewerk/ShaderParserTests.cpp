@@ -502,6 +502,31 @@ TEST_F(ShaderParser, LaterTagsBlocksKeepEarlierValues)
     EXPECT_EQ(*FindTag(passTags, "lightmode"), "Always");
 }
 
+// A block's tags reach only that block and the blocks inside it: not the block around it, its
+// siblings, nor the next subshader of the same category.
+TEST_F(ShaderParser, TagsStayInTheirBlock)
+{
+    std::unique_ptr<IntShader> shader = Parse(
+        "Shader \"T\" { Category { Tags { \"A\"=\"1\" }"
+        " SubShader { Tags { \"B\"=\"2\" } Pass { Tags { \"C\"=\"3\" } } Pass { } Pass { Tags { \"a\"=\"x\" \"D\"=\"4\" } } }"
+        " SubShader { Pass { } } } }");
+    ASSERT_NE(shader, nullptr) << FirstError();
+    ASSERT_EQ(shader->GetSubShaderCount(), 2);
+    auto keys = [](const ShaderTagMap& tags) {
+        std::string all;
+        for (const auto& tag : tags)
+            all += tag.first + "=" + tag.second + " ";
+        return all;
+    };
+    const SubShader& first = shader->GetSubShader(0);
+    EXPECT_EQ(keys(first.GetTags()), "A=1 B=2 ");
+    EXPECT_EQ(keys(first.GetPass(0).GetTags()), "A=1 B=2 C=3 ");
+    EXPECT_EQ(keys(first.GetPass(1).GetTags()), "A=1 B=2 ");
+    EXPECT_EQ(keys(first.GetPass(2).GetTags()), "A=1 B=2 D=4 ");
+    EXPECT_EQ(keys(shader->GetSubShader(1).GetTags()), "A=1 ");
+    EXPECT_EQ(keys(shader->GetSubShader(1).GetPass(0).GetTags()), "A=1 ");
+}
+
 // Every subshader's passes get their options (replacement by tag draws with later subshaders); the
 // shader's own flags follow the active subshader only.
 TEST_F(ShaderParser, PassOptionsOfLaterSubShaders)

@@ -50,7 +50,7 @@ void ShaderState::Reset()
     channels.Reset();
     vertexProgram = nullptr;
     fragmentProgram = nullptr;
-    tags.clear();
+    tags.reset();
     colorMaterial = 0;
     lod = 0;
     hasUnsupportedProgram = false;
@@ -63,15 +63,39 @@ void ShaderState::SetName(const std::string& text)
         c = char(std::toupper((unsigned char)c));
 }
 
+namespace
+{
+// The state's own tag map, copied first when other states share it.
+ShaderTagMap& OwnTags(std::shared_ptr<ShaderTagMap>& tags)
+{
+    if (!tags)
+        tags = std::make_shared<ShaderTagMap>();
+    else if (tags.use_count() > 1)
+        tags = std::make_shared<ShaderTagMap>(*tags);
+    return *tags;
+}
+} // namespace
+
 void ShaderState::AddTags(const ShaderTagMap& added)
 {
+    if (added.empty())
+        return;
+    ShaderTagMap& own = OwnTags(tags);
     for (ShaderTagMap::const_iterator i = added.begin(); i != added.end(); ++i)
-        tags.insert(*i);
+        own.insert(*i);
 }
 
 void ShaderState::AddTags(ShaderTagMap&& added)
 {
-    tags.merge(added);
+    if (added.empty())
+        return;
+    OwnTags(tags).merge(added);
+}
+
+const ShaderTagMap& ShaderState::GetTags() const
+{
+    static const ShaderTagMap s_None;
+    return tags ? *tags : s_None;
 }
 
 void ShaderState::AddProgram(Program* program)

@@ -4,6 +4,7 @@
 // and passes are shader states; inner blocks start from a copy of the enclosing block's state.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "External/glazewerk/Library/ChannelAssigns.h"
@@ -59,7 +60,7 @@ public:
     bool HasProgram(int types) const;
     bool IsShaderStateSupported() const;
 
-    virtual const ShaderTagMap& GetTags() const { return tags; }
+    virtual const ShaderTagMap& GetTags() const;
     virtual void CollectChannels(ChannelAssigns& assigns, bool& grabs);
     virtual const ChannelAssigns& GetChannels() const { return channels; }
     virtual int GetSupportsShadows() const;
@@ -95,7 +96,9 @@ public:
     ChannelAssigns channels;
     Program* vertexProgram;
     Program* fragmentProgram;
-    ShaderTagMap tags;
+    // Shared by the copies of a state (every inner block copies the state around it) until one adds
+    // tags; null when there are none.
+    std::shared_ptr<ShaderTagMap> tags;
     int colorMaterial;
     int lod;
     bool hasUnsupportedProgram;
