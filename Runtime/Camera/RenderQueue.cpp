@@ -263,7 +263,14 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     // What drawing reads.
     if (!matrices.known)
     {
-        slot.node->renderer->GetRenderData(matrices.objectToWorld, matrices.worldToObject);
+        // A fresh slot holds both (its renderer filled them at the cull); else the renderer computes them.
+        if ((slot.flags & (kSlotInverseKnown | kSlotMatrixStale)) == kSlotInverseKnown)
+        {
+            matrices.objectToWorld = slot.matrix;
+            matrices.worldToObject = slot.inverse;
+        }
+        else
+            slot.node->renderer->GetRenderData(matrices.objectToWorld, matrices.worldToObject);
         matrices.cameraPosObjectSpace = matrices.worldToObject.MultiplyPoint3(m_CameraPosition);
         matrices.known = true;
     }
