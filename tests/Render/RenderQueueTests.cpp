@@ -41,12 +41,15 @@ struct FakeMaterial
     ColorRGBAf color{1, 0, 0, 1};
     // Fixed-function lighting with a white material instead of a flat colour.
     bool lit = false;
+    ColorRGBAf specular{1, 1, 1, 1};
 };
 std::map<Object*, FakeMaterial> gMaterials;
 std::vector<std::string> gDraws;
 Object* gDefault = nullptr;
 // The object matrices the shared sheet holds at each draw.
 std::vector<std::pair<Matrix4x4f, Matrix4x4f>> gDrawMatrices;
+// The light sheet's specular colour at each draw (none without a light sheet).
+std::vector<ColorRGBAf> gDrawSpeculars;
 
 Shader* ResolveShader(Object* material, Shader*, std::string const&, int& subShader)
 {
@@ -76,9 +79,19 @@ bool SetPass(Object* material, Shader*, int, int)
     if (Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared))
         gDrawMatrices.emplace_back(*sheet->FindMatrix(Glazewerk::kCommonMatrixProps[Glazewerk::kObject2World]),
                                    *sheet->FindMatrix(Glazewerk::kCommonMatrixProps[Glazewerk::kWorld2Object]));
+    if (Glazewerk::GlobalPropertySheet* light = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetLight))
+        if (const ColorRGBAf* c = light->FindColor(Glazewerk::kCommonColorProps[Glazewerk::kSpecularLightColor0]))
+            gDrawSpeculars.push_back(*c);
     return true;
 }
 Object* DefaultMaterial() { return gDefault; }
+bool FindColor(Object* material, Glazewerk::FastPropertyName const& name, ColorRGBAf& out)
+{
+    if (gMaterials.count(material) == 0 || std::strcmp(name.GetName(), "_SpecColor") != 0)
+        return false;
+    out = gMaterials[material].specular;
+    return true;
+}
 
 class RenderQueueTest : public CameraTest
 {
@@ -89,6 +102,7 @@ protected:
         gMaterials.clear();
         gDraws.clear();
         gDrawMatrices.clear();
+        gDrawSpeculars.clear();
         gDefault = nullptr;
         RenderMaterialHooks hooks;
         hooks.resolveShader = &ResolveShader;
@@ -97,6 +111,7 @@ protected:
         hooks.passFlags = &PassFlags;
         hooks.setPass = &SetPass;
         hooks.defaultMaterial = &DefaultMaterial;
+        hooks.findColor = &FindColor;
         SetRenderMaterialHooks(hooks);
         m_Cube = MakeCube(0.5f);
         m_Objects.push_back(m_Cube);
@@ -538,4 +553,40 @@ TEST_F(RenderQueueTest, RendererTransformTypeMatchesTheWorldMatrixOfEveryChain)
         for (auto it = objects.rbegin(); it != objects.rend(); ++it)
             DestroyObject(*it);
     }
+}
+
+// A pixel light's pass sees the specular colour of the material it draws, also after the colour changed.
+TEST_F(RenderQueueTest, PixelLitPassesTakeTheirMaterialsSpecularColour)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->SetPixelLightCount(1);
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = quality;
+    MakeCamera(Vector3f(0, 0, 0), 0);
+    Krelo::GameObject* lamp = CreateGameObject("lamp", "Transform", "Light", nullptr);
+    m_Objects.push_back(lamp);
+    lamp->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 4));
+    Light* light = lamp->QueryComponent<Light>();
+    light->SetType(kLightPoint);
+    light->SetColor(ColorRGBAf(1, 1, 1, 1));
+    light->SetIntensity(1);
+    lamp->Activate();
+    Object* pixel = MakeMaterial("pixel", 2000, Glazewerk::kLightModePixel);
+    gMaterials[pixel].specular = ColorRGBAf(0.25f, 0.5f, 0.75f, 1);
+    MakeObject(pixel, Vector3f(0, 0, 5));
+    for (const ColorRGBAf& specular : {ColorRGBAf(0.25f, 0.5f, 0.75f, 1), ColorRGBAf(1, 0, 0.5f, 1)})
+    {
+        gMaterials[pixel].specular = specular;
+        gDraws.clear();
+        gDrawSpeculars.clear();
+        RenderFrame();
+        ASSERT_EQ(gDraws, (std::vector<std::string>{"pixel"}));
+        ASSERT_EQ(gDrawSpeculars.size(), 1u);
+        // The light's colour at full weight times the material's specular colour.
+        EXPECT_FLOAT_EQ(gDrawSpeculars[0].r, specular.r);
+        EXPECT_FLOAT_EQ(gDrawSpeculars[0].g, specular.g);
+        EXPECT_FLOAT_EQ(gDrawSpeculars[0].b, specular.b);
+    }
+    EXPECT_TRUE(Errors().empty());
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = nullptr;
+    DestroyObject(quality);
 }
