@@ -167,6 +167,7 @@ template <class TransferFunction> void Light::Transfer(TransferFunction& transfe
 void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Behaviour::AwakeFromLoad(mode);
+    ForgetWorldPlace();
     if ((mode & 1) == 0 && IsAddedToManager())
     {
         if (RenderSettings* settings = GetRenderSettings())
@@ -180,11 +181,13 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 void Light::Activate()
 {
     Behaviour::Activate();
+    ForgetWorldPlace();
     Precalc();
 }
 
 void Light::AddToManager()
 {
+    ForgetWorldPlace();
     if (RenderSettings* settings = GetRenderSettings())
         settings->AddLight(*this);
     SetupHalo();
@@ -254,6 +257,7 @@ void Light::SetupFlare()
 
 void Light::TransformChanged(int)
 {
+    ForgetWorldPlace();
     if (!IsAddedToManager())
         return;
     Changed();
@@ -403,14 +407,25 @@ void Light::SetFlare(PPtr<Object> flare)
 
 Vector3f Light::GetWorldPosition() const
 {
-    Transform* t = QueryComponent<Transform>();
-    return t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
+    KnowWorldPlace();
+    return m_WorldPosition;
 }
 
 Vector3f Light::GetWorldForward() const
 {
+    KnowWorldPlace();
+    return m_WorldForward;
+}
+
+void Light::KnowWorldPlace() const
+{
+    // Every draw with this light asks; the walk up the hierarchy is made once per change of it.
+    if (m_WorldPlaceKnown)
+        return;
     Transform* t = QueryComponent<Transform>();
-    return t != nullptr ? t->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    m_WorldPosition = t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
+    m_WorldForward = t != nullptr ? t->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    m_WorldPlaceKnown = true;
 }
 
 float Light::GetImportance() const
@@ -608,13 +623,10 @@ void Light::Precalc()
 void Light::SetupVertexLight(int slot, float factor) const
 {
     GfxVertexLight light;
-    // The transform looked up once; a directional light needs no position, a point light no direction.
-    Transform* t = QueryComponent<Transform>();
-    const Vector3f position =
-        m_Type != kLightDirectional && t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
-    const Vector3f forward = (m_Type == kLightDirectional || m_Type == kLightSpot) && t != nullptr
-                                 ? t->TransformDirection(Vector3f(0, 0, 1))
-                                 : Vector3f(0, 0, 1);
+    // A directional light needs no position, a point light no direction.
+    const Vector3f position = m_Type != kLightDirectional ? GetWorldPosition() : Vector3f(0, 0, 0);
+    const Vector3f forward =
+        m_Type == kLightDirectional || m_Type == kLightSpot ? GetWorldForward() : Vector3f(0, 0, 1);
     const float quad = m_Attenuate ? CalcQuadFac(m_Range) : 0.0f;
     const float unitX[4] = {1, 0, 0, 0};
     std::copy(unitX, unitX + 4, light.spotDirection);

@@ -147,8 +147,11 @@ public:
 
 private:
     void Changed();
+    // The world position and forward axis, taken from the transform when first asked after a change.
     Vector3f GetWorldPosition() const;
     Vector3f GetWorldForward() const;
+    void KnowWorldPlace() const;
+    void ForgetWorldPlace() { m_WorldPlaceKnown = false; }
 
     ColorRGBAf m_Color;
     float m_Intensity;
@@ -171,6 +174,9 @@ private:
     UInt32 m_ChangeCounter;
     int m_HaloHandle;
     int m_FlareHandle;
+    mutable Vector3f m_WorldPosition;
+    mutable Vector3f m_WorldForward;
+    mutable bool m_WorldPlaceKnown = false;
 };
 
 template <class TransferFunction> void ShadowSettings::Transfer(TransferFunction& transfer)

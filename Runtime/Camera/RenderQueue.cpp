@@ -263,7 +263,14 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     // What drawing reads.
     if (!matrices.known)
     {
-        slot.node->renderer->GetRenderData(matrices.objectToWorld, matrices.worldToObject);
+        // A fresh slot holds both (its renderer filled them at the cull); else the renderer computes them.
+        if ((slot.flags & (kSlotInverseKnown | kSlotMatrixStale)) == kSlotInverseKnown)
+        {
+            matrices.objectToWorld = slot.matrix;
+            matrices.worldToObject = slot.inverse;
+        }
+        else
+            slot.node->renderer->GetRenderData(matrices.objectToWorld, matrices.worldToObject);
         matrices.cameraPosObjectSpace = matrices.worldToObject.MultiplyPoint3(m_CameraPosition);
         matrices.known = true;
     }
@@ -272,7 +279,7 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     cold.worldToObject = matrices.worldToObject;
     cold.cameraPosObjectSpace = matrices.cameraPosObjectSpace;
     cold.color = FindColorOrWhite(material, gColorName);
-    cold.specularColor = FindColorOrWhite(material, gSpecColorName);
+    cold.specularColor = ColorRGBAf(1, 1, 1, 1);
     cold.slot = &slot;
     cold.shader = shader;
     cold.subShaderIndex = subShader;
@@ -287,12 +294,15 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
         *none = SortableLights{{0, 0, 0, 0}, 0, 0};
     }
     m_Cold.push_back(cold);
-    // The passes that run, with their light handling.
-    AddPasses(objectIndex, shader, subShader, *m_LightData.At<SortableLights>(cold.lightRecordOffset), context.renderOptions);
+    // The passes that run, with their light handling; only pixel-lit passes read the specular colour.
+    if (AddPasses(objectIndex, shader, subShader, *m_LightData.At<SortableLights>(cold.lightRecordOffset),
+                  context.renderOptions))
+        m_Cold.back().specularColor = FindColorOrWhite(material, gSpecColorName);
 }
 
-void RetainedRenderQueue::AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions)
+bool RetainedRenderQueue::AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions)
 {
+    bool pixelLit = false;
     const RenderMaterialHooks& hooks = gMaterialHooks;
     const int passCount = hooks.passCount != nullptr ? hooks.passCount(shader, subShader) : 1;
     bool first = true;
@@ -309,8 +319,10 @@ void RetainedRenderQueue::AddPasses(int objectIndex, Shader* shader, int subShad
         pass.passWord = UInt32(j) | (UInt32(handling) << 8) | (UInt32(PassLightTextureMask(flags)) << 16) |
                         (first ? UInt32(kPassFirstPassBit) : 0u);
         first = false;
+        pixelLit = pixelLit || handling == kPassLightsPixel;
         m_Passes.push_back(pass);
     }
+    return pixelLit;
 }
 
 void HandleFirstPass(bool firstPass, const ColorRGBAf& color)

@@ -91,7 +91,8 @@ private:
     void AddRenderer(SceneSlot* slot, const BuildContext& context);
     void AddMaterialRecord(SceneSlot& slot, int subset, Object* material, Shader* shader, int subShader, float depth,
                            ObjectMatrices& matrices, const BuildContext& context);
-    void AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions);
+    // True when a pixel-lit pass was added.
+    bool AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions);
 };
 
 RetainedRenderQueue* CreateRetainedQueue();

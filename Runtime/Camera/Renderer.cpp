@@ -259,11 +259,12 @@ void Renderer::FillSceneInfo(RendererNode* node, SceneSlot* slot, int flags)
     Transform* transform = QueryComponent<Transform>();
     if (transform == nullptr || (flags & (kSceneInfoMatrix | kSceneInfoBounds)) == 0)
         return;
-    Matrix4x4f full;
-    const TransformType type = transform->CalculateTransformMatrix(full);
+    const TransformType type = WorldTransformType(*transform);
     if ((flags & kSceneInfoMatrix) != 0)
     {
-        slot->matrix = transform->GetLocalToWorldMatrixNoScale();
+        // The render queue takes both matrices from the slot while it is not stale.
+        transform->GetLocalToWorldAndWorldToLocalMatrixNoScale(slot->matrix, slot->inverse);
+        slot->flags |= kSlotInverseKnown;
         slot->transformKind = UInt16(type & kNegativeScaleTransform);
     }
     if ((flags & kSceneInfoBounds) != 0)
@@ -276,6 +277,21 @@ void Renderer::FillSceneInfo(RendererNode* node, SceneSlot* slot, int flags)
             slot->bounds.m_Extent = MultiplyComponents(slot->bounds.m_Extent, scale);
         }
     }
+}
+
+TransformType Renderer::WorldTransformType(const Transform& transform)
+{
+    // The chain's bits; only a negative scale needs the world matrix (an even count of negative axes
+    // cancels), so only then is it computed.
+    TransformType type = kNoScaleTransform;
+    for (const Transform* level = &transform; level != nullptr; level = level->GetParent())
+        type |= level->GetTransformType();
+    if ((type & kNegativeScaleTransform) != 0)
+    {
+        Matrix4x4f full;
+        type = transform.CalculateTransformMatrix(full);
+    }
+    return type;
 }
 
 void Renderer::TellMaterialsVisibility(bool visible)

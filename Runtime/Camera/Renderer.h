@@ -8,7 +8,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Utilities/LinkedList.h"
+
+class Transform;
 
 class Renderer : public Krelo::Component, public BaseRenderer
 {
@@ -27,6 +30,8 @@ public:
     void GetObjectToWorldMatrix(Matrix4x4f& out) override;
     void GetWorldAABB(AABB& out) override;
     void FillSceneInfo(RendererNode* node, SceneSlot* slot, int flags) override;
+    // The scale bits of a transform's world matrix, as CalculateTransformMatrix gives them.
+    static TransformType WorldTransformType(const Transform& transform);
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
     UInt32 GetLayerMask() const override;

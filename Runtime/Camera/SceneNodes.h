@@ -17,7 +17,9 @@ enum
 {
     kSlotRendererLeft = 2,
     kSlotMatrixStale = 4,
-    kSlotBoundsStale = 8
+    kSlotBoundsStale = 8,
+    // The slot's inverse holds the world-to-object matrix of its matrix (a component renderer's).
+    kSlotInverseKnown = 16
 };
 
 struct RendererNode
@@ -34,6 +36,7 @@ struct RendererNode
 struct SceneSlot
 {
     Matrix4x4f matrix;
+    Matrix4x4f inverse;
     AABB bounds;
     RendererNode* node;
     UInt16 flags;

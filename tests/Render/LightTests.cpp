@@ -1,6 +1,7 @@
 // Lights, light classification and lightmaps: clamps, cookie rules, attenuation, importance, textures
 // and keywords, the change counter, the pixel/vertex/ambient split and lightmap look-ups.
 
+#include <functional>
 #include <limits>
 
 #include "Runtime/BaseClasses/Transform.h"
@@ -302,4 +303,50 @@ TEST_F(LightTest, FogAndLightmapLookups)
         EXPECT_EQ(m_LightmapSettings->GetLightmapTexture(c.index), c.texture) << c.index;
     m_LightmapSettings->SetLightmaps(std::vector<LightmapData>());
     EXPECT_EQ(m_LightmapSettings->GetLightmapTexture(0), 0);
+}
+
+// A vertex light sends its transform's world place as it stands after each change: of the light, of a
+// parent, of the hierarchy, and while the light was off.
+TEST_F(LightTest, VertexLightFollowsEveryTransformChange)
+{
+    Light* spot = MakeLight(kLightSpot, Vector3f(0, 0, 0));
+    Transform* own = spot->QueryComponent<Transform>();
+    Krelo::GameObject* parentObject = CreateGameObject("parent", "Transform", nullptr);
+    m_Objects.push_back(parentObject);
+    Transform* parent = parentObject->QueryComponent<Transform>();
+    parent->SetPosition(Vector3f(1, 2, 3));
+    parent->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.6f));
+    ASSERT_TRUE(own->SetParent(parent));
+    own->SetLocalPosition(Vector3f(0, 1, 0));
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"first", [] {}},
+        {"unchanged", [] {}},
+        {"light moved", [&] { own->SetLocalPosition(Vector3f(2, 0, -1)); }},
+        {"light turned", [&] { own->SetLocalRotationSafe(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.4f)); }},
+        {"parent moved", [&] { parent->SetPosition(Vector3f(-3, 0, 1)); }},
+        {"parent turned", [&] { parent->SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), -0.8f)); }},
+        {"parent scaled", [&] { parent->SetLocalScale(Vector3f(2, 2, 2)); }},
+        {"moved while off",
+         [&] {
+             spot->SetEnabled(false);
+             parent->SetPosition(Vector3f(5, 5, 5));
+             spot->SetEnabled(true);
+         }},
+        {"unparented", [&] { own->SetParent(nullptr); }},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        spot->SetupVertexLight(0, 1.0f);
+        const GfxVertexLight& sent = m_Device->GetState().lights[0].sent;
+        const Vector3f position = own->GetPosition(), forward = own->TransformDirection(Vector3f(0, 0, 1));
+        EXPECT_EQ(Vector3f(sent.position[0], sent.position[1], sent.position[2]), position) << step.change;
+        EXPECT_EQ(Vector3f(sent.spotDirection[0], sent.spotDirection[1], sent.spotDirection[2]), forward)
+            << step.change;
+    }
+    EXPECT_TRUE(Errors().empty());
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "External/glazewerk/Library/ChannelAssigns.h"
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "External/glazewerk/Library/Pass.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/DrawUtil.h"
@@ -40,10 +41,15 @@ struct FakeMaterial
     ColorRGBAf color{1, 0, 0, 1};
     // Fixed-function lighting with a white material instead of a flat colour.
     bool lit = false;
+    ColorRGBAf specular{1, 1, 1, 1};
 };
 std::map<Object*, FakeMaterial> gMaterials;
 std::vector<std::string> gDraws;
 Object* gDefault = nullptr;
+// The object matrices the shared sheet holds at each draw.
+std::vector<std::pair<Matrix4x4f, Matrix4x4f>> gDrawMatrices;
+// The light sheet's specular colour at each draw (none without a light sheet).
+std::vector<ColorRGBAf> gDrawSpeculars;
 
 Shader* ResolveShader(Object* material, Shader*, std::string const&, int& subShader)
 {
@@ -70,9 +76,22 @@ bool SetPass(Object* material, Shader*, int, int)
     }
     device.SetDepthParams(kDepthWriteOn, kFuncLEqual);
     gDraws.push_back(material->GetName());
+    if (Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared))
+        gDrawMatrices.emplace_back(*sheet->FindMatrix(Glazewerk::kCommonMatrixProps[Glazewerk::kObject2World]),
+                                   *sheet->FindMatrix(Glazewerk::kCommonMatrixProps[Glazewerk::kWorld2Object]));
+    if (Glazewerk::GlobalPropertySheet* light = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetLight))
+        if (const ColorRGBAf* c = light->FindColor(Glazewerk::kCommonColorProps[Glazewerk::kSpecularLightColor0]))
+            gDrawSpeculars.push_back(*c);
     return true;
 }
 Object* DefaultMaterial() { return gDefault; }
+bool FindColor(Object* material, Glazewerk::FastPropertyName const& name, ColorRGBAf& out)
+{
+    if (gMaterials.count(material) == 0 || std::strcmp(name.GetName(), "_SpecColor") != 0)
+        return false;
+    out = gMaterials[material].specular;
+    return true;
+}
 
 class RenderQueueTest : public CameraTest
 {
@@ -82,6 +101,8 @@ protected:
         CameraTest::SetUp();
         gMaterials.clear();
         gDraws.clear();
+        gDrawMatrices.clear();
+        gDrawSpeculars.clear();
         gDefault = nullptr;
         RenderMaterialHooks hooks;
         hooks.resolveShader = &ResolveShader;
@@ -90,6 +111,7 @@ protected:
         hooks.passFlags = &PassFlags;
         hooks.setPass = &SetPass;
         hooks.defaultMaterial = &DefaultMaterial;
+        hooks.findColor = &FindColor;
         SetRenderMaterialHooks(hooks);
         m_Cube = MakeCube(0.5f);
         m_Objects.push_back(m_Cube);
@@ -440,6 +462,130 @@ TEST_F(RenderQueueTest, LitPassWithoutLightModeDrawsWhenPixelLightsAreAllowed)
     const std::vector<int> centre = Pixel(160, 240);
     EXPECT_LT(centre[2], 200) << "the cube covers the background";
     EXPECT_GT(centre[0], 40) << "lit by the sun";
+    EXPECT_TRUE(Errors().empty());
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = nullptr;
+    DestroyObject(quality);
+}
+
+// The object matrices a draw sees are the renderer's transform's as it stands at that frame: each change
+// to the transform or to one above it reaches the next frame's draw.
+TEST_F(RenderQueueTest, ObjectMatricesFollowEveryTransformChange)
+{
+    MakeCamera(Vector3f(0, 0, -10), 0);
+    Renderer* renderer = MakeObject(MakeMaterial("cube", 2000), Vector3f(0, 0, 0));
+    Transform* child = renderer->QueryComponent<Transform>();
+    Krelo::GameObject* parentObject = CreateGameObject("parent", "Transform", nullptr);
+    Krelo::GameObject* otherObject = CreateGameObject("other", "Transform", nullptr);
+    m_Objects.push_back(parentObject);
+    m_Objects.push_back(otherObject);
+    Transform* parent = parentObject->QueryComponent<Transform>();
+    Transform* other = otherObject->QueryComponent<Transform>();
+    parent->SetPosition(Vector3f(0.5f, 0, 2));
+    parent->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.3f));
+    other->SetPosition(Vector3f(-0.5f, 0.25f, 1));
+    other->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), -0.4f));
+    ASSERT_TRUE(child->SetParent(parent));
+    child->SetLocalPosition(Vector3f(0.25f, 0.5f, 0));
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"first frame", [] {}},
+        {"unchanged", [] {}},
+        {"child moved", [&] { child->SetLocalPosition(Vector3f(-0.5f, 0, 1)); }},
+        {"child turned", [&] { child->SetLocalRotationSafe(AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.7f)); }},
+        {"parent moved", [&] { parent->SetPosition(Vector3f(0, -0.5f, 3)); }},
+        {"parent turned", [&] { parent->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f)); }},
+        {"parent scaled", [&] { parent->SetLocalScale(Vector3f(2, 1, 0.5f)); }},
+        {"other parent", [&] { child->SetParent(other); }},
+        {"no parent", [&] { child->SetParent(nullptr); }},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        gDrawMatrices.clear();
+        RenderFrame();
+        ASSERT_EQ(gDrawMatrices.size(), 1u) << step.change;
+        Matrix4x4f objectToWorld, worldToObject;
+        child->GetLocalToWorldAndWorldToLocalMatrixNoScale(objectToWorld, worldToObject);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(gDrawMatrices[0].first[i], objectToWorld[i]) << step.change << ", element " << i;
+            EXPECT_EQ(gDrawMatrices[0].second[i], worldToObject[i]) << step.change << ", element " << i;
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A renderer's world scale bits are those of its transform's world matrix, negative scales cancelling in
+// pairs over the chain.
+TEST_F(RenderQueueTest, RendererTransformTypeMatchesTheWorldMatrixOfEveryChain)
+{
+    const struct
+    {
+        Vector3f grandparent, parent, child;
+    } chains[] = {
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},    {{2, 2, 2}, {1, 1, 1}, {1, 1, 1}},    {{1, 1, 1}, {1, 2, 1}, {1, 1, 1}},
+        {{1, 1, 1}, {1, 1, 1}, {-1, 1, 1}},   {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}},  {{-1, 1, 1}, {1, -1, 1}, {1, 1, -1}},
+        {{1, 1, 1}, {-2, -2, 1}, {3, 3, 3}},  {{-1, -1, -1}, {1, 1, 1}, {1, 1, 1}}, {{0.5f, 1, 1}, {1, 1, 1}, {-1, -1, 1}},
+    };
+    for (const auto& chain : chains)
+    {
+        std::vector<Krelo::GameObject*> objects;
+        for (const Vector3f& scale : {chain.grandparent, chain.parent, chain.child})
+        {
+            Krelo::GameObject* go = CreateGameObject("level", "Transform", nullptr);
+            Transform* t = go->QueryComponent<Transform>();
+            if (!objects.empty())
+                t->SetParent(objects.back()->QueryComponent<Transform>(), 0);
+            t->SetLocalScale(scale);
+            t->SetLocalRotationSafe(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.25f * float(objects.size())));
+            objects.push_back(go);
+        }
+        for (Krelo::GameObject* go : objects)
+        {
+            const Transform& t = *go->QueryComponent<Transform>();
+            Matrix4x4f world;
+            EXPECT_EQ(int(Renderer::WorldTransformType(t)), int(t.CalculateTransformMatrix(world)))
+                << chain.grandparent.x << " " << chain.parent.x << " " << chain.child.x;
+        }
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyObject(*it);
+    }
+}
+
+// A pixel light's pass sees the specular colour of the material it draws, also after the colour changed.
+TEST_F(RenderQueueTest, PixelLitPassesTakeTheirMaterialsSpecularColour)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->SetPixelLightCount(1);
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = quality;
+    MakeCamera(Vector3f(0, 0, 0), 0);
+    Krelo::GameObject* lamp = CreateGameObject("lamp", "Transform", "Light", nullptr);
+    m_Objects.push_back(lamp);
+    lamp->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 4));
+    Light* light = lamp->QueryComponent<Light>();
+    light->SetType(kLightPoint);
+    light->SetColor(ColorRGBAf(1, 1, 1, 1));
+    light->SetIntensity(1);
+    lamp->Activate();
+    Object* pixel = MakeMaterial("pixel", 2000, Glazewerk::kLightModePixel);
+    gMaterials[pixel].specular = ColorRGBAf(0.25f, 0.5f, 0.75f, 1);
+    MakeObject(pixel, Vector3f(0, 0, 5));
+    for (const ColorRGBAf& specular : {ColorRGBAf(0.25f, 0.5f, 0.75f, 1), ColorRGBAf(1, 0, 0.5f, 1)})
+    {
+        gMaterials[pixel].specular = specular;
+        gDraws.clear();
+        gDrawSpeculars.clear();
+        RenderFrame();
+        ASSERT_EQ(gDraws, (std::vector<std::string>{"pixel"}));
+        ASSERT_EQ(gDrawSpeculars.size(), 1u);
+        // The light's colour at full weight times the material's specular colour.
+        EXPECT_FLOAT_EQ(gDrawSpeculars[0].r, specular.r);
+        EXPECT_FLOAT_EQ(gDrawSpeculars[0].g, specular.g);
+        EXPECT_FLOAT_EQ(gDrawSpeculars[0].b, specular.b);
+    }
     EXPECT_TRUE(Errors().empty());
     GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = nullptr;
     DestroyObject(quality);
