@@ -10,7 +10,7 @@ foreach(course 2 3 4 5 6 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES TIMEOUT 1200)
 endforeach()
-# Course 8 plays some 6,400 frames a mode.
+# Course 8 plays some 6,100 frames a mode.
 set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
                      PROPERTIES TIMEOUT 1800)
 # The kept plays (tests/Shell/SharedPlay.h), each played first by a test of its own as the fixture of the
@@ -52,19 +52,19 @@ set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseO
 # roughly; the kept plays' fixtures (above) come first, their readers as soon as they are played.
 set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 110)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 115)
-set_tests_properties(test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 75)
+set_tests_properties(test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 70)
 foreach(course 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 75)
+                       PROPERTIES COST 71)
 endforeach()
 foreach(course 5 6)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 70)
+                       PROPERTIES COST 66)
 endforeach()
-set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 65)
+set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 60)
 foreach(course 2 3 4)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 55)
+                       PROPERTIES COST 52)
 endforeach()
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES COST 36)
 set_tests_properties(test_shell.GameContentTest.FiftyLevelLoadsKeepNothing
