@@ -53,21 +53,6 @@ Json Cycler(int loads, int framesPerLevel)
                 {"objects", TestBehaviourObjects(1, "Cycler", "LevelCycler", Json{{"loads", loads}, {"framesPerLevel", framesPerLevel}})}};
 }
 
-// The frames of a course's play from its input script at path: the script taps on up to the results (they
-// show within a tap's spacing of its last event) and the stored result's line comes a frame after them;
-// a second more leaves room for a play that ends a little later than the recorded one. No assertion
-// reads the results panel's later frames.
-int FramesOfScriptedPlay(std::string const& path)
-{
-    int last = -1;
-    std::istringstream in(ReadText(path));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            last = std::max(last, std::stoi(line));
-    EXPECT_GT(last, 0) << path;
-    return last + 60;
-}
-
 // A level of the generated content in folder content with objects added, written beside the original
 // (files named in a scene are relative to it) as scenes/FILE: its entry for a bundle description.
 Json WithObjects(std::string const& content, Json const& level, std::string const& file, Json const& added)
@@ -739,7 +724,7 @@ int FrameOf(std::string const& output, std::string const& text)
 }
 
 // Course 1 played from its input script in two kept plays, each with its own store: alone as the script
-// is (course 1's play, which ends with its result some 200 frames before its end), and from the main menu
+// is (course 1's play, which ends a second after its result), and from the main menu
 // with a pause while the ball rolls into the launcher of shot 4 (the whole-game play, whose written
 // frames show its first strike picture and its pause); each play's score is what its log accounts for.
 // The second's C library heap keeps no per-thread cache, so its objects lie elsewhere and in another

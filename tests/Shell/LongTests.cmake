@@ -14,10 +14,10 @@ endforeach()
 set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
                      PROPERTIES TIMEOUT 1800)
 # The kept plays (tests/Shell/SharedPlay.h), each played first by a test of its own as the fixture of the
-# tests that read it: course 1 alone (4,400 frames on the small surface), the whole game (5,060 frames
+# tests that read it: course 1 alone (some 3,970 frames on the small surface), the whole game (5,060 frames
 # against the high-score service under the leak checker, a written frame every 50) and every generated
 # scene in one run (kdata's build of their bundle is most of its time).
-set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 120)
+set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 108)
 set_tests_properties(test_shell.SharedPlayTest.WholeGame PROPERTIES FIXTURES_SETUP whole-game-play TIMEOUT 900 COST 400)
 set_tests_properties(test_shell.SharedPlayTest.AllScenes PROPERTIES FIXTURES_SETUP all-scenes-play TIMEOUT 1500 COST 150)
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
