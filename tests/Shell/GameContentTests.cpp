@@ -89,7 +89,7 @@ class GameContentTest : public ::testing::Test
 protected:
     void SetUp() override { description = CopyGameContent(Content()); }
     // Plays a raccoon course through in one run and checks what it did.
-    void PlayRaccoonCourse(int number, int frames);
+    void PlayRaccoonCourse(int number);
     // Checks that a score-mode play would end with a time in time mode, without playing it again.
     void ExpectATimeModeResultOf(int number, std::string const& scored);
     std::string Content() const { return folder.File("content"); }
@@ -724,7 +724,7 @@ int FrameOf(std::string const& output, std::string const& text)
 }
 
 // Course 1 played from its input script in two kept plays, each with its own store: alone as the script
-// is (course 1's play, which ends with its result some 200 frames before its end), and from the main menu
+// is (course 1's play, which ends a second after its result), and from the main menu
 // with a pause while the ball rolls into the launcher of shot 4 (the whole-game play, whose written
 // frames show its first strike picture and its pause); each play's score is what its log accounts for.
 // The second's C library heap keeps no per-thread cache, so its objects lie elsewhere and in another
@@ -869,7 +869,7 @@ void GameContentTest::ExpectATimeModeResultOf(int number, std::string const& sco
 
 // A raccoon course in one run: every shot a raccoon ride that ends at the ground, every catcher a throw,
 // every pin down and the score of the description; no frames written. Then what time mode makes of it.
-void GameContentTest::PlayRaccoonCourse(int number, int frames)
+void GameContentTest::PlayRaccoonCourse(int number)
 {
     Json description = CourseDescription(number);
     size_t sections = description["sections"].size(), catchers = 0;
@@ -878,8 +878,8 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     std::string name = CourseName(number);
     ASSERT_NO_FATAL_FAILURE(CopyCourseBundle(name, Bundle()));
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
-    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(frames) + " " + kSmallSurface + " --input '" + input + "' '" +
-                                     Bundle() + "'",
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(FramesOfScriptedPlay(input)) + " " + kSmallSurface + " --input '" +
+                                     input + "' '" + Bundle() + "'",
                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::string::npos, played.output.find("Exception")) << played.output;
@@ -908,16 +908,15 @@ void GameContentTest::PlayRaccoonCourse(int number, int frames)
     ExpectATimeModeResultOf(number, played.output);
 }
 
-TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(9, 5000); }
-TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(10, 5200); }
+TEST_F(GameContentTest, CourseNinePlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(9); }
+TEST_F(GameContentTest, CourseTenPlaysThroughFromItsInputScriptInBothModes) { PlayRaccoonCourse(10); }
 
 // [SECTION] Every course played to its stored results
 
-// One run of a course from its input script, for a fixed number of frames.
+// One run of a course from its input script.
 struct CoursePlay
 {
     int number;
-    int frames;
 };
 
 void PrintTo(CoursePlay const& play, std::ostream* out)
@@ -950,7 +949,7 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
         ASSERT_TRUE(seeded.Sync());
     }
     std::string input = std::string(KRELO_SOURCE_ROOT) + "/game/content/" + name + "-input.txt";
-    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(play.frames) + " " + kSmallSurface + " --input '" + input +
+    PlayerRun played = RunPlayer("--headless --frames " + std::to_string(FramesOfScriptedPlay(input)) + " " + kSmallSurface + " --input '" + input +
                                      "' '" + Bundle() + "'",
                                  "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck());
     ASSERT_EQ(0, played.status) << played.output;
@@ -984,10 +983,9 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
     ExpectATimeModeResultOf(play.number, played.output);
 }
 
-// Frames: each course's result comes some 300 frames before its run ends.
 INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
-                         ::testing::Values(CoursePlay{2, 4290}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
-                                           CoursePlay{6, 4730}, CoursePlay{7, 4590}, CoursePlay{8, 6380}),
+                         ::testing::Values(CoursePlay{2}, CoursePlay{3}, CoursePlay{4}, CoursePlay{5}, CoursePlay{6}, CoursePlay{7},
+                                           CoursePlay{8}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace
 

@@ -723,7 +723,7 @@ TEST_F(GameSoundTest, ACourseStartedFromTheMenuSoundsAsTheSameCourseAlone)
     // is as loud.
     ASSERT_NO_FATAL_FAILURE(Hear(WholeGamePlay(), kWholeGamePlayFrames));
     std::pair<int, double> const fromMenu = Level(700, 1300);
-    ASSERT_NO_FATAL_FAILURE(Hear(CourseOnePlay(), kCourseOnePlayFrames));
+    ASSERT_NO_FATAL_FAILURE(Hear(CourseOnePlay(), CourseOnePlayFrames()));
     std::pair<int, double> const byItself = Level(200, 800);
     EXPECT_GT(byItself.second, 300.0) << "the course's music plays";
     EXPECT_NEAR(1.0, fromMenu.second / byItself.second, 0.15)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,21 @@ inline void CopyCourseBundle(std::string const& course, std::string const& bundl
     std::error_code error;
     std::filesystem::copy(std::string(KRELO_GENERATED_BUNDLES) + "/" + course, bundle, std::filesystem::copy_options::recursive, error);
     ASSERT_FALSE(error) << "can't copy the bundle of " << course << " to " << bundle << ": " << error.message();
+}
+
+// The frames of a course's play from its input script at path: the script taps on up to the results (they
+// show within a tap's spacing of its last event) and the stored result's line comes a frame after them;
+// a second more leaves room for a play that ends a little later than the recorded one. No assertion
+// reads the results panel's later frames.
+inline int FramesOfScriptedPlay(std::string const& path)
+{
+    int last = -1;
+    std::istringstream in(ReadText(path));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            last = std::max(last, std::stoi(line));
+    EXPECT_GT(last, 0) << path;
+    return last + 60;
 }
 
 // The drawing surface of the game's plays that read no pixels: small, to spare the software rasteriser.

@@ -10,14 +10,14 @@ foreach(course 2 3 4 5 6 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
                        PROPERTIES TIMEOUT 1200)
 endforeach()
-# Course 8 plays some 6,400 frames a mode.
+# Course 8 plays some 6,100 frames a mode.
 set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course8  # GetParam() = course 8"
                      PROPERTIES TIMEOUT 1800)
 # The kept plays (tests/Shell/SharedPlay.h), each played first by a test of its own as the fixture of the
-# tests that read it: course 1 alone (4,400 frames on the small surface), the whole game (5,060 frames
+# tests that read it: course 1 alone (some 3,970 frames on the small surface), the whole game (5,060 frames
 # against the high-score service under the leak checker, a written frame every 50) and every generated
 # scene in one run (kdata's build of their bundle is most of its time).
-set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 120)
+set_tests_properties(test_shell.SharedPlayTest.CourseOne PROPERTIES FIXTURES_SETUP course-one-play TIMEOUT 1200 COST 108)
 set_tests_properties(test_shell.SharedPlayTest.WholeGame PROPERTIES FIXTURES_SETUP whole-game-play TIMEOUT 900 COST 400)
 set_tests_properties(test_shell.SharedPlayTest.AllScenes PROPERTIES FIXTURES_SETUP all-scenes-play TIMEOUT 1500 COST 150)
 set_tests_properties(test_shell.GameContentTest.EveryGeneratedSceneBuildsWithoutWarnings
@@ -52,19 +52,19 @@ set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseO
 # roughly; the kept plays' fixtures (above) come first, their readers as soon as they are played.
 set_tests_properties(test_shell.GameContentTest.ACarelessPlayerPlaysEveryCourseOnWithoutAStall PROPERTIES COST 110)
 set_tests_properties(test_shell.TimeModeFlowTest.CourseOnePlayedInTimeModeStoresItsTime PROPERTIES COST 115)
-set_tests_properties(test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 75)
+set_tests_properties(test_shell.GameContentTest.CourseTenPlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 70)
 foreach(course 7 8)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 75)
+                       PROPERTIES COST 71)
 endforeach()
 foreach(course 5 6)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 70)
+                       PROPERTIES COST 66)
 endforeach()
-set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 65)
+set_tests_properties(test_shell.GameContentTest.CourseNinePlaysThroughFromItsInputScriptInBothModes PROPERTIES COST 60)
 foreach(course 2 3 4)
   set_tests_properties("test_shell.Courses/CoursePlayTest.PlaysThroughToItsStoredResultsInBothModes/Course${course}  # GetParam() = course ${course}"
-                       PROPERTIES COST 55)
+                       PROPERTIES COST 52)
 endforeach()
 set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSectionsOnOneAtATime PROPERTIES COST 36)
 set_tests_properties(test_shell.GameContentTest.FiftyLevelLoadsKeepNothing

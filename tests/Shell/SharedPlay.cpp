@@ -21,6 +21,11 @@ std::string PlaysFolder()
     return std::string(KRELO_SHARED_PLAYS_DIR);
 }
 
+std::string CourseOneInput()
+{
+    return KRELO_SOURCE_ROOT "/game/content/course01-input.txt";
+}
+
 // The newest of the files a kept play depends on: the player, this test program, the game's test
 // behaviours and the stamps of the generated content and of the course bundles.
 std::filesystem::file_time_type NewestInput()
@@ -92,6 +97,8 @@ SharedPlay KeptPlay(std::string const& name, std::function<PlayerRun(std::string
     return kept;
 }
 
+int CourseOnePlayFrames() { return FramesOfScriptedPlay(CourseOneInput()); }
+
 SharedPlay CourseOnePlay(bool fresh)
 {
     return KeptPlay(
@@ -99,8 +106,8 @@ SharedPlay CourseOnePlay(bool fresh)
         [](std::string const& folder) {
             CopyCourseBundle("course01", folder + "/bundle");
             std::filesystem::create_directories(folder + "/prefs");
-            return RunPlayer("--headless --frames " + std::to_string(kCourseOnePlayFrames) + " " + kSmallSurface + " --input '" KRELO_SOURCE_ROOT
-                             "/game/content/course01-input.txt' --audio-out '" + folder + "/mix.wav' '" + folder + "/bundle'",
+            return RunPlayer("--headless --frames " + std::to_string(CourseOnePlayFrames()) + " " + kSmallSurface + " --input '" +
+                                 CourseOneInput() + "' --audio-out '" + folder + "/mix.wav' '" + folder + "/bundle'",
                              "KRELO_PREFS_DIR='" + folder + "/prefs' " + NoLeakCheck());
         },
         fresh);

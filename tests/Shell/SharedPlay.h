@@ -29,9 +29,9 @@ struct SharedPlay
 // it is older than the build; with fresh, played anew in any case.
 SharedPlay KeptPlay(std::string const& name, std::function<PlayerRun(std::string const& folder)> const& play, bool fresh = false);
 
-// Course 1 alone from its input script for kCourseOnePlayFrames frames on the small surface, its sound
-// written to mix.wav; the store in prefs/.
-int const kCourseOnePlayFrames = 4400;
+// Course 1 alone from its input script for CourseOnePlayFrames() frames (to a second after its result)
+// on the small surface, its sound written to mix.wav; the store in prefs/.
+int CourseOnePlayFrames();
 SharedPlay CourseOnePlay(bool fresh = false);
 
 // The whole game from its splash (game/content/play-input.txt) against a fresh high-score service for
