@@ -74,8 +74,9 @@ struct ManagedEventFields
     ValueField clickCount;
     ValueField character;
     ValueField keyCode;
-    // A reference: set and read through the runtime.
+    // A reference: set and read through the runtime (a null one is read at its offset).
     MonoClassField* commandName;
+    size_t commandNameOffset;
 };
 
 ManagedEventFields FindManagedEventFields(MonoClass* klass)
@@ -93,6 +94,7 @@ ManagedEventFields FindManagedEventFields(MonoClass* klass)
     fields.character = FindValueField(klass, "m_Character", sizeof(UInt16));
     fields.keyCode = FindValueField(klass, "m_KeyCode", sizeof(SInt32));
     fields.commandName = mono_class_get_field_from_name(klass, "m_CommandName");
+    fields.commandNameOffset = fields.commandName != nullptr ? mono_field_get_offset(fields.commandName) : 0;
     return fields;
 }
 
@@ -138,9 +140,17 @@ void WriteManagedInputEvent(MonoObject* object, InputEvent const& event)
     SetField<SInt32>(object, fields.clickCount, event.clickCount);
     SetField<UInt16>(object, fields.character, event.character);
     SetField<SInt32>(object, fields.keyCode, event.keycode);
-    if (fields.commandName != nullptr)
-        mono_field_set_value(object, fields.commandName,
-                             event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
+    if (fields.commandName == nullptr)
+        return;
+    // Most events have no command: a field already null is left as it is.
+    if (event.GetCommandName() == nullptr)
+    {
+        MonoObject* current = nullptr;
+        std::memcpy(&current, reinterpret_cast<char const*>(object) + fields.commandNameOffset, sizeof current);
+        if (current == nullptr)
+            return;
+    }
+    mono_field_set_value(object, fields.commandName, event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
 }
 
 void WriteManagedMouseValues(MonoObject* object, InputEvent const& event)
@@ -148,6 +158,13 @@ void WriteManagedMouseValues(MonoObject* object, InputEvent const& event)
     ManagedEventFields const& fields = FieldsOf(object);
     SetField<Vector2f>(object, fields.mousePosition, event.mousePosition);
     SetField<Vector2f>(object, fields.delta, event.delta);
+}
+
+void ReadManagedMouseValues(MonoObject* object, InputEvent& event)
+{
+    ManagedEventFields const& fields = FieldsOf(object);
+    event.mousePosition = GetField<Vector2f>(object, fields.mousePosition);
+    event.delta = GetField<Vector2f>(object, fields.delta);
 }
 
 void ReadManagedInputEvent(MonoObject* object, InputEvent& event)
@@ -179,12 +196,14 @@ MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event)
 
 namespace
 {
-// The pass events: pinned handles by nesting depth, for the domain and class they were made in.
+// The pass events: pinned handles by nesting depth, for the domain and class they were made in, with
+// their objects (pinned: they stay where they were made).
 struct PassEvents
 {
     MonoDomain* domain = nullptr;
     MonoClass* klass = nullptr;
     std::vector<UInt32> handles;
+    std::vector<MonoObject*> objects;
     size_t depth = 0;
 };
 
@@ -206,6 +225,7 @@ MonoObject* AcquireManagedPassEvent(MonoClass* eventClass, InputEvent const& eve
             for (UInt32 handle : events.handles)
                 mono_gchandle_free(handle);
         events.handles.clear();
+        events.objects.clear();
         events.depth = 0;
         events.domain = domain;
         events.klass = eventClass;
@@ -216,8 +236,9 @@ MonoObject* AcquireManagedPassEvent(MonoClass* eventClass, InputEvent const& eve
         if (made == nullptr)
             return nullptr;
         events.handles.push_back(mono_gchandle_new(made, 1));
+        events.objects.push_back(made);
     }
-    MonoObject* object = mono_gchandle_get_target(events.handles[events.depth++]);
+    MonoObject* object = events.objects[events.depth++];
     WriteManagedInputEvent(object, event);
     return object;
 }
