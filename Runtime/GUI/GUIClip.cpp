@@ -26,6 +26,8 @@ struct GUIClipGlobals
     std::vector<GUIClip> m_GUIClips;
     Matrix4x4f m_GUIMatrix;
     Matrix4x4f m_InverseGUIMatrix;
+    // True while both matrices are exactly the identity (as every pass begins).
+    bool m_IdentityMatrix = false;
     Vector2f m_AbsoluteMousePosition{0, 0};
     Vector2f m_AbsoluteLastMousePosition{0, 0};
     Vector2f m_AbsoluteGUIScroll{0, 0};
@@ -39,12 +41,23 @@ GUIClipGlobals& Globals()
     return globals;
 }
 
-// The matrix applied to (x, y, 0) with perspective division.
-Vector2f TransformPoint2D(Matrix4x4f const& m, Vector2f const& p)
+// The matrix applied to (x, y, 0) with perspective division. For the identity and a finite point that
+// is the point itself, a zero made positive as the full product makes it.
+Vector2f TransformPoint2D(Matrix4x4f const& m, bool identity, Vector2f const& p)
 {
+    if (identity && std::isfinite(p.x) && std::isfinite(p.y))
+        return Vector2f(p.x + 0.0f, p.y + 0.0f);
     Vector3f out;
     m.PerspectiveMultiplyPoint3(Vector3f(p.x, p.y, 0.0f), out);
     return Vector2f(out.x, out.y);
+}
+
+// Bit for bit the identity (a negative zero is not).
+bool IsExactIdentity(Matrix4x4f const& m)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return std::memcmp(m.m_Data, identity.m_Data, sizeof m.m_Data) == 0;
 }
 
 void ErrorWithType(char const* message, int type)
@@ -70,7 +83,7 @@ Vector2f GUIClip::Clip(Vector2f const& absolute)
     if (g.m_GUIClips.empty())
         return Vector2f(0, 0);
     GUIClip const& top = g.m_GUIClips.back();
-    const Vector2f q = TransformPoint2D(g.m_InverseGUIMatrix, absolute);
+    const Vector2f q = TransformPoint2D(g.m_InverseGUIMatrix, g.m_IdentityMatrix, absolute);
     return Vector2f(q.x - top.scrollOffset.x - top.screenRect.x, q.y - top.scrollOffset.y - top.screenRect.y);
 }
 
@@ -80,7 +93,7 @@ Vector2f GUIClip::Unclip(Vector2f const& clipped)
     if (g.m_GUIClips.empty())
         return Vector2f(0, 0);
     GUIClip const& top = g.m_GUIClips.back();
-    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, clipped);
+    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, g.m_IdentityMatrix, clipped);
     return Vector2f(q.x + top.scrollOffset.x + top.screenRect.x, q.y + top.scrollOffset.y + top.screenRect.y);
 }
 
@@ -111,7 +124,7 @@ void GUIClip::CalculateMouseValues(InputEvent& event, int type)
         return;
     GUIClip const& top = g.m_GUIClips.back();
     event.mousePosition = Clip(g.m_AbsoluteMousePosition);
-    const Vector2f p = TransformPoint2D(g.m_InverseGUIMatrix, g.m_AbsoluteMousePosition);
+    const Vector2f p = TransformPoint2D(g.m_InverseGUIMatrix, g.m_IdentityMatrix, g.m_AbsoluteMousePosition);
     g.m_Enabled = top.screenRect.x <= p.x && p.x < top.screenRect.x + top.screenRect.width && top.screenRect.y <= p.y &&
                   p.y < top.screenRect.y + top.screenRect.height;
     // A scroll wheel's delta is a wheel amount, not a movement.
@@ -144,12 +157,12 @@ void GUIClip::Apply(InputEvent& event, int type)
     const float x = std::round(screenRect.x - renderOffset.x), y = std::round(screenRect.y - renderOffset.y);
     const float w = std::round(std::max(screenRect.width, 0.0f)), h = std::round(std::max(screenRect.height, 0.0f));
     const Vector3f s(screenWidth > 0 ? w / screenWidth : 0.0f, screenHeight > 0 ? h / screenHeight : 0.0f, 1.0f);
-    const Vector2f o = TransformPoint2D(g.m_GUIMatrix, Vector2f(x, y));
+    const Vector2f o = TransformPoint2D(g.m_GUIMatrix, g.m_IdentityMatrix, Vector2f(x, y));
     Matrix4x4f translate, scale;
     translate.SetTranslate(Vector3f(o.x * s.x, o.y * s.y, 0.0f));
     scale.SetScale(s);
     const Matrix4x4f t = translate * scale;
-    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
+    const Vector2f q = TransformPoint2D(g.m_GUIMatrix, g.m_IdentityMatrix, Vector2f(-scrollOffset.x, -scrollOffset.y));
     const float left = q.x * s.x, top = q.y * s.y;
     const float right = left + std::round(screenRect.width), bottom = top + std::round(screenRect.height);
 
@@ -168,6 +181,7 @@ void GUIClip::Begin(InputEvent& event, int type)
     g.m_GUIClips.clear();
     g.m_GUIMatrix.SetIdentity();
     g.m_InverseGUIMatrix.SetIdentity();
+    g.m_IdentityMatrix = true;
     // The root: screen coordinates shifted by the absolute GUI scroll.
     g.m_GUIClips.push_back(GUIClip(Rectf(-10000, -10000, 40000, 40000), g.m_AbsoluteGUIScroll + Vector2f(10000, 10000),
                                    Vector2f(0, 0), g.m_AbsoluteGUIScroll));
@@ -268,6 +282,7 @@ void GUIClip::SetMatrix(InputEvent& event, int type, Matrix4x4f const& matrix)
     GUIClipGlobals& g = Globals();
     g.m_GUIMatrix = matrix;
     g.m_InverseGUIMatrix = inverse;
+    g.m_IdentityMatrix = IsExactIdentity(matrix) && IsExactIdentity(inverse);
     Reapply(event, type);
 }
 

@@ -30,6 +30,8 @@ void ReleaseManagedPassEvent();
 void WriteManagedInputEvent(MonoObject* managedEvent, InputEvent const& event);
 void ReadManagedInputEvent(MonoObject* managedEvent, InputEvent& event);
 void WriteManagedMouseValues(MonoObject* managedEvent, InputEvent const& event);
+// The mouse position and delta alone, the values the GUI clip stack reads and rewrites.
+void ReadManagedMouseValues(MonoObject* managedEvent, InputEvent& event);
 
 class MonoBehaviour : public Behaviour, public ImageFilter
 {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -73,8 +74,9 @@ struct ManagedEventFields
     ValueField clickCount;
     ValueField character;
     ValueField keyCode;
-    // A reference: set and read through the runtime.
+    // A reference: set and read through the runtime (a null one is read at its offset).
     MonoClassField* commandName;
+    size_t commandNameOffset;
 };
 
 ManagedEventFields FindManagedEventFields(MonoClass* klass)
@@ -92,6 +94,7 @@ ManagedEventFields FindManagedEventFields(MonoClass* klass)
     fields.character = FindValueField(klass, "m_Character", sizeof(UInt16));
     fields.keyCode = FindValueField(klass, "m_KeyCode", sizeof(SInt32));
     fields.commandName = mono_class_get_field_from_name(klass, "m_CommandName");
+    fields.commandNameOffset = fields.commandName != nullptr ? mono_field_get_offset(fields.commandName) : 0;
     return fields;
 }
 
@@ -137,9 +140,17 @@ void WriteManagedInputEvent(MonoObject* object, InputEvent const& event)
     SetField<SInt32>(object, fields.clickCount, event.clickCount);
     SetField<UInt16>(object, fields.character, event.character);
     SetField<SInt32>(object, fields.keyCode, event.keycode);
-    if (fields.commandName != nullptr)
-        mono_field_set_value(object, fields.commandName,
-                             event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
+    if (fields.commandName == nullptr)
+        return;
+    // Most events have no command: a field already null is left as it is.
+    if (event.GetCommandName() == nullptr)
+    {
+        MonoObject* current = nullptr;
+        std::memcpy(&current, reinterpret_cast<char const*>(object) + fields.commandNameOffset, sizeof current);
+        if (current == nullptr)
+            return;
+    }
+    mono_field_set_value(object, fields.commandName, event.GetCommandName() != nullptr ? MonoStringNew(event.GetCommandName()) : nullptr);
 }
 
 void WriteManagedMouseValues(MonoObject* object, InputEvent const& event)
@@ -147,6 +158,13 @@ void WriteManagedMouseValues(MonoObject* object, InputEvent const& event)
     ManagedEventFields const& fields = FieldsOf(object);
     SetField<Vector2f>(object, fields.mousePosition, event.mousePosition);
     SetField<Vector2f>(object, fields.delta, event.delta);
+}
+
+void ReadManagedMouseValues(MonoObject* object, InputEvent& event)
+{
+    ManagedEventFields const& fields = FieldsOf(object);
+    event.mousePosition = GetField<Vector2f>(object, fields.mousePosition);
+    event.delta = GetField<Vector2f>(object, fields.delta);
 }
 
 void ReadManagedInputEvent(MonoObject* object, InputEvent& event)
@@ -178,12 +196,14 @@ MonoObject* NewManagedInputEvent(MonoClass* eventClass, InputEvent const& event)
 
 namespace
 {
-// The pass events: pinned handles by nesting depth, for the domain and class they were made in.
+// The pass events: pinned handles by nesting depth, for the domain and class they were made in, with
+// their objects (pinned: they stay where they were made).
 struct PassEvents
 {
     MonoDomain* domain = nullptr;
     MonoClass* klass = nullptr;
     std::vector<UInt32> handles;
+    std::vector<MonoObject*> objects;
     size_t depth = 0;
 };
 
@@ -205,6 +225,7 @@ MonoObject* AcquireManagedPassEvent(MonoClass* eventClass, InputEvent const& eve
             for (UInt32 handle : events.handles)
                 mono_gchandle_free(handle);
         events.handles.clear();
+        events.objects.clear();
         events.depth = 0;
         events.domain = domain;
         events.klass = eventClass;
@@ -215,8 +236,9 @@ MonoObject* AcquireManagedPassEvent(MonoClass* eventClass, InputEvent const& eve
         if (made == nullptr)
             return nullptr;
         events.handles.push_back(mono_gchandle_new(made, 1));
+        events.objects.push_back(made);
     }
-    MonoObject* object = mono_gchandle_get_target(events.handles[events.depth++]);
+    MonoObject* object = events.objects[events.depth++];
     WriteManagedInputEvent(object, event);
     return object;
 }
@@ -249,6 +271,86 @@ MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoObject** exce
     *exception = nullptr;
     return method != nullptr ? mono_runtime_invoke(method, nullptr, arguments, exception) : nullptr;
 }
+
+// The pass's begin and end as direct entry points: the reflective invoke looks the method's wrapper up
+// on every call, and a pass makes three calls. Made once for the methods of the engine assembly, and
+// again when they or the domain change; null where a method's signature is not the one called.
+typedef void (*BeginPassThunk)(MonoObject* event, int skinMode, int instanceID, int useLayout, MonoException** exception);
+typedef void (*EndPassThunk)(int layoutType, int windows, MonoException** exception);
+
+struct PassThunks
+{
+    MonoDomain* domain = nullptr;
+    MonoMethod* begin = nullptr;
+    MonoMethod* end = nullptr;
+    BeginPassThunk beginThunk = nullptr;
+    EndPassThunk endThunk = nullptr;
+};
+
+bool IsTypeOf(MonoType* type, int kind)
+{
+    return type != nullptr && mono_type_get_type(type) == kind;
+}
+
+// True when the method is static, returns nothing and takes the parameter kinds given, in order.
+bool HasStaticSignature(MonoMethod* method, std::initializer_list<int> kinds)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr || mono_signature_is_instance(signature) ||
+        !IsTypeOf(mono_signature_get_return_type(signature), MONO_TYPE_VOID) || mono_signature_get_param_count(signature) != kinds.size())
+        return false;
+    void* iterator = nullptr;
+    for (int kind : kinds)
+        if (!IsTypeOf(mono_signature_get_params(signature, &iterator), kind))
+            return false;
+    return true;
+}
+
+PassThunks const& GetPassThunks(CommonMonoClasses const& common)
+{
+    static PassThunks thunks;
+    MonoDomain* domain = mono_domain_get();
+    if (thunks.domain != domain || thunks.begin != common.beginGUI || thunks.end != common.endGUI)
+    {
+        thunks = PassThunks();
+        thunks.domain = domain;
+        thunks.begin = common.beginGUI;
+        thunks.end = common.endGUI;
+        if (common.beginGUI != nullptr && HasStaticSignature(common.beginGUI, {MONO_TYPE_CLASS, MONO_TYPE_I4, MONO_TYPE_I4, MONO_TYPE_I4}))
+            thunks.beginThunk = reinterpret_cast<BeginPassThunk>(mono_method_get_unmanaged_thunk(common.beginGUI));
+        if (common.endGUI != nullptr && HasStaticSignature(common.endGUI, {MONO_TYPE_I4, MONO_TYPE_I4}))
+            thunks.endThunk = reinterpret_cast<EndPassThunk>(mono_method_get_unmanaged_thunk(common.endGUI));
+    }
+    return thunks;
+}
+
+void BeginPass(CommonMonoClasses const& common, MonoObject* event, int skinMode, int identifier, int layoutFlag, MonoObject** exception)
+{
+    *exception = nullptr;
+    if (BeginPassThunk thunk = GetPassThunks(common).beginThunk)
+    {
+        MonoException* thrown = nullptr;
+        thunk(event, skinMode, identifier, layoutFlag, &thrown);
+        *exception = reinterpret_cast<MonoObject*>(thrown);
+        return;
+    }
+    void* arguments[] = {event, &skinMode, &identifier, &layoutFlag};
+    InvokeStatic(common.beginGUI, arguments, exception);
+}
+
+void EndPass(CommonMonoClasses const& common, int endFlagA, int endFlagB, MonoObject** exception)
+{
+    *exception = nullptr;
+    if (EndPassThunk thunk = GetPassThunks(common).endThunk)
+    {
+        MonoException* thrown = nullptr;
+        thunk(endFlagA, endFlagB, &thrown);
+        *exception = reinterpret_cast<MonoObject*>(thrown);
+        return;
+    }
+    void* arguments[] = {&endFlagA, &endFlagB};
+    InvokeStatic(common.endGUI, arguments, exception);
+}
 } // namespace
 
 bool MonoBehaviour::DoGUI(InputEvent const& event, int layoutFlag, int endFlagA, int endFlagB, int skinMode)
@@ -264,10 +366,15 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
                                            int skinMode, int layoutFlag, int endFlagA, int endFlagB, MonoBehaviour* behaviour,
                                            void* resultBuffer, size_t resultSize)
 {
-    // The method and its arguments, the owner
+    // The method and its arguments, the owner; a behaviour's own OnGUI is called through its entry point
     if (method == nullptr)
         return false;
-    if (arguments == nullptr && mono_signature_get_param_count(mono_method_signature(method)) != 0)
+    MonoScript::VoidThunk const thunk =
+        behaviour != nullptr && arguments == nullptr && resultBuffer == nullptr && instance == behaviour->GetInstance() &&
+                method == behaviour->GetMethod(MonoScript::kGUI)
+            ? behaviour->GetThunk(MonoScript::kGUI)
+            : nullptr;
+    if (thunk == nullptr && arguments == nullptr && mono_signature_get_param_count(mono_method_signature(method)) != 0)
     {
         ErrorString("Trying to call input method with no parameters but method requires parameters");
         return false;
@@ -286,8 +393,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
     if (managedEvent == nullptr)
         return false;
     MonoObject* exception = nullptr;
-    void* beginArguments[] = {managedEvent, &skinMode, &identifier, &layoutFlag};
-    InvokeStatic(common.beginGUI, beginArguments, &exception);
+    BeginPass(common, managedEvent, skinMode, identifier, layoutFlag, &exception);
     if (exception != nullptr)
     {
         LogException(reinterpret_cast<MonoException*>(exception), behaviour);
@@ -295,7 +401,15 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
     }
 
     // The method; an exception may end the pass on purpose, else it is logged
-    MonoObject* result = mono_runtime_invoke(method, instance, arguments, &exception);
+    MonoObject* result = nullptr;
+    if (thunk != nullptr)
+    {
+        MonoException* thrown = nullptr;
+        thunk(instance, &thrown);
+        exception = reinterpret_cast<MonoObject*>(thrown);
+    }
+    else
+        result = mono_runtime_invoke(method, instance, arguments, &exception);
     if (exception != nullptr)
     {
         MonoClass* utility = manager->GetMonoClass("GUIUtility", kEngineNameSpace);
@@ -310,9 +424,8 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, MonoObject* insta
     }
 
     // The pass's end; a returned value, else whether the event was used
-    void* endArguments[] = {&endFlagA, &endFlagB};
     MonoObject* endException = nullptr;
-    InvokeStatic(common.endGUI, endArguments, &endException);
+    EndPass(common, endFlagA, endFlagB, &endException);
     if (endException != nullptr)
         LogException(reinterpret_cast<MonoException*>(endException), behaviour);
     if (resultBuffer != nullptr && result != nullptr)

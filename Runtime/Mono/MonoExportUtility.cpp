@@ -10,7 +10,9 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -100,6 +102,14 @@ MonoManager* Manager()
     return GetMonoManagerPtr();
 }
 
+// A class as GetComponent takes it: an engine component class (with its class ID, -1 for none) or a
+// script class.
+struct ComponentClass
+{
+    bool engine = false;
+    int classID = -1;
+};
+
 // An engine class of the engine assembly (not a behaviour class): its class ID, else -1.
 int EngineClassIDOfType(MonoClass* klass)
 {
@@ -120,6 +130,44 @@ bool IsEngineClassType(MonoClass* klass)
         return false;
     MonoClass* behaviourClass = manager->GetCommonClasses().monoBehaviour;
     return behaviourClass == nullptr || !mono_class_is_subclass_of(klass, behaviourClass, false);
+}
+
+// What GetComponent asks of a class, kept for the classes last asked (scripts ask for the same few each
+// frame; the answer costs a name look-up and two subclass tests). A class belongs to its image and
+// domain, so the entries go when either changes (a reload).
+ComponentClass ComponentClassOf(MonoClass* klass)
+{
+    struct Entry
+    {
+        MonoClass* klass;
+        ComponentClass kind;
+    };
+    static constexpr size_t kEntries = 16;
+    static Entry entries[kEntries];
+    static size_t next = 0;
+    static MonoImage* image = nullptr;
+    static MonoDomain* domain = nullptr;
+    MonoManager* manager = Manager();
+    MonoImage* const engineImage = manager != nullptr ? manager->GetEngineImage() : nullptr;
+    MonoDomain* const currentDomain = mono_domain_get();
+    if (engineImage != image || currentDomain != domain || engineImage == nullptr)
+    {
+        std::fill(std::begin(entries), std::end(entries), Entry{nullptr, ComponentClass{}});
+        image = engineImage;
+        domain = currentDomain;
+    }
+    for (Entry const& entry : entries)
+        if (entry.klass == klass && klass != nullptr)
+            return entry.kind;
+    ComponentClass kind;
+    kind.engine = IsEngineClassType(klass);
+    kind.classID = kind.engine ? EngineClassIDOfType(klass) : -1;
+    if (engineImage != nullptr)
+    {
+        entries[next] = Entry{klass, kind};
+        next = (next + 1) % kEntries;
+    }
+    return kind;
 }
 
 bool IsClassType(MonoReflectionType* type)
@@ -256,14 +304,13 @@ MonoObject* MonoGetComponentImplementation(Krelo::GameObject& gameObject, char c
 
 MonoObject* MonoGetComponentImplementation(Krelo::GameObject& gameObject, MonoReflectionType* type)
 {
-    if (!IsClassType(type))
+    MonoType* const managedType = type != nullptr ? mono_reflection_type_get_type(type) : nullptr;
+    if (managedType == nullptr || mono_type_get_type(managedType) != MONO_TYPE_CLASS)
         return nullptr;
-    MonoClass* klass = GetClassFromReflectionType(type);
-    if (IsEngineClassType(klass))
-    {
-        int const classID = EngineClassIDOfType(klass);
-        return classID != -1 ? ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(classID)) : nullptr;
-    }
+    MonoClass* klass = mono_class_from_mono_type(managedType);
+    ComponentClass const kind = ComponentClassOf(klass);
+    if (kind.engine)
+        return kind.classID != -1 ? ObjectToMonoObjectImpl(gameObject.QueryComponentImplementation(kind.classID)) : nullptr;
     MonoBehaviour* behaviour = FirstBehaviourOfClass(gameObject, klass);
     return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
 }

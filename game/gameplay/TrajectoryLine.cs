@@ -34,7 +34,21 @@ public class TrajectoryLine : MonoBehaviour
         MarkerShown(false);
     }
 
-    void MarkerShown(bool on) { GameObjects.SetRendererEnabled(marker, on); }
+    // The marker's renderer, found again only for another marker or once it is gone (the path shows or
+    // hides the marker several times a frame).
+    Transform rendererOf;
+    Renderer markerRenderer;
+
+    void MarkerShown(bool on)
+    {
+        if ((object)rendererOf != (object)marker || !markerRenderer)
+        {
+            markerRenderer = GameObjects.RendererOf(marker);
+            rendererOf = marker;
+        }
+        if (markerRenderer)
+            markerRenderer.enabled = on;
+    }
 
     void Update()
     {

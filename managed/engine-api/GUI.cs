@@ -78,10 +78,15 @@ namespace KreloEngine
             set
             {
                 GUIUtility.CheckOnGUI();
-                if (!value)
+                // A live skin is asked after once.
+                bool live = value;
+                if (!live)
+                {
                     value = GUIUtility.GetDefaultSkin();
+                    live = value != null;
+                }
                 s_Skin = value;
-                if (value != null)
+                if (live)
                     value.MakeCurrent();
                 if (s_SkinChanged != null)
                     s_SkinChanged();

@@ -25,14 +25,26 @@ namespace KreloEngine
         internal static GUILayoutGroup s_WindowsGroup;
         internal static GUIStyle s_SpaceStyle = new GUIStyle();
 
+        // The script's cache last selected: a pass selects it up to three times.
+        private static int s_SelectedLayoutID;
+        private static LayoutCache s_SelectedLayout;
+
         internal static LayoutCache SelectIDList(int instanceID, bool isWindow)
         {
-            Dictionary<int, LayoutCache> table = isWindow ? s_StoredWindows : s_StoredLayouts;
-            LayoutCache cache;
-            if (!table.TryGetValue(instanceID, out cache))
+            LayoutCache cache = !isWindow && s_SelectedLayout != null && s_SelectedLayoutID == instanceID ? s_SelectedLayout : null;
+            if (cache == null)
             {
-                cache = new LayoutCache();
-                table[instanceID] = cache;
+                Dictionary<int, LayoutCache> table = isWindow ? s_StoredWindows : s_StoredLayouts;
+                if (!table.TryGetValue(instanceID, out cache))
+                {
+                    cache = new LayoutCache();
+                    table[instanceID] = cache;
+                }
+                if (!isWindow)
+                {
+                    s_SelectedLayoutID = instanceID;
+                    s_SelectedLayout = cache;
+                }
             }
             s_LayoutGroups = cache.layoutGroups;
             s_TopLevel = cache.topLevel;
@@ -41,7 +53,12 @@ namespace KreloEngine
         }
 
         // A destroyed script's layout (not a window's).
-        internal static void ForgetLayout(int instanceID) { s_StoredLayouts.Remove(instanceID); }
+        internal static void ForgetLayout(int instanceID)
+        {
+            s_StoredLayouts.Remove(instanceID);
+            if (s_SelectedLayoutID == instanceID)
+                s_SelectedLayout = null;
+        }
 
         // Starts a script's layout: a layout event builds a new tree, the other events replay it.
         internal static void Begin(int instanceID) { BeginCache(SelectIDList(instanceID, false), false, null, null); }

@@ -210,6 +210,8 @@ namespace KreloEngine
                 foreach (IDList.Contents entry in list.entries)
                     IDList.s_StateObjects.Remove(entry.id);
                 s_IDLists.Remove(instanceID);
+                if (s_SelectedList == list)
+                    s_SelectedList = null;
             }
             // The walk of the named controls makes an enumerator: none while no control is named.
             if (IDList.s_NamedControls.Count == 0)
@@ -227,14 +229,20 @@ namespace KreloEngine
             GUILayoutUtility.ForgetLayout(instanceID);
         }
 
+        // The list last selected: a pass selects its script's list at its begin and again at its end.
+        private static int s_SelectedListID;
+        private static IDList s_SelectedList;
+
         internal static void SelectIDList(int id, bool isWindow, bool isLayout)
         {
-            IDList list;
-            if (!s_IDLists.TryGetValue(id, out list))
+            IDList list = s_SelectedList != null && s_SelectedListID == id ? s_SelectedList : null;
+            if (list == null && !s_IDLists.TryGetValue(id, out list))
             {
                 list = new IDList();
                 s_IDLists[id] = list;
             }
+            s_SelectedListID = id;
+            s_SelectedList = list;
             s_CurrentIDList = list;
             GUILayoutUtility.SelectIDList(id, isWindow);
             list.BeginOnGUI(isLayout);

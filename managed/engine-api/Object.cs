@@ -22,7 +22,11 @@ namespace KreloEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_CompareBaseObjects(Object lhs, Object rhs);
-        private static bool CompareBaseObjects(Object lhs, Object rhs) { return INTERNAL_CALL_CompareBaseObjects(lhs, rhs); }
+        // One reference (null included) equals itself, live or destroyed: only two differ by the native side.
+        private static bool CompareBaseObjects(Object lhs, Object rhs)
+        {
+            return (object)lhs == (object)rhs || INTERNAL_CALL_CompareBaseObjects(lhs, rhs);
+        }
 
         public static bool operator ==(Object x, Object y) { return CompareBaseObjects(x, y); }
         public static bool operator !=(Object x, Object y) { return !CompareBaseObjects(x, y); }

@@ -1,5 +1,5 @@
 // The GUI bindings driven from C#: the native style peer's life (a cleaned-up peer raises instead of being
-// used), the copy buffer, the player's answer for editor skins, the gizmos' fixed values, the GUI depth,
+// used), a forgotten script's control and layout lists, the copy buffer, the player's answer for editor skins, the gizmos' fixed values, the GUI depth,
 // and the retained elements' members and hit tests.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -66,6 +66,11 @@ TEST_F(GuiBindingTest, DroppedStylesFreeTheirPeersOnTheMainThread)
     EXPECT_EQ(Probe("ReleaseFinalizedStyles"), "released");
     // The conservative collector may keep a few that a stale word still points at.
     EXPECT_LT(CountLiveGUIStylePeers(), before + 20) << "before " << before << ", after the collection " << collected;
+}
+
+TEST_F(GuiBindingTest, ForgottenScriptsGetNewControlAndLayoutLists)
+{
+    EXPECT_EQ(Probe("ForgottenScriptsGetNewLists"), "replayed same-layout fresh new-layout");
 }
 
 TEST_F(GuiBindingTest, CopyBufferSkinGizmosAndDepth)

@@ -129,6 +129,18 @@ TEST_F(GuiDispatchTest, PassEventsAreReusedPerNestingDepthAndRefilled)
     ReadManagedInputEvent(outer, read);
     EXPECT_EQ(read.button, 0);
     ReleaseManagedPassEvent();
+
+    // A command goes with its event only: the next pass's event has none.
+    InputEvent command = Event(InputEvent::kMouseDown, 0);
+    command.SetCommandName("Copy");
+    for (InputEvent const* next : {&command, &used, &command})
+    {
+        ASSERT_EQ(AcquireManagedPassEvent(eventClass, *next), outer);
+        ReadManagedInputEvent(outer, read);
+        EXPECT_STREQ(read.GetCommandName() != nullptr ? read.GetCommandName() : "(none)",
+                     next->GetCommandName() != nullptr ? next->GetCommandName() : "(none)");
+        ReleaseManagedPassEvent();
+    }
 }
 
 // The real GUI hooks in place of the recording ones.

@@ -109,6 +109,10 @@ TEST_F(MessagingTest, ComponentLookupsByTypeNameAndInterface)
     EXPECT_EQ(MessageProbe("Lookups", {Wrapper(marked->GetGameObjectPtr())}),
               "MarkedReceiver marker MarkedReceiver Transform no Camera 1 Component add refused");
     EXPECT_EQ(log.Find("NoSuchComponent").size(), 1u);
+    // The answers hold when a class is asked again at once and after the kept answers moved on.
+    EXPECT_EQ(MessageProbe("LookupsOverManyClasses", {Wrapper(marked->GetGameObjectPtr())}),
+              "Transform Transform MarkedReceiver MarkedReceiver MarkedReceiver MarkedReceiver MarkedReceiver none none none none "
+              "none none none none none none none none none none none none none");
 }
 
 TEST_F(MessagingTest, FindObjectsOfTypeModes)

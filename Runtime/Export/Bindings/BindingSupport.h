@@ -16,7 +16,9 @@ struct InternalCallEntry
     char const* name;
     void const* function;
 };
-// Registers every entry with the runtime, in table order.
+// Registers every entry with the runtime, in table order: raw (InternalCallsRegisteredRaw) where the
+// runtime's suspension makes the GC-safe switch around a call needless.
+bool InternalCallsRegisteredRaw();
 void RegisterInternalCallTable(InternalCallEntry const* entries, int count);
 
 // The object a required managed argument stands for: the cached native pointer, else the object its

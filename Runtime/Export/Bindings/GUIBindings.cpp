@@ -60,7 +60,8 @@ UTF16String TextOf(MonoString* text)
     return UTF16String(reinterpret_cast<UInt16 const*>(mono_string_chars(text)), int(mono_string_length(text)));
 }
 
-// A managed event's native record for one clip-stack call; the mouse values go back when it ends.
+// A managed event's native record for one clip-stack call: the mouse values, all the stack reads; they go
+// back when it ends.
 class EventRecord
 {
 public:
@@ -68,7 +69,7 @@ public:
     {
         if (managed == nullptr)
             RaiseNullException("The event is null");
-        ReadManagedInputEvent(managed, m_Event);
+        ReadManagedMouseValues(managed, m_Event);
     }
     ~EventRecord() { WriteManagedMouseValues(m_Managed, m_Event); }
     InputEvent& Get() { return m_Event; }

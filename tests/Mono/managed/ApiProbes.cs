@@ -51,6 +51,34 @@ public static class ApiProbes
         return string.Join(" ", found.ToArray());
     }
 
+    // More classes than the look-up keeps answers for, each asked twice running, in two rounds: every
+    // answer names the component found (or "none"), a "!" marks one that differs from the class's first.
+    public static string LookupsOverManyClasses(GameObject go)
+    {
+        Type[] types = { typeof(Transform), typeof(Component), typeof(Behaviour), typeof(MonoBehaviour), typeof(MessageReceiver),
+                         typeof(MarkedReceiver), typeof(IProbeMarker), typeof(Camera), typeof(Light), typeof(Renderer),
+                         typeof(MeshRenderer), typeof(MeshFilter), typeof(Collider), typeof(BoxCollider), typeof(Rigidbody),
+                         typeof(AudioSource), typeof(AudioListener), typeof(Animation), typeof(GUILayer), typeof(Skybox),
+                         typeof(LineRenderer), typeof(Projector), typeof(CharacterController), typeof(ApiProbes) };
+        List<string> found = new List<string>();
+        string[] first = new string[types.Length];
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < types.Length; ++i)
+                for (int ask = 0; ask < 2; ++ask)
+                {
+                    Component c = go.GetComponent(types[i]);
+                    string name = c == null ? "none" : c.GetType().Name;
+                    if (round == 0 && ask == 0)
+                    {
+                        first[i] = name;
+                        found.Add(name);
+                    }
+                    else if (name != first[i])
+                        found.Add(types[i].Name + "!" + name);
+                }
+        return string.Join(" ", found.ToArray());
+    }
+
     // Logging a null message: Log writes the fixed text, the warning and error forms raise.
     public static string NullLogs()
     {

@@ -34,6 +34,26 @@ public static class GuiBindingProbes
             new GUIStyle().name = "dropped";
     }
 
+    // A script's control IDs and layout replay from one selection of its lists to the next; once the
+    // script is forgotten, its lists are made anew, the list selected last included.
+    public static string ForgottenScriptsGetNewLists()
+    {
+        const int script = 424242;
+        GUIUtility.SelectIDList(script, false, true);
+        int first = GUIUtility.GetControlID(77, FocusType.Passive);
+        GUILayoutUtility.LayoutCache layout = GUILayoutUtility.SelectIDList(script, false);
+        GUIUtility.SelectIDList(script, false, false);
+        int replayed = GUIUtility.GetControlID(77, FocusType.Passive);
+        bool sameLayout = GUILayoutUtility.SelectIDList(script, false) == layout;
+        GUIUtility.ForgetScript(script);
+        GUIUtility.SelectIDList(script, false, false);
+        int fresh = GUIUtility.GetControlID(77, FocusType.Passive);
+        bool newLayout = GUILayoutUtility.SelectIDList(script, false) != layout;
+        GUIUtility.ForgetScript(script);
+        return string.Join(" ", new string[] { Flag(replayed == first, "replayed"), Flag(sameLayout, "same-layout"),
+            Flag(fresh != first, "fresh"), Flag(newLayout, "new-layout") });
+    }
+
     public static string DropStyles()
     {
         MakeStyles(200);
