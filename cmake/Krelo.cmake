@@ -60,6 +60,18 @@ endif()
 # target: krelo_fuzz_target in tests/fuzz and a line of tests/fuzz/targets. Nothing else is needed for
 # the sanitizer, jumbo, fuzzing and linker settings of the test tree.
 
+# krelo_program_code_settings(<target>): the compile settings of test, benchmark and fuzz-entry code,
+# built unoptimised (with the sanitizers, -O2 makes it compile about four times slower; the libraries
+# under test keep their own optimisation). The undefined-behaviour checks are the engine's: in the
+# programs' own code they are off (they took a quarter of its compile time), while the address
+# checker still watches every access it makes, to the engine's buffers too.
+function(krelo_program_code_settings name)
+  target_compile_options(${name} PRIVATE -O0)
+  if(KRELO_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # krelo_library_settings(<library>): what every engine library gets (krelo_library gives it; a library
 # made with add_library calls it): the shared options and, in the fuzzing tree, coverage instrumentation.
 function(krelo_library_settings name)
@@ -85,9 +97,7 @@ function(krelo_test name folder)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KRELO_FIXTURES="${KRELO_ROOT}/tests/fixtures")
-  # Test code is built unoptimised: with the sanitizers, -O2 makes it compile about four times slower,
-  # and the libraries under test keep their own optimisation.
-  target_compile_options(${name} PRIVATE -O0)
+  krelo_program_code_settings(${name})
   # Under the sanitizers a run is repeated once when the leak checker itself crashed at exit.
   if(KRELO_SANITIZE)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KRELO_ROOT}/scripts/retry-leak-checker-failure)
@@ -138,7 +148,7 @@ function(krelo_bench_settings name)
   # A program's sources share helper names with their support files; jumbo units gain nothing here.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(KRELO_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
+    krelo_program_code_settings(${name})
   endif()
 endfunction()
 
