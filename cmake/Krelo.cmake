@@ -130,14 +130,25 @@ function(krelo_test name folder)
 endfunction()
 
 # krelo_fuzz_target(<name> [SOURCES <files>...] DEPS <targets>...): the libFuzzer program fuzz_<name> of
-# tests/fuzz/fuzz_<name>.cpp and the entry sources it shares with the suite's replay of its inputs. List
-# it in tests/fuzz/targets: run-fuzz runs the targets of that table and the suite replays their inputs.
+# tests/fuzz/fuzz_<name>.cpp and the entry sources it shares with the suite's replay of its inputs (or
+# krelo_fuzz_entries libraries among its DEPS, for entries several targets share). List it in
+# tests/fuzz/targets: run-fuzz runs the targets of that table and the suite replays their inputs. The
+# program's own code is built as test code is: the coverage that guides the fuzzer is the engine's.
 function(krelo_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(fuzz_${name} ${KRELO_ROOT}/tests/fuzz/fuzz_${name}.cpp ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
-  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  krelo_program_code_settings(fuzz_${name})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# krelo_fuzz_entries(<name> <sources>... DEPS <targets>...): entry sources that several fuzz programs
+# link, compiled once (as test code) into an object library.
+function(krelo_fuzz_entries name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  krelo_program_code_settings(${name})
 endfunction()
 
 # krelo_bench_settings(<target>): the compile settings of benchmark code. In the sanitizer tree, whose
