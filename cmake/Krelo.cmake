@@ -98,11 +98,12 @@ function(krelo_test name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KRELO_FIXTURES="${KRELO_ROOT}/tests/fixtures")
   krelo_program_code_settings(${name})
-  # The test programs share one precompiled header of the test framework and the JSON library (the
-  # first program's): every jumbo unit parsed them anew. Their compile options are the same; the
-  # definitions a program adds are its own.
+  # Built by clang, the test programs share one precompiled header of the test framework and the JSON
+  # library (the first program's): every jumbo unit parsed them anew. Their compile options are the
+  # same; the definitions a program adds are its own (gcc refuses a header built without them).
   get_property(_pch_owner GLOBAL PROPERTY KRELO_TEST_PCH_OWNER)
-  if(_pch_owner)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  elseif(_pch_owner)
     target_precompile_headers(${name} REUSE_FROM ${_pch_owner})
   else()
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
