@@ -60,6 +60,18 @@ endif()
 # target: krelo_fuzz_target in tests/fuzz and a line of tests/fuzz/targets. Nothing else is needed for
 # the sanitizer, jumbo, fuzzing and linker settings of the test tree.
 
+# krelo_program_code_settings(<target>): the compile settings of test, benchmark and fuzz-entry code,
+# built unoptimised (with the sanitizers, -O2 makes it compile about four times slower; the libraries
+# under test keep their own optimisation). The undefined-behaviour checks are the engine's: in the
+# programs' own code they are off (they took a quarter of its compile time), while the address
+# checker still watches every access it makes, to the engine's buffers too.
+function(krelo_program_code_settings name)
+  target_compile_options(${name} PRIVATE -O0)
+  if(KRELO_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # krelo_library_settings(<library>): what every engine library gets (krelo_library gives it; a library
 # made with add_library calls it): the shared options and, in the fuzzing tree, coverage instrumentation.
 function(krelo_library_settings name)
@@ -85,9 +97,18 @@ function(krelo_test name folder)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KRELO_FIXTURES="${KRELO_ROOT}/tests/fixtures")
-  # Test code is built unoptimised: with the sanitizers, -O2 makes it compile about four times slower,
-  # and the libraries under test keep their own optimisation.
-  target_compile_options(${name} PRIVATE -O0)
+  krelo_program_code_settings(${name})
+  # Built by clang, the test programs share one precompiled header of the test framework and the JSON
+  # library (the first program's): every jumbo unit parsed them anew. Their compile options are the
+  # same; the definitions a program adds are its own (gcc refuses a header built without them).
+  get_property(_pch_owner GLOBAL PROPERTY KRELO_TEST_PCH_OWNER)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  elseif(_pch_owner)
+    target_precompile_headers(${name} REUSE_FROM ${_pch_owner})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+    set_property(GLOBAL PROPERTY KRELO_TEST_PCH_OWNER ${name})
+  endif()
   # Under the sanitizers a run is repeated once when the leak checker itself crashed at exit.
   if(KRELO_SANITIZE)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${KRELO_ROOT}/scripts/retry-leak-checker-failure)
@@ -120,14 +141,25 @@ function(krelo_test name folder)
 endfunction()
 
 # krelo_fuzz_target(<name> [SOURCES <files>...] DEPS <targets>...): the libFuzzer program fuzz_<name> of
-# tests/fuzz/fuzz_<name>.cpp and the entry sources it shares with the suite's replay of its inputs. List
-# it in tests/fuzz/targets: run-fuzz runs the targets of that table and the suite replays their inputs.
+# tests/fuzz/fuzz_<name>.cpp and the entry sources it shares with the suite's replay of its inputs (or
+# krelo_fuzz_entries libraries among its DEPS, for entries several targets share). List it in
+# tests/fuzz/targets: run-fuzz runs the targets of that table and the suite replays their inputs. The
+# program's own code is built as test code is: the coverage that guides the fuzzer is the engine's.
 function(krelo_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(fuzz_${name} ${KRELO_ROOT}/tests/fuzz/fuzz_${name}.cpp ${ARG_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
-  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  krelo_program_code_settings(fuzz_${name})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# krelo_fuzz_entries(<name> <sources>... DEPS <targets>...): entry sources that several fuzz programs
+# link, compiled once (as test code) into an object library.
+function(krelo_fuzz_entries name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  krelo_program_code_settings(${name})
 endfunction()
 
 # krelo_bench_settings(<target>): the compile settings of benchmark code. In the sanitizer tree, whose
@@ -138,7 +170,7 @@ function(krelo_bench_settings name)
   # A program's sources share helper names with their support files; jumbo units gain nothing here.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(KRELO_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
+    krelo_program_code_settings(${name})
   endif()
 endfunction()
 
