@@ -97,6 +97,32 @@ struct ReservedSolver : public btSequentialImpulseConstraintSolver
     }
 };
 
+// The place of a collision object in the world's order: actors by their serials, trigger objects by their
+// shapes' serials. The world's objects are kept in this order and the broadphase's ids follow it, so the
+// pairs, their manifolds and the solver's rows come in one order whatever objects left and rejoined the
+// world before (a body turning kinematic, its pairs refreshed).
+int ObjectOrder(btCollisionObject const* object)
+{
+    if (object->getUserIndex() == kTriggerObject)
+        return static_cast<int>(2 * static_cast<Shape const*>(object->getUserPointer())->GetSerial() + 1);
+    if (object->getUserIndex() == kActorObject)
+        return static_cast<int>(2 * static_cast<Actor const*>(object->getUserPointer())->GetSerial());
+    return -1;
+}
+
+// The dynamic bounding-volume tree broadphase with each proxy's id taken from its object's order.
+struct SerialBroadphase : public btDbvtBroadphase
+{
+    btBroadphaseProxy* createProxy(btVector3 const& aabbMin, btVector3 const& aabbMax, int shapeType, void* userPtr,
+                                   int group, int mask, btDispatcher* dispatcher) override
+    {
+        int const order = ObjectOrder(static_cast<btCollisionObject const*>(userPtr));
+        if (order >= 0)
+            m_gid = order - 1;
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    }
+};
+
 struct PairFilter : public btOverlapFilterCallback
 {
     Scene* scene;
@@ -182,7 +208,7 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
 {
     m_Configuration.reset(new btDefaultCollisionConfiguration(PoolSizes()));
     m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
-    m_Broadphase.reset(new btDbvtBroadphase());
+    m_Broadphase.reset(new SerialBroadphase());
     m_Solver.reset(new ReservedSolver());
     PairFilter* filter = new PairFilter();
     filter->scene = this;
@@ -190,6 +216,7 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_Filter.get());
     m_World.reset(new btDiscreteDynamicsWorld(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get()));
     m_World->setGravity(ToBt(m_Gravity));
+    m_World->getDispatchInfo().m_deterministicOverlappingPairs = true;
     gContactAddedCallback = &CombineMaterials;
     for (int i = 0; i < 32; ++i)
     {
@@ -507,7 +534,9 @@ void Scene::Simulate(float dt)
                 actor->m_SleepAngularVelocity >= 0.0f ? actor->m_SleepAngularVelocity : sleepAngular);
             actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
         }
-    // 2. The wheels' and the joints' own forces, then one step of exactly dt.
+    // 2. The world's objects in their order, the wheels' and the joints' own forces, then one step of
+    //    exactly dt.
+    SortObjects();
     bool suspended = false;
     for (Wheel* wheel : m_Wheels)
         suspended = wheel->Touch(dt) || suspended;
@@ -526,6 +555,22 @@ void Scene::Simulate(float dt)
     ReportTriggers();
     ReportContacts(dt);
     ReportJointBreaks();
+}
+
+void Scene::SortObjects()
+{
+    // Objects join the world at its end: usually only a few are out of place, and none in most steps.
+    btCollisionObjectArray& objects = m_World->getCollisionObjectArray();
+    int const count = objects.size();
+    bool sorted = true;
+    for (int i = 1; i < count && sorted; ++i)
+        sorted = ObjectOrder(objects[i - 1]) < ObjectOrder(objects[i]);
+    if (sorted)
+        return;
+    std::sort(&objects[0], &objects[0] + count,
+              [](btCollisionObject const* a, btCollisionObject const* b) { return ObjectOrder(a) < ObjectOrder(b); });
+    for (int i = 0; i < count; ++i)
+        objects[i]->setWorldArrayIndex(i);
 }
 
 // ---------------------------------------------------------------------------------------------
