@@ -45,6 +45,9 @@ Shape* ShapeOfObject(btCollisionObject const* object, int childIndex)
         return static_cast<Shape*>(object->getUserPointer());
     if (object->getUserIndex() != kActorObject)
         return nullptr;
+    // An actor with one solid shape collides with that shape itself.
+    if (!object->getCollisionShape()->isCompound())
+        return static_cast<Shape*>(object->getCollisionShape()->getUserPointer());
     btCompoundShape const* compound = static_cast<btCompoundShape const*>(object->getCollisionShape());
     int const count = compound->getNumChildShapes();
     if (childIndex < 0 || childIndex >= count)
@@ -158,12 +161,19 @@ Shape* ShapeOfWrapper(btCollisionObjectWrapper const* wrap)
 }
 
 // The index of the compound child that a contact side's wrappers descend through (the wrapper just below
-// the object's own); a mesh child's triangle lies one level further down.
+// the object's own); a mesh child's triangle lies one level further down. -1 for an object that collides
+// with its one shape itself (the wrapper below it is a mesh's triangle).
 int ChildOfWrapper(btCollisionObjectWrapper const* wrap)
 {
-    while (wrap != nullptr && wrap->m_parent != nullptr && wrap->m_parent->m_parent != nullptr)
+    btCollisionObjectWrapper const* below = nullptr;
+    while (wrap != nullptr && wrap->m_parent != nullptr)
+    {
+        below = wrap;
         wrap = wrap->m_parent;
-    return wrap != nullptr && wrap->m_parent != nullptr ? wrap->m_index : -1;
+    }
+    if (wrap == nullptr || below == nullptr || !wrap->getCollisionShape()->isCompound())
+        return -1;
+    return below->m_index;
 }
 
 // Each new contact point names its sides' compound children (Bullet leaves a mesh child's triangle index
