@@ -227,6 +227,9 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
     m_World.reset(new btDiscreteDynamicsWorld(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get()));
     m_World->setGravity(ToBt(m_Gravity));
     m_World->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Only the bodies a step moves get new bounds in it: every other object's bounds are updated where it
+    // is posed, its shapes change or it rejoins the world.
+    m_World->setForceUpdateAllAabbs(false);
     gContactAddedCallback = &CombineMaterials;
     for (int i = 0; i < 32; ++i)
     {
