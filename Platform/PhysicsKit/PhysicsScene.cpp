@@ -12,6 +12,7 @@
 
 #include "Platform/PhysicsKit/PhysicsScene.h"
 
+#include "Platform/PhysicsKit/BoxTriangleContact.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Platform/PhysicsKit/PhysicsSDK.h"
@@ -126,6 +127,9 @@ struct SerialBroadphase : public btDbvtBroadphase
     }
 };
 
+// Every scene's box against a mesh's triangle.
+BoxTriangleContact::CreateFunc gBoxTriangleContact;
+
 struct PairFilter : public btOverlapFilterCallback
 {
     Scene* scene;
@@ -218,6 +222,7 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
 {
     m_Configuration.reset(new btDefaultCollisionConfiguration(PoolSizes()));
     m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
+    m_Dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &gBoxTriangleContact);
     m_Broadphase.reset(new SerialBroadphase());
     m_Solver.reset(new ReservedSolver());
     PairFilter* filter = new PairFilter();
