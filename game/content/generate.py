@@ -1185,7 +1185,7 @@ def track_ground(scene, track, number, materials, out, look=None):
         lane = scene.game_object("Lane %d" % (k + 1), layer=GROUND_LAYER)
         scene.renderer(lane, write_mesh("%s_lane%d" % (name, k), track.lane_mesh(a, b)), materials["lane"])
         scene.component(lane, {"class": "MeshCollider", "fields": {
-            "m_Mesh": write_mesh("%s_lanecollider%d" % (name, k), track.lane_mesh(a, b, collider=True)), "m_SmoothSphereCollisions": True}})
+            "m_Mesh": write_mesh("%s_lanecollider%d" % (name, k), track.lane_mesh(a, b, columns=1, collider=True)), "m_SmoothSphereCollisions": True}})
         banks = scene.game_object("Banks %d" % (k + 1))
         scene.renderer(banks, write_mesh("%s_banks%d" % (name, k), track.banks_mesh(a, b)), materials["bank"])
         if track.rail_runs(a, b):

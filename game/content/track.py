@@ -165,8 +165,9 @@ class Track:
     def lane_mesh(self, a, b, columns=4, collider=False):
         """The lane's surface from a to b: columns strips across, normals from the surface, u across the
         lane (one texture per 2.4 m) and v along it (one per 4 m); collider keeps only the rows where the
-        lane bends, turns or changes width (the same surface: a body on a flat straight stretch meets the
-        triangles of one long row)."""
+        lane bends, turns or changes width, so that a body on a flat straight stretch meets the triangles
+        of one long row. Each row is straight across: one column leaves the surface only where a banked
+        turn twists a row's quad (by under 2 cm on the courses)."""
         vertices, normals, uv, triangles = [], [], [], []
         rows = self.rows(a, b)
         if collider:

@@ -124,8 +124,9 @@ public class TrackChecks : MonoBehaviour
     }
 
     // A ray from above the middle of every lane triangle finds the ground there, on the surface the lane
-    // shows (its collider's own mesh leaves out rows, never the surface); the middle, and a ball flying
-    // high above it, lie within the course's bounds, and far below it lies outside them.
+    // shows (its collider's own mesh leaves out rows and columns, within 2 cm where a banked turn twists
+    // the lane); the middle, and a ball flying high above it, lie within the course's bounds, and far
+    // below it lies outside them.
     void Lanes()
     {
         CourseBounds bounds = (CourseBounds)FindObjectOfType(typeof(CourseBounds));
@@ -146,7 +147,7 @@ public class TrackChecks : MonoBehaviour
                 rays++;
                 if (!Physics.Raycast(middle + Vector3.up * 3.0f, Vector3.down, out hit, 4.0f, kGroundMask))
                     missed++;
-                else if (Mathf.Abs(hit.point.y - middle.y) > 0.001f)
+                else if (Mathf.Abs(hit.point.y - middle.y) > 0.02f)
                     off++;
                 if (bounds != null && (!bounds.Inside(middle) || !bounds.Inside(middle + Vector3.up * 30.0f) ||
                                        bounds.Inside(middle + Vector3.down * 80.0f)))
