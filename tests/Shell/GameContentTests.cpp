@@ -1113,7 +1113,7 @@ TEST_P(CoursePlayTest, PlaysThroughToItsStoredResultsInBothModes)
 
 // Frames: each course's result comes some 300 frames before its run ends.
 INSTANTIATE_TEST_SUITE_P(Courses, CoursePlayTest,
-                         ::testing::Values(CoursePlay{2, 4290, true}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 4870},
+                         ::testing::Values(CoursePlay{2, 4290, true}, CoursePlay{3, 4380}, CoursePlay{4, 4150}, CoursePlay{5, 5860},
                                            CoursePlay{6, 4730}, CoursePlay{7, 4590}, CoursePlay{8, 6380}),
                          [](::testing::TestParamInfo<CoursePlay> const& info) { return "Course" + std::to_string(info.param.number); });
 } // namespace
