@@ -175,8 +175,8 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         // The course panel's score-mode button.
         {"course panel", WrittenAfter(panel, 30), 160, 290, 40, 150, 70, 30},
         // The course's sky at the top of the screen, the camera down behind the ball among the pins as a
-        // shot ends (the last frame written before the last shot starts): the sky backdrop's light blue,
-        // a little dimmed by the meadow's fog.
+        // shot ends (the last frame written before the last shot starts): the meadow's light blue, a
+        // little dimmed by its fog.
         {"course", WrittenAfter(lastShot, -kEvery), 240, 5, 140, 186, 231, 12},
         // The main screen again, faded in: the play button.
         {"main screen again", WrittenAfter(mainAgain, 40), 190, 180, 40, 150, 70, 30},
