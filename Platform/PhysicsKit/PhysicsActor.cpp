@@ -1,5 +1,8 @@
 // Kit actors: one Bullet collision object each (a rigid body for actors with a body) whose compound shape
-// holds the solid shapes, posed in the centre-of-mass frame; trigger shapes have objects of their own.
+// holds the solid shapes, posed in the centre-of-mass frame; trigger shapes have objects of their own. An
+// actor with one solid shape collides with that shape itself where it can (a body's shape at its centre of
+// mass; a static actor's anywhere, its object posed at the shape): a compound of one child costs each of
+// its pairs a second dispatch.
 //
 // Sections (each marked "[SECTION] name" below):
 //   Helpers
@@ -29,6 +32,22 @@ namespace kit
 namespace
 {
 std::atomic<UInt64> gNextActorSerial{0};
+
+// A child pose this close to the identity is the identity: the centre of mass worked out from one shape
+// lands on the shape's own frame only to the last bits of a float.
+float const kIdentityTolerance = 1e-6f;
+
+bool IsIdentity(btTransform const& pose)
+{
+    if (pose.getOrigin().length2() > kIdentityTolerance * kIdentityTolerance)
+        return false;
+    btMatrix3x3 const& basis = pose.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (std::fabs(basis[row][column] - (row == column ? 1.0f : 0.0f)) > kIdentityTolerance)
+                return false;
+    return true;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -66,6 +85,7 @@ Actor::Actor(Scene& scene, ActorDesc const& desc)
     m_Object->setUserPointer(this);
     m_Object->setUserIndex(kActorObject);
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    m_StaticPose = ToBt(desc.globalPose);
     m_Object->setWorldTransform(ToBt(desc.globalPose) * ToBt(m_MassLocal));
     m_Object->setInterpolationWorldTransform(m_Object->getWorldTransform());
 
@@ -159,12 +179,20 @@ void Actor::ReleaseShape(Shape& shape)
 
 btTransform Actor::ActorTransform() const
 {
+    // A static actor's object may sit at its shape: its own pose is kept.
+    if (m_Body == nullptr)
+        return m_StaticPose;
     return m_Object->getWorldTransform() * ToBt(m_MassLocal).inverse();
 }
 
 void Actor::SetActorTransform(btTransform const& transform, bool teleport)
 {
-    btTransform const world = transform * ToBt(m_MassLocal);
+    btTransform world = transform * ToBt(m_MassLocal);
+    if (m_Body == nullptr)
+    {
+        m_StaticPose = transform;
+        world = world * m_StaticShapePose;
+    }
     m_Object->setWorldTransform(world);
     if (teleport)
         m_Object->setInterpolationWorldTransform(world);
@@ -296,7 +324,7 @@ void Actor::SetMassSpaceInertiaTensor(Vector3f const& inertia)
     ApplyMassProperties();
 }
 
-void Actor::UpdateChildTransforms()
+void Actor::PoseChildren()
 {
     btTransform const toMass = ToBt(m_MassLocal).inverse();
     int child = 0;
@@ -304,6 +332,43 @@ void Actor::UpdateChildTransforms()
         if (shape->IsSolid() && child < m_Compound->getNumChildShapes())
             m_Compound->updateChildTransform(child++, toMass * ToBt(shape->m_LocalPose), false);
     m_Compound->recalculateLocalAabb();
+}
+
+void Actor::UpdateChildTransforms()
+{
+    PoseChildren();
+    // A shape that moved off the centre of mass (or onto it) changes what the object collides with.
+    if (ChooseCollisionShape() && m_Object->getBroadphaseHandle() != nullptr)
+        RefreshPairs();
+}
+
+bool Actor::ChooseCollisionShape()
+{
+    btCollisionShape* chosen = m_Compound.get();
+    btTransform shapePose = btTransform::getIdentity();
+    if (m_Compound->getNumChildShapes() == 1)
+    {
+        btTransform const& child = m_Compound->getChildTransform(0);
+        if (IsIdentity(child))
+            chosen = m_Compound->getChildShape(0);
+        else if (m_Body == nullptr)
+        {
+            chosen = m_Compound->getChildShape(0);
+            shapePose = child;
+        }
+    }
+    if (m_Object->getCollisionShape() == chosen && m_StaticShapePose == shapePose)
+        return false;
+    m_Object->setCollisionShape(chosen);
+    if (!(m_StaticShapePose == shapePose))
+    {
+        // The static object moves onto its shape (or back onto the actor); the actor stays.
+        m_StaticShapePose = shapePose;
+        btTransform const world = m_StaticPose * ToBt(m_MassLocal) * shapePose;
+        m_Object->setWorldTransform(world);
+        m_Object->setInterpolationWorldTransform(world);
+    }
+    return true;
 }
 
 void Actor::UpdateMassFromShapes(float density, float totalMass)
@@ -344,7 +409,7 @@ void Actor::UpdateMassFromShapes(float density, float totalMass)
     // Principal axes of the shapes in the actor frame; the actor keeps its pose.
     btTransform const actor = ActorTransform();
     m_MassLocal = Pose();
-    UpdateChildTransforms();
+    PoseChildren();
     btTransform principal;
     btVector3 inertia;
     m_Compound->calculatePrincipalAxisTransform(m_MassScratch.get(), principal, inertia);
@@ -393,6 +458,8 @@ void Actor::MassFrameChanged()
 
 Vector3f Actor::GetCMassGlobalPosition() const
 {
+    if (m_Body == nullptr)
+        return FromBt((m_StaticPose * ToBt(m_MassLocal)).getOrigin());
     return FromBt(m_Object->getWorldTransform().getOrigin());
 }
 
@@ -659,6 +726,7 @@ void Actor::ShapesChanged()
         shape->m_TriggerObject->setCollisionShape(shape->m_Geometry.get());
     }
     m_Compound->recalculateLocalAabb();
+    ChooseCollisionShape();
     SyncTriggerObjects();
     RefreshPairs();
 }

@@ -8,6 +8,8 @@
 
 #include "Platform/PhysicsKit/KitTypes.h"
 
+#include <LinearMath/btTransform.h>
+
 #include <memory>
 #include <vector>
 
@@ -132,7 +134,14 @@ private:
     // Whether a push of the mode acts on this actor; its kind and whether it scales by mass.
     bool BeginPush(int mode, int& kind, bool& scaled) const;
     void ApplyMassProperties();
+    // The compound's children posed in the centre-of-mass frame; then, with UpdateChildTransforms, the
+    // shape the object collides with chosen again.
+    void PoseChildren();
     void UpdateChildTransforms();
+    // The object collides with its one solid shape where that shape sits at the centre-of-mass frame (or,
+    // for a static actor, anywhere: the object is posed at the shape), else with the compound; true when
+    // that changed (the object's pairs then need refreshing).
+    bool ChooseCollisionShape();
     // After shapes or filtering changed: pairs, bounds and the compound's bounds are rebuilt.
     void ShapesChanged();
     void RefreshPairs();
@@ -152,6 +161,10 @@ private:
     std::unique_ptr<float[]> m_MassScratch;
     int m_MassScratchSize = 0;
     Pose m_MassLocal;
+    // A static actor's pose, and its object's pose on it: its one shape's, where the object collides with
+    // that shape itself, else the identity.
+    btTransform m_StaticPose = btTransform::getIdentity();
+    btTransform m_StaticShapePose = btTransform::getIdentity();
     float m_Mass = 0.0f;
     Vector3f m_Inertia{1.0f, 1.0f, 1.0f};
     float m_LinearDamping = 0.0f;

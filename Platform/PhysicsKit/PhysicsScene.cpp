@@ -12,6 +12,7 @@
 
 #include "Platform/PhysicsKit/PhysicsScene.h"
 
+#include "Platform/PhysicsKit/BoxTriangleContact.h"
 #include "Platform/PhysicsKit/KitBullet.h"
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Platform/PhysicsKit/PhysicsSDK.h"
@@ -45,6 +46,9 @@ Shape* ShapeOfObject(btCollisionObject const* object, int childIndex)
         return static_cast<Shape*>(object->getUserPointer());
     if (object->getUserIndex() != kActorObject)
         return nullptr;
+    // An actor with one solid shape collides with that shape itself.
+    if (!object->getCollisionShape()->isCompound())
+        return static_cast<Shape*>(object->getCollisionShape()->getUserPointer());
     btCompoundShape const* compound = static_cast<btCompoundShape const*>(object->getCollisionShape());
     int const count = compound->getNumChildShapes();
     if (childIndex < 0 || childIndex >= count)
@@ -97,6 +101,35 @@ struct ReservedSolver : public btSequentialImpulseConstraintSolver
     }
 };
 
+// The place of a collision object in the world's order: actors by their serials, trigger objects by their
+// shapes' serials. The world's objects are kept in this order and the broadphase's ids follow it, so the
+// pairs, their manifolds and the solver's rows come in one order whatever objects left and rejoined the
+// world before (a body turning kinematic, its pairs refreshed).
+int ObjectOrder(btCollisionObject const* object)
+{
+    if (object->getUserIndex() == kTriggerObject)
+        return static_cast<int>(2 * static_cast<Shape const*>(object->getUserPointer())->GetSerial() + 1);
+    if (object->getUserIndex() == kActorObject)
+        return static_cast<int>(2 * static_cast<Actor const*>(object->getUserPointer())->GetSerial());
+    return -1;
+}
+
+// The dynamic bounding-volume tree broadphase with each proxy's id taken from its object's order.
+struct SerialBroadphase : public btDbvtBroadphase
+{
+    btBroadphaseProxy* createProxy(btVector3 const& aabbMin, btVector3 const& aabbMax, int shapeType, void* userPtr,
+                                   int group, int mask, btDispatcher* dispatcher) override
+    {
+        int const order = ObjectOrder(static_cast<btCollisionObject const*>(userPtr));
+        if (order >= 0)
+            m_gid = order - 1;
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    }
+};
+
+// Every scene's box against a mesh's triangle.
+BoxTriangleContact::CreateFunc gBoxTriangleContact;
+
 struct PairFilter : public btOverlapFilterCallback
 {
     Scene* scene;
@@ -132,12 +165,19 @@ Shape* ShapeOfWrapper(btCollisionObjectWrapper const* wrap)
 }
 
 // The index of the compound child that a contact side's wrappers descend through (the wrapper just below
-// the object's own); a mesh child's triangle lies one level further down.
+// the object's own); a mesh child's triangle lies one level further down. -1 for an object that collides
+// with its one shape itself (the wrapper below it is a mesh's triangle).
 int ChildOfWrapper(btCollisionObjectWrapper const* wrap)
 {
-    while (wrap != nullptr && wrap->m_parent != nullptr && wrap->m_parent->m_parent != nullptr)
+    btCollisionObjectWrapper const* below = nullptr;
+    while (wrap != nullptr && wrap->m_parent != nullptr)
+    {
+        below = wrap;
         wrap = wrap->m_parent;
-    return wrap != nullptr && wrap->m_parent != nullptr ? wrap->m_index : -1;
+    }
+    if (wrap == nullptr || below == nullptr || !wrap->getCollisionShape()->isCompound())
+        return -1;
+    return below->m_index;
 }
 
 // Each new contact point names its sides' compound children (Bullet leaves a mesh child's triangle index
@@ -182,7 +222,8 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
 {
     m_Configuration.reset(new btDefaultCollisionConfiguration(PoolSizes()));
     m_Dispatcher.reset(new btCollisionDispatcher(m_Configuration.get()));
-    m_Broadphase.reset(new btDbvtBroadphase());
+    m_Dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &gBoxTriangleContact);
+    m_Broadphase.reset(new SerialBroadphase());
     m_Solver.reset(new ReservedSolver());
     PairFilter* filter = new PairFilter();
     filter->scene = this;
@@ -190,6 +231,10 @@ Scene::Scene(SDK& sdk, SceneDesc const& desc) : m_SDK(&sdk), m_Gravity(desc.grav
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_Filter.get());
     m_World.reset(new btDiscreteDynamicsWorld(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get()));
     m_World->setGravity(ToBt(m_Gravity));
+    m_World->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Only the bodies a step moves get new bounds in it: every other object's bounds are updated where it
+    // is posed, its shapes change or it rejoins the world.
+    m_World->setForceUpdateAllAabbs(false);
     gContactAddedCallback = &CombineMaterials;
     for (int i = 0; i < 32; ++i)
     {
@@ -507,7 +552,9 @@ void Scene::Simulate(float dt)
                 actor->m_SleepAngularVelocity >= 0.0f ? actor->m_SleepAngularVelocity : sleepAngular);
             actor->m_VelocityBeforeStep = actor->IsKinematic() ? Vector3f(0, 0, 0) : actor->GetLinearVelocity();
         }
-    // 2. The wheels' and the joints' own forces, then one step of exactly dt.
+    // 2. The world's objects in their order, the wheels' and the joints' own forces, then one step of
+    //    exactly dt.
+    SortObjects();
     bool suspended = false;
     for (Wheel* wheel : m_Wheels)
         suspended = wheel->Touch(dt) || suspended;
@@ -526,6 +573,22 @@ void Scene::Simulate(float dt)
     ReportTriggers();
     ReportContacts(dt);
     ReportJointBreaks();
+}
+
+void Scene::SortObjects()
+{
+    // Objects join the world at its end: usually only a few are out of place, and none in most steps.
+    btCollisionObjectArray& objects = m_World->getCollisionObjectArray();
+    int const count = objects.size();
+    bool sorted = true;
+    for (int i = 1; i < count && sorted; ++i)
+        sorted = ObjectOrder(objects[i - 1]) < ObjectOrder(objects[i]);
+    if (sorted)
+        return;
+    std::sort(&objects[0], &objects[0] + count,
+              [](btCollisionObject const* a, btCollisionObject const* b) { return ObjectOrder(a) < ObjectOrder(b); });
+    for (int i = 0; i < count; ++i)
+        objects[i]->setWorldArrayIndex(i);
 }
 
 // ---------------------------------------------------------------------------------------------

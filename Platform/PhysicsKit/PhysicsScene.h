@@ -133,6 +133,8 @@ public:
 private:
     friend class SDK;
     Scene(SDK& sdk, SceneDesc const& desc);
+    // The world's objects in the order of their actors' and shapes' serials.
+    void SortObjects();
     void ReportTriggers();
     void ReportContacts(float dt);
     void ReportJointBreaks();

@@ -1184,14 +1184,15 @@ def track_ground(scene, track, number, materials, out, look=None):
         b = track.end if k == count - 1 else (k + 1) * length
         lane = scene.game_object("Lane %d" % (k + 1), layer=GROUND_LAYER)
         scene.renderer(lane, write_mesh("%s_lane%d" % (name, k), track.lane_mesh(a, b)), materials["lane"])
-        scene.component(lane, {"class": "MeshCollider", "fields": {"m_SmoothSphereCollisions": True}})
+        scene.component(lane, {"class": "MeshCollider", "fields": {
+            "m_Mesh": write_mesh("%s_lanecollider%d" % (name, k), track.lane_mesh(a, b, columns=1, collider=True)), "m_SmoothSphereCollisions": True}})
         banks = scene.game_object("Banks %d" % (k + 1))
         scene.renderer(banks, write_mesh("%s_banks%d" % (name, k), track.banks_mesh(a, b)), materials["bank"])
         if track.rail_runs(a, b):
             rails = scene.game_object("Rails %d" % (k + 1))
             scene.renderer(rails, write_mesh("%s_rails%d" % (name, k), track.rails_mesh(a, b, double=True)), materials["wall"])
             scene.component(rails, {"class": "MeshCollider", "fields": {
-                "m_Mesh": write_mesh("%s_railcollider%d" % (name, k), track.rails_mesh(a, b))}})
+                "m_Mesh": write_mesh("%s_railcollider%d" % (name, k), track.rails_mesh(a, b, collider=True))}})
     terrain = scene.game_object("Terrain")
     if look is None:
         mesh = track.terrain_mesh()

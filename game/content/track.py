@@ -162,11 +162,17 @@ class Track:
         """The sample distances from a to b inclusive."""
         return [s for s in self.s if a - 1e-6 <= s <= b + 1e-6]
 
-    def lane_mesh(self, a, b, columns=4):
+    def lane_mesh(self, a, b, columns=4, collider=False):
         """The lane's surface from a to b: columns strips across, normals from the surface, u across the
-        lane (one texture per 2.4 m) and v along it (one per 4 m)."""
+        lane (one texture per 2.4 m) and v along it (one per 4 m); collider keeps only the rows where the
+        lane bends, turns or changes width, so that a body on a flat straight stretch meets the triangles
+        of one long row. Each row is straight across: one column leaves the surface only where a banked
+        turn twists a row's quad (by under 2 cm on the courses)."""
         vertices, normals, uv, triangles = [], [], [], []
         rows = self.rows(a, b)
+        if collider:
+            edges = [[self.point(s, sign * self.width(s) / 2) for s in rows] for sign in (-1, 1)]
+            rows = [rows[i] for i in bending_rows(edges)]
         for s in rows:
             w = self.width(s)
             n = self.surface_normal(s)
@@ -221,14 +227,19 @@ class Track:
             runs.append(run)
         return [r for r in runs if len(r) > 1]
 
-    def rails_mesh(self, a, b, double=False):
+    def rails_mesh(self, a, b, double=False, collider=False):
         """Both rails from a to b: a wall RAIL_HEIGHT high standing on each lane edge; double adds the
         wall's back (it is seen from both sides): every triangle wound the other way on copies of its
-        vertices whose normals face outward, so the back is lit as the side it is."""
+        vertices whose normals face outward, so the back is lit as the side it is; collider keeps only
+        the rows where a rail bends (a straight stretch of wall is two triangles)."""
         vertices, normals, uv, triangles = [], [], [], []
-        for run in self.rail_runs(a, b):
+        for whole in self.rail_runs(a, b):
             for sign in (-1, 1):
                 base = len(vertices)
+                run = whole
+                if collider:
+                    feet = [self.point(s, sign * self.width(s) / 2) for s in whole]
+                    run = [whole[i] for i in bending_rows([feet, [(p[0], p[1] + RAIL_HEIGHT, p[2]) for p in feet]])]
                 for s in run:
                     foot = self.point(s, sign * self.width(s) / 2)
                     inward = [-c * sign for c in self.right(s)]
@@ -320,6 +331,42 @@ def grid(triangles, rows, columns, base=0):
             a = base + r * columns + c
             b = a + columns
             triangles += [a, b, a + 1, a + 1, b, b + 1]
+
+
+# How far a collider's surface may lie from the sampled one where rows are left out (metres), and the
+# most sample steps one of its quads spans (long thin triangles make poor contacts).
+BEND_TOLERANCE, LONGEST_QUAD = 1e-4, 16
+
+
+def bending_rows(edges, tolerance=BEND_TOLERANCE, longest=LONGEST_QUAD):
+    """The rows of a strip between two edges (lists of points, one a row) that its surface needs: the first,
+    the last and every row past which a quad from the last row kept would leave either edge's line or
+    its plane by more than tolerance, or span more than longest rows."""
+    count = len(edges[0])
+    kept, start = [0], 0
+    for end in range(2, count):
+        if end - start > longest or not strip_is_flat(edges, start, end, tolerance):
+            start = end - 1
+            kept.append(start)
+    if count > 1:
+        kept.append(count - 1)
+    return kept
+
+
+def strip_is_flat(edges, start, end, tolerance):
+    """Whether the rows from start to end lie on both edges' straight lines and in one plane."""
+    left, right = edges
+    normal = normalised(cross([q - p for p, q in zip(left[start], right[start])],
+                              [q - p for p, q in zip(left[start], left[end])]))
+    for edge in edges:
+        a, b = edge[start], edge[end]
+        along = normalised([q - p for p, q in zip(a, b)])
+        for k in range(start + 1, end):
+            d = [q - p for p, q in zip(a, edge[k])]
+            t = sum(x * y for x, y in zip(d, along))
+            if math.sqrt(max(0.0, sum(x * x for x in d) - t * t)) > tolerance:
+                return False
+    return abs(sum(x * y for x, y in zip(normal, [q - p for p, q in zip(left[start], right[end])]))) <= tolerance
 
 
 def flip(triangles, start):

@@ -9,6 +9,7 @@
 //   Bodies on meshes
 //   Queries, contacts and hits
 
+#include "Platform/PhysicsKit/BoxTriangleContact.h"
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Dynamics/MemoryStream.h"
@@ -575,7 +576,146 @@ TEST_F(MeshColliderTest, AConvexMeshBodyTumblesAndComesToRest)
     EXPECT_NEAR(0.5f, thing.QueryComponent<Transform>()->GetPosition().y, 0.03f);
 }
 
+// Boxes dropped on triangle floors come to rest as on a solid floor: a pin-like box upright at its half
+// height, level, asleep; one tipped past its balance falls on its side; one across a triangle's edge, or
+// on a floor of triangles smaller than its foot, rests level at the same height.
+TEST_F(MeshColliderTest, BoxesComeToRestOnTriangleFloorsWithoutSinkingOrTilting)
+{
+    struct Case
+    {
+        char const* name;
+        float cell;        // the floor's triangles: squares of this side, each cut in two
+        Vector3f at;       // where the box's centre starts
+        float tilt;        // degrees about z at the start
+        float restHeight;  // its centre's height at rest
+        bool upright;
+    };
+    Vector3f const size(0.24f, 0.88f, 0.24f);
+    Case const cases[] = {
+        {"upright on a large triangle", 20.0f, Vector3f(-3.0f, 0.5f, 2.0f), 0.0f, 0.44f, true},
+        {"across a triangle's edge", 2.0f, Vector3f(0.0f, 0.5f, 0.0f), 0.0f, 0.44f, true},
+        {"on triangles smaller than its foot", 0.1f, Vector3f(0.03f, 0.5f, 0.02f), 0.0f, 0.44f, true},
+        {"tipped past its balance", 2.0f, Vector3f(0.5f, 0.46f, 0.5f), 20.0f, 0.12f, false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int const cells = std::max(1, static_cast<int>(std::lround(8.0f / c.cell)));
+        float const corner = -0.5f * cells * c.cell;
+        std::vector<Vector3f> points;
+        std::vector<UInt32> triangles;
+        for (int j = 0; j <= cells; ++j)
+            for (int i = 0; i <= cells; ++i)
+                points.push_back(Vector3f(corner + i * c.cell, 0.0f, corner + j * c.cell));
+        for (int j = 0; j < cells; ++j)
+            for (int i = 0; i < cells; ++i)
+            {
+                UInt32 const a = UInt32(j * (cells + 1) + i), b = a + UInt32(cells + 1);
+                triangles.insert(triangles.end(), {a, b, a + 1, a + 1, b, b + 1});
+            }
+        MeshCollider& floor = AddMeshCollider(Make("Floor", Vector3f(0, 0, 0)), MakeMesh(points, triangles), false);
+        Krelo::GameObject& box = Make("Pin", c.at);
+        Transform& transform = *box.QueryComponent<Transform>();
+        transform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), c.tilt * kPi / 180.0f));
+        Rigidbody& body = MakeBody(box);
+        AddBox(box, size);
+        // The landing's first step may overlap by what a step falls; after it the box keeps its height.
+        float lowest = 10.0f;
+        for (int step = 0; step < 250; ++step)
+        {
+            Step(1);
+            if (step >= 60)
+                lowest = std::min(lowest, transform.GetPosition().y);
+        }
+        Vector3f const up = transform.GetRotation() * Vector3f(0, 1, 0);
+        EXPECT_NEAR(c.restHeight, transform.GetPosition().y, 0.01f);
+        EXPECT_GT(lowest, c.restHeight - 0.005f) << "it sank into the floor";
+        EXPECT_NEAR(c.upright ? 1.0f : 0.0f, std::fabs(up.y), 0.02f);
+        EXPECT_LT(Magnitude(body.GetVelocity()), 0.02f);
+        EXPECT_LT(Magnitude(body.GetAngularVelocity()), 0.05f);
+        EXPECT_TRUE(body.IsSleeping());
+        Destroy(&box);
+        Destroy(&floor);
+    }
+}
+
 // [SECTION] Queries, contacts and hits
+
+// The contacts of a unit box (half size 0.5) with one triangle, each case with the points it must find:
+// the feature the box touches, clipped to what the other covers.
+TEST(BoxTriangleContacts, FindTheTouchingFeatureClippedToTheOther)
+{
+    struct Case
+    {
+        char const* name;
+        btTransform box;
+        btVector3 triangle[3];
+        int points;
+        btVector3 normal;       // from the triangle toward the box
+        btScalar distance;      // of every point
+        btScalar lowX, highX;   // the points' range in x
+    };
+    btScalar const threshold = 0.02f;
+    btTransform const level(btQuaternion::getIdentity(), btVector3(0, 0.49f, 0));
+    btTransform const turned(btQuaternion(btVector3(0, 0, 1), SIMD_PI / 4), btVector3(0, 0.7f, 0));
+    btTransform const raised(btQuaternion::getIdentity(), btVector3(0, 0.55f, 0));
+    Case const cases[] = {
+        {"resting on a large triangle: its four bottom corners", level,
+         {btVector3(-10, 0, -10), btVector3(-10, 0, 10), btVector3(10, 0, 0)}, 4, btVector3(0, 1, 0), -0.01f, -0.5f, 0.5f},
+        {"half over the triangle's edge x = 0: the bottom face clipped there", level,
+         {btVector3(0, 0, -10), btVector3(0, 0, 10), btVector3(10, 0, 0)}, 4, btVector3(0, 1, 0), -0.01f, 0.0f, 0.5f},
+        {"over a small triangle: the triangle under its bottom face", level,
+         {btVector3(-0.1f, 0, -0.1f), btVector3(-0.1f, 0, 0.1f), btVector3(0.2f, 0, 0)}, 3, btVector3(0, 1, 0), -0.01f, -0.1f, 0.2f},
+        {"on one edge, turned 45 degrees: that edge's two ends", turned,
+         {btVector3(-10, 0, -10), btVector3(-10, 0, 10), btVector3(10, 0, 0)}, 2, btVector3(0, 1, 0),
+         0.7f - std::sqrt(0.5f), 0.0f, 0.0f},
+        {"beyond the threshold: nothing", raised,
+         {btVector3(-10, 0, -10), btVector3(-10, 0, 10), btVector3(10, 0, 0)}, 0, btVector3(0, 1, 0), 0.0f, 0.0f, 0.0f},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kit::BoxTriangleContactPoint found[8];
+        int const count = kit::FindBoxTriangleContacts(btVector3(0.5f, 0.5f, 0.5f), c.box, c.triangle, threshold, found);
+        ASSERT_EQ(c.points, count);
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_NEAR(0.0f, (found[i].normal - c.normal).length(), 1e-4f);
+            EXPECT_NEAR(c.distance, found[i].distance, 1e-4f);
+            EXPECT_NEAR(0.0f, found[i].pointOnTriangle.y(), 1e-4f) << "a point off the triangle's plane";
+            EXPECT_GE(found[i].pointOnTriangle.x(), c.lowX - 1e-4f);
+            EXPECT_LE(found[i].pointOnTriangle.x(), c.highX + 1e-4f);
+        }
+        if (count > 1)
+        {
+            btScalar low = found[0].pointOnTriangle.x(), high = low;
+            for (int i = 1; i < count; ++i)
+            {
+                low = std::min(low, found[i].pointOnTriangle.x());
+                high = std::max(high, found[i].pointOnTriangle.x());
+            }
+            EXPECT_NEAR(c.lowX, low, 1e-4f);
+            EXPECT_NEAR(c.highX, high, 1e-4f);
+        }
+    }
+}
+
+// A box against a triangle's edge across its side (neither face parallel): one point, on that edge.
+TEST(BoxTriangleContacts, AnEdgeAcrossAnEdgeGivesTheirClosestPoints)
+{
+    // The box turned 45 degrees about x and z presents an edge downward and sideways; the triangle stands
+    // upright in the plane z = 0 with its top edge along x just under the box's lowest edge.
+    btTransform const box(btQuaternion(btVector3(1, 0, 0), SIMD_PI / 4), btVector3(0, 0.7f, 0));
+    btVector3 const triangle[3] = {btVector3(0, 0, -1), btVector3(0, 0, 1), btVector3(0, -2, 0)};
+    kit::BoxTriangleContactPoint found[8];
+    // The box's lowest edge runs along x at height 0.7 - 0.5 * sqrt 2; the triangle's top edge along z at
+    // 0: the two cross at the origin.
+    int const count = kit::FindBoxTriangleContacts(btVector3(0.5f, 0.5f, 0.5f), box, triangle, 0.02f, found);
+    ASSERT_EQ(1, count);
+    EXPECT_NEAR(0.0f, found[0].pointOnTriangle.length(), 1e-4f);
+    EXPECT_NEAR(0.7f - 0.5f * std::sqrt(2.0f), found[0].distance, 1e-4f);
+    EXPECT_NEAR(1.0f, found[0].normal.y(), 1e-4f);
+}
 
 TEST_F(MeshColliderTest, QueriesHitTriangleMeshes)
 {

@@ -1,6 +1,6 @@
 // Bodies and shapes across the lifecycle of their objects: parking in the inactive scene and coming back,
-// colliders finding a new body when theirs is destroyed, the active scene replaced between levels, and a
-// disabled constant force.
+// colliders finding a new body when theirs is destroyed, the active scene replaced between levels, a
+// disabled constant force, and what an object collides with as its shapes and centre of mass change.
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -11,6 +11,8 @@
 #include "Platform/PhysicsKit/PhysicsActor.h"
 #include "Platform/PhysicsKit/PhysicsScene.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
+
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 
@@ -206,3 +208,80 @@ TEST_F(PhysicsTest, DisabledConstantForceAddsNothing)
     DestroyObject(fixed);
 }
 } // namespace
+
+namespace
+{
+// Whether the body's object collides with the collider's own shape (no compound around it).
+bool CollidesWithItsShape(Rigidbody& body, Collider& collider)
+{
+    return body.GetActor()->GetCollisionObject()->getCollisionShape() == collider.GetShape()->GetGeometry();
+}
+
+// The collider that the body's first collision with the ground names on the body's side.
+Collider* FirstContactCollider(MessageProbe const& probe)
+{
+    for (MessageProbe::Received const& r : probe.received)
+        if (r.message == "OnCollisionEnter" && !r.contacts.empty())
+            return r.contacts.front().thisCollider;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(PhysicsTest, AnObjectCollidesWithItsOneShapeItselfAndWithACompoundOfSeveral)
+{
+    BoxCollider& ground = MakeGround();
+    EXPECT_EQ(ground.GetShape()->GetGeometry(), ground.GetShape()->GetActor().GetCollisionObject()->getCollisionShape());
+    struct Case
+    {
+        char const* name;
+        Vector3f boxCentre;   // the box's centre on its object
+        bool secondCollider;  // a sphere on a child object below the box
+        bool movedMassCentre; // the centre of mass set off the box
+        bool itself;          // the object collides with the box itself
+    };
+    Case const cases[] = {
+        {"a box at its object's origin", Vector3f(0, 0, 0), false, false, true},
+        {"a box off its object's origin, the centre of mass worked out again", Vector3f(0, 0.5f, 0), false, false, true},
+        {"a box off the centre of mass set", Vector3f(0, 0, 0), false, true, false},
+        {"a box and a sphere", Vector3f(0, 0, 0), true, false, false},
+    };
+    float x = 0.0f;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 5.0f;
+        Krelo::GameObject& object = Make("Body", Vector3f(x, 2.0f, 0));
+        Rigidbody& body = MakeBody(object);
+        BoxCollider& box = AddBox(object, Vector3f(1, 1, 1));
+        box.SetCenter(c.boxCentre);
+        body.SetMass(1.0f); // the centre of mass from the shapes again
+        Collider* lowest = &box;
+        if (c.secondCollider)
+        {
+            Krelo::GameObject& child = Make("Foot", Vector3f(x, 1.0f, 0));
+            child.QueryComponent<Transform>()->SetParent(object.QueryComponent<Transform>());
+            lowest = &AddSphere(child, 0.25f);
+        }
+        if (c.movedMassCentre)
+            body.SetCenterOfMass(Vector3f(0.2f, 0.3f, 0));
+        EXPECT_EQ(c.itself, CollidesWithItsShape(body, box));
+        // Whichever it collides with, the contact names the collider that touched.
+        MessageProbe& probe = AddProbe(object);
+        Step(60);
+        EXPECT_EQ(lowest, FirstContactCollider(probe));
+        EXPECT_GT(object.QueryComponent<Transform>()->GetPosition().y + c.boxCentre.y, 0.2f) << "fell through the ground";
+        if (c.movedMassCentre)
+        {
+            // Back on the box, the object collides with the box itself again and stays on the ground.
+            body.SetCenterOfMass(Vector3f(0, 0, 0));
+            EXPECT_TRUE(CollidesWithItsShape(body, box));
+            probe.received.clear();
+            body.WakeUp();
+            Step(30);
+            ASSERT_FALSE(probe.received.empty());
+            ASSERT_FALSE(probe.received.back().contacts.empty());
+            EXPECT_EQ(&box, probe.received.back().contacts.front().thisCollider);
+            EXPECT_NEAR(0.5f, object.QueryComponent<Transform>()->GetPosition().y, 0.05f);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // Bodies in the real kit against the motion that physics predicts: free fall, rest and sleep, bounces,
-// sliding friction, force modes, the angular limit, kinematic pushes and constant force.
+// sliding friction, force modes, the angular limit, kinematic pushes and constant force; and a pile that
+// falls the same however its bodies joined the world.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Transform.h"
@@ -341,3 +342,59 @@ TEST_F(PhysicsTest, ADestroyedInterpolatedBodyLeavesTheInterpolationList)
     Step(1); // reads the list
 }
 } // namespace
+
+namespace
+{
+// The poses of a pile of boxes dropped on the ground after a second, with the first box turned kinematic
+// and back before the first step when asked (it leaves the world and joins it again, last).
+std::vector<float> DropPile(std::function<Krelo::GameObject&(Vector3f const&)> const& make,
+                            std::function<void(int)> const& step, bool rejoin)
+{
+    std::vector<Krelo::GameObject*> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.push_back(&make(Vector3f(0.3f * (i % 3) - 0.3f, 0.6f + 1.05f * (i / 3) + 0.2f * i, 0.1f * i)));
+    if (rejoin)
+    {
+        Rigidbody& first = *boxes[0]->QueryComponent<Rigidbody>();
+        first.SetIsKinematic(true);
+        first.SetIsKinematic(false);
+    }
+    step(50);
+    std::vector<float> poses;
+    for (Krelo::GameObject* box : boxes)
+    {
+        Transform const& transform = *box->QueryComponent<Transform>();
+        Vector3f const p = transform.GetPosition();
+        Quaternionf const q = transform.GetRotation();
+        poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return poses;
+}
+} // namespace
+
+TEST_F(PhysicsTest, APileFallsTheSameWhenABodyLeftAndRejoinedTheWorld)
+{
+    MakeGround();
+    std::vector<SInt32> made;
+    auto make = [&](Vector3f const& position) -> Krelo::GameObject& {
+        Krelo::GameObject& box = Make("Box", position);
+        MakeBody(box);
+        AddBox(box, Vector3f(1, 1, 1));
+        made.push_back(box.GetInstanceID());
+        return box;
+    };
+    auto step = [&](int steps) { Step(steps); };
+    auto clear = [&] {
+        for (SInt32 id : made)
+            Destroy(Object::IDToPointer(id));
+        made.clear();
+    };
+    std::vector<float> const plain = DropPile(make, step, false);
+    clear();
+    std::vector<float> const rejoined = DropPile(make, step, true);
+    clear();
+    // The same order of bodies, pairs and contacts: the same poses to the bit.
+    ASSERT_EQ(plain.size(), rejoined.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(plain[i], rejoined[i]) << "box " << i / 7 << " value " << i % 7;
+}

@@ -630,7 +630,7 @@ TEST_F(GameContentTest, ABallThatLeavesTheTrackEndsItsShotInAKillZone)
             fired = frame + 2;
     }
     ASSERT_GT(fired, 0);
-    script += std::to_string(fired + 30) + " tilt 0 0.9 -0.45\n";
+    script += std::to_string(fired + 30) + " tilt 0 -0.9 -0.45\n";
     std::string input = folder.File("off-the-track.txt");
     kdata::WriteBinaryFile(input, std::vector<UInt8>(script.begin(), script.end()));
     PlayerRun run = RunPlayer("--headless --frames " + std::to_string(fired + 600) + " " + kSmallSurface + " --input '" + input + "' '" +

@@ -148,10 +148,18 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
     int panel = FrameOf("menu screen 1", &at);
     at = output.find("shot 1 fired", at);
     ASSERT_NE(std::string::npos, at) << output;
+    size_t const played = at;
     int results = FrameOf("results shown", &at);
+    // The last shot's start: the shot before it has just ended, its ball among the pins.
+    int lastShot = -1;
+    for (size_t from = played; from < at;)
+        if (int const next = FrameOf("screen next shot", &from); next >= 0 && next < results)
+            lastShot = next;
+        else
+            break;
     int mainAgain = FrameOf("menu screen 0", &at);
     int panelAgain = FrameOf("menu screen 1", &at);
-    for (int frame : {splash, intro, main, panel, results, mainAgain, panelAgain})
+    for (int frame : {splash, intro, main, panel, results, lastShot, mainAgain, panelAgain})
         ASSERT_GE(frame, 0) << output;
 
     // 2. A property of each screen in a written frame (GUI points of the landscape screen).
@@ -170,8 +178,10 @@ TEST_F(GameFlowTest, TheGameGoesFromTheSplashThroughCourseOneBackToTheMenuWithTh
         {"main screen", WrittenAfter(main, 20), 190, 180, 40, 150, 70, 30},
         // The course panel's score-mode button.
         {"course panel", WrittenAfter(panel, 30), 160, 290, 40, 150, 70, 30},
-        // The course's sky at the top of the screen: the meadow's light blue, a little dimmed by its fog.
-        {"course", WrittenAfter(results, -400), 240, 5, 140, 186, 231, 12},
+        // The course's sky at the top of the screen, the camera down behind the ball among the pins as a
+        // shot ends (the last frame written before the last shot starts): the meadow's light blue, a
+        // little dimmed by its fog.
+        {"course", WrittenAfter(lastShot, -kEvery), 240, 5, 140, 186, 231, 12},
         // The main screen again, faded in: the play button.
         {"main screen again", WrittenAfter(mainAgain, 40), 190, 180, 40, 150, 70, 30},
         // The course panel again: its time-mode button.
@@ -667,18 +677,25 @@ TEST_F(GameSoundTest, TheMenuMusicPlaysOnlyWhileBothSwitchesAreOnStoredOrToggled
 
 // Course 1 alone from stores with each switch off, and through its pause menu's switches: its music
 // follows the music switch, its sound effects the sound switch, each from the next frame of play. The
-// course's input script up to its first shot (fired at frame 71), then, from a store with the music
+// course's input script up to its first shot (fired at frame 70), then, from a store with the music
 // off, four pauses (the menu button, a switch, the resume button) while the shot's ball runs on among
 // the pins: music on, sound off, sound on, music off; and from one with the sound off, the shot alone.
 TEST_F(GameSoundTest, TheCourseFollowsBothSwitchesStoredAndToggledInThePauseMenu)
 {
     std::string const course = game.folder.File("course01");
     ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", course));
+    // The script's events through the end of the fire button's touch that follows the first aiming drag.
     std::string shot;
+    bool aimed = false, fired = false;
     std::istringstream lines(ReadText(KRELO_SOURCE_ROOT "/game/content/course01-input.txt"));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && std::stoi(line) <= 71)
+    for (std::string line; !fired && std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+        {
             shot += line + "\n";
+            aimed = aimed || line.find(" touch 2 began ") != std::string::npos;
+            fired = aimed && line.find(" touch 1 ended 290 40") != std::string::npos;
+        }
+    ASSERT_TRUE(fired) << "the course's script fires no first shot";
     // A touch of the pause menu's (portrait pixels of its GUI points), two frames long.
     auto touch = [](int frame, char const* at) {
         return std::to_string(frame) + " touch 3 began " + at + "\n" + std::to_string(frame + 2) + " touch 3 ended " + at + "\n";

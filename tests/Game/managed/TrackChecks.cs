@@ -123,13 +123,15 @@ public class TrackChecks : MonoBehaviour
         }
     }
 
-    // A ray from above the middle of every lane triangle finds the ground; the middle, and a ball flying
-    // high above it, lie within the course's bounds, and far below it lies outside them.
+    // A ray from above the middle of every lane triangle finds the ground there, on the surface the lane
+    // shows (its collider's own mesh leaves out rows and columns, within 2 cm where a banked turn twists
+    // the lane); the middle, and a ball flying high above it, lie within the course's bounds, and far
+    // below it lies outside them.
     void Lanes()
     {
         CourseBounds bounds = (CourseBounds)FindObjectOfType(typeof(CourseBounds));
         check.True("course bounds", bounds != null, "none");
-        int rays = 0, missed = 0, outside = 0;
+        int rays = 0, missed = 0, off = 0, outside = 0;
         foreach (Object o in FindObjectsOfType(typeof(MeshCollider)))
         {
             MeshCollider lane = (MeshCollider)o;
@@ -145,12 +147,15 @@ public class TrackChecks : MonoBehaviour
                 rays++;
                 if (!Physics.Raycast(middle + Vector3.up * 3.0f, Vector3.down, out hit, 4.0f, kGroundMask))
                     missed++;
+                else if (Mathf.Abs(hit.point.y - middle.y) > 0.02f)
+                    off++;
                 if (bounds != null && (!bounds.Inside(middle) || !bounds.Inside(middle + Vector3.up * 30.0f) ||
                                        bounds.Inside(middle + Vector3.down * 80.0f)))
                     outside++;
             }
         }
         check.True("lane rays", rays > 0 && missed == 0, missed + " of " + rays + " missed the ground");
+        check.True("lane surface", off == 0, off + " of " + rays + " hit the ground off the lane's surface");
         check.True("lanes within the bounds", rays > 0 && outside == 0, outside + " of " + rays + " lane points misplaced");
     }
 }
