@@ -18,6 +18,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Math/Intersection.h"
+#include "Runtime/Math/MathConstants.h"
 #include "tests/Dynamics/DynamicsTestSupport.h"
 #include "tools/kdata/Kdata.h"
 
@@ -616,7 +617,7 @@ TEST_F(MeshColliderTest, BoxesComeToRestOnTriangleFloorsWithoutSinkingOrTilting)
         MeshCollider& floor = AddMeshCollider(Make("Floor", Vector3f(0, 0, 0)), MakeMesh(points, triangles), false);
         Krelo::GameObject& box = Make("Pin", c.at);
         Transform& transform = *box.QueryComponent<Transform>();
-        transform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), c.tilt * kPi / 180.0f));
+        transform.SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), c.tilt * MathConstants::kPI / 180.0f));
         Rigidbody& body = MakeBody(box);
         AddBox(box, size);
         // The landing's first step may overlap by what a step falls; after it the box keeps its height.
