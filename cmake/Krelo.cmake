@@ -52,8 +52,8 @@ endif()
 # Jumbo builds (-DCMAKE_UNITY_BUILD=ON, batches of CMAKE_UNITY_BUILD_BATCH_SIZE sources) compile the
 # sources of each target together, so file-local names (anonymous namespaces, static functions) must
 # be unique within a library and within a test folder, and a helper two files need goes in a header.
-# A source that can't share a unit (generated code such as bison output, a file whose objects only
-# some programs may link) gets SKIP_UNITY_BUILD_INCLUSION.
+# A source that can't share a unit (generated code such as the bindings' registration, a file whose
+# objects only some programs may link) gets SKIP_UNITY_BUILD_INCLUSION.
 #
 # A new library: krelo_library(<name> DEPS ...) in its folder (or add_library, then
 # krelo_library_settings(<name>)). A new test program: krelo_test(<name> <folder> DEPS ...). A new fuzz
