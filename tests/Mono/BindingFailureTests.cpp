@@ -32,8 +32,9 @@ TEST_F(ScriptHostTest, ABindingFailureRecordsTheAssemblyThatRaisedIt)
         ScriptLog log;
         LogException(reinterpret_cast<MonoException*>(exception));
         EXPECT_EQ(c.failure, HasDataFileFailure()) << c.method;
-        if (c.failure)
+        if (c.failure) {
             EXPECT_NE(std::string::npos, GetDataFileFailure().find("TestScripts.dll")) << c.method << ": " << GetDataFileFailure();
+        }
     }
     ClearDataFileFailure();
 }

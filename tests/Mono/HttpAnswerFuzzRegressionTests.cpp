@@ -18,8 +18,9 @@ TEST(HttpAnswerFuzzRegression, ReplaysSeedsAndKeptInputs)
         EXPECT_TRUE(FuzzHttpAnswer(input.data(), input.size()).done);
         // Cut answers: a head without its end, a body shorter than announced.
         for (size_t length : {input.size() / 3, input.size() - 1})
-            if (length < input.size())
+            if (length < input.size()) {
                 EXPECT_TRUE(FuzzHttpAnswer(input.data(), length).done);
+            }
     }
 }
 

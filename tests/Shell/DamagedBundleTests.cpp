@@ -110,8 +110,9 @@ protected:
                 PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(kSmallSurface) + " '" + bundle + "'", environment);
                 EXPECT_TRUE(run.status == 0 || run.status == 1)
                     << name << " " << damage.what << ": status " << run.status << "\n" << RunReport(run);
-                if (!refusal.empty())
+                if (!refusal.empty()) {
                     EXPECT_NE(std::string::npos, run.output.find(name + refusal)) << name << " " << damage.what << "\n" << RunReport(run);
+                }
             }
             std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
         }

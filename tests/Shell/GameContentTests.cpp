@@ -707,8 +707,9 @@ TEST_F(GameContentTest, ACarelessPlayerPlaysEveryCourseOnWithoutAStall)
             bool const passed = lost != std::string::npos && std::regex_search(log.cbegin(), log.cbegin() + std::ptrdiff_t(lost), found, reached);
             EXPECT_TRUE(lost != std::string::npos && !passed) << number << ": the first shot not lost before a gate\n" << log;
             EXPECT_TRUE(second != std::string::npos && second > lost) << number << ": no second shot\n" << log;
-            if (second != std::string::npos && std::regex_search(log.cbegin() + std::ptrdiff_t(second), log.cend(), found, reached))
+            if (second != std::string::npos && std::regex_search(log.cbegin() + std::ptrdiff_t(second), log.cend(), found, reached)) {
                 EXPECT_EQ("0", found[1].matched ? found[1].str() : found[3].str()) << number << ": the first section skipped\n" << log;
+            }
             EXPECT_NE(std::string::npos, log.find("shot 3 aiming")) << number << ": stalled\n" << log;
         }
     }
