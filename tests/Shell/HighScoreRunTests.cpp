@@ -67,7 +67,7 @@ protected:
     // Every result the service stored, as (device, course, value) tuples.
     std::string StoredResults()
     {
-        return RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
+        return RunProgram(KRELO_PYTHON, "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
                                          "\").execute(\"SELECT device, course, value FROM results\").fetchall())'")
             .output;
     }
