@@ -243,6 +243,8 @@ TEST_F(OtherKindOfFileTest, EveryFileAsAFifoFolderOrLinkIsRefusedByName)
                                 i < needed ? -1 : int(groups[i].size()));
 }
 
+// A file past its kind's limit may end the run where another kind of it is only logged (an image does):
+// a file at a time.
 TEST_F(OtherKindOfFileTest, EveryFilePastItsKindsLimitIsRefusedByName)
 {
     for (std::string const& name : names)
