@@ -47,7 +47,9 @@
 // content's generation, the level load or the frames before; callgrind counts the windows' loop passes
 // alone with --collect-atstart=no --toggle-collect='*CoursePlay::PlayLoopPass*', and with
 // --instr-atstart=no as well the frames before the windows run uninstrumented, several times faster,
-// where the build found callgrind's header). The windows measured: "rolling" from F for N frames, then "knocking"
+// where the build found callgrind's header), --bundle=DIR (the course's bundle as built before, copied
+// into the run's folder in place of the content's generation and kdata's build: the test tree's smoke run
+// takes the bundle its build made for the tests). The windows measured: "rolling" from F for N frames, then "knocking"
 // for 2N frames (the pins hit and falling).
 //
 // Sections (each marked "[SECTION] name" below):
@@ -116,6 +118,7 @@ struct Options
     bool allocationSites = false;
     bool loadCode = false;
     bool withoutImages = false;
+    std::string bundle;
     std::string perfControl, perfAck;
 };
 Options gOptions;
@@ -412,11 +415,21 @@ public:
         m_Folder = folder;
         char number[8];
         snprintf(number, sizeof number, "%02d", gOptions.course);
-        // 1. The content and the course's bundle.
+        // 1. The content and the course's bundle, or the bundle given.
         std::string content = m_Folder + "/content", bundle = m_Folder + "/bundle";
-        if (!RunCommand("python3 '" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + content + "'") ||
-            !RunCommand("'" KRELO_KDATA_PATH "' bundle '" + content + "/play-course" + number + ".json' -o '" + bundle +
-                        "' --assemblies '" KRELO_MANAGED_DIR "'"))
+        if (!gOptions.bundle.empty())
+        {
+            std::error_code error;
+            std::filesystem::copy(gOptions.bundle, bundle, std::filesystem::copy_options::recursive, error);
+            if (error)
+            {
+                fprintf(stderr, "bench_course: can't copy the bundle %s: %s\n", gOptions.bundle.c_str(), error.message().c_str());
+                return false;
+            }
+        }
+        else if (!RunCommand("python3 '" KRELO_SOURCE_ROOT "/game/content/generate.py' '" + content + "'") ||
+                 !RunCommand("'" KRELO_KDATA_PATH "' bundle '" + content + "/play-course" + number + ".json' -o '" + bundle +
+                             "' --assemblies '" KRELO_MANAGED_DIR "'"))
             return false;
         if (gOptions.withoutImages && !RemoveAheadOfTimeImages(bundle))
             return false;
@@ -699,6 +712,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.loadCode = true;
         else if (std::strcmp(argv[i], "--without-images") == 0)
             gOptions.withoutImages = true;
+        else if (std::strncmp(argv[i], "--bundle=", 9) == 0)
+            gOptions.bundle = argv[i] + 9;
         else if (std::strncmp(argv[i], "--perf-control=", 15) == 0)
         {
             std::string const fifos = argv[i] + 15;
@@ -731,6 +746,7 @@ void PrintHelp()
         "  --load-code             the load's code counted: from the ahead-of-time images or compiled\n"
         "  --without-images        the bundle without its assemblies' ahead-of-time images (compiled as they\n"
         "                          run), as an instruction counter that can't read them needs\n"
+        "  --bundle=DIR            the course's bundle as built before (copied), not generated and built\n"
         "  --perf-map              /tmp/perf-PID.map naming each compiled managed method\n"
         "  --perf-control=CTL,ACK  a perf record's control and acknowledgement fifos: it records the windows\n"
         "                          only\n"

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -189,5 +190,6 @@ void BM_DumpLargeFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
     state.counters["file MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_DumpLargeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Three dumps for a steady figure; the smoke run (ctest's, KRELO_BENCH_SMOKE set) dumps once.
+BENCHMARK(BM_DumpLargeFile)->Unit(benchmark::kMillisecond)->Iterations(std::getenv("KRELO_BENCH_SMOKE") != nullptr ? 1 : 3);
 } // namespace

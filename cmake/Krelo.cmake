@@ -176,7 +176,8 @@ endfunction()
 
 # krelo_bench(<name> <source> DEPS <targets>... [SMOKE_ARGS <arguments>...]): one Google Benchmark program.
 # In a tree with the tests (CI's configures it with -DKRELO_BENCH=ON), ctest runs it as a smoke test
-# (label "bench"): one iteration of every benchmark, with SMOKE_ARGS for programs that take their own.
+# (label "bench"): one iteration of every benchmark, with SMOKE_ARGS for programs that take their own
+# (KRELO_BENCH_SMOKE is set for a benchmark that fixes its iterations in its code).
 function(krelo_bench name source)
   cmake_parse_arguments(ARG "" "" "DEPS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${source})
@@ -187,7 +188,7 @@ function(krelo_bench name source)
     add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0 ${ARG_SMOKE_ARGS}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(bench_smoke.${name} PROPERTIES LABELS bench TIMEOUT 600
-                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp")
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${KRELO_ROOT}/scripts/lsan.supp;KRELO_BENCH_SMOKE=1")
   endif()
 endfunction()
 

@@ -5,12 +5,50 @@
 #include "tests/Audio/AudioTestSupport.h"
 
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryCacherRead.h"
 #include "tests/Serialize/SerializeTestUtility.h"
 #include "tests/Utilities/FuzzInputs.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
+// The readers' refusals of the damaged inputs: a million lines (57 MB) on the console, which only cost the
+// run (and ctest, which keeps them) their time; counted instead, with the console (standard output) put
+// aside meanwhile. Standard error, where the sanitizers report, stays.
+long gRefusalLines = 0;
+void CountRefusalLine(std::string const&, int, char const*, int, int, Object const*, int)
+{
+    ++gRefusalLines;
+}
+
+class ConsoleSilenced
+{
+public:
+    ConsoleSilenced()
+    {
+        std::fflush(stdout);
+        m_Out = dup(STDOUT_FILENO);
+        int const none = open("/dev/null", O_WRONLY);
+        dup2(none, STDOUT_FILENO);
+        close(none);
+        RegisterLogToConsole(&CountRefusalLine);
+    }
+    ~ConsoleSilenced()
+    {
+        RegisterLogToConsole(nullptr);
+        std::fflush(stdout);
+        dup2(m_Out, STDOUT_FILENO);
+        close(m_Out);
+    }
+
+private:
+    int m_Out;
+};
+
 Bytes StoredForm(AudioClip& clip)
 {
     Bytes bytes;
@@ -72,7 +110,11 @@ TEST_F(AudioFuzzTest, DamagedClipsAndSoundFilesAreReadWithinTheirBytes)
             inputs.push_back(flipped);
         }
     AppendPrefixes(inputs, 13);
-    for (Bytes const& input : inputs)
-        FuzzAudioReaders(input.data(), input.size());
+    {
+        ConsoleSilenced silenced;
+        for (Bytes const& input : inputs)
+            FuzzAudioReaders(input.data(), input.size());
+    }
+    std::printf("%zu inputs read, %ld lines logged\n", inputs.size(), gRefusalLines);
 }
 } // namespace

@@ -12,7 +12,9 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/File.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 std::vector<std::string> gTrace;
 bool AudioListener::cancelQuit = false;
@@ -175,11 +177,51 @@ void PlayerTest::TearDown()
     File::SetCurrentDirectory(m_OldDirectory);
 }
 
+namespace
+{
+// True when the description names a file by a relative path (read from the bundle folder, which each
+// test has of its own): a key "file" or "...File" with a string that does not start at the root.
+bool NamesARelativeFile(kdata::Json const& value)
+{
+    if (value.is_array())
+        return std::any_of(value.begin(), value.end(), [](kdata::Json const& item) { return NamesARelativeFile(item); });
+    if (!value.is_object())
+        return false;
+    for (auto const& [key, item] : value.items())
+    {
+        bool const names = key == "file" || (key.size() > 4 && key.compare(key.size() - 4, 4, "File") == 0);
+        if ((names && item.is_string() && item.get<std::string>().rfind('/', 0) != 0) || NamesARelativeFile(item))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void PlayerTest::BuildBundle(kdata::Json const& description)
+{
+    // The suites' fixtures build the same few descriptions for every test: each is built once in the run
+    // (the built-in resources are most of a build's time) unless it reads files from the bundle folder.
+    static std::map<std::string, std::vector<std::pair<std::string, std::vector<UInt8>>>> built;
+    std::string const key = description.dump();
+    auto found = built.find(key);
+    if (found == built.end())
+    {
+        auto files = kdata::BuildBundleFiles(description, bundle.Path());
+        if (NamesARelativeFile(description))
+        {
+            WriteBundleFiles(files);
+            return;
+        }
+        found = built.emplace(key, std::move(files)).first;
+    }
+    WriteBundleFiles(found->second);
+}
+
+void PlayerTest::WriteBundleFiles(std::vector<std::pair<std::string, std::vector<UInt8>>> const& files)
 {
     std::string data = bundle.File("Data");
     mkdir(data.c_str(), 0755);
-    for (auto const& file : kdata::BuildBundleFiles(description, bundle.Path()))
+    for (auto const& file : files)
         kdata::WriteBinaryFile(bundle.File("Data/" + file.first), file.second);
 }
 

@@ -52,6 +52,7 @@ protected:
 
     // Writes the bundle of the description into the bundle folder.
     void BuildBundle(kdata::Json const& description);
+    void WriteBundleFiles(std::vector<std::pair<std::string, std::vector<UInt8>>> const& files);
     // A bundle of two levels: "Main.scene" (game object "Menu") and "Course.scene" (game object
     // "Course").
     kdata::Json TwoLevels();

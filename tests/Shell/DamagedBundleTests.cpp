@@ -1,5 +1,6 @@
 // Course 1's bundle with one file of its data folder damaged at a time (cut to nothing, cut in half, a
-// byte flipped where the file's headers and tables lie): every run of the player ends by itself with
+// byte flipped where the file's headers and tables lie; the images, and the symbol files, which are each
+// checked on their own, all at once): every run of the player ends by itself with
 // status 0 or 1, never by a signal or a hang. A damaged ahead-of-time image (NAME.so), or one made from
 // other bytes of its assembly, is refused by name. Every file of the folder as something else (a FIFO, a
 // folder, a link to /dev/zero or to nothing, a 64 GiB sparse file, another data file) is refused by name
@@ -89,8 +90,10 @@ class DamagedBundleTest : public ::testing::Test
 {
 protected:
     // Every run of the player on the bundle with each damage of each file whose name passes take; with
-    // refusal, the output names each damaged file followed by it.
-    void ExpectEveryRunEndsByItself(std::function<bool(std::string const&)> const& take, std::string const& refusal = std::string())
+    // refusal, the output names each damaged file followed by it. Files read apart from each other (each
+    // checked against what the build wrote of it alone) may take each damage together, in one run.
+    void ExpectEveryRunEndsByItself(std::function<bool(std::string const&)> const& take, std::string const& refusal = std::string(),
+                                    bool together = false)
     {
         std::string const bundle = folder.File("bundle"), data = bundle + "/Data";
         ASSERT_NO_FATAL_FAILURE(CopyCourseBundle("course01", bundle));
@@ -101,20 +104,36 @@ protected:
         std::sort(names.begin(), names.end());
         ASSERT_FALSE(names.empty());
         std::string const environment = "KRELO_PREFS_DIR='" + prefs.Path() + "' " + NoLeakCheck() + " timeout -s KILL 120";
-        for (std::string const& name : names)
+        std::vector<std::vector<std::string>> runs;
+        if (together)
+            runs.push_back(names);
+        else
+            for (std::string const& name : names)
+                runs.push_back({name});
+        for (std::vector<std::string> const& files : runs)
         {
-            std::string const path = data + "/" + name, good = ReadText(path);
-            for (Damage const& damage : DamagesOf(name, good))
+            std::map<std::string, std::string> good;
+            std::map<std::string, std::vector<Damage>> damages;
+            for (std::string const& name : files)
             {
-                std::ofstream(path, std::ios::binary | std::ios::trunc) << damage.apply(good);
+                good[name] = ReadText(data + "/" + name);
+                damages[name] = DamagesOf(name, good[name]);
+                ASSERT_EQ(damages[files[0]].size(), damages[name].size()) << "files damaged together take as many damages";
+            }
+            for (size_t k = 0; k < damages[files[0]].size(); ++k)
+            {
+                for (std::string const& name : files)
+                    std::ofstream(data + "/" + name, std::ios::binary | std::ios::trunc) << damages[name][k].apply(good[name]);
+                std::string const what = (files.size() == 1 ? files[0] : std::to_string(files.size()) + " files") + " " + damages[files[0]][k].what;
                 PlayerRun run = RunPlayer("--headless --frames 2 " + std::string(kSmallSurface) + " '" + bundle + "'", environment);
-                EXPECT_TRUE(run.status == 0 || run.status == 1)
-                    << name << " " << damage.what << ": status " << run.status << "\n" << RunReport(run);
+                EXPECT_TRUE(run.status == 0 || run.status == 1) << what << ": status " << run.status << "\n" << RunReport(run);
                 if (!refusal.empty()) {
-                    EXPECT_NE(std::string::npos, run.output.find(name + refusal)) << name << " " << damage.what << "\n" << RunReport(run);
+                    for (std::string const& name : files)
+                        EXPECT_NE(std::string::npos, run.output.find(name + refusal)) << name << " " << damages[name][k].what << "\n" << RunReport(run);
                 }
             }
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+            for (std::string const& name : files)
+                std::ofstream(data + "/" + name, std::ios::binary | std::ios::trunc) << good[name];
         }
     }
 
@@ -157,10 +176,11 @@ protected:
     }
 
     // A run of the player (strict unless said otherwise) with each of files replaced by what make makes:
-    // it ends with status 1 by itself, its output naming each file followed by said. The files are put
-    // back after.
+    // it ends with status 1 by itself, its output naming each file followed by said, and with errors
+    // given, the strict run counting that many errors the engine logged. The files are put back after.
     void ExpectRefusedByName(std::vector<std::string> const& files, std::string const& what,
-                             std::function<bool(std::string const&)> const& make, std::string const& said, bool strict = true)
+                             std::function<bool(std::string const&)> const& make, std::string const& said, bool strict = true,
+                             int errors = -1)
     {
         std::map<std::string, std::string> kept;
         for (std::string const& name : files)
@@ -178,6 +198,10 @@ protected:
         for (std::string const& name : files)
             EXPECT_TRUE(run.output.find("/" + name + said) != std::string::npos || run.output.find(" " + name + said) != std::string::npos)
                 << name << " as " << what << "\n" << RunReport(run);
+        if (errors >= 0)
+            EXPECT_NE(std::string::npos, run.output.find("--strict: the engine logged " + std::to_string(errors) + " error" +
+                                                         (errors == 1 ? "\n" : "s\n")))
+                << which << " as " << what << ": each an error\n" << RunReport(run);
         for (auto const& file : kept)
         {
             std::string const path = data + "/" + file.first;
@@ -199,25 +223,29 @@ bool NeededByTheBundle(std::string const& name)
 // A file the bundle needs is refused and the run ends; one it may lack (a symbol file, an image, its
 // record, the domain loader, the base library) is logged as an error and not used, which a strict run
 // fails on. Each needed file alone; the files of the other kinds, which are each reported as they are
-// reached, a suffix at a time.
+// reached and counted as an error each, together where none stops another being read: the symbol files
+// with the images, the records (read only beside their images), the domain loader with the base library.
 TEST_F(OtherKindOfFileTest, EveryFileAsAFifoFolderOrLinkIsRefusedByName)
 {
     std::vector<std::vector<std::string>> groups;
     for (std::string const& name : Named(NeededByTheBundle))
         groups.push_back({name});
-    for (char const* suffix : {".mdb", ".so", ".so.digest"})
-        groups.push_back(Named([suffix](std::string const& name) { return EndsWith(name, suffix); }));
-    groups.push_back({"KreloDomainLoad.exe"});
-    groups.push_back({"mscorlib.dll"});
+    size_t const needed = groups.size();
+    groups.push_back(Named([](std::string const& name) { return EndsWith(name, ".mdb") || EndsWith(name, ".so"); }));
+    groups.push_back(Named([](std::string const& name) { return EndsWith(name, ".so.digest"); }));
+    groups.push_back({"KreloDomainLoad.exe", "mscorlib.dll"});
     size_t files = 0;
     for (auto const& group : groups)
         files += group.size();
     ASSERT_EQ(names.size(), files) << "every file of the folder is in one group";
     for (StandIn const& kind : kOtherKinds)
-        for (auto const& group : groups)
-            ExpectRefusedByName(group, kind.what, kind.make, " is not a regular file");
+        for (size_t i = 0; i < groups.size(); ++i)
+            ExpectRefusedByName(groups[i], kind.what, kind.make, " is not a regular file", true,
+                                i < needed ? -1 : int(groups[i].size()));
 }
 
+// A file past its kind's limit may end the run where another kind of it is only logged (an image does):
+// a file at a time.
 TEST_F(OtherKindOfFileTest, EveryFilePastItsKindsLimitIsRefusedByName)
 {
     for (std::string const& name : names)
@@ -253,10 +281,11 @@ TEST_F(DamagedBundleTest, EveryDamagedDataFileEndsTheRunByItself)
     });
 }
 
+// Each image is checked against its own record: every image takes each damage in the same run.
 TEST_F(DamagedBundleTest, EveryDamagedAheadOfTimeImageIsRefusedByName)
 {
     ExpectEveryRunEndsByItself([](std::string const& name) { return EndsWith(name, ".so"); },
-                               " is refused (its size or contents differ from what the build wrote)");
+                               " is refused (its size or contents differ from what the build wrote)", true);
 }
 
 TEST_F(DamagedBundleTest, AnImageWithoutItsRecordIsRefusedByName)
@@ -311,8 +340,9 @@ TEST_F(DamagedBundleTest, EveryDamagedAssemblyEndsTheRunByItself)
     ExpectEveryRunEndsByItself([](std::string const& name) { return IsAssembly(name); });
 }
 
+// Each symbol file is read beside its own assembly alone: every one takes each damage in the same run.
 TEST_F(DamagedBundleTest, EveryDamagedDebugSymbolFileEndsTheRunByItself)
 {
-    ExpectEveryRunEndsByItself([](std::string const& name) { return EndsWith(name, ".mdb"); });
+    ExpectEveryRunEndsByItself([](std::string const& name) { return EndsWith(name, ".mdb"); }, std::string(), true);
 }
 } // namespace

@@ -67,7 +67,7 @@ protected:
     // Every result the service stored, as (device, course, value) tuples.
     std::string StoredResults()
     {
-        return RunProgram("python3", "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
+        return RunProgram(KRELO_PYTHON, "-c 'import sqlite3; print(sqlite3.connect(\"" + folder.File("scores.sqlite") +
                                          "\").execute(\"SELECT device, course, value FROM results\").fetchall())'")
             .output;
     }
@@ -161,14 +161,15 @@ TEST_F(HighScoreRunTest, ARefusedSubmissionIsDroppedAndTheTableStillShows)
 
 TEST_F(HighScoreRunTest, ANewerBestStoredDuringTheSubmissionStaysPending)
 {
-    // The harness takes a second of wall time for each answer; the run stores a newer best meanwhile. Two
-    // wall seconds are more frames than any time limit of the player's clock would allow in a fast build:
-    // no limit, and frames enough.
-    ServerProcess harness = StartHarness({"--mode", "slow", "--delay", "1"});
+    // The harness takes half a second of wall time for each answer; the run stores a newer best meanwhile
+    // (two frames after the submission went out). A wall second is more frames than any time limit of the
+    // player's clock would allow in a fast build: no limit, and frames enough (a headless run plays them
+    // all, some 9 s under the sanitizers).
+    ServerProcess harness = StartHarness({"--mode", "slow", "--delay", "0.5"});
     ASSERT_NE(0, harness.Port());
     BuildCheckBundle("HighScoreRun", Json{{"submitAddress", harness.Address("/submit")}, {"tableAddress", harness.Address("/table")},
                                           {"pending", 100}, {"laterPending", 200}, {"timeoutSeconds", 1.0e6}});
-    Outcome outcome = Run(40000);
+    Outcome outcome = Run(20000);
     EXPECT_EQ(std::string::npos, outcome.output.find("could not be submitted")) << outcome.output;
     EXPECT_EQ("200", StoredPending());
 }

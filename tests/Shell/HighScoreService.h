@@ -31,13 +31,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> all = {"python3"};
+        std::vector<std::string> all = {KRELO_PYTHON};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : all)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        int spawned = posix_spawnp(&m_Pid, "python3", &actions, nullptr, argv.data(), environ);
+        int spawned = posix_spawnp(&m_Pid, KRELO_PYTHON, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         if (spawned != 0)

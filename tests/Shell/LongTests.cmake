@@ -70,8 +70,7 @@ set_tests_properties(test_shell.GameContentTest.TheLongestCourseSwitchesItsSecti
 set_tests_properties(test_shell.GameContentTest.FiftyLevelLoadsKeepNothing
                      test_shell.GameContentTest.ThePauseMenuRestartsTheCourseAndLeavesForTheMainMenu PROPERTIES COST 24)
 set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePauseMenuAreSilent PROPERTIES COST 60)
-set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedAheadOfTimeImageIsRefusedByName
-                     test_shell.GameReplayTest.TheResultsStayWhenTheNextShotWaitEndsWithTheEndDelay
+set_tests_properties(test_shell.GameReplayTest.TheResultsStayWhenTheNextShotWaitEndsWithTheEndDelay
                      test_shell.GameReplayTest.TheLauncherShowsItsFireButtonAndAimPictureWhileAiming
                      test_shell.MainMenuRunTest.TapsOnTheFadingPlayButtonDoNotHoldBackTheCoursePanel PROPERTIES COST 30)
 set_tests_properties(test_shell.HighScoreRunTest.ANewerBestStoredDuringTheSubmissionStaysPending
@@ -112,12 +111,13 @@ set_tests_properties(test_shell.GameSoundTest.WithBothSwitchesOffTheMenuAndThePa
                      test_shell.GameSoundTest.TheCourseFollowsBothSwitchesStoredAndToggledInThePauseMenu
                      test_shell.GameScriptTest.TheWindowShowsALandscapeGameUprightAndTakesClicksWhereItShowsThem
                      PROPERTIES TIMEOUT 900)
-# Course 1's bundle started some 20 to 40 times, each with one file of its data folder damaged: 120-260 s
-# on a loaded machine.
+# Course 1's bundle started some 20 to 40 times, each with one file of its data folder damaged (the
+# images and the symbol files all at once, 4 and 3 times): 120-260 s on a loaded machine.
 set_tests_properties(test_shell.DamagedBundleTest.EveryDamagedDataFileEndsTheRunByItself
                      test_shell.DamagedBundleTest.EveryDamagedAssemblyEndsTheRunByItself
-                     test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself PROPERTIES TIMEOUT 900 COST 15)
-# Course 1's bundle started 40 and 21 times, files of its data folder as FIFOs, folders, links or sparse
+                     test_shell.DamagedBundleTest.EveryDamagedDebugSymbolFileEndsTheRunByItself
+                     test_shell.DamagedBundleTest.EveryDamagedAheadOfTimeImageIsRefusedByName PROPERTIES TIMEOUT 900 COST 15)
+# Course 1's bundle started 32 and 21 times, files of its data folder as FIFOs, folders, links or sparse
 # files: 15-45 s, most runs ending at start.
 set_tests_properties(test_shell.OtherKindOfFileTest.EveryFileAsAFifoFolderOrLinkIsRefusedByName
                      test_shell.OtherKindOfFileTest.EveryFilePastItsKindsLimitIsRefusedByName PROPERTIES TIMEOUT 600 COST 40)

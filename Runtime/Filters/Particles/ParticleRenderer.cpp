@@ -47,7 +47,34 @@ float DepthKey(const Matrix4x4f& v, const Vector3f& p)
     return v.Get(2, 0) * p.x + v.Get(2, 1) * p.y + v.Get(2, 2) * p.z;
 }
 
-// Sorts particles far to near on their keys, moving positions and records along; keys reused.
+// Sorts the particles by their keys (ascending, equal keys in order) through a stable sort of their
+// indices, then moves positions and records into that order (the emitter's own room kept).
+void SortByIndex(const std::vector<float>& keys, ParticlePositions& positions, ParticleArray& particles)
+{
+    static std::vector<UInt32> order;
+    static ParticlePositions sortedPositions;
+    static ParticleArray sortedParticles;
+    const size_t count = particles.size();
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = UInt32(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](UInt32 a, UInt32 b) { return keys[a] < keys[b]; });
+    sortedPositions.resize(count);
+    sortedParticles.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        sortedPositions[i] = positions[order[i]];
+        sortedParticles[i] = particles[order[i]];
+    }
+    std::copy(sortedPositions.begin(), sortedPositions.end(), positions.begin());
+    std::copy(sortedParticles.begin(), sortedParticles.end(), particles.begin());
+}
+
+// Sorts particles far to near on their keys, moving positions and records along; keys and scratch
+// reused. The previous frame's order is almost sorted already and a gnome sort settles it in a pass or
+// two; an order far from sorted (a system's first sorted frame, a turned camera: quadratic for a gnome
+// sort, seconds for a full emitter) is handed to a stable sort of indices once the swaps pass a few per
+// particle. Equal keys keep their order either way.
 void SortBackToFront(const Matrix4x4f& view, ParticlePositions& positions, ParticleArray& particles)
 {
     static std::vector<float> keys;
@@ -56,12 +83,17 @@ void SortBackToFront(const Matrix4x4f& view, ParticlePositions& positions, Parti
         keys.resize(count);
     for (size_t i = 0; i < count; ++i)
         keys[i] = DepthKey(view, positions[i]);
-    // Gnome sort: the previous frame's order is almost sorted already; equal keys stay.
+    size_t swapsLeft = 8 * count;
     size_t j = 0;
     while (j + 1 < count)
     {
         if (keys[j] > keys[j + 1])
         {
+            if (swapsLeft-- == 0)
+            {
+                SortByIndex(keys, positions, particles);
+                return;
+            }
             std::swap(keys[j], keys[j + 1]);
             std::swap(positions[j], positions[j + 1]);
             std::swap(particles[j], particles[j + 1]);

@@ -574,8 +574,8 @@ class ServiceTest(unittest.TestCase):
               % (len(slow), 1000 * latencies[len(latencies) // 2], 1000 * latencies[-1]), file=sys.stderr)
         # Held by the slow connections, a submission would wait for their deadline to end them.
         self.assertLess(latencies[-1], deadline)
-        # The slow connections end at their deadline and the service serves at full capacity again.
-        time.sleep(deadline)
+        # The slow connections end at their deadline (each read waits for its end) and the service serves
+        # at full capacity again.
         ended = []
         for connection in slow:
             received = sp.read_to_end(connection)

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "tests/Filters/Particles/ParticleTestSupport.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -204,6 +205,45 @@ TEST_F(RendererTest, SortedModeLeavesTheParticlesFarToNear)
     EXPECT_EQ(p[3].x, 0);
     EXPECT_EQ(v[0].position.z, -5);
     EXPECT_EQ(v[12].position.z, -1);
+}
+
+// A full emitter far from sorted (near to far, or shuffled) is sorted in well under a second, equal
+// depths in their order and each record moved with its position: the first sorted frame of a system
+// must not stall the loop.
+TEST_F(RendererTest, AFullEmitterFarFromSortedIsSortedAtOnce)
+{
+    m_Renderer->m_StretchParticles = kModeSortedFacing;
+    struct Case
+    {
+        char const* what;
+        int (*group)(int i); // particles of a group share a depth; higher groups lie farther
+    } const cases[] = {
+        {"near to far", [](int i) { return i / 16; }},
+        {"shuffled", [](int i) { return (i * 7919) % 1013; }},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<SimpleParticle> particles;
+        for (int i = 0; i < kMaxParticleCount; ++i)
+            particles.push_back(At(Vector3f(float(i), 0, -1.0f - float(c.group(i))), Vector3f(float(i), 0, 0), 1));
+        Put(particles);
+        ASSERT_EQ(kMaxParticleCount, m_Emitter->GetParticleCount()) << c.what;
+        auto const start = std::chrono::steady_clock::now();
+        Quads();
+        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 2.0) << c.what;
+        ParticlePositions const& p = m_Emitter->GetPositions();
+        ParticleArray const& records = m_Emitter->GetParticles();
+        int outOfOrder = 0, apart = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+        {
+            apart += records[i].velocity.x != p[i].x ? 1 : 0;
+            if (i > 0 && !(p[i - 1].z < p[i].z || (p[i - 1].z == p[i].z && p[i - 1].x < p[i].x)))
+                ++outOfOrder;
+        }
+        EXPECT_EQ(0, outOfOrder) << c.what << ": far to near, equal depths in their order";
+        EXPECT_EQ(0, apart) << c.what << ": each record moved with its position";
+    }
 }
 
 TEST_F(RendererTest, BoundsHoldTheParticlesGrownByHalfTheLargestSize)
