@@ -7,7 +7,6 @@
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "tests/Filters/Particles/ParticleTestSupport.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -207,9 +206,9 @@ TEST_F(RendererTest, SortedModeLeavesTheParticlesFarToNear)
     EXPECT_EQ(v[12].position.z, -1);
 }
 
-// A full emitter far from sorted (near to far, or shuffled) is sorted in well under a second, equal
-// depths in their order and each record moved with its position: the first sorted frame of a system
-// must not stall the loop.
+// A full emitter far from sorted (near to far, or shuffled) comes out far to near, equal depths in
+// their order and each record moved with its position, whichever way the sort takes (its cost:
+// bench_particles).
 TEST_F(RendererTest, AFullEmitterFarFromSortedIsSortedAtOnce)
 {
     m_Renderer->m_StretchParticles = kModeSortedFacing;
@@ -228,10 +227,7 @@ TEST_F(RendererTest, AFullEmitterFarFromSortedIsSortedAtOnce)
             particles.push_back(At(Vector3f(float(i), 0, -1.0f - float(c.group(i))), Vector3f(float(i), 0, 0), 1));
         Put(particles);
         ASSERT_EQ(kMaxParticleCount, m_Emitter->GetParticleCount()) << c.what;
-        auto const start = std::chrono::steady_clock::now();
         Quads();
-        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 2.0) << c.what;
         ParticlePositions const& p = m_Emitter->GetPositions();
         ParticleArray const& records = m_Emitter->GetParticles();
         int outOfOrder = 0, apart = 0;
