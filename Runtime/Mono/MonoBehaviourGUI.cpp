@@ -100,24 +100,22 @@ ManagedEventFields FindManagedEventFields(MonoClass* klass)
 
 // The event fields of the last event class seen, looked up by name once for it. A field belongs to its
 // class, so the entry holds while the class does; an assembly load (a new domain) may make the classes
-// anew, so the entry is found again in a new domain.
+// anew, so the entry is found again in a new domain. An object's runtime type table is its class's in its
+// domain: the entry is recognised by it without asking the runtime (each call there changes GC state).
 struct EventFieldCache
 {
-    MonoClass* klass = nullptr;
-    MonoDomain* domain = nullptr;
+    MonoVTable* vtable = nullptr;
     ManagedEventFields fields{};
 };
 EventFieldCache gEventFields;
 
 ManagedEventFields const& FieldsOf(MonoObject* object)
 {
-    MonoClass* klass = mono_object_get_class(object);
-    MonoDomain* domain = mono_domain_get();
-    if (klass != gEventFields.klass || domain != gEventFields.domain)
+    MonoVTable* const vtable = object->vtable;
+    if (vtable != gEventFields.vtable)
     {
-        gEventFields.fields = FindManagedEventFields(klass);
-        gEventFields.klass = klass;
-        gEventFields.domain = domain;
+        gEventFields.fields = FindManagedEventFields(mono_object_get_class(object));
+        gEventFields.vtable = vtable;
     }
     return gEventFields.fields;
 }
