@@ -498,3 +498,22 @@ std::string InputScript::EventsAfter(long frames) const
            " is past the run's last frame (" + std::to_string(frames - 1) +
            "): it and the events after it are never delivered";
 }
+
+long InputScript::LastPassFrame(long frames) const
+{
+    // A copy reads the script from the start on its own
+    InputScript script(*this);
+    bool paused = false;
+    long last = -1;
+    for (long frame = 0; frame < frames; frame++)
+    {
+        for (ScriptedEvent const& event : script.EventsOfFrame(frame))
+            if (event.kind == ScriptedEvent::kQuit)
+                return last;
+            else if (event.kind == ScriptedEvent::kPause || event.kind == ScriptedEvent::kResume)
+                paused = event.kind == ScriptedEvent::kPause;
+        if (!paused)
+            last = frame;
+    }
+    return last;
+}
