@@ -501,11 +501,19 @@ std::string InputScript::EventsAfter(long frames) const
 
 long InputScript::LastPassFrame(long frames) const
 {
+    // Past the script's last event the pause holds to the end
+    std::unique_ptr<Reader> reader = Open();
+    ScriptedEvent event;
+    long line = 0, lastEventFrame = -1;
+    bool late = false;
+    std::string reason;
+    while (reader != nullptr && reader->Next(&event, &line, &late, &reason) == Reader::kEvent)
+        lastEventFrame = std::max(lastEventFrame, event.frame);
     // A copy reads the script from the start on its own
     InputScript script(*this);
     bool paused = false;
     long last = -1;
-    for (long frame = 0; frame < frames; frame++)
+    for (long frame = 0; frame < frames && frame <= lastEventFrame; frame++)
     {
         for (ScriptedEvent const& event : script.EventsOfFrame(frame))
             if (event.kind == ScriptedEvent::kQuit)
@@ -515,5 +523,5 @@ long InputScript::LastPassFrame(long frames) const
         if (!paused)
             last = frame;
     }
-    return last;
+    return paused || lastEventFrame + 1 >= frames ? last : frames - 1;
 }

@@ -71,6 +71,7 @@ TEST(InputScript, TheLastFrameWhosePassRuns)
         {"4 resume\n4 pause\n", 10, 3},
         {"9 pause\n3 tilt 0 0 -1\n", 10, 8}, // listed late
         {"2 pause\n", 0, -1},
+        {"4 pause\n7 resume\n", 100000000, 99999999}, // the longest run, read no further than its events
     };
     for (Case const& c : cases)
     {
