@@ -9,7 +9,7 @@
 #include <cstring>
 
 char const kUsage[] =
-    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] [--strict] BUNDLE\n"
+    "usage: krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav] [--draw-every-frame] [--strict] BUNDLE\n"
     "Try 'krelo-player --help' for the options.\n";
 
 char const kHelp[] =
@@ -26,6 +26,9 @@ char const kHelp[] =
     "  --shots DIR     write frames as DIR/frame-NNNNNN.png (DIR is made when missing; default: none)\n"
     "  --every K       with --shots, write frames 0, K, 2K ... and always the run's last (default: 1)\n"
     "  --audio-out F   headless: write what the run played to F as a 16-bit stereo 44.1 kHz WAV file\n"
+    "  --draw-every-frame\n"
+    "                  headless: draw every frame (default: only the frames --shots writes are drawn; the\n"
+    "                  others run every step but the driver's drawing, and written frames are the same)\n"
     "  --size WxH      the drawing surface in pixels, 1 to 4096 each (default: 320x480); the screen's\n"
     "                  320x480 points fill it\n"
     "  --strict        end with status 1 when a script raised an exception, logged an error (Debug.LogError)\n"
@@ -77,6 +80,8 @@ bool ParseCommandLine(int argc, char const* const* argv, CommandLine* out, std::
             line.headless = true;
         else if (option == "--strict")
             line.strict = true;
+        else if (option == "--draw-every-frame")
+            line.drawEveryFrame = true;
         else if (option == "--frames")
         {
             char const* text = value();

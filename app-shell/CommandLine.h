@@ -2,7 +2,7 @@
 
 // The player's command line:
 //     krelo-player [--headless] [--frames N] [--input FILE] [--shots DIR] [--every K] [--size WxH] [--audio-out FILE.wav]
-//                  [--strict] BUNDLE
+//                  [--draw-every-frame] [--strict] BUNDLE
 //     krelo-player --help
 
 #include <string>
@@ -17,6 +17,8 @@ struct CommandLine
     // Headless: the run's mix as a 16-bit stereo 44.1 kHz WAV file.
     std::string audioOut;
     long every = 1;
+    // Headless: every frame is drawn, not only those written (a window draws every frame anyway).
+    bool drawEveryFrame = false;
     // A run in which scripts raised an exception or logged an error ends with status 1.
     bool strict = false;
     int width = 320;

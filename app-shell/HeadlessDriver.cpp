@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioOutput.h"
 
 #include "PlatformDependent/iPhonePlayer/URLOpener.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Random.h"
@@ -50,8 +51,10 @@ void HeadlessDriver::PresentSurface()
     ReportGLError("PresentSurface");
     // 2. The frame is written when it is one the command line asks for.
     WriteShot(m_Context.GetWidth(), m_Context.GetHeight(), m_PresentingLast);
-    // 3. The next frame starts cleared.
-    ClearSurface();
+    // 3. The next frame starts cleared when it is drawn.
+    DecideDrawing();
+    if (!IsGfxDeviceCreated() || GetGfxDevice().GetBackBufferDrawing())
+        ClearSurface();
     // 4. The frame is finished, as a swap finishes it: until then the driver keeps every vertex upload
     //    of the frame (and of every frame before it).
     if (g_GL != nullptr)
@@ -62,6 +65,7 @@ void HeadlessDriver::PresentSurface()
 int HeadlessDriver::Run()
 {
     long frames = m_Line.frames < 0 ? 300 : m_Line.frames;
+    m_LastPassFrame = m_Script.LastPassFrame(frames);
     Start();
     for (long frame = 0; frame < frames; frame++)
         if (!Frame(frame))
@@ -78,6 +82,18 @@ void HeadlessDriver::Start()
     SetURLOpenFunction(&RecordURL);
     InstallShellCallbacks();
     m_Delegate.DidFinishLaunching(m_Line.bundle);
+    DecideDrawing();
+}
+
+void HeadlessDriver::DecideDrawing()
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    // A script that stops reading may have lost the pause or quit that ends the run: every frame may be its last.
+    if (!m_Script.ReadError().empty())
+        m_LastPassFrame = -1;
+    const bool last = m_LastPassFrame < 0 || m_Frame >= m_LastPassFrame;
+    GetGfxDevice().SetBackBufferDrawing(m_Line.drawEveryFrame || IsShot(m_PresentedFrames, last));
 }
 
 bool HeadlessDriver::Frame(long frame)
@@ -90,6 +106,7 @@ bool HeadlessDriver::Frame(long frame)
 
 bool HeadlessDriver::PlayFrame(long frame)
 {
+    m_Frame = frame;
     if (!DeliverScript(frame, VirtualClock()))
         return false;
     gTicks++;

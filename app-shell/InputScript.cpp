@@ -498,3 +498,30 @@ std::string InputScript::EventsAfter(long frames) const
            " is past the run's last frame (" + std::to_string(frames - 1) +
            "): it and the events after it are never delivered";
 }
+
+long InputScript::LastPassFrame(long frames) const
+{
+    // Past the script's last event the pause holds to the end
+    std::unique_ptr<Reader> reader = Open();
+    ScriptedEvent event;
+    long line = 0, lastEventFrame = -1;
+    bool late = false;
+    std::string reason;
+    while (reader != nullptr && reader->Next(&event, &line, &late, &reason) == Reader::kEvent)
+        lastEventFrame = std::max(lastEventFrame, event.frame);
+    // A copy reads the script from the start on its own
+    InputScript script(*this);
+    bool paused = false;
+    long last = -1;
+    for (long frame = 0; frame < frames && frame <= lastEventFrame; frame++)
+    {
+        for (ScriptedEvent const& event : script.EventsOfFrame(frame))
+            if (event.kind == ScriptedEvent::kQuit)
+                return last;
+            else if (event.kind == ScriptedEvent::kPause || event.kind == ScriptedEvent::kResume)
+                paused = event.kind == ScriptedEvent::kPause;
+        if (!paused)
+            last = frame;
+    }
+    return paused || lastEventFrame + 1 >= frames ? last : frames - 1;
+}

@@ -64,6 +64,9 @@ public:
     std::string const& OrderWarning() const { return m_OrderWarning; }
     // For a run of that many frames, a message naming the first event it never reaches; empty when none.
     std::string EventsAfter(long frames) const;
+    // For a run of that many frames, the last frame whose loop pass runs (before the first quit, with the
+    // player not paused); -1 when none does.
+    long LastPassFrame(long frames) const;
     // Why the script file stopped reading as the run went (its events end there), naming the line;
     // empty while it reads.
     std::string const& ReadError() const { return m_ReadError; }

@@ -60,7 +60,7 @@ void ShellDriver::InstallShellCallbacks()
 void ShellDriver::WriteShot(int width, int height, bool last)
 {
     long frame = m_PresentedFrames++;
-    if (!m_Line.shotsFolder.empty() && (frame % m_Line.every == 0 || last))
+    if (IsShot(frame, last))
     {
         std::string error;
         if (!WriteFramePNG(FramePath(m_Line.shotsFolder, frame), width, height, ReadFramebuffer(width, height), &error))
@@ -70,6 +70,11 @@ void ShellDriver::WriteShot(int width, int height, bool last)
             m_ShotFailed = true;
         }
     }
+}
+
+bool ShellDriver::IsShot(long frame, bool last) const
+{
+    return !m_Line.shotsFolder.empty() && (frame % m_Line.every == 0 || last);
 }
 
 void ShellDriver::ClearSurface()

@@ -25,6 +25,8 @@ protected:
     virtual void PresentSurface() = 0;
     // Writes the frame being presented when it is one of every K or the run's last, and counts it.
     void WriteShot(int width, int height, bool last = false);
+    // Whether the frame that will be presented as the given one (counted from 0) is written.
+    bool IsShot(long frame, bool last) const;
     // The surface keeps no backing after a present: the next frame starts cleared.
     static void ClearSurface();
     // Delivers the scripted events of a frame; false when one of them quits.

@@ -463,6 +463,7 @@ public:
         }
         // 5. The player.
         m_Line.headless = true;
+        m_Line.drawEveryFrame = true; // whole frames are measured
         m_Line.bundle = bundle;
         m_Line.frames = -1;
         TimedStartDriver* driver = new TimedStartDriver(m_Line, m_Script);

@@ -87,6 +87,7 @@ BenchDriver* StartOnce()
             return static_cast<BenchDriver*>(nullptr);
         CommandLine line;
         line.headless = true;
+        line.drawEveryFrame = true; // whole frames are measured
         line.bundle = BuildBundle(folder);
         if (line.bundle.empty())
             return static_cast<BenchDriver*>(nullptr);

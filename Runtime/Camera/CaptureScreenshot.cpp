@@ -92,6 +92,9 @@ void QueueScreenshot(std::string const& path)
         return;
     }
     gCaptureScreenshotPath = resolved;
+    // The frame it captures is drawn, whether or not the shell shows it.
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().KeepBackBufferDrawn();
 }
 
 std::string const& GetQueuedScreenshotPath()

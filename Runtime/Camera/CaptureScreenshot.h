@@ -15,7 +15,7 @@ std::string const& GetScreenshotFolder();
 bool ResolveScreenshotPath(std::string const& requested, std::string* resolved, std::string* error);
 
 // Queues a script's request (a refused path is logged and changes nothing); a later request of the
-// same frame replaces an earlier one.
+// same frame replaces an earlier one. The back buffer is drawn from then on, shown or not.
 void QueueScreenshot(std::string const& path);
 std::string const& GetQueuedScreenshotPath();
 // Once per frame, after everything drew: captures a queued request.

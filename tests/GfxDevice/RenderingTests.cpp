@@ -352,3 +352,92 @@ TEST_F(RenderingTest, ChangedVertexInputIsBoundAgain)
         EXPECT_565(At(-0.5f, 0), 1, 0, 0);
     }
 }
+
+// With back-buffer drawing off, a frame sends every GL call it would send but its draws and clears into
+// the back buffer: the picture stays as it was while the statistics count the draws as ever. A render
+// target draws whatever the setting, and a read of the back buffer turns drawing on for good.
+TEST_F(RenderingTest, AFrameNotDrawnSendsEveryCallButTheBackBuffersDrawsAndClears)
+{
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    // A clear, then a draw through each entry point: a mesh, dynamic quads and a strip, immediate mode.
+    auto frame = [&] {
+        m_Device->InvalidateState();
+        m_Device->GetStats().ResetFrame();
+        m_Device->Clear(true, false, grey, 1.0f);
+        const float white[4] = {1, 1, 1, 1};
+        m_Device->SetColor(white);
+        DrawLitQuad(-0.5f, 0.5f, 0.25f);
+        DynamicVBO& dyn = m_Device->GetDynamicVBO();
+        void* vb = nullptr;
+        ASSERT_TRUE(dyn.GetChunk((1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 4, 0, DynamicVBO::kDrawQuads,
+                                 &vb, nullptr));
+        FillQuad(static_cast<ColoredVertex*>(vb), 0, 0, 1, 1, 255, 0, 0);
+        dyn.ReleaseChunk(4, 0);
+        dyn.DrawChunk(PositionsAndColors());
+        ASSERT_TRUE(dyn.GetChunk((1 << kShaderChannelVertex) | (1 << kShaderChannelColor), 4, 0,
+                                 DynamicVBO::kDrawTriangleStrip, &vb, nullptr));
+        FillQuad(static_cast<ColoredVertex*>(vb), -1, -1, 0, 0, 0, 255, 0);
+        std::swap(static_cast<ColoredVertex*>(vb)[2], static_cast<ColoredVertex*>(vb)[3]);
+        dyn.ReleaseChunk(4, 0);
+        dyn.DrawChunk(PositionsAndColors());
+        ASSERT_TRUE(m_Device->ImmediateBegin(0));
+        m_Device->ImmediateColor(0, 0, 1, 1);
+        m_Device->ImmediateVertex(0, -1, 0);
+        m_Device->ImmediateVertex(1, -1, 0);
+        m_Device->ImmediateVertex(1, 0, 0);
+        m_Device->ImmediateEnd();
+    };
+    // The calls of each GL function a frame sends, and the draws its statistics count.
+    auto callsOf = [&](bool drawing, std::vector<unsigned long long>* calls, int* draws) {
+        m_Device->SetBackBufferDrawing(drawing);
+        CountCalls(frame);
+        for (int id = 0; id < kGLESFunctionCount; ++id)
+            calls->push_back(Calls(GLESFunctionID(id)));
+        *draws = m_Device->GetStats().drawCalls;
+    };
+    std::vector<unsigned long long> hidden, drawn;
+    int hiddenDraws = 0, drawnDraws = 0;
+    callsOf(false, &hidden, &hiddenDraws);
+    EXPECT_PIXEL_NEAR(At(0.9f, 0.9f), 0, 0, 0, 0);
+    EXPECT_PIXEL_NEAR(At(0.5f, 0.5f), 0, 0, 0, 0);
+    callsOf(true, &drawn, &drawnDraws);
+    EXPECT_565(At(0.1f, -0.1f), 0.5f, 0.5f, 0.5f);
+    EXPECT_565(At(-0.5f, 0.5f), 1, 1, 1);
+    EXPECT_565(At(0.5f, 0.5f), 1, 0, 0);
+    EXPECT_565(At(-0.5f, -0.5f), 0, 1, 0);
+    EXPECT_565(At(0.9f, -0.5f), 0, 0, 1);
+    EXPECT_EQ(4, drawnDraws);
+    EXPECT_EQ(drawnDraws, hiddenDraws);
+    for (int id = 0; id < kGLESFunctionCount; ++id)
+    {
+        const bool drawing = id == kGL_DrawElements || id == kGL_DrawArrays || id == kGL_Clear;
+        EXPECT_EQ(drawing ? 0u : drawn[id], hidden[id]) << GetGLESFunctionName(GLESFunctionID(id));
+    }
+    // The mesh and the quads by their indices, the strip and the triangle by their vertices.
+    EXPECT_EQ(2u, drawn[kGL_DrawElements]);
+    EXPECT_EQ(2u, drawn[kGL_DrawArrays]);
+    EXPECT_EQ(1u, drawn[kGL_Clear]);
+
+    // A render target is cleared with the back buffer's drawing off.
+    m_Device->SetBackBufferDrawing(false);
+    int extra = 0;
+    ObjectHandle<RenderTexture_Tag> target = m_Device->CreateRenderTexture(9003, 16, 16, 0, true, false, false, 0, &extra);
+    ASSERT_TRUE(target.IsValid());
+    m_Device->SetActiveRenderTexture(target, 0);
+    m_Device->Clear(true, false, grey, 1.0f);
+    UInt8 texel[4] = {};
+    g_GL->ReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_NEAR(128, texel[0], 2);
+    m_Device->SetActiveRenderTexture(ObjectHandle<RenderTexture_Tag>(), -1);
+    m_Device->DestroyRenderTexture(target, extra);
+
+    // A read of the back buffer keeps it drawn, whatever the shell sets after.
+    EXPECT_FALSE(m_Device->GetBackBufferDrawing());
+    UInt8 rgba[4];
+    ASSERT_TRUE(m_Device->CaptureScreenshot(0, 0, 1, 1, rgba));
+    m_Device->SetBackBufferDrawing(false);
+    EXPECT_TRUE(m_Device->GetBackBufferDrawing());
+    const float black[4] = {0, 0, 0, 1};
+    m_Device->Clear(true, false, black, 1.0f);
+    EXPECT_PIXEL_NEAR(At(0.9f, 0.9f), 0, 0, 0, 0);
+}

@@ -48,6 +48,40 @@ TEST(InputScript, ReadsEventsByFrame)
     EXPECT_EQ("", script.OrderWarning());
 }
 
+// The last frame whose loop pass runs: the run's end, the frame before a quit, or the last before a pause
+// that lasts to the end (a pause and a resume of the same frame leave its pass running).
+TEST(InputScript, TheLastFrameWhosePassRuns)
+{
+    struct Case
+    {
+        char const* text;
+        long frames, last;
+    };
+    Case const cases[] = {
+        {"", 10, 9},
+        {"3 tilt 0 0 -1\n", 10, 9},
+        {"6 quit\n", 10, 5},
+        {"6 quit\n", 4, 3},
+        {"0 quit\n", 10, -1},
+        {"4 pause\n", 10, 3},
+        {"4 pause\n7 resume\n", 10, 9},
+        {"4 pause\n7 resume\n8 pause\n", 10, 7},
+        {"4 pause\n6 quit\n", 10, 3},
+        {"4 pause\n4 resume\n", 10, 9},
+        {"4 resume\n4 pause\n", 10, 3},
+        {"9 pause\n3 tilt 0 0 -1\n", 10, 8}, // listed late
+        {"2 pause\n", 0, -1},
+        {"4 pause\n7 resume\n", 100000000, 99999999}, // the longest run, read no further than its events
+    };
+    for (Case const& c : cases)
+    {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.Parse(c.text, "in.txt", &error)) << error;
+        EXPECT_EQ(c.last, script.LastPassFrame(c.frames)) << c.text << c.frames << " frames";
+    }
+}
+
 TEST(InputScript, AMalformedLineIsNamed)
 {
     struct Case
@@ -192,11 +226,12 @@ TEST(InputScript, AFileThatFailsToReadIsRefused)
 TEST(CommandLine, OptionsAndErrors)
 {
     char const* full[] = {"krelo-player", "--headless", "--frames", "12", "--input", "in.txt", "--shots", "out",
-                          "--every", "4", "--size", "480x320", "bundle"};
+                          "--every", "4", "--size", "480x320", "--draw-every-frame", "bundle"};
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine(13, full, &line, &error)) << error;
+    ASSERT_TRUE(ParseCommandLine(14, full, &line, &error)) << error;
     EXPECT_TRUE(line.headless);
+    EXPECT_TRUE(line.drawEveryFrame);
     EXPECT_EQ(12, line.frames);
     EXPECT_EQ("in.txt", line.inputScript);
     EXPECT_EQ("out", line.shotsFolder);
@@ -208,6 +243,7 @@ TEST(CommandLine, OptionsAndErrors)
     char const* largest[] = {"krelo-player", "--size", "4096x4096", "bundle"};
     ASSERT_TRUE(ParseCommandLine(4, largest, &line, &error)) << error;
     EXPECT_EQ(4096, line.width);
+    EXPECT_FALSE(line.drawEveryFrame);
 
     // --help needs no bundle and stops the parse
     for (char const* help : {"--help", "-h"})

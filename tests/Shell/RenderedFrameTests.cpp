@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <regex>
 
 using kdata::Json;
 
@@ -245,8 +246,44 @@ TEST_F(RenderedFrameTest, DemoSceneFrameMatchesItsReference)
                                    reference_frame::Sample(frame, kWidth, kHeight, 3), kWidth / 4, kHeight / 4, 6, 60);
 }
 
-// A headless run without frames written holds as much memory after 2,000 frames as after 200: each
-// present finishes the frame, so the GL driver lets go of its vertex uploads. The driver runs with
+// A headless run draws only the frames it writes, and each is the frame a run that draws every frame
+// writes, byte for byte: those of every K and the last, here the last before a pause that lasts to the
+// end, while the demo's bodies fall and its GUI changes from frame to frame.
+TEST_F(RenderedFrameTest, AWrittenFrameIsTheSameWhenEveryFrameIsDrawn)
+{
+    PlayerRun built = RunProgram(KRELO_KDATA_PATH, "bundle '" KRELO_SOURCE_ROOT "/game/content/demo-bundle.json' -o '" +
+                                                       Bundle() + "' --assemblies '" KRELO_MANAGED_DIR "'",
+                                 NoLeakCheck());
+    ASSERT_EQ(0, built.status) << built.output;
+    std::string const input = shots.File("input.txt");
+    WriteText(input, "100 pause\n");
+    std::string logs[2];
+    for (int drawAll = 0; drawAll < 2; ++drawAll)
+    {
+        std::string const frames = shots.File(drawAll ? "all" : "written");
+        PlayerRun run = RunPlayer(std::string("--headless ") + (drawAll ? "--draw-every-frame " : "") + "--frames 110 --input '" +
+                                      input + "' --shots '" + frames + "' --every 40 '" + Bundle() + "'",
+                                  environment);
+        ASSERT_EQ(0, run.status) << RunReport(run);
+        // The same log, but for the load's time.
+        logs[drawAll] = std::regex_replace(run.output, std::regex("completely [0-9.]+"), "completely");
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    std::vector<UInt8> previous;
+    for (char const* name : {"frame-000000.png", "frame-000040.png", "frame-000080.png", "frame-000099.png"})
+    {
+        std::vector<UInt8> const written = kdata::ReadBinaryFile(shots.File("written/") + name);
+        ASSERT_FALSE(written.empty()) << name;
+        EXPECT_TRUE(written == kdata::ReadBinaryFile(shots.File("all/") + name)) << name;
+        EXPECT_FALSE(written == previous) << name << " shows the same as the frame before it";
+        previous = written;
+    }
+    struct stat info;
+    EXPECT_NE(0, stat(shots.File("written/frame-000100.png").c_str(), &info));
+}
+
+// A headless run that draws every frame, none written, holds as much memory after 2,000 frames as after
+// 200: each present finishes the frame, so the GL driver lets go of its vertex uploads. The driver runs with
 // rasterizer threads, as it does by default (the suite turns them off), and without the sanitizer's
 // quarantine of freed memory, which would grow the process by itself.
 TEST_F(RenderedFrameTest, AHeadlessRunsResidentSizeStaysFlat)
@@ -254,8 +291,8 @@ TEST_F(RenderedFrameTest, AHeadlessRunsResidentSizeStaysFlat)
     BuildFrameBundle();
     std::string const run = "LP_NUM_THREADS=2 KRELO_PREFS_DIR='" + prefs.Path() +
                             "' " + AddressCheckerOptions("detect_leaks=0:quarantine_size_mb=0");
-    PlayerRun shortRun = RunPlayer("--headless --frames 200 '" + Bundle() + "'", run);
-    PlayerRun longRun = RunPlayer("--headless --frames 2000 '" + Bundle() + "'", run);
+    PlayerRun shortRun = RunPlayer("--headless --draw-every-frame --frames 200 '" + Bundle() + "'", run);
+    PlayerRun longRun = RunPlayer("--headless --draw-every-frame --frames 2000 '" + Bundle() + "'", run);
     ASSERT_EQ(0, shortRun.status) << shortRun.output;
     ASSERT_EQ(0, longRun.status) << longRun.output;
     ASSERT_GT(shortRun.peakKilobytes, 0);

@@ -199,14 +199,17 @@ void DynamicGLESVBO::DrawChunk(const Glazewerk::ChannelAssigns& channels)
     device.BeforeDrawCall();
     UInt64 t0 = GfxDeviceStats::GetDrawTicks();
     int triangles;
+    const bool draws = device.DrawsToTarget();
     if (m_LastRenderMode == kDrawIndexedTriangles)
     {
-        g_GL->DrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IB);
+        if (draws)
+            g_GL->DrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IB);
         triangles = int(m_LastChunkIndices / 3);
     }
     else
     {
-        g_GL->DrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices));
+        if (draws)
+            g_GL->DrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices));
         triangles = m_LastChunkVertices >= 2 ? int(m_LastChunkVertices - 2) : 0;
     }
     UInt64 t1 = GfxDeviceStats::GetDrawTicks();
@@ -251,7 +254,8 @@ void DynamicGLESVBO::DrawQuads(const Glazewerk::ChannelAssigns& channels)
         SetupVertexInput(channels, pieceChannels, m_ChunkStrides, 0);
         device.BeforeDrawCall();
         UInt64 t0 = GfxDeviceStats::GetDrawTicks();
-        g_GL->DrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, m_QuadsIB);
+        if (device.DrawsToTarget())
+            g_GL->DrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_SHORT, m_QuadsIB);
         UInt64 t1 = GfxDeviceStats::GetDrawTicks();
         device.GetStats().AddDraw(int(count * 2), int(count * 4), t1 - t0);
     }

@@ -112,8 +112,9 @@ void GLESVBO::Draw(const Glazewerk::ChannelAssigns& channels, unsigned firstInde
     GfxDevice& device = GetGfxDevice();
     device.BeforeDrawCall();
     UInt64 t0 = GfxDeviceStats::GetDrawTicks();
-    g_GL->DrawElements(topology == 0 ? GL_TRIANGLES : GL_TRIANGLE_STRIP, GLsizei(indexCount), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const UInt8*>(m_Data.indices) + firstIndexByte);
+    if (device.DrawsToTarget())
+        g_GL->DrawElements(topology == 0 ? GL_TRIANGLES : GL_TRIANGLE_STRIP, GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const UInt8*>(m_Data.indices) + firstIndexByte);
     UInt64 t1 = GfxDeviceStats::GetDrawTicks();
     device.GetStats().AddDraw(int(triangleCount), int(vertexCount), t1 - t0);
 }

@@ -344,7 +344,8 @@ void GfxDevice::Clear(bool color, bool depth, const float* rgba, float depthValu
     }
     g_GL->ClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     g_GL->ClearDepthf(depthValue);
-    g_GL->Clear(mask);
+    if (DrawsToTarget())
+        g_GL->Clear(mask);
 }
 
 void GfxDevice::SetNormalization(int mode)

@@ -167,6 +167,15 @@ public:
     void DeleteVBO(VBO* vbo);
     DynamicVBO& GetDynamicVBO();
     void BeforeDrawCall();
+    // Frames nobody sees: with back-buffer drawing off (a headless shell's frames that are not written),
+    // draws and clears into the back buffer do not reach GL, while every state call, upload and statistic
+    // goes on as usual; render targets always draw. A read of the back buffer (a screenshot, a
+    // read-back) turns it on for the rest of the run, from that read on.
+    void SetBackBufferDrawing(bool on) { m_BackBufferDrawing = on; }
+    bool GetBackBufferDrawing() const { return m_BackBufferDrawing || m_BackBufferRead; }
+    void KeepBackBufferDrawn() { m_BackBufferRead = true; }
+    // Whether a draw or clear now reaches the bound target.
+    bool DrawsToTarget() const { return m_ActiveRenderTexture.IsValid() || GetBackBufferDrawing(); }
     bool BeginFrame() { return true; }
     void EndFrame() {}
     void PresentFrame();
@@ -248,6 +257,8 @@ private:
     ObjectHandle<RenderTexture_Tag> m_ActiveRenderTexture;
     int m_ActiveRenderFace;
     float m_ScreenPixelScale[2] = {1.0f, 1.0f};
+    bool m_BackBufferDrawing = true;
+    bool m_BackBufferRead = false;
 };
 
 // Creates the device (through the installed creator, else on the current context) and makes it the

@@ -147,7 +147,8 @@ void ImmediateModeGLES::End(GfxDevice& device)
     // The draw, counted like any other.
     device.BeforeDrawCall();
     const UInt64 t0 = GfxDeviceStats::GetDrawTicks();
-    g_GL->DrawArrays(primitive, 0, GLsizei(vertices.size()));
+    if (device.DrawsToTarget())
+        g_GL->DrawArrays(primitive, 0, GLsizei(vertices.size()));
     device.GetStats().AddDraw(triangles, int(vertices.size()), GfxDeviceStats::GetDrawTicks() - t0);
 
     // The arrays point into this object's memory: none stays on.

@@ -140,6 +140,7 @@ bool GfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, U
 {
     if (g_GL == nullptr || rgba == nullptr || width < 1 || height < 1)
         return false;
+    KeepBackBufferDrawn();
     // The back buffer, whatever target is bound.
     RenderTargetGLES const* active = static_cast<RenderTargetGLES const*>(m_ActiveRenderTexture.object);
     if (active != nullptr)

@@ -205,6 +205,8 @@ bool GfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int w
                           pixels.data());
     // The driver writes only the pixels inside the framebuffer: the rest keep the image's own.
     source.BlitImage(target, ImageReference::BLIT_COPY);
+    if (!m_ActiveRenderTexture.IsValid())
+        KeepBackBufferDrawn();
     ReadTargetPixels(!m_ActiveRenderTexture.IsValid(), left, bottom, target.GetWidth(), target.GetHeight(), pixels.data());
     target.BlitImage(source, ImageReference::BLIT_COPY);
     return true;
