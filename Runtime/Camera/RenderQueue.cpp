@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
@@ -197,6 +198,11 @@ void RetainedRenderQueue::ClearRecords(Shader* replacementShader, const std::str
     m_Hot.clear();
     m_Cold.clear();
     m_Passes.clear();
+    // The last build's light records are kept for this one to copy from.
+    m_LightData.Swap(m_KeptLightData);
+    m_Kept.swap(m_NextKept);
+    m_NextKept.clear();
+    m_KeptCursor = 0;
     m_LightData.Clear();
     m_LightScratch.Clear();
     m_ReplacementShader = replacementShader;
@@ -287,7 +293,7 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     // Lights of the object.
     const bool pixelLightsAllowed = hooks.hasPixelLitPasses == nullptr || hooks.hasPixelLitPasses(shader);
     if (context.settings != nullptr)
-        context.settings->ClassifyLights(*slot.node, context.budget, pixelLightsAllowed, m_LightData, m_LightScratch);
+        AddLightRecord(*slot.node, context, pixelLightsAllowed);
     else
     {
         SortableLights* none = static_cast<SortableLights*>(m_LightData.Allocate(sizeof(SortableLights)));
@@ -298,6 +304,49 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     if (AddPasses(objectIndex, shader, subShader, *m_LightData.At<SortableLights>(cold.lightRecordOffset),
                   context.renderOptions))
         m_Cold.back().specularColor = FindColorOrWhite(material, gSpecColorName);
+}
+
+void RetainedRenderQueue::AddLightRecord(const RendererNode& node, const BuildContext& context, bool pixelLightsAllowed)
+{
+    // Every input of the classification.
+    LightKey key;
+    static_assert(sizeof(LightKey) == 2 * sizeof(void*) + 32 * sizeof(float), "LightKey has padding");
+    static_assert(sizeof(AABB) == 6 * sizeof(float), "AABB is a centre and an extent");
+    key.node = &node;
+    key.settings = context.settings;
+    std::memcpy(key.worldBox, &node.bounds, sizeof key.worldBox);
+    std::memcpy(key.localBox, node.slot != nullptr ? &node.slot->bounds : &node.bounds, sizeof key.localBox);
+    if (node.slot != nullptr)
+        std::memcpy(key.objectToWorld, node.slot->matrix.GetPtr(), sizeof key.objectToWorld);
+    else
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        std::memcpy(key.objectToWorld, identity.GetPtr(), sizeof key.objectToWorld);
+    }
+    key.layerMask = node.renderer != nullptr ? node.renderer->GetLayerMask() : (1u << (node.layer & 31));
+    key.lightsVersion = RenderSettings::GetLightsVersion();
+    key.budget = context.budget;
+    key.pixelLightsAllowed = pixelLightsAllowed ? 1 : 0;
+    // The object's record of the last build: the next one in order, or one a few places on when objects
+    // entered or left the view.
+    const size_t kLookAhead = 4;
+    const KeptLights* kept = nullptr;
+    for (size_t i = m_KeptCursor; i < m_Kept.size() && i < m_KeptCursor + kLookAhead; ++i)
+    {
+        if (m_Kept[i].key.node != &node)
+            continue;
+        if (std::memcmp(&m_Kept[i].key, &key, sizeof key) == 0)
+            kept = &m_Kept[i];
+        m_KeptCursor = i + 1;
+        break;
+    }
+    const size_t offset = m_LightData.GetUsed();
+    if (kept != nullptr)
+        std::memcpy(m_LightData.Allocate(kept->size), m_KeptLightData.At<char>(kept->offset), kept->size);
+    else
+        context.settings->ClassifyLights(node, context.budget, pixelLightsAllowed, m_LightData, m_LightScratch);
+    m_NextKept.push_back(KeptLights{key, offset, m_LightData.GetUsed() - offset});
 }
 
 bool RetainedRenderQueue::AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions)
