@@ -150,10 +150,51 @@ bool RetainedRenderQueue::RenderObjectSorter(const RenderPassData& a, const Rend
     return a.objectIndex < b.objectIndex;
 }
 
+namespace
+{
+// A float's order as an unsigned key: every NaN 0, below every number; -0 and +0 equal.
+UInt32 DepthOrderKey(float depth)
+{
+    if (depth != depth)
+        return 0;
+    if (depth == 0.0f)
+        depth = 0.0f;
+    UInt32 bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+} // namespace
+
+RetainedRenderQueue::PassSortKey RetainedRenderQueue::MakeSortKey(const RenderPassData& pass) const
+{
+    // RenderObjectSorter's fields, most significant first, packed so that the keys compare in its order.
+    const RenderObjectDataHot& hot = m_Hot[pass.objectIndex];
+    const bool byDepth = hot.queue < 1500 || hot.queue > 2500;
+    const SInt32 material = hot.material != nullptr ? hot.material->GetInstanceID() : 0;
+    PassSortKey key;
+    key.high = UInt64(UInt32(hot.queue)) << 32 | (byDepth ? DepthOrderKey(hot.depth) : 0u);
+    key.middle = UInt64((pass.passWord & kPassFirstPassBit) == 0 ? 1 : 0) << 63 |
+                 UInt64(UInt32(hot.subsetIndex) & 0x7FFFFFFFu) << 32 | (UInt32(material) ^ 0x80000000u);
+    key.low = UInt64(pass.passWord & 0xFF) << 32 | UInt32(pass.objectIndex);
+    key.pass = pass;
+    return key;
+}
+
 void RetainedRenderQueue::SortRenderPassData()
 {
-    std::sort(m_Passes.begin(), m_Passes.end(),
-              [this](const RenderPassData& a, const RenderPassData& b) { return RenderObjectSorter(a, b); });
+    // Sorted by packed keys, which give RenderObjectSorter's order at a few compares a pair.
+    m_SortKeys.clear();
+    for (const RenderPassData& pass : m_Passes)
+        m_SortKeys.push_back(MakeSortKey(pass));
+    std::sort(m_SortKeys.begin(), m_SortKeys.end(), [](const PassSortKey& a, const PassSortKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.middle != b.middle)
+            return a.middle < b.middle;
+        return a.low < b.low;
+    });
+    for (size_t i = 0; i < m_SortKeys.size(); ++i)
+        m_Passes[i] = m_SortKeys[i].pass;
 }
 
 // What every record of one build shares: the replacement, the quality's render options and the lighting.

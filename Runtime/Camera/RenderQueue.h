@@ -102,6 +102,14 @@ private:
         SInt32 budget;
         SInt32 pixelLightsAllowed;
     };
+    // A pass with its place in the draw order as three numbers compared in turn.
+    struct PassSortKey
+    {
+        UInt64 high, middle, low;
+        RenderPassData pass;
+    };
+    PassSortKey MakeSortKey(const RenderPassData& pass) const;
+    std::vector<PassSortKey> m_SortKeys;
     // A light record of the last build: its key, and where it lies in the kept block.
     struct KeptLights
     {

@@ -684,3 +684,35 @@ TEST_F(RenderQueueTest, KeptLightsFollowEveryChangeTheyDependOn)
     DestroyObject(quality);
 }
 
+// The sort orders passes exactly as the pass comparer does, over the edges of each field it reads: queues
+// at the ends of the geometry range, depths signed, zero of both signs, infinite and unknown, first and
+// later passes, subsets, no material and materials, pass numbers.
+TEST_F(RenderQueueTest, SortGivesThePassComparersOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Object* const materials[] = {nullptr, MakeMaterial("a", 2000), MakeMaterial("b", 2000)};
+    const int queues[] = {1000, 1499, 1500, 2000, 2500, 2501, 3000};
+    const float depths[] = {-inf, -5.0f, -0.0f, 0.0f, 1.0e-30f, 7.0f, inf, nan};
+    RetainedRenderQueue queue;
+    std::mt19937 random(81);
+    for (int i = 0; i < 400; ++i)
+    {
+        const int q = queues[random() % 7];
+        const float depth = depths[random() % 8];
+        queue.m_Hot.push_back(RenderObjectDataHot{materials[random() % 3], q, int(random() % 3), depth});
+        for (UInt32 pass = 0; pass < 1 + random() % 3; ++pass)
+            queue.m_Passes.push_back(RenderPassData{i, pass | (pass == 0 ? UInt32(kPassFirstPassBit) : 0u) |
+                                                           UInt32(kPassLightsVertex) << 8});
+    }
+    std::shuffle(queue.m_Passes.begin(), queue.m_Passes.end(), random);
+    std::vector<RenderPassData> expected = queue.m_Passes;
+    std::sort(expected.begin(), expected.end(),
+              [&](const RenderPassData& a, const RenderPassData& b) { return queue.RenderObjectSorter(a, b); });
+    queue.SortRenderPassData();
+    ASSERT_EQ(queue.m_Passes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(queue.m_Passes[i].objectIndex, expected[i].objectIndex) << "place " << i;
+        ASSERT_EQ(queue.m_Passes[i].passWord, expected[i].passWord) << "place " << i;
+    }
+}
