@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 class DumbMemoryBlock
 {
@@ -38,6 +39,13 @@ public:
     void SetUsed(size_t used) { m_Used = used <= m_Capacity ? used : m_Capacity; }
     void Clear() { m_Used = 0; }
     size_t GetCapacity() const { return m_Capacity; }
+    // Exchanges the contents (and storage) of two blocks.
+    void Swap(DumbMemoryBlock& other)
+    {
+        std::swap(m_Data, other.m_Data);
+        std::swap(m_Capacity, other.m_Capacity);
+        std::swap(m_Used, other.m_Used);
+    }
 
 private:
     void Reserve(size_t capacity)

@@ -92,6 +92,7 @@ Light::Light(ObjectCreationMode mode)
 
 Light::~Light()
 {
+    RenderSettings::NoteLightsChanged();
     if (Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetLight) == m_PropertySheet)
         Glazewerk::SetGlobalProperties(Glazewerk::kGlobalSheetLight, nullptr);
     delete m_PropertySheet;
@@ -138,6 +139,7 @@ void Light::ResetCurrentLightKeyword()
 void Light::Changed()
 {
     ++m_ChangeCounter;
+    RenderSettings::NoteLightsChanged();
 }
 
 // [SECTION] Stored form
@@ -523,6 +525,7 @@ Matrix4x4f Light::GetMatrix(RenderTexMode mode, const Matrix4x4f& m) const
 
 void Light::Precalc()
 {
+    RenderSettings::NoteLightsChanged();
     using namespace Glazewerk;
     Transform* t = QueryComponent<Transform>();
     Matrix4x4f worldToLocal, localToWorld;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
@@ -149,10 +150,51 @@ bool RetainedRenderQueue::RenderObjectSorter(const RenderPassData& a, const Rend
     return a.objectIndex < b.objectIndex;
 }
 
+namespace
+{
+// A float's order as an unsigned key: every NaN 0, below every number; -0 and +0 equal.
+UInt32 DepthOrderKey(float depth)
+{
+    if (depth != depth)
+        return 0;
+    if (depth == 0.0f)
+        depth = 0.0f;
+    UInt32 bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+} // namespace
+
+RetainedRenderQueue::PassSortKey RetainedRenderQueue::MakeSortKey(const RenderPassData& pass) const
+{
+    // RenderObjectSorter's fields, most significant first, packed so that the keys compare in its order.
+    const RenderObjectDataHot& hot = m_Hot[pass.objectIndex];
+    const bool byDepth = hot.queue < 1500 || hot.queue > 2500;
+    const SInt32 material = hot.material != nullptr ? hot.material->GetInstanceID() : 0;
+    PassSortKey key;
+    key.high = UInt64(UInt32(hot.queue)) << 32 | (byDepth ? DepthOrderKey(hot.depth) : 0u);
+    key.middle = UInt64((pass.passWord & kPassFirstPassBit) == 0 ? 1 : 0) << 63 |
+                 UInt64(UInt32(hot.subsetIndex) & 0x7FFFFFFFu) << 32 | (UInt32(material) ^ 0x80000000u);
+    key.low = UInt64(pass.passWord & 0xFF) << 32 | UInt32(pass.objectIndex);
+    key.pass = pass;
+    return key;
+}
+
 void RetainedRenderQueue::SortRenderPassData()
 {
-    std::sort(m_Passes.begin(), m_Passes.end(),
-              [this](const RenderPassData& a, const RenderPassData& b) { return RenderObjectSorter(a, b); });
+    // Sorted by packed keys, which give RenderObjectSorter's order at a few compares a pair.
+    m_SortKeys.clear();
+    for (const RenderPassData& pass : m_Passes)
+        m_SortKeys.push_back(MakeSortKey(pass));
+    std::sort(m_SortKeys.begin(), m_SortKeys.end(), [](const PassSortKey& a, const PassSortKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.middle != b.middle)
+            return a.middle < b.middle;
+        return a.low < b.low;
+    });
+    for (size_t i = 0; i < m_SortKeys.size(); ++i)
+        m_Passes[i] = m_SortKeys[i].pass;
 }
 
 // What every record of one build shares: the replacement, the quality's render options and the lighting.
@@ -197,6 +239,11 @@ void RetainedRenderQueue::ClearRecords(Shader* replacementShader, const std::str
     m_Hot.clear();
     m_Cold.clear();
     m_Passes.clear();
+    // The last build's light records are kept for this one to copy from.
+    m_LightData.Swap(m_KeptLightData);
+    m_Kept.swap(m_NextKept);
+    m_NextKept.clear();
+    m_KeptCursor = 0;
     m_LightData.Clear();
     m_LightScratch.Clear();
     m_ReplacementShader = replacementShader;
@@ -287,7 +334,7 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     // Lights of the object.
     const bool pixelLightsAllowed = hooks.hasPixelLitPasses == nullptr || hooks.hasPixelLitPasses(shader);
     if (context.settings != nullptr)
-        context.settings->ClassifyLights(*slot.node, context.budget, pixelLightsAllowed, m_LightData, m_LightScratch);
+        AddLightRecord(*slot.node, context, pixelLightsAllowed);
     else
     {
         SortableLights* none = static_cast<SortableLights*>(m_LightData.Allocate(sizeof(SortableLights)));
@@ -298,6 +345,49 @@ void RetainedRenderQueue::AddMaterialRecord(SceneSlot& slot, int subset, Object*
     if (AddPasses(objectIndex, shader, subShader, *m_LightData.At<SortableLights>(cold.lightRecordOffset),
                   context.renderOptions))
         m_Cold.back().specularColor = FindColorOrWhite(material, gSpecColorName);
+}
+
+void RetainedRenderQueue::AddLightRecord(const RendererNode& node, const BuildContext& context, bool pixelLightsAllowed)
+{
+    // Every input of the classification.
+    LightKey key;
+    static_assert(sizeof(LightKey) == 2 * sizeof(void*) + 32 * sizeof(float), "LightKey has padding");
+    static_assert(sizeof(AABB) == 6 * sizeof(float), "AABB is a centre and an extent");
+    key.node = &node;
+    key.settings = context.settings;
+    std::memcpy(key.worldBox, &node.bounds, sizeof key.worldBox);
+    std::memcpy(key.localBox, node.slot != nullptr ? &node.slot->bounds : &node.bounds, sizeof key.localBox);
+    if (node.slot != nullptr)
+        std::memcpy(key.objectToWorld, node.slot->matrix.GetPtr(), sizeof key.objectToWorld);
+    else
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        std::memcpy(key.objectToWorld, identity.GetPtr(), sizeof key.objectToWorld);
+    }
+    key.layerMask = node.renderer != nullptr ? node.renderer->GetLayerMask() : (1u << (node.layer & 31));
+    key.lightsVersion = RenderSettings::GetLightsVersion();
+    key.budget = context.budget;
+    key.pixelLightsAllowed = pixelLightsAllowed ? 1 : 0;
+    // The object's record of the last build: the next one in order, or one a few places on when objects
+    // entered or left the view.
+    const size_t kLookAhead = 4;
+    const KeptLights* kept = nullptr;
+    for (size_t i = m_KeptCursor; i < m_Kept.size() && i < m_KeptCursor + kLookAhead; ++i)
+    {
+        if (m_Kept[i].key.node != &node)
+            continue;
+        if (std::memcmp(&m_Kept[i].key, &key, sizeof key) == 0)
+            kept = &m_Kept[i];
+        m_KeptCursor = i + 1;
+        break;
+    }
+    const size_t offset = m_LightData.GetUsed();
+    if (kept != nullptr)
+        std::memcpy(m_LightData.Allocate(kept->size), m_KeptLightData.At<char>(kept->offset), kept->size);
+    else
+        context.settings->ClassifyLights(node, context.budget, pixelLightsAllowed, m_LightData, m_LightScratch);
+    m_NextKept.push_back(KeptLights{key, offset, m_LightData.GetUsed() - offset});
 }
 
 bool RetainedRenderQueue::AddPasses(int objectIndex, Shader* shader, int subShader, const SortableLights& lights, UInt32 renderOptions)

@@ -3,7 +3,8 @@
 // A camera's retained render queue: every visible renderer-material pair becomes a hot record (the sort
 // keys) and a cold record (everything else), its lights are classified once, the passes that run are
 // listed, sorted by queue, depth and state, and drawn with the render manager's renderables interleaved
-// at their queue positions. The vectors and blocks persist between frames.
+// at their queue positions. The vectors and blocks persist between frames, and so do the light records:
+// an object whose lights, place and budget did not change takes its record of the frame before.
 
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class Shader;
 struct SceneSlot;
 struct SortableLights;
 class BaseRenderer;
+class RenderSettings;
+struct RendererNode;
 
 struct RenderObjectDataHot
 {
@@ -85,6 +88,43 @@ public:
 private:
     struct BuildContext;
     struct ObjectMatrices;
+    // What a light record was classified from: equal inputs give an equal record. Laid out without
+    // padding, so keys compare as bytes.
+    struct LightKey
+    {
+        const RendererNode* node;
+        const RenderSettings* settings;
+        float worldBox[6];
+        float localBox[6];
+        float objectToWorld[16];
+        UInt32 layerMask;
+        UInt32 lightsVersion;
+        SInt32 budget;
+        SInt32 pixelLightsAllowed;
+    };
+    // A pass with its place in the draw order as three numbers compared in turn.
+    struct PassSortKey
+    {
+        UInt64 high, middle, low;
+        RenderPassData pass;
+    };
+    PassSortKey MakeSortKey(const RenderPassData& pass) const;
+    std::vector<PassSortKey> m_SortKeys;
+    // A light record of the last build: its key, and where it lies in the kept block.
+    struct KeptLights
+    {
+        LightKey key;
+        size_t offset;
+        size_t size;
+    };
+    // The object's light record appended to the light data, copied from the last build's when its
+    // inputs are unchanged, else classified.
+    void AddLightRecord(const RendererNode& node, const BuildContext& context, bool pixelLightsAllowed);
+    // The last build's records in build order, and the block they lie in; the next record looked for
+    // is the one after the last found.
+    std::vector<KeptLights> m_Kept, m_NextKept;
+    DumbMemoryBlock m_KeptLightData;
+    size_t m_KeptCursor = 0;
     // The steps of Build.
     void ClearRecords(Shader* replacementShader, const std::string& tag);
     void TakeCameraView();

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 const int kRenderModeTable[3] = {1, 0, 2};
+UInt32 RenderSettings::s_LightsVersion = 0;
 
 namespace
 {
@@ -231,16 +232,19 @@ void RenderSettings::AddLight(Light& light)
     LightInfo info{light.GetWorldBoundingBox(), &light};
     m_Lights.erase(info);
     m_Lights.insert(info);
+    NoteLightsChanged();
 }
 
 void RenderSettings::RemoveLight(Light& light)
 {
     LightInfo info{AABB(), &light};
     m_Lights.erase(info);
+    NoteLightsChanged();
 }
 
 void RenderSettings::LightHasChanged(Light& light)
 {
+    NoteLightsChanged();
     LightInfo info{AABB(), &light};
     Lights::iterator it = m_Lights.find(info);
     if (it == m_Lights.end())

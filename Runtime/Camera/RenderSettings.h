@@ -88,6 +88,10 @@ public:
     void RemoveLight(Light& light);
     void LightHasChanged(Light& light);
     const Lights& GetLights() const { return m_Lights; }
+    // Raised by every change to any light that classification reads (listed, removed, moved, any field
+    // changed), so classifications kept between frames can tell they are stale.
+    static UInt32 GetLightsVersion() { return s_LightsVersion; }
+    static void NoteLightsChanged() { ++s_LightsVersion; }
     Texture2D* GetDefaultSpotCookie();
     void ApplyFlareAndHaloStrength();
 
@@ -106,6 +110,7 @@ public:
     void ApplyHaloTexture();
 
 private:
+    static UInt32 s_LightsVersion;
     Lights m_Lights;
     ColorRGBAf m_AmbientLight;
     ColorRGBAf m_FogColor;

@@ -50,6 +50,8 @@ Object* gDefault = nullptr;
 std::vector<std::pair<Matrix4x4f, Matrix4x4f>> gDrawMatrices;
 // The light sheet's specular colour at each draw (none without a light sheet).
 std::vector<ColorRGBAf> gDrawSpeculars;
+// The device's vertex lights at each draw: per slot on or off, and an on light's colour and position.
+std::vector<std::vector<float>> gDrawLights;
 
 Shader* ResolveShader(Object* material, Shader*, std::string const&, int& subShader)
 {
@@ -76,6 +78,17 @@ bool SetPass(Object* material, Shader*, int, int)
     }
     device.SetDepthParams(kDepthWriteOn, kFuncLEqual);
     gDraws.push_back(material->GetName());
+    std::vector<float> lights;
+    for (const LightStateGLES& light : device.GetState().lights)
+    {
+        lights.push_back(float(light.enabled));
+        if (light.enabled == 1)
+        {
+            lights.insert(lights.end(), light.sent.color, light.sent.color + 4);
+            lights.insert(lights.end(), light.sent.position, light.sent.position + 4);
+        }
+    }
+    gDrawLights.push_back(lights);
     if (Glazewerk::GlobalPropertySheet* sheet = Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared))
         gDrawMatrices.emplace_back(*sheet->FindMatrix(Glazewerk::kCommonMatrixProps[Glazewerk::kObject2World]),
                                    *sheet->FindMatrix(Glazewerk::kCommonMatrixProps[Glazewerk::kWorld2Object]));
@@ -103,6 +116,7 @@ protected:
         gDraws.clear();
         gDrawMatrices.clear();
         gDrawSpeculars.clear();
+        gDrawLights.clear();
         gDefault = nullptr;
         RenderMaterialHooks hooks;
         hooks.resolveShader = &ResolveShader;
@@ -145,6 +159,13 @@ protected:
         GetRenderManager()->RenderCameras();
     }
     Mesh* m_Cube = nullptr;
+};
+
+// One change of a table of them, applied before a frame.
+struct ChangeStep
+{
+    const char* change;
+    std::function<void()> apply;
 };
 
 // Draws itself into the draw log at its queue position.
@@ -486,11 +507,7 @@ TEST_F(RenderQueueTest, ObjectMatricesFollowEveryTransformChange)
     other->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), -0.4f));
     ASSERT_TRUE(child->SetParent(parent));
     child->SetLocalPosition(Vector3f(0.25f, 0.5f, 0));
-    const struct
-    {
-        const char* change;
-        std::function<void()> apply;
-    } steps[] = {
+    const ChangeStep steps[] = {
         {"first frame", [] {}},
         {"unchanged", [] {}},
         {"child moved", [&] { child->SetLocalPosition(Vector3f(-0.5f, 0, 1)); }},
@@ -589,4 +606,113 @@ TEST_F(RenderQueueTest, PixelLitPassesTakeTheirMaterialsSpecularColour)
     EXPECT_TRUE(Errors().empty());
     GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = nullptr;
     DestroyObject(quality);
+}
+
+// An object's lights are kept from frame to frame while nothing they depend on changes: after each change
+// to a light, to the object or to the lighting budget, the next frame's draw has the vertex lights that a
+// camera classifying afresh gives it.
+TEST_F(RenderQueueTest, KeptLightsFollowEveryChangeTheyDependOn)
+{
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->SetPixelLightCount(0);
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = quality;
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), 0);
+    const auto makeLamp = [&](const Vector3f& position, const ColorRGBAf& color) {
+        Krelo::GameObject* lamp = CreateGameObject("lamp", "Transform", "Light", nullptr);
+        lamp->QueryComponent<Transform>()->SetPosition(position);
+        Light* light = lamp->QueryComponent<Light>();
+        light->SetType(kLightPoint);
+        light->SetRange(3);
+        light->SetColor(color);
+        lamp->Activate();
+        return lamp;
+    };
+    Krelo::GameObject* lampObject = makeLamp(Vector3f(0, 0, 4), ColorRGBAf(1, 1, 1, 1));
+    m_Objects.push_back(lampObject);
+    Light* lamp = lampObject->QueryComponent<Light>();
+    Renderer* renderer = MakeObject(MakeMaterial("cube", 2000), Vector3f(0, 0, 5));
+    Transform* lampPlace = lampObject->QueryComponent<Transform>();
+    Krelo::GameObject* second = nullptr;
+    const ChangeStep steps[] = {
+        {"first frame", [] {}},
+        {"unchanged", [] {}},
+        {"colour", [&] { lamp->SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1)); }},
+        {"intensity", [&] { lamp->SetIntensity(0.5f); }},
+        {"light moved", [&] { lampPlace->SetPosition(Vector3f(0.5f, 0, 3.5f)); }},
+        {"light moved out of reach", [&] { lampPlace->SetPosition(Vector3f(0, 0, 20)); }},
+        {"range reaches again", [&] { lamp->SetRange(30); }},
+        {"object moved out of reach", [&] { renderer->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 60)); }},
+        {"object back", [&] { renderer->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 5)); }},
+        {"culling mask leaves the object's layer out", [&] { lamp->SetCullingMask(~1u); }},
+        {"object's layer", [&] { renderer->GetGameObject().SetLayer(3); }},
+        {"layer back", [&] { renderer->GetGameObject().SetLayer(0); }},
+        {"culling mask back", [&] { lamp->SetCullingMask(~0u); }},
+        {"light disabled", [&] { lamp->SetEnabled(false); }},
+        {"light enabled", [&] { lamp->SetEnabled(true); }},
+        {"second light", [&] { second = makeLamp(Vector3f(0, 1, 5), ColorRGBAf(0, 1, 0, 1)); }},
+        {"second light destroyed", [&] { DestroyObject(second); }},
+        {"pixel light budget", [&] { quality->SetPixelLightCount(1); }},
+        {"render mode", [&] { lamp->SetRenderMode(kLightRenderModeNotImportant); }},
+    };
+    std::vector<float> previous;
+    for (const auto& step : steps)
+    {
+        step.apply();
+        gDrawLights.clear();
+        RenderFrame();
+        ASSERT_EQ(gDrawLights.size(), 1u) << step.change;
+        const std::vector<float> kept = gDrawLights[0];
+        // Each step but the second changes what the draw sees, so a stale record shows.
+        if (std::strcmp(step.change, "unchanged") == 0)
+            EXPECT_EQ(kept, previous) << step.change;
+        else
+            EXPECT_NE(kept, previous) << step.change;
+        previous = kept;
+        // The same frame through a new camera, which has nothing kept.
+        camera->SetEnabled(false);
+        Camera* fresh = MakeCamera(Vector3f(0, 0, 0), 0);
+        gDrawLights.clear();
+        RenderFrame();
+        ASSERT_EQ(gDrawLights.size(), 1u) << step.change;
+        EXPECT_EQ(kept, gDrawLights[0]) << step.change;
+        DestroyObject(&fresh->GetGameObject());
+        m_Objects.pop_back();
+        camera->SetEnabled(true);
+    }
+    EXPECT_TRUE(Errors().empty());
+    GetManagerContext().m_Managers[ManagerContext::kQualitySettings] = nullptr;
+    DestroyObject(quality);
+}
+
+// The sort orders passes exactly as the pass comparer does, over the edges of each field it reads: queues
+// at the ends of the geometry range, depths signed, zero of both signs, infinite and unknown, first and
+// later passes, subsets, no material and materials, pass numbers.
+TEST_F(RenderQueueTest, SortGivesThePassComparersOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Object* const materials[] = {nullptr, MakeMaterial("a", 2000), MakeMaterial("b", 2000)};
+    const int queues[] = {1000, 1499, 1500, 2000, 2500, 2501, 3000};
+    const float depths[] = {-inf, -5.0f, -0.0f, 0.0f, 1.0e-30f, 7.0f, inf, nan};
+    RetainedRenderQueue queue;
+    std::mt19937 random(81);
+    for (int i = 0; i < 400; ++i)
+    {
+        const int q = queues[random() % 7];
+        const float depth = depths[random() % 8];
+        queue.m_Hot.push_back(RenderObjectDataHot{materials[random() % 3], q, int(random() % 3), depth});
+        for (UInt32 pass = 0; pass < 1 + random() % 3; ++pass)
+            queue.m_Passes.push_back(RenderPassData{i, pass | (pass == 0 ? UInt32(kPassFirstPassBit) : 0u) |
+                                                           UInt32(kPassLightsVertex) << 8});
+    }
+    std::shuffle(queue.m_Passes.begin(), queue.m_Passes.end(), random);
+    std::vector<RenderPassData> expected = queue.m_Passes;
+    std::sort(expected.begin(), expected.end(),
+              [&](const RenderPassData& a, const RenderPassData& b) { return queue.RenderObjectSorter(a, b); });
+    queue.SortRenderPassData();
+    ASSERT_EQ(queue.m_Passes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(queue.m_Passes[i].objectIndex, expected[i].objectIndex) << "place " << i;
+        ASSERT_EQ(queue.m_Passes[i].passWord, expected[i].passWord) << "place " << i;
+    }
 }

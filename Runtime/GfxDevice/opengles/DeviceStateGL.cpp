@@ -80,6 +80,7 @@ void DeviceStateGL::Invalidate()
         light.spotAngle = -1000.0f;
         light.sentKnown = 0;
     }
+    liveLights = (1u << kMaxSupportedVertexLightsGLES) - 1;
     modelViewKnown = 0;
     viewportKnown = 0;
     projectionLoad = -1;

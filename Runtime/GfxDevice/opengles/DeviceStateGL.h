@@ -111,6 +111,8 @@ struct DeviceStateGL
     TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
     UInt32 enabledTextureUnits; // bit per unit: textures[unit].enabled, so a draw visits only those
     LightStateGLES lights[kMaxSupportedVertexLightsGLES];
+    // Bit per light that may be on (enabled 1 or unknown), so switching the rest off visits only those.
+    UInt32 liveLights;
     // The model-view matrix as loaded (SetMatrix, SetIdentityMatrix, restored by a pop); unknown after
     // a multiplication (GL's product is not recomputed here) and after Invalidate.
     UInt8 modelViewKnown;

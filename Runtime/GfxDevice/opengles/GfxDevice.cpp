@@ -1060,6 +1060,7 @@ void GfxDevice::EnableLight(int light)
         return;
     g_GL->Enable(GL_LIGHT0 + light);
     state.enabled = 1;
+    m_State->liveLights |= 1u << light;
     m_AppliedLights[light].id = 0;
 }
 
@@ -1074,15 +1075,19 @@ void GfxDevice::DisableLight(int light)
     g_GL->Disable(GL_LIGHT0 + light);
     state.enabled = 0;
     state.sentKnown = 0;
+    m_State->liveLights &= ~(1u << light);
     m_AppliedLights[light].id = 0;
 }
 
 void GfxDevice::DisableLightsFrom(int first)
 {
     const int count = std::min<int>(kMaxSupportedVertexLightsGLES, gGraphicsCaps.maxLights);
-    for (int light = std::max(first, 0); light < count; ++light)
-        if (m_State->lights[light].enabled != 0)
-            DisableLight(light);
+    first = std::max(first, 0);
+    if (first >= count)
+        return;
+    const UInt32 range = ((1u << count) - 1) & ~((1u << first) - 1);
+    for (UInt32 live = m_State->liveLights & range; live != 0; live &= live - 1)
+        DisableLight(__builtin_ctz(live));
 }
 
 void GfxDevice::SetAmbient(const float* rgba)

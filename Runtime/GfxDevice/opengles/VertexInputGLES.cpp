@@ -65,6 +65,21 @@ struct WantedArray
     GLenum type;
     GLsizei stride;
 };
+
+// One array brought to what the draw wants: off when unwanted, else on with the wanted pointer.
+inline void UpdateArray(VIS& state, int array, const WantedArray* wanted, UInt32 wantedArrays)
+{
+    if ((wantedArrays & (1u << array)) == 0)
+    {
+        DisableClientArray(state, array);
+        return;
+    }
+    const WantedArray& w = wanted[array];
+    const VertexArrayStateGLES& cached = state.arrays[array];
+    if (cached.enabled != 1 || cached.pointer != w.pointer || cached.size != w.size || cached.type != w.type ||
+        cached.stride != w.stride)
+        EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
+}
 } // namespace
 
 void SetClientActiveTexture(VIS& state, int unit)
@@ -164,49 +179,49 @@ void SetupVertexInput(const Glazewerk::ChannelAssigns& channels, void* const* ch
     // texture generates any).
     if (device != nullptr)
     {
-        const int sources[2] = {kVertexCompVertex, kVertexCompNormal};
-        const UInt32 textured = device->GetState().enabledTextureUnits & ((1u << units) - 1);
-        for (int c : sources)
+        const DeviceStateGL& deviceState = device->GetState();
+        const UInt32 textured = deviceState.enabledTextureUnits & ((1u << units) - 1);
+        for (UInt32 m = textured; m != 0; m &= m - 1)
         {
-            const int sourceArray = ArrayOfComponent(c);
+            const int unit = __builtin_ctz(m);
+            const int texGen = deviceState.textures[unit].texGen;
+            int sourceArray;
+            if (texGen == kTexGenObject || texGen == kTexGenEyeLinear)
+                sourceArray = VIS::kArrayVertex;
+            else if (texGen == kTexGenSphereMap)
+                sourceArray = VIS::kArrayNormal;
+            else
+                continue;
             if ((wantedArrays & (1u << sourceArray)) == 0)
                 continue;
             const WantedArray& source = wanted[sourceArray];
-            for (UInt32 m = textured; m != 0; m &= m - 1)
-            {
-                const int unit = __builtin_ctz(m);
-                const bool needed = c == kVertexCompVertex ? device->IsPositionRequiredForTexGen(unit)
-                                                           : device->IsNormalRequiredForTexGen(unit);
-                if (needed)
-                {
-                    wanted[VIS::kArrayTexCoord0 + unit] = {source.pointer, 3, source.type, source.stride};
-                    wantedArrays |= 1u << (VIS::kArrayTexCoord0 + unit);
-                }
-            }
+            wanted[VIS::kArrayTexCoord0 + unit] = {source.pointer, 3, source.type, source.stride};
+            wantedArrays |= 1u << (VIS::kArrayTexCoord0 + unit);
         }
     }
 
     // Only the differences reach GL (the cache is checked here, so a draw whose input is unchanged
-    // makes no calls). The texture-coordinate arrays start at the client unit already selected, so
-    // two units take one glClientActiveTexture per draw, not two.
-    const int firstUnit =
-        state.clientActiveTexture >= 0 && state.clientActiveTexture < units ? state.clientActiveTexture : 0;
+    // makes no calls), and only the arrays wanted or possibly on are visited. The texture-coordinate
+    // arrays start at the client unit already selected, so two units take one glClientActiveTexture
+    // per draw, not two.
     const UInt32 visit = (wantedArrays | state.liveArrays) & ((1u << (VIS::kArrayTexCoord0 + units)) - 1);
-    for (int i = 0; i < VIS::kArrayTexCoord0 + units; ++i)
+    for (UInt32 m = visit & ((1u << VIS::kArrayTexCoord0) - 1); m != 0; m &= m - 1)
+        UpdateArray(state, __builtin_ctz(m), wanted, wantedArrays);
+    const UInt32 unitArrays = visit >> VIS::kArrayTexCoord0;
+    if (unitArrays != 0)
     {
-        int unit = firstUnit + i - VIS::kArrayTexCoord0;
-        if (unit >= units)
-            unit -= units;
-        const int array = i < VIS::kArrayTexCoord0 ? i : VIS::kArrayTexCoord0 + unit;
-        if ((visit & (1u << array)) == 0)
-            continue;
-        const WantedArray& w = wanted[array];
-        const VertexArrayStateGLES& cached = state.arrays[array];
-        if ((wantedArrays & (1u << array)) == 0)
-            DisableClientArray(state, array);
-        else if (cached.enabled != 1 || cached.pointer != w.pointer || cached.size != w.size ||
-                 cached.type != w.type || cached.stride != w.stride)
-            EnableClientArray(state, array, w.size, w.type, w.stride, w.pointer);
+        const int firstUnit =
+            state.clientActiveTexture >= 0 && state.clientActiveTexture < units ? state.clientActiveTexture : 0;
+        const UInt32 allUnits = (1u << units) - 1;
+        // The units' bits turned so that bit 0 is the selected unit.
+        const UInt32 turned = ((unitArrays >> firstUnit) | (unitArrays << (units - firstUnit))) & allUnits;
+        for (UInt32 m = turned; m != 0; m &= m - 1)
+        {
+            int unit = firstUnit + __builtin_ctz(m);
+            if (unit >= units)
+                unit -= units;
+            UpdateArray(state, VIS::kArrayTexCoord0 + unit, wanted, wantedArrays);
+        }
     }
     // Drawing with a colour array leaves the current colour undefined.
     if (device != nullptr && (wantedArrays & (1u << VIS::kArrayColor)) != 0)
