@@ -49,7 +49,9 @@
 // --instr-atstart=no as well the frames before the windows run uninstrumented, several times faster,
 // where the build found callgrind's header), --bundle=DIR (the course's bundle as built before, copied
 // into the run's folder in place of the content's generation and kdata's build: the test tree's smoke run
-// takes the bundle its build made for the tests). The windows measured: "rolling" from F for N frames, then "knocking"
+// takes the bundle its build made for the tests), --untimed-gl (in the windows the engine calls the driver's
+// own table, as the player does, not the table that times each call: for an instruction counter, which
+// would count the timing as the frame's; the GL and outside-GL figures are then not split). The windows measured: "rolling" from F for N frames, then "knocking"
 // for 2N frames (the pins hit and falling).
 //
 // Sections (each marked "[SECTION] name" below):
@@ -118,6 +120,7 @@ struct Options
     bool allocationSites = false;
     bool loadCode = false;
     bool withoutImages = false;
+    bool untimedGL = false;
     std::string bundle;
     std::string perfControl, perfAck;
 };
@@ -590,7 +593,7 @@ void BM_CourseFrame(benchmark::State& state, long from)
         return;
     }
     const TimingCost cost = MeasureTimingCost();
-    const GLESFunctions& timed = gOptions.heldDraws ? HeldDrawsGLTable() : TimedGLTable();
+    const GLESFunctions& timed = gOptions.untimedGL ? *RealGLTable() : gOptions.heldDraws ? HeldDrawsGLTable() : TimedGLTable();
     TimedGLTotals& gl = GetTimedGLTotals();
     gl = TimedGLTotals();
     double engineCPU = 0, engineWall = 0, mixCPU = 0, physics = 0, scripts = 0, render = 0, fixedSteps = 0, draws = 0;
@@ -713,6 +716,8 @@ void ReadOptions(int& argc, char** argv)
             gOptions.loadCode = true;
         else if (std::strcmp(argv[i], "--without-images") == 0)
             gOptions.withoutImages = true;
+        else if (std::strcmp(argv[i], "--untimed-gl") == 0)
+            gOptions.untimedGL = true;
         else if (std::strncmp(argv[i], "--bundle=", 9) == 0)
             gOptions.bundle = argv[i] + 9;
         else if (std::strncmp(argv[i], "--perf-control=", 15) == 0)
@@ -748,6 +753,8 @@ void PrintHelp()
         "  --without-images        the bundle without its assemblies' ahead-of-time images (compiled as they\n"
         "                          run), as an instruction counter that can't read them needs\n"
         "  --bundle=DIR            the course's bundle as built before (copied), not generated and built\n"
+        "  --untimed-gl            the driver called directly in the windows, its calls not timed (for an\n"
+        "                          instruction counter)\n"
         "  --perf-map              /tmp/perf-PID.map naming each compiled managed method\n"
         "  --perf-control=CTL,ACK  a perf record's control and acknowledgement fifos: it records the windows\n"
         "                          only\n"
