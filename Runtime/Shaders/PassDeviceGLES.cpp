@@ -184,32 +184,112 @@ struct ResolvedPassState
     float blendColor[4];
 };
 
+// The property values a pass state read the last time, in the order it read them, for the state,
+// current sheet and sheet layout they were found under: the same state read again through the same
+// sheet finds each value at the address it had (values written in place are read as they are now).
+struct RememberedReads
+{
+    enum
+    {
+        kCapacity = 24
+    };
+    const Glazewerk::ShaderState* state = nullptr;
+    const Glazewerk::PropertySheet* sheet = nullptr;
+    UInt32 layout = 0;
+    int count = 0;
+    struct Read
+    {
+        SInt32 key; // the name's index, twice, plus 1 for a vector
+        const void* value;
+    } reads[kCapacity];
+} s_Reads;
+
+// Reads a pass state's literal or property values, through the remembered addresses where it can.
+class StateReader
+{
+public:
+    explicit StateReader(const Glazewerk::ShaderState& state) : m_Shader(Glazewerk::GetCurrentShader())
+    {
+        if (m_Shader == nullptr)
+            return;
+        const Glazewerk::PropertySheet* sheet = m_Shader->GetCurrentSheet();
+        const UInt32 layout = Glazewerk::PropertySheet::GetLayoutVersion();
+        if (s_Reads.state != &state || s_Reads.sheet != sheet || s_Reads.layout != layout)
+        {
+            s_Reads.state = &state;
+            s_Reads.sheet = sheet;
+            s_Reads.layout = layout;
+            s_Reads.count = 0;
+        }
+    }
+    float Float(const Glazewerk::FloatVal& value)
+    {
+        if (!value.IsVar() || m_Shader == nullptr)
+            return value.ToFloat();
+        return *static_cast<const float*>(Find(value.GetVar(), false));
+    }
+    void Vector(const Glazewerk::vec4& value, float out[4])
+    {
+        if (value.GetVar().index == -1 || m_Shader == nullptr)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = Float(value[i]);
+            return;
+        }
+        const Vector4f& found = *static_cast<const Vector4f*>(Find(value.GetVar(), true));
+        for (int i = 0; i < 4; ++i)
+            out[i] = found[i];
+    }
+
+private:
+    const void* Find(Glazewerk::FastPropertyName name, bool vector)
+    {
+        const SInt32 key = name.index * 2 + (vector ? 1 : 0);
+        if (m_Next < s_Reads.count && s_Reads.reads[m_Next].key == key)
+            return s_Reads.reads[m_Next++].value;
+        const void* value = vector ? static_cast<const void*>(&m_Shader->GetVector(name))
+                                   : static_cast<const void*>(&m_Shader->GetFloat(name));
+        // A read in another order than before: what was remembered from here on is dropped.
+        if (m_Next < RememberedReads::kCapacity)
+        {
+            s_Reads.reads[m_Next].key = key;
+            s_Reads.reads[m_Next].value = value;
+            s_Reads.count = ++m_Next;
+        }
+        return value;
+    }
+
+    Glazewerk::IntShader* m_Shader;
+    int m_Next = 0;
+};
+
 void ResolvePassState(const Glazewerk::ShaderState& state, ResolvedPassState& out)
 {
     std::memset(&out, 0, sizeof out);
+    StateReader read(state);
     out.controlFlags = Glazewerk::GetControlFlags();
     // Fog, its mode from the property when asked.
     if (out.controlFlags & 1)
     {
         int mode = state.fogMode;
         if (mode == Glazewerk::kFogFromProperty)
-            mode = int(state.fogModeValue.ToFloat());
+            mode = int(read.Float(state.fogModeValue));
         out.fogMode = mode >= 1 && mode <= 3 ? mode : 0;
         if (out.fogMode != 0)
         {
-            out.fogStart = state.fogStart.ToFloat();
-            out.fogEnd = state.fogEnd.ToFloat();
-            out.fogDensity = state.fogDensity.ToFloat();
-            state.fogColor.get(out.fogColor);
+            out.fogStart = read.Float(state.fogStart);
+            out.fogEnd = read.Float(state.fogEnd);
+            out.fogDensity = read.Float(state.fogDensity);
+            read.Vector(state.fogColor, out.fogColor);
         }
     }
     out.depthWrite = state.depthWrite;
     out.depthFunc = state.depthFunc;
-    out.offsetFactor = state.offsetFactor.ToFloat();
-    out.offsetUnits = state.offsetUnits.ToFloat();
+    out.offsetFactor = read.Float(state.offsetFactor);
+    out.offsetUnits = read.Float(state.offsetUnits);
     out.colorMask = state.colorMask;
     out.alphaFunc = state.alphaFunc;
-    out.alphaRef = state.alphaRef.ToFloat();
+    out.alphaRef = read.Float(state.alphaRef);
     out.alphaToMask = state.alphaToMask;
     out.cullMode = state.cullMode;
     out.srcBlend = state.srcBlend;
@@ -221,14 +301,14 @@ void ResolvePassState(const Glazewerk::ShaderState& state, ResolvedPassState& ou
     out.sendsMaterial = state.lighting || state.vertexProgram != nullptr;
     if (out.sendsMaterial)
     {
-        state.ambient.get(out.ambient);
-        state.diffuse.get(out.diffuse);
-        state.specular.get(out.specular);
-        state.emission.get(out.emission);
-        out.shininess = state.shininess.ToFloat();
+        read.Vector(state.ambient, out.ambient);
+        read.Vector(state.diffuse, out.diffuse);
+        read.Vector(state.specular, out.specular);
+        read.Vector(state.emission, out.emission);
+        out.shininess = read.Float(state.shininess);
     }
-    state.color.get(out.color);
-    state.blendColor.get(out.blendColor);
+    read.Vector(state.color, out.color);
+    read.Vector(state.blendColor, out.blendColor);
 }
 
 void SendPassState(GfxDevice& device, const ResolvedPassState& state)

@@ -262,6 +262,15 @@ TEST_F(MaterialDrawTest, RepeatedPassSendsWhatChangedSinceItsLastSet)
     EXPECT_EQ(0.0f, state.color[1]);
     EXPECT_EQ(0.2f, state.fogStart);
     EXPECT_EQ(0, state.depthWrite);
+    // Another material of the shader in between, each with its own colour.
+    Held<Krelo::Material> second(Krelo::Material::CreateMaterial(*shader, 0));
+    second->SetColor(PassName("_RepeatedTint"), ColorRGBAf(0, 1, 0, 1));
+    for (Krelo::Material* each : {second.get(), material.get(), second.get()})
+    {
+        ASSERT_TRUE(each->SetPass(0));
+        EXPECT_EQ(each == second.get() ? 0.0f : 1.0f, state.color[0]);
+        EXPECT_EQ(each == second.get() ? 1.0f : 0.0f, state.color[1]);
+    }
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -243,7 +243,7 @@ std::string IntShader::GetTag(const char* name, bool firstSubShaderOnly, const s
     return value ? *value : defaultValue;
 }
 
-float IntShader::GetFloat(FastPropertyName name) const
+const float& IntShader::GetFloat(FastPropertyName name) const
 {
     static const float kZero = 0.0f;
     return LookUpValue(*m_CurrentSheet, PropertySheet::kLookupFloat, name, &PropertySheet::FindFloat, kZero);

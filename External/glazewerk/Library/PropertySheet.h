@@ -92,6 +92,7 @@ public:
     const void* RecallLookup(LookupKind kind, FastPropertyName name) const;
     void RememberLookup(LookupKind kind, FastPropertyName name, const void* value) const;
     static void LayoutChanged() { ++s_LayoutVersion; }
+    static UInt32 GetLayoutVersion() { return s_LayoutVersion; }
 
 protected:
     // The table's entry of the name, added (and every remembered look-up forgotten) when missing.
