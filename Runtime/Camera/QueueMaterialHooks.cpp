@@ -6,6 +6,7 @@
 
 #include "External/glazewerk/Library/IntShader.h"
 #include "External/glazewerk/Library/Pass.h"
+#include "External/glazewerk/Library/PropertySheet.h"
 #include "External/glazewerk/Library/SubShader.h"
 #include "Runtime/Camera/RenderMaterialHooks.h"
 #include "Runtime/Shaders/Material.h"
@@ -64,9 +65,19 @@ int RenderQueue(Object* object)
 bool FindColor(Object* object, Glazewerk::FastPropertyName const& property, ColorRGBAf& out)
 {
     Krelo::Material* material = AsMaterial(object);
-    if (material == nullptr || !material->HasProperty(property))
+    if (material == nullptr)
         return false;
-    out = material->GetColor(property);
+    // A colour is a vector; a property of another kind under the name reads as zeros.
+    const Glazewerk::PropertySheet& sheet = material->GetProperties();
+    if (const Vector4f* value = sheet.FindVector(property))
+    {
+        out = ColorRGBAf(value->x, value->y, value->z, value->w);
+        return true;
+    }
+    if (sheet.FindFloat(property) == nullptr && sheet.FindMatrix(property) == nullptr &&
+        sheet.FindTexEnvProperty(property) == nullptr)
+        return false;
+    out = ColorRGBAf(0, 0, 0, 0);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/PassDeviceGLES.h"
 
+#include <cstring>
 #include <vector>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
@@ -157,6 +158,236 @@ void ApplyStateHook(const Glazewerk::ShaderState& state)
     if (IsGfxDeviceCreated())
         ApplyShaderStateGLES(state);
 }
+
+// A pass state with its property references resolved: what ApplyShaderStateGLES sends. Filled whole
+// (padding included) so that two can be compared byte for byte.
+struct ResolvedPassState
+{
+    int controlFlags;
+    int fogMode;
+    float fogStart, fogEnd, fogDensity;
+    float fogColor[4];
+    int depthWrite, depthFunc;
+    float offsetFactor, offsetUnits;
+    int colorMask;
+    int alphaFunc;
+    float alphaRef;
+    int alphaToMask;
+    int cullMode;
+    int srcBlend, dstBlend;
+    int lighting, separateSpecular;
+    int colorMaterial;
+    int sendsMaterial;
+    float ambient[4], diffuse[4], specular[4], emission[4];
+    float shininess;
+    float color[4];
+    float blendColor[4];
+};
+
+// The property values a pass state read the last time, in the order it read them, for the state,
+// current sheet and sheet layout they were found under: the same state read again through the same
+// sheet finds each value at the address it had (values written in place are read as they are now).
+struct RememberedReads
+{
+    enum
+    {
+        kCapacity = 24
+    };
+    const Glazewerk::ShaderState* state = nullptr;
+    const Glazewerk::PropertySheet* sheet = nullptr;
+    UInt32 layout = 0;
+    int count = 0;
+    struct Read
+    {
+        SInt32 key; // the name's index, twice, plus 1 for a vector
+        const void* value;
+    } reads[kCapacity];
+} s_Reads;
+
+// Reads a pass state's literal or property values, through the remembered addresses where it can.
+class StateReader
+{
+public:
+    explicit StateReader(const Glazewerk::ShaderState& state) : m_Shader(Glazewerk::GetCurrentShader())
+    {
+        if (m_Shader == nullptr)
+            return;
+        const Glazewerk::PropertySheet* sheet = m_Shader->GetCurrentSheet();
+        const UInt32 layout = Glazewerk::PropertySheet::GetLayoutVersion();
+        if (s_Reads.state != &state || s_Reads.sheet != sheet || s_Reads.layout != layout)
+        {
+            s_Reads.state = &state;
+            s_Reads.sheet = sheet;
+            s_Reads.layout = layout;
+            s_Reads.count = 0;
+        }
+    }
+    float Float(const Glazewerk::FloatVal& value)
+    {
+        if (!value.IsVar() || m_Shader == nullptr)
+            return value.ToFloat();
+        return *static_cast<const float*>(Find(value.GetVar(), false));
+    }
+    void Vector(const Glazewerk::vec4& value, float out[4])
+    {
+        if (value.GetVar().index == -1 || m_Shader == nullptr)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = Float(value[i]);
+            return;
+        }
+        const Vector4f& found = *static_cast<const Vector4f*>(Find(value.GetVar(), true));
+        for (int i = 0; i < 4; ++i)
+            out[i] = found[i];
+    }
+
+private:
+    const void* Find(Glazewerk::FastPropertyName name, bool vector)
+    {
+        const SInt32 key = name.index * 2 + (vector ? 1 : 0);
+        if (m_Next < s_Reads.count && s_Reads.reads[m_Next].key == key)
+            return s_Reads.reads[m_Next++].value;
+        const void* value = vector ? static_cast<const void*>(&m_Shader->GetVector(name))
+                                   : static_cast<const void*>(&m_Shader->GetFloat(name));
+        // A read in another order than before: what was remembered from here on is dropped.
+        if (m_Next < RememberedReads::kCapacity)
+        {
+            s_Reads.reads[m_Next].key = key;
+            s_Reads.reads[m_Next].value = value;
+            s_Reads.count = ++m_Next;
+        }
+        return value;
+    }
+
+    Glazewerk::IntShader* m_Shader;
+    int m_Next = 0;
+};
+
+void ResolvePassState(const Glazewerk::ShaderState& state, ResolvedPassState& out)
+{
+    std::memset(&out, 0, sizeof out);
+    StateReader read(state);
+    out.controlFlags = Glazewerk::GetControlFlags();
+    // Fog, its mode from the property when asked.
+    if (out.controlFlags & 1)
+    {
+        int mode = state.fogMode;
+        if (mode == Glazewerk::kFogFromProperty)
+            mode = int(read.Float(state.fogModeValue));
+        out.fogMode = mode >= 1 && mode <= 3 ? mode : 0;
+        if (out.fogMode != 0)
+        {
+            out.fogStart = read.Float(state.fogStart);
+            out.fogEnd = read.Float(state.fogEnd);
+            out.fogDensity = read.Float(state.fogDensity);
+            read.Vector(state.fogColor, out.fogColor);
+        }
+    }
+    out.depthWrite = state.depthWrite;
+    out.depthFunc = state.depthFunc;
+    out.offsetFactor = read.Float(state.offsetFactor);
+    out.offsetUnits = read.Float(state.offsetUnits);
+    out.colorMask = state.colorMask;
+    out.alphaFunc = state.alphaFunc;
+    out.alphaRef = read.Float(state.alphaRef);
+    out.alphaToMask = state.alphaToMask;
+    out.cullMode = state.cullMode;
+    out.srcBlend = state.srcBlend;
+    out.dstBlend = state.dstBlend;
+    out.lighting = state.lighting;
+    out.separateSpecular = state.separateSpecular;
+    out.colorMaterial = state.colorMaterial;
+    // The material colours when lit.
+    out.sendsMaterial = state.lighting || state.vertexProgram != nullptr;
+    if (out.sendsMaterial)
+    {
+        read.Vector(state.ambient, out.ambient);
+        read.Vector(state.diffuse, out.diffuse);
+        read.Vector(state.specular, out.specular);
+        read.Vector(state.emission, out.emission);
+        out.shininess = read.Float(state.shininess);
+    }
+    read.Vector(state.color, out.color);
+    read.Vector(state.blendColor, out.blendColor);
+}
+
+void SendPassState(GfxDevice& device, const ResolvedPassState& state)
+{
+    // Programs: none on this device.
+    device.SetShaders(kShaderImplNone, 0, kShaderImplNone, 0);
+    if (state.controlFlags & 1)
+    {
+        if (state.fogMode != 0)
+            device.EnableFog(state.fogMode, state.fogStart, state.fogEnd, state.fogDensity, state.fogColor);
+        else
+            device.DisableFog();
+    }
+    // Depth, polygon offset, colour mask.
+    device.SetDepthParams(state.depthWrite, state.depthFunc);
+    device.SetPolygonOffset(state.offsetFactor, state.offsetUnits);
+    if (state.controlFlags & 2)
+        device.SetColorWriteMask(state.colorMask);
+    // Alpha test, culling, blending.
+    device.SetAlphaTest(state.alphaFunc, state.alphaRef, state.alphaToMask != 0);
+    device.SetCulling(state.cullMode);
+    device.SetBlending(state.srcBlend, state.dstBlend);
+    // Lighting, colour material and the material colours when lit.
+    device.SetLighting(state.lighting != 0, state.separateSpecular != 0);
+    device.SetColorMaterial(state.colorMaterial);
+    if (state.sendsMaterial)
+        device.SetMaterial(state.ambient, state.diffuse, state.specular, state.emission, state.shininess);
+    // Constant and blend colours.
+    device.SetColor(state.color);
+    device.SetBlendColor(state.blendColor);
+}
+
+// The device's cached state that a pass state sets, and the app entries its setters read.
+struct DevicePassState
+{
+    const GfxDevice* device;
+    int depthFunc, depthWrite, blending, srcBlend, destBlend, alphaFunc;
+    float alphaValue;
+    int alphaToMask, culling, lighting;
+    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
+    float matShininess;
+    int colorMaterial, fogMode;
+    float fogColor[4];
+    float fogStart, fogEnd, fogDensity;
+    int colorWriteMask;
+    float color[4];
+    int appSrcBlend, appDstBlend, appDepthWrite;
+};
+
+void TakeDevicePassState(const GfxDevice& device, DevicePassState& out)
+{
+    const DeviceStateGL& s = device.GetState();
+    std::memset(&out, 0, sizeof out);
+    out.device = &device;
+    out.depthFunc = s.depthFunc, out.depthWrite = s.depthWrite, out.blending = s.blending;
+    out.srcBlend = s.srcBlend, out.destBlend = s.destBlend, out.alphaFunc = s.alphaFunc;
+    out.alphaValue = s.alphaValue, out.alphaToMask = s.alphaToMask, out.culling = s.culling;
+    out.lighting = s.lighting;
+    std::memcpy(out.matDiffuse, s.matDiffuse, sizeof out.matDiffuse);
+    std::memcpy(out.matAmbient, s.matAmbient, sizeof out.matAmbient);
+    std::memcpy(out.matSpecular, s.matSpecular, sizeof out.matSpecular);
+    std::memcpy(out.matEmissive, s.matEmissive, sizeof out.matEmissive);
+    out.matShininess = s.matShininess, out.colorMaterial = s.colorMaterial, out.fogMode = s.fogMode;
+    std::memcpy(out.fogColor, s.fogColor, sizeof out.fogColor);
+    out.fogStart = s.fogStart, out.fogEnd = s.fogEnd, out.fogDensity = s.fogDensity;
+    out.colorWriteMask = s.colorWriteMask;
+    std::memcpy(out.color, s.color, sizeof out.color);
+    out.appSrcBlend = device.GetAppSrcBlend(), out.appDstBlend = device.GetAppDstBlend();
+    out.appDepthWrite = device.GetAppDepthWrite();
+}
+
+// The pass state sent last and the device's state right after. The device's setters are idempotent:
+// the same state sent to a device that still holds what it left makes no call, so it is not sent.
+struct LastPassState
+{
+    bool valid = false;
+    ResolvedPassState resolved;
+    DevicePassState device;
+} s_LastPass;
 } // namespace
 
 void InstallPassDevice()
@@ -181,50 +412,19 @@ void InstallPassDevice()
 void ApplyShaderStateGLES(const Glazewerk::ShaderState& state)
 {
     GfxDevice& device = GetGfxDevice();
-    // Programs: none on this device.
-    device.SetShaders(kShaderImplNone, 0, kShaderImplNone, 0);
-    // Fog, its mode from the property when asked.
-    if (Glazewerk::GetControlFlags() & 1)
-    {
-        int mode = state.fogMode;
-        if (mode == Glazewerk::kFogFromProperty)
-            mode = int(state.fogModeValue.ToFloat());
-        if (mode >= 1 && mode <= 3)
-        {
-            float color[4];
-            state.fogColor.get(color);
-            device.EnableFog(mode, state.fogStart.ToFloat(), state.fogEnd.ToFloat(), state.fogDensity.ToFloat(), color);
-        }
-        else
-            device.DisableFog();
-    }
-    // Depth, polygon offset, colour mask.
-    device.SetDepthParams(state.depthWrite, state.depthFunc);
-    device.SetPolygonOffset(state.offsetFactor.ToFloat(), state.offsetUnits.ToFloat());
-    if (Glazewerk::GetControlFlags() & 2)
-        device.SetColorWriteMask(state.colorMask);
-    // Alpha test, culling, blending.
-    device.SetAlphaTest(state.alphaFunc, state.alphaRef.ToFloat(), state.alphaToMask);
-    device.SetCulling(state.cullMode);
-    device.SetBlending(state.srcBlend, state.dstBlend);
-    // Lighting, colour material and the material colours when lit.
-    device.SetLighting(state.lighting, state.separateSpecular);
-    device.SetColorMaterial(state.colorMaterial);
-    if (state.lighting || state.vertexProgram != nullptr)
-    {
-        float ambient[4], diffuse[4], specular[4], emission[4];
-        state.ambient.get(ambient);
-        state.diffuse.get(diffuse);
-        state.specular.get(specular);
-        state.emission.get(emission);
-        device.SetMaterial(ambient, diffuse, specular, emission, state.shininess.ToFloat());
-    }
-    // Constant and blend colours.
-    float color[4];
-    state.color.get(color);
-    device.SetColor(color);
-    state.blendColor.get(color);
-    device.SetBlendColor(color);
+    ResolvedPassState resolved;
+    ResolvePassState(state, resolved);
+    // The device already holds what this state sends.
+    DevicePassState before;
+    TakeDevicePassState(device, before);
+    if (s_LastPass.valid && std::memcmp(&s_LastPass.resolved, &resolved, sizeof resolved) == 0 &&
+        std::memcmp(&s_LastPass.device, &before, sizeof before) == 0)
+        return;
+    SendPassState(device, resolved);
+    // Colour material makes the device send the material colours anew each time: nothing to skip.
+    s_LastPass.valid = resolved.colorMaterial == kColorMatDisabled;
+    s_LastPass.resolved = resolved;
+    TakeDevicePassState(device, s_LastPass.device);
 }
 
 void ApplyTexEnvGLES(Glazewerk::TexEnv& env, int unit)

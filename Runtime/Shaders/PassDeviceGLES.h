@@ -16,7 +16,8 @@ class TexEnv;
 // after something replaced them).
 void InstallPassDevice();
 
-// The state commands of a pass sent to the device, in the device's order.
+// The state commands of a pass sent to the device, in the device's order; nothing is sent when the
+// device still holds what the same resolved state left on it.
 void ApplyShaderStateGLES(const Glazewerk::ShaderState& state);
 // Binds the environment's texture (or the built-in default) on the unit with its transform and mip
 // bias; an environment the unit already shows unchanged only activates nothing.

@@ -457,6 +457,40 @@ TEST_F(RenderQueueTest, RealMaterialsDrawThroughTheQueue)
     EXPECT_TRUE(Errors().empty());
 }
 
+// The material layer's colour for the queue: a colour property's value, zeros for a property of another
+// kind under the name, nothing for a name the material lacks.
+TEST_F(RenderQueueTest, RealMaterialsGiveTheQueueTheirColours)
+{
+    InstallQueueMaterialHooks();
+    Krelo::Material* material = Krelo::Material::CreateMaterial(R"(Shader "Test/Colours" {
+      Properties { _Color ("Main", Color) = (0.25,0.5,0.75,1) _Shine ("Shine", Float) = 3 _MainTex ("Base", 2D) = "white" {} }
+      SubShader { Pass { Color [_Color] } } })", 0);
+    ASSERT_NE(material, nullptr);
+    m_Objects.push_back(material);
+    struct Case
+    {
+        const char* name;
+        bool found;
+        ColorRGBAf color;
+    };
+    const Case cases[] = {{"_Color", true, ColorRGBAf(0.25f, 0.5f, 0.75f, 1)},
+                          {"_Shine", true, ColorRGBAf(0, 0, 0, 0)},
+                          {"_MainTex", true, ColorRGBAf(0, 0, 0, 0)},
+                          {"_SpecColor", false, ColorRGBAf(9, 9, 9, 9)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ColorRGBAf out(9, 9, 9, 9);
+        EXPECT_EQ(c.found, GetRenderMaterialHooks().findColor(material, Glazewerk::FastPropertyName(c.name), out));
+        EXPECT_EQ(c.color.r, out.r);
+        EXPECT_EQ(c.color.g, out.g);
+        EXPECT_EQ(c.color.b, out.b);
+        EXPECT_EQ(c.color.a, out.a);
+    }
+    ColorRGBAf none;
+    EXPECT_FALSE(GetRenderMaterialHooks().findColor(nullptr, Glazewerk::FastPropertyName("_Color"), none));
+}
+
 TEST_F(RenderQueueTest, LitPassWithoutLightModeDrawsWhenPixelLightsAreAllowed)
 {
     // A lit pass without a light mode runs only without pixel lights: its shader has no pixel-lit pass,

@@ -1,6 +1,9 @@
 // Materials drawn on the real driver: a pass's fixed-function state, texture stages and combiners read
 // back from the 320×480 RGB565 framebuffer and compared with the GL ES 1.1 equations worked out here.
 
+#include <functional>
+
+#include "External/glazewerk/Library/GlobalPropertySheet.h"
 #include "External/glazewerk/Library/IntShader.h"
 #include "tests/Shaders/ShaderTestSupport.h"
 
@@ -211,6 +214,64 @@ TEST_F(MaterialDrawTest, RepeatedSetPassWithUnchangedStateSendsNothing)
     material->SetColor(PassName("_Color"), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
     EXPECT_EQ(1u, CountCalls([&] { material->SetPass(0); }));
     EXPECT_EQ(1u, Calls(kGL_Color4f));
+}
+
+// A pass set again on a device that still holds what it left sends nothing; anything it sends that
+// changed in between (the device's state, the app's depth writes, a value it reads from the global or
+// the material's properties) sends that again.
+TEST_F(MaterialDrawTest, RepeatedPassSendsWhatChangedSinceItsLastSet)
+{
+    Held<Shader> shader(MakeShader(R"(Shader "Test/Repeated" { SubShader { Pass {
+      Lighting Off ZTest Always Cull Back Color [_RepeatedTint] Fog { Mode Linear Range [_RepeatedNear], 1 } } } })"));
+    Held<Krelo::Material> material(Krelo::Material::CreateMaterial(*shader, 0));
+    Glazewerk::GlobalPropertySheet& shared = *Glazewerk::GetGlobalProperties(Glazewerk::kGlobalSheetShared);
+    shared.SetVector(PassName("_RepeatedTint"), 0.25f, 0.5f, 0.75f, 1);
+    shared.SetFloat(PassName("_RepeatedNear"), 0.1f);
+    Held<Shader> unculled(MakeShader(WithState("")));
+    Held<Krelo::Material> other(Krelo::Material::CreateMaterial(*unculled, 0));
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+        GLESFunctionID sent; // the one call sent; kGLESFunctionCount: none
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, kGLESFunctionCount},
+        {"the device's culling", [&] { m_Device->SetCulling(kCullOff); }, kGL_CullFace},
+        {"another pass drawn", [&] { ASSERT_TRUE(other->SetPass(0)); }, kGL_CullFace},
+        {"the app's depth writes", [&] { m_Device->SetAppDepthWriteMode(false); }, kGL_DepthMask},
+        {"a global value in place", [&] { shared.SetFloat(PassName("_RepeatedNear"), 0.2f); }, kGL_Fogf},
+        {"a colour array drawn", [&] { m_Device->InvalidateColor(); }, kGL_Color4f},
+        {"the material's own value", [&] { material->SetColor(PassName("_RepeatedTint"), ColorRGBAf(1, 0, 0, 1)); },
+         kGL_Color4f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(material->SetPass(0));
+        c.apply();
+        const unsigned long long calls = CountCalls([&] { EXPECT_TRUE(material->SetPass(0)); });
+        if (c.sent == kGLESFunctionCount)
+            EXPECT_EQ(0u, calls);
+        else
+            EXPECT_LE(1u, Calls(c.sent));
+    }
+    // The colour the material holds now, the fog start the global sheet holds, depth writes off.
+    const DeviceStateGL& state = m_Device->GetState();
+    EXPECT_EQ(1.0f, state.color[0]);
+    EXPECT_EQ(0.0f, state.color[1]);
+    EXPECT_EQ(0.2f, state.fogStart);
+    EXPECT_EQ(0, state.depthWrite);
+    // Another material of the shader in between, each with its own colour.
+    Held<Krelo::Material> second(Krelo::Material::CreateMaterial(*shader, 0));
+    second->SetColor(PassName("_RepeatedTint"), ColorRGBAf(0, 1, 0, 1));
+    for (Krelo::Material* each : {second.get(), material.get(), second.get()})
+    {
+        ASSERT_TRUE(each->SetPass(0));
+        EXPECT_EQ(each == second.get() ? 0.0f : 1.0f, state.color[0]);
+        EXPECT_EQ(each == second.get() ? 1.0f : 0.0f, state.color[1]);
+    }
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(MaterialDrawTest, PassIndexOutOfRangeDrawsNothing)

@@ -1,6 +1,9 @@
-// Property names, sheets, the global sheet and declared-property sheets.
+// Property names, sheets, the global sheet and declared-property sheets, and the look-ups a parsed
+// shader makes through them.
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
 #include "External/glazewerk/Library/GlobalPropertySheet.h"
+#include "External/glazewerk/Library/IntShader.h"
 #include "External/glazewerk/Library/PropertyInfoSheet.h"
 #include "External/glazewerk/Library/ScaleOffsetShaderParams.h"
 #include "External/glazewerk/Library/TextureHooks.h"
@@ -475,4 +479,71 @@ TEST(TexEnv, UnsetTextureFallsBackToTheGlobalTextureOfItsDefaultName)
     EXPECT_EQ(env.GetDeviceTexture(), 50);
     shared->SetTexture(N("white"), 0);
     EXPECT_EQ(FindGlobalTexture(N("white")), 0);
+}
+
+// A parsed shader's look-ups, remembered by the sheet they were made through, follow every change of
+// where a value lives: a value added to the current sheet or a global one after a miss, a global sheet
+// installed or removed, another current sheet; values written in place are read as they are.
+TEST(IntShader, RememberedLookupsFollowWhereEachValueLives)
+{
+    std::unique_ptr<IntShader> shader(ParseShader("Shader \"Test/Lookups\" { SubShader { Pass { } } }"));
+    ASSERT_NE(shader, nullptr);
+    GlobalPropertySheet* const before[2] = {GetGlobalProperties(kGlobalSheetShared),
+                                            GetGlobalProperties(kGlobalSheetLight)};
+    GlobalPropertySheet shared, light;
+    SetGlobalProperties(kGlobalSheetShared, &shared);
+    SetGlobalProperties(kGlobalSheetLight, nullptr);
+    PropertySheet material, other;
+    shader->SetCurrentSheet(&material);
+    const FastPropertyName f = N("_LookupF"), v = N("_LookupV"), m = N("_LookupM");
+    Matrix4x4f scaled;
+    scaled.SetIdentity();
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        float expected; // the float; the vector's x and the matrix's first element follow it
+    };
+    auto setAll = [&](PropertySheet& sheet, float value) {
+        sheet.SetFloat(f, value);
+        sheet.SetVector(v, value, 0, 0, 0);
+        scaled[0] = value;
+        sheet.SetMatrix(m, scaled);
+    };
+    const Step steps[] = {
+        {"missing everywhere", [] {}, 0.0f},
+        {"added to the shared sheet", [&] { setAll(shared, 1); }, 1.0f},
+        {"written in place there", [&] { setAll(shared, 2); }, 2.0f},
+        {"a light sheet installed", [&] { setAll(light, 3); SetGlobalProperties(kGlobalSheetLight, &light); }, 3.0f},
+        {"added to the current sheet", [&] { setAll(material, 4); }, 4.0f},
+        {"written in place there", [&] { setAll(material, 5); }, 5.0f},
+        {"another current sheet", [&] { shader->SetCurrentSheet(&other); }, 3.0f},
+        {"the light sheet removed", [&] { SetGlobalProperties(kGlobalSheetLight, nullptr); }, 2.0f},
+        {"the first sheet again", [&] { shader->SetCurrentSheet(&material); }, 5.0f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        // Twice: the second read is the remembered one.
+        for (int read = 0; read < 2; ++read)
+        {
+            EXPECT_EQ(step.expected, shader->GetFloat(f));
+            EXPECT_EQ(step.expected, shader->GetVector(v).x);
+            EXPECT_EQ(step.expected == 0.0f ? 1.0f : step.expected, shader->GetMatrix(m)[0]);
+        }
+    }
+    // More names than a sheet remembers are all still found, each with its own value.
+    std::vector<FastPropertyName> names;
+    for (int i = 0; i < 12; ++i)
+    {
+        names.push_back(N(("_LookupMany" + std::to_string(i)).c_str()));
+        shared.SetFloat(names.back(), float(i));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(float(i), shader->GetFloat(names[i])) << i;
+    shader->SetCurrentSheet(nullptr);
+    SetGlobalProperties(kGlobalSheetShared, before[0]);
+    SetGlobalProperties(kGlobalSheetLight, before[1]);
 }

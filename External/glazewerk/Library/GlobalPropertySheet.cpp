@@ -59,7 +59,10 @@ void GlobalPropertySheet::AddCommonColor(CommonColorProperty slot)
         m_Colors = new Vector4f*[kCommonColorCount]();
     Vectors::iterator i = m_Vectors.find(kCommonColorProps[slot]);
     if (i == m_Vectors.end())
+    {
         i = m_Vectors.insert(std::make_pair(kCommonColorProps[slot], Vector4f(1, 0, 0, 0))).first;
+        LayoutChanged();
+    }
     m_Colors[slot] = &i->second;
 }
 
@@ -75,6 +78,7 @@ void GlobalPropertySheet::AddCommonMatrix(CommonMatrixProperty slot)
         Matrix4x4f identity;
         identity.SetIdentity();
         i = m_Matrices.insert(std::make_pair(kCommonMatrixProps[slot], identity)).first;
+        LayoutChanged();
     }
     m_MatrixSlots[slot] = &i->second;
     for (int k = 0; k < 4; ++k)
@@ -112,8 +116,12 @@ GlobalPropertySheet* GetGlobalProperties(GlobalSheetIndex index)
 
 void SetGlobalProperties(GlobalSheetIndex index, GlobalPropertySheet* sheet)
 {
-    if (index >= 0 && index < kGlobalSheetCount)
+    // Another sheet in the slot: remembered look-ups may end elsewhere now.
+    if (index >= 0 && index < kGlobalSheetCount && g_GlobalProperties[index] != sheet)
+    {
         g_GlobalProperties[index] = sheet;
+        PropertySheet::LayoutChanged();
+    }
 }
 
 } // namespace Glazewerk

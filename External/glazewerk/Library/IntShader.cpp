@@ -40,6 +40,26 @@ bool FindInGlobals(Found find)
                 return true;
     return false;
 }
+
+// A value as the current sheet remembers finding it; else found in that sheet or the global sheets
+// (the fallback when none holds it), and remembered.
+template<class T>
+const T& LookUpValue(const PropertySheet& current, PropertySheet::LookupKind kind, FastPropertyName name,
+                     const T* (PropertySheet::*find)(FastPropertyName) const, const T& fallback)
+{
+    if (const void* known = current.RecallLookup(kind, name))
+        return *static_cast<const T*>(known);
+    const T* result = (current.*find)(name);
+    if (result == nullptr)
+        FindInGlobals([&](const PropertySheet& sheet) {
+            result = (sheet.*find)(name);
+            return result != nullptr;
+        });
+    if (result == nullptr)
+        result = &fallback;
+    current.RememberLookup(kind, name, result);
+    return *result;
+}
 } // namespace
 
 IntShader* GetCurrentShader()
@@ -223,53 +243,26 @@ std::string IntShader::GetTag(const char* name, bool firstSubShaderOnly, const s
     return value ? *value : defaultValue;
 }
 
-float IntShader::GetFloat(FastPropertyName name) const
+const float& IntShader::GetFloat(FastPropertyName name) const
 {
-    if (const float* value = m_CurrentSheet->FindFloat(name))
-        return *value;
-    float result = 0.0f;
-    FindInGlobals([&](const PropertySheet& sheet) {
-        const float* value = sheet.FindFloat(name);
-        if (value)
-            result = *value;
-        return value != nullptr;
-    });
-    return result;
+    static const float kZero = 0.0f;
+    return LookUpValue(*m_CurrentSheet, PropertySheet::kLookupFloat, name, &PropertySheet::FindFloat, kZero);
 }
 
 const Vector4f& IntShader::GetVector(FastPropertyName name) const
 {
     static const Vector4f kZero(0, 0, 0, 0);
-    if (const Vector4f* value = m_CurrentSheet->FindVector(name))
-        return *value;
-    const Vector4f* result = &kZero;
-    FindInGlobals([&](const PropertySheet& sheet) {
-        const Vector4f* value = sheet.FindVector(name);
-        if (value)
-            result = value;
-        return value != nullptr;
-    });
-    return *result;
+    return LookUpValue(*m_CurrentSheet, PropertySheet::kLookupVector, name, &PropertySheet::FindVector, kZero);
 }
 
 const Matrix4x4f& IntShader::GetMatrix(FastPropertyName name) const
 {
-    static Matrix4x4f* s_Identity = nullptr;
-    if (const Matrix4x4f* value = m_CurrentSheet->FindMatrix(name))
-        return *value;
-    const Matrix4x4f* result = nullptr;
-    FindInGlobals([&](const PropertySheet& sheet) {
-        result = sheet.FindMatrix(name);
-        return result != nullptr;
-    });
-    if (result)
-        return *result;
-    if (s_Identity == nullptr)
-    {
-        s_Identity = new Matrix4x4f();
-        s_Identity->SetIdentity();
-    }
-    return *s_Identity;
+    static const Matrix4x4f kIdentity = [] {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        return identity;
+    }();
+    return LookUpValue(*m_CurrentSheet, PropertySheet::kLookupMatrix, name, &PropertySheet::FindMatrix, kIdentity);
 }
 
 TexEnv* IntShader::GetTexEnv(FastPropertyName name) const

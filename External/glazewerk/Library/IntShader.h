@@ -41,7 +41,7 @@ public:
     const std::string* GetTag(const char* name, bool firstSubShaderOnly) const;
     std::string GetTag(const char* name, bool firstSubShaderOnly, const std::string& defaultValue) const;
 
-    float GetFloat(FastPropertyName name) const;
+    const float& GetFloat(FastPropertyName name) const;
     const Vector4f& GetVector(FastPropertyName name) const;
     const Matrix4x4f& GetMatrix(FastPropertyName name) const;
     TexEnv* GetTexEnv(FastPropertyName name) const;

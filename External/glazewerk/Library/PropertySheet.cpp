@@ -35,9 +35,12 @@ void DeleteTexEnv(PropertySheet::TexEnvProperty& property)
 }
 } // namespace
 
+UInt32 PropertySheet::s_LayoutVersion = 1;
+
 PropertySheet::PropertySheet(const PropertySheet& other)
     : m_Floats(other.m_Floats), m_Vectors(other.m_Vectors), m_Matrices(other.m_Matrices)
 {
+    LayoutChanged();
     for (TexEnvs::const_iterator i = other.m_TexEnvs.begin(); i != other.m_TexEnvs.end(); ++i)
     {
         TexEnvProperty& property = m_TexEnvs[i->first];
@@ -48,6 +51,7 @@ PropertySheet::PropertySheet(const PropertySheet& other)
 
 PropertySheet::~PropertySheet()
 {
+    LayoutChanged();
     for (TexEnvs::iterator i = m_TexEnvs.begin(); i != m_TexEnvs.end(); ++i)
         DeleteTexEnv(i->second);
 }
@@ -66,7 +70,7 @@ const float* PropertySheet::FindFloat(FastPropertyName name) const
 
 void PropertySheet::SetVector(FastPropertyName name, float x, float y, float z, float w)
 {
-    m_Vectors[name] = Vector4f(x, y, z, w);
+    Entry(m_Vectors, name) = Vector4f(x, y, z, w);
 }
 
 void PropertySheet::SetVectorIndexed(FastPropertyName name, int i, float value)
@@ -75,7 +79,10 @@ void PropertySheet::SetVectorIndexed(FastPropertyName name, int i, float value)
         return;
     Vectors::iterator found = m_Vectors.find(name);
     if (found == m_Vectors.end())
+    {
         found = m_Vectors.insert(std::make_pair(name, kZeroVector)).first;
+        LayoutChanged();
+    }
     found->second[i] = value;
 }
 
@@ -110,8 +117,8 @@ void PropertySheet::SetMatrix(FastPropertyName name, const Matrix4x4f& m)
         rows = cache.insert(std::make_pair(name.index, names)).first;
     }
     for (int k = 0; k < 4; ++k)
-        m_Vectors[rows->second.rows[k]] = Vector4f(m[k], m[4 + k], m[8 + k], m[12 + k]);
-    m_Matrices[name] = m;
+        Entry(m_Vectors, rows->second.rows[k]) = Vector4f(m[k], m[4 + k], m[8 + k], m[12 + k]);
+    Entry(m_Matrices, name) = m;
 }
 
 const Matrix4x4f* PropertySheet::FindMatrix(FastPropertyName name) const
@@ -134,7 +141,7 @@ const PropertySheet::TexEnvProperty* PropertySheet::FindTexEnvProperty(FastPrope
 
 PropertySheet::TexEnvProperty& PropertySheet::GetOrCreateTexEnvProperty(FastPropertyName name)
 {
-    TexEnvProperty& property = m_TexEnvs[name];
+    TexEnvProperty& property = Entry(m_TexEnvs, name);
     if (property.texEnv == nullptr)
         property.texEnv = new TexEnv();
     return property;
@@ -142,7 +149,7 @@ PropertySheet::TexEnvProperty& PropertySheet::GetOrCreateTexEnvProperty(FastProp
 
 void PropertySheet::SetTexEnv(FastPropertyName name, TexEnv* texEnv)
 {
-    TexEnvProperty& property = m_TexEnvs[name];
+    TexEnvProperty& property = Entry(m_TexEnvs, name);
     if (property.texEnv != texEnv)
         DeleteTexEnv(property);
     property.texEnv = texEnv;
@@ -154,7 +161,10 @@ Vector4f& PropertySheet::GetOrCreateTexelSize(FastPropertyName name)
     FastPropertyName texelName((std::string(name.GetName()) + "_TexelSize").c_str());
     Vectors::iterator i = m_Vectors.find(texelName);
     if (i == m_Vectors.end())
+    {
         i = m_Vectors.insert(std::make_pair(texelName, Vector4f(1, 1, 0, 0))).first;
+        LayoutChanged();
+    }
     return i->second;
 }
 
@@ -233,6 +243,34 @@ void PropertySheet::SetTextureScaleAndOffsetIndexed(FastPropertyName name, int i
     GetOrCreateTexEnvProperty(name).texEnv->SetTextureScaleAndOffsetIndexed(index, value);
 }
 
+const void* PropertySheet::RecallLookup(LookupKind kind, FastPropertyName name) const
+{
+    if (m_LookupVersion != s_LayoutVersion)
+        return nullptr;
+    const SInt32 key = name.index * kLookupKindCount + kind;
+    for (int i = 0; i < m_LookupCount; ++i)
+        if (m_Lookups[i].key == key)
+            return m_Lookups[i].value;
+    return nullptr;
+}
+
+void PropertySheet::RememberLookup(LookupKind kind, FastPropertyName name, const void* value) const
+{
+    if (name.index < 0 || value == nullptr)
+        return;
+    if (m_LookupVersion != s_LayoutVersion)
+    {
+        m_LookupVersion = s_LayoutVersion;
+        m_LookupCount = 0;
+    }
+    // A full list keeps what it holds: the further names are searched each time.
+    if (m_LookupCount == kLookupCapacity)
+        return;
+    m_Lookups[m_LookupCount].key = name.index * kLookupKindCount + kind;
+    m_Lookups[m_LookupCount].value = value;
+    ++m_LookupCount;
+}
+
 bool PropertySheet::HasProperty(FastPropertyName name) const
 {
     return m_Floats.count(name) || m_Vectors.count(name) || m_Matrices.count(name) || m_TexEnvs.count(name);
@@ -244,19 +282,19 @@ void PropertySheet::AddSheet(const PropertySheet& other, bool overwrite)
         return;
     for (Floats::const_iterator i = other.m_Floats.begin(); i != other.m_Floats.end(); ++i)
         if (overwrite || !m_Floats.count(i->first))
-            m_Floats[i->first] = i->second;
+            Entry(m_Floats, i->first) = i->second;
     for (Vectors::const_iterator i = other.m_Vectors.begin(); i != other.m_Vectors.end(); ++i)
         if (overwrite || !m_Vectors.count(i->first))
-            m_Vectors[i->first] = i->second;
+            Entry(m_Vectors, i->first) = i->second;
     for (Matrices::const_iterator i = other.m_Matrices.begin(); i != other.m_Matrices.end(); ++i)
         if (overwrite || !m_Matrices.count(i->first))
-            m_Matrices[i->first] = i->second;
+            Entry(m_Matrices, i->first) = i->second;
     for (TexEnvs::const_iterator i = other.m_TexEnvs.begin(); i != other.m_TexEnvs.end(); ++i)
     {
         TexEnvs::iterator mine = m_TexEnvs.find(i->first);
         if (mine != m_TexEnvs.end() && !overwrite)
             continue;
-        TexEnvProperty& property = m_TexEnvs[i->first];
+        TexEnvProperty& property = Entry(m_TexEnvs, i->first);
         DeleteTexEnv(property);
         property.texEnv = new TexEnv(*i->second.texEnv);
         SetupTexelSizeLink(i->first, property, i->second);
@@ -266,11 +304,11 @@ void PropertySheet::AddSheet(const PropertySheet& other, bool overwrite)
 void PropertySheet::LerpProperties(const PropertySheet& a, const PropertySheet& b, float t)
 {
     for (Floats::const_iterator i = a.m_Floats.begin(); i != a.m_Floats.end(); ++i)
-        m_Floats[i->first] = i->second * (1.0f - t) + b.GetFloat(i->first) * t;
+        Entry(m_Floats, i->first) = i->second * (1.0f - t) + b.GetFloat(i->first) * t;
     for (Vectors::const_iterator i = a.m_Vectors.begin(); i != a.m_Vectors.end(); ++i)
     {
         const Vector4f& to = b.GetVector(i->first);
-        Vector4f& out = m_Vectors[i->first];
+        Vector4f& out = Entry(m_Vectors, i->first);
         for (int k = 0; k < 4; ++k)
             out[k] = i->second[k] * (1.0f - t) + to[k] * t;
     }

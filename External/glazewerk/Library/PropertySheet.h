@@ -2,7 +2,9 @@
 
 // The runtime property sheet: floats, vectors (colours are vectors), matrices and texture
 // environments, each table keyed by interned name. Materials, parsed shaders and the global state
-// hold one; passes read their values by name.
+// hold one; passes read their values by name. A sheet also remembers where the look-ups a parsed
+// shader made through it ended (its own tables or the global sheets), so a pass drawn again reads its
+// values without searching.
 
 #include <map>
 
@@ -35,7 +37,7 @@ public:
     PropertySheet& operator=(const PropertySheet&) = delete;
     virtual ~PropertySheet();
 
-    void SetFloat(FastPropertyName name, float value) { m_Floats[name] = value; }
+    void SetFloat(FastPropertyName name, float value) { Entry(m_Floats, name) = value; }
     float GetFloat(FastPropertyName name) const;
     const float* FindFloat(FastPropertyName name) const;
 
@@ -76,7 +78,32 @@ public:
     const Matrices& GetMatricesMap() const { return m_Matrices; }
     const TexEnvs& GetTexEnvsMap() const { return m_TexEnvs; }
 
+    // A look-up remembered by this sheet: the address of the value it found (a value of this sheet or
+    // of a global sheet, or a shared default), or null when none is remembered. Remembered look-ups
+    // hold while no sheet gains or loses an entry and the same global sheets are installed: any such
+    // change (LayoutChanged) forgets them all, and values written in place are read through them.
+    enum LookupKind
+    {
+        kLookupFloat,
+        kLookupVector,
+        kLookupMatrix,
+        kLookupKindCount
+    };
+    const void* RecallLookup(LookupKind kind, FastPropertyName name) const;
+    void RememberLookup(LookupKind kind, FastPropertyName name, const void* value) const;
+    static void LayoutChanged() { ++s_LayoutVersion; }
+    static UInt32 GetLayoutVersion() { return s_LayoutVersion; }
+
 protected:
+    // The table's entry of the name, added (and every remembered look-up forgotten) when missing.
+    template <class Table> static typename Table::mapped_type& Entry(Table& table, FastPropertyName name)
+    {
+        std::pair<typename Table::iterator, bool> found = table.try_emplace(name);
+        if (found.second)
+            LayoutChanged();
+        return found.first->second;
+    }
+
     // Links dst's texel-size vector as src's is linked, copying its value.
     void SetupTexelSizeLink(FastPropertyName name, TexEnvProperty& dst, const TexEnvProperty& src);
     Vector4f& GetOrCreateTexelSize(FastPropertyName name);
@@ -86,6 +113,22 @@ protected:
     Vectors m_Vectors;
     Matrices m_Matrices;
     TexEnvs m_TexEnvs;
+
+private:
+    enum
+    {
+        kLookupCapacity = 8
+    };
+    struct Lookup
+    {
+        SInt32 key; // name index times the kind count, plus the kind
+        const void* value;
+    };
+    static UInt32 s_LayoutVersion;
+    // Remembered look-ups, for the layout version they were made under (0: none).
+    mutable UInt32 m_LookupVersion = 0;
+    mutable int m_LookupCount = 0;
+    mutable Lookup m_Lookups[kLookupCapacity];
 };
 
 } // namespace Glazewerk

@@ -209,6 +209,10 @@ public:
 
     GfxDeviceStats& GetStats() { return m_Stats; }
     const DeviceStateGL& GetState() const { return *m_State; }
+    // The app entries of the blend table (GL factors) and of the depth-write table.
+    int GetAppSrcBlend() const { return m_AppSrcBlend; }
+    int GetAppDstBlend() const { return m_AppDstBlend; }
+    int GetAppDepthWrite() const { return m_AppDepthWrite; }
     // The client arrays as last sent to GL (VertexInputGLES sets them).
     VertexInputStateGLES& GetVertexInputState() { return m_State->vertexInput; }
     AppliedRecord* GetAppliedTexEnvs() { return m_AppliedTexEnvs; }
