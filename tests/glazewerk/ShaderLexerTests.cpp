@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
@@ -205,8 +207,8 @@ TEST(ShaderLexer, DepthWriteModeEchoesWhatItSkips)
     EXPECT_EQ(tokens, "ZWRITE ZWRITEMODE=1");
 }
 
-// Echoed runs come out whole, without the zero bytes among them, before the console messages of
-// the parse that follows them, and by the time the parse returns.
+// Echoed runs come out whole, without the zero bytes among them, and before the console messages of
+// the parse that follows them.
 TEST(ShaderLexer, EchoKeepsItsPlaceAmongConsoleMessages)
 {
     struct Case
@@ -238,6 +240,22 @@ TEST(ShaderLexer, EchoKeepsItsPlaceAmongConsoleMessages)
     ASSERT_NE(echo, std::string::npos) << out;
     ASSERT_NE(error, std::string::npos) << out;
     EXPECT_LT(echo, error) << out;
+}
+
+// A parse that echoes writes nothing itself: the echo waits in the console stream's buffer, which
+// the next console message or the exit sends on (a write per parse was most of a short parse's time
+// on a terminal or a pipe).
+TEST(ShaderLexer, AParseLeavesItsEchoToTheConsoleStream)
+{
+    InitGlazewerk();
+    ClearParseErrors();
+    StdoutCapture console;
+    std::unique_ptr<IntShader> shader(ParseShader("Shader \"E\" { SubShader { Pass { ZWrite   Off } } }"));
+    ASSERT_NE(shader, nullptr);
+    struct stat written;
+    ASSERT_EQ(fstat(1, &written), 0);
+    EXPECT_EQ(written.st_size, 0);
+    EXPECT_EQ(console.Finish(), "   ");
 }
 
 TEST(ShaderLexer, UnclosedBlockCommentIsAnErrorWithItsLine)

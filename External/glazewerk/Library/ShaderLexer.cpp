@@ -573,12 +573,13 @@ const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* len
 
 // [SECTION] Echoed text and scanning helpers
 
-// Skipped text of the echoing modes goes to the standard output, the stream the console writes to,
-// so it keeps its place among console messages; it is flushed once the scan ends (FlushEcho), not
-// with every run: a write to the terminal per run was a large part of a parse.
+// Skipped text of the echoing modes goes to the standard output, the stream the console writes to
+// and flushes with every message, so it keeps its place among console messages; the stream's own
+// buffering sends it on (a later console message, a full buffer or the exit), so a parse makes no
+// write of its own: a write per parse was a large part of its time.
 // A zero byte ends what is echoed of its character (as printing it as a string would), so it
 // is left out.
-void Echo(ShaderParseContext& context, const char* text, size_t length)
+void Echo(const char* text, size_t length)
 {
     for (const char* const end = text + length; text < end;)
     {
@@ -587,15 +588,6 @@ void Echo(ShaderParseContext& context, const char* text, size_t length)
         std::fwrite(text, 1, size_t(stop - text), stdout);
         text = stop + (zero != nullptr ? 1 : 0);
     }
-    context.echoed = true;
-}
-
-void FlushEcho(ShaderParseContext& context)
-{
-    if (!context.echoed)
-        return;
-    std::fflush(stdout);
-    context.echoed = false;
 }
 
 bool IsMaskRun(const char* p, const char* end)
@@ -685,7 +677,6 @@ bool CreateShaderScanner(ShaderParseContext& context)
 
 void DestroyShaderScanner(ShaderParseContext& context)
 {
-    FlushEcho(context);
     context.suspendedTexts.clear();
     RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
@@ -724,7 +715,6 @@ bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bo
 
 void TearDownLexer(ShaderParseContext& context)
 {
-    FlushEcho(context);
     if (context.suspendedTexts.empty())
         return;
     RecycleBuffer(context.scanText);
@@ -792,7 +782,7 @@ int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
                     do
                         ++p;
                     while (p < end && PrefixWord(s.mode, p, end, &length) == nullptr);
-                    Echo(context, run, size_t(p - run));
+                    Echo(run, size_t(p - run));
                     continue;
                 }
                 s.mode = rule->next;

@@ -78,7 +78,6 @@ public:
     bool hasScanText;
     std::vector<ScanText> suspendedTexts;
     int commentReturn;
-    bool echoed; // echo written since the last flush
     int line;
     int lastState;
     // The last token's text, in the scanner's copy (valid while the parse runs), for syntax errors.
