@@ -25,6 +25,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "External/glazewerk/Library/ShaderParseContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "External/glazewerk/Library/ShaderTokens.h"
@@ -272,7 +276,8 @@ enum : uint8_t
 enum : uint8_t
 {
     kStartOther, kStartBlank, kStartBreak, kStartWord, kStartDigit, kStartNul,
-    kStartSingle // a token of its own character in every mode scanned in the common way
+    kStartSingle, // a token of its own character in every mode scanned in the common way
+    kStartBrace   // "{" or "}": a token of its own that may change the mode
 };
 
 // A word's blocks: lower case (ID characters or'ed with 0x20, so '_' can match no keyword), the
@@ -332,7 +337,8 @@ public:
                          : c == ' ' || c == '\t'        ? kStartBlank
                          : c == '\n' || c == '\r'       ? kStartBreak
                          : c == 0                       ? kStartNul
-                         : std::strchr("-./\"[{}", c) == nullptr ? kStartSingle
+                         : c == '{' || c == '}'         ? kStartBrace
+                         : std::strchr("-./\"[", c) == nullptr ? kStartSingle
                                                         : kStartOther;
             m_Lower[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
@@ -605,22 +611,33 @@ inline const char* SkipBreak(const char* p, char c)
     return p + ((p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1);
 }
 
-// Past the blanks at p, eight bytes at a time (the padding makes the reads safe): the indentation
-// after a line break is most of a text's blanks.
+// Past the ID characters [a-zA-Z0-9_#] from p on.
+inline const char* SkipIdChars(const char* p)
+{
+    const KeywordTable& k = Keywords();
+    while (k.Class(*p) & kIdChar)
+        ++p;
+    return p;
+}
+
+// Past the blanks at p, sixteen bytes at a time where the processor has SSE2 (the padding makes the
+// reads safe): the indentation after a line break is most of a text's blanks. Vector registers
+// also leave the scanner's general ones free, so its usual path saves none.
 inline const char* SkipBlanks(const char* p)
 {
-    const uint64_t kLow = 0x7f7f7f7f7f7f7f7full, kHigh = 0x8080808080808080ull;
-    for (;; p += 8)
+#if defined(__SSE2__)
+    for (;; p += 16)
     {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof(w));
-        // The high bit of each byte that is neither a space nor a tab.
-        uint64_t space = w ^ 0x2020202020202020ull, tab = w ^ 0x0909090909090909ull;
-        uint64_t notSpace = (((space & kLow) + kLow) | space) & kHigh;
-        uint64_t notTab = (((tab & kLow) + kLow) | tab) & kHigh;
-        if (uint64_t other = notSpace & notTab)
-            return p + (__builtin_ctzll(other) >> 3);
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        if (unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xFFFFu)
+            return p + __builtin_ctz(other);
     }
+#else
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+#endif
 }
 
 // " alpha" after a texture-stage source word (the padding makes the reads safe).
@@ -725,280 +742,326 @@ void TearDownLexer(ShaderParseContext& context)
 
 // [SECTION] The scanner
 
-int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
+namespace
+{
+// Returned by the scanner's parts that skipped text without finding a token, when they run inside
+// ScanOn's loop: scan on from the cursor.
+const int kScanAgain = -1;
+
+int ScanOn(ShaderParseContext& context, ShaderTokenValue* value);
+
+// What a part that skipped text returns: kScanAgain inside ScanOn's loop, else the token after it.
+inline int Skipped(ShaderParseContext& context, ShaderTokenValue* value, bool inLoop)
+{
+    return inLoop ? kScanAgain : ScanOn(context, value);
+}
+
+// The token of `length` characters at p.
+inline int Take(ShaderParseContext& context, const char* p, size_t length, int token)
+{
+    context.tokenText = std::string_view(p, length);
+    context.scanText.cursor = p + length;
+    return token;
+}
+
+int EndOfText(ShaderParseContext& context, const char* p)
+{
+    context.scanText.cursor = p;
+    context.tokenText = std::string_view();
+    return 0;
+}
+
+// The common scanning is kept apart from its rare and longer cases, each a function of its own,
+// so that a token's usual path saves no registers and calls nothing.
+
+// A word at p: a keyword of the mode, colour-mask letters, or an identifier.
+__attribute__((noinline)) int ScanWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p)
 {
     const KeywordTable& k = Keywords();
     ShaderParseContext::ScanText& s = context.scanText;
-    const char* p = s.cursor;
-    const char* const end = s.end;
-    if (p == nullptr)
+    const char* q = SkipIdChars(p + 1);
+    size_t length = size_t(q - p);
+    // Colour mask letters, when they are the whole run.
+    if (s.mode == kColorMask && IsMaskRun(p, q))
     {
-        context.tokenText = std::string_view();
-        return 0;
+        value->integer = ColorMask(p, length);
+        s.mode = kInitial;
+        return Take(context, p, length, TOK_CMASKVAL);
     }
-    int token = 0;
-    size_t length = 1;
-    for (;;)
+    const WordAction* action = k.Find(p, length, s.mode);
+    if (action == nullptr)
     {
-        char c = *p;
+        value->text = ShaderTextView{p, length};
+        return Take(context, p, length, TOK_IDENTIFIER);
+    }
+    int token = action->token;
+    if (action->value >= 0)
+        value->integer = action->value;
+    // Texture-stage sources followed by " alpha" are their alpha forms.
+    if (token == TOK_SRC && FollowedByAlpha(q))
+    {
+        value->integer = action->value + 4;
+        length += 6;
+    }
+    if (action->next == kMatrixReference)
+    {
+        context.lastState = s.mode;
+        s.mode = kMatrixRef;
+    }
+    else if (action->next >= 0)
+        s.mode = action->next;
+    return Take(context, p, length, token);
+}
 
-        // The modes scanned apart: block comments, depth write and colour material.
-        if (s.mode >= kZWrite)
+// A word starting with '#': a "#line N" directive (skipped, setting the line counter) or a word.
+__attribute__((noinline)) int ScanHashWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p,
+                                           bool inLoop)
+{
+    int line = 0;
+    if (size_t n = LineDirectiveLength(p, context.scanText.end, &line))
+    {
+        context.line = line;
+        context.scanText.cursor = p + n;
+        return Skipped(context, value, inLoop);
+    }
+    return ScanWord(context, value, p);
+}
+
+// A digit at p: "2d" or "3d" where they are words, colour-mask letters from a '0' on, or a number.
+__attribute__((noinline)) int ScanDigit(ShaderParseContext& context, ShaderTokenValue* value, const char* p)
+{
+    const KeywordTable& k = Keywords();
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char c = *p;
+    if ((c == '2' || c == '3') && (p[1] | 0x20) == 'd')
+    {
+        if (const WordAction* action = k.Find(p, 2, s.mode))
         {
-            // Block comments: up to "*/", counting line breaks.
-            if (s.mode == kComment)
-            {
-                if (c == '*' && p[1] == '/')
-                {
-                    p += 2;
-                    s.mode = context.commentReturn;
-                }
-                else if (c == '\r' || c == '\n')
-                {
-                    p = SkipBreak(p, c);
-                    ++context.line;
-                }
-                else if (p >= end)
-                {
-                    context.SyntaxError("Block comment not closed (EOF in comment)");
-                    s.mode = kInitial;
-                    break;
-                }
-                else
-                    ++p;
-                continue;
-            }
+            value->integer = action->value;
+            if (action->next >= 0)
+                s.mode = action->next;
+            return Take(context, p, 2, action->token);
+        }
+    }
+    size_t length = ScanNumber(p, &value->number);
+    // Colour mask letters from a '0' on, when they run at least as far as the number.
+    if (s.mode == kColorMask && c == '0')
+    {
+        const char* q = p;
+        while (k.Class(*q) & kMaskLetter)
+            ++q;
+        if (size_t(q - p) >= length)
+        {
+            length = size_t(q - p);
+            value->integer = ColorMask(p, length);
+            s.mode = kInitial;
+            return Take(context, p, length, TOK_CMASKVAL);
+        }
+    }
+    return Take(context, p, length, TOK_NUMBER);
+}
 
-            // Depth write and colour material: the mode's words, anything else echoed.
-            if (s.mode == kZWrite || s.mode == kColorMaterial)
+// The characters whose token depends on what follows or on the mode: numbers from '-' or '.',
+// comments, strings, property references.
+__attribute__((noinline)) int ScanOther(ShaderParseContext& context, ShaderTokenValue* value, const char* p,
+                                        bool inLoop)
+{
+    const KeywordTable& k = Keywords();
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char c = *p;
+    switch (c)
+    {
+    case '-':
+    case '.':
+        if (size_t length = ScanNumber(p, &value->number))
+            return Take(context, p, length, TOK_NUMBER);
+        return Take(context, p, 1, c);
+    case '/':
+        if (p[1] == '/')
+        {
+            // Line comment (a zero byte inside it is part of it).
+            const char* const end = s.end;
+            p += 2;
+            while ((*p != '\n' && *p != '\r' && *p != 0) || (*p == 0 && p < end))
+                ++p;
+            s.cursor = p;
+            return Skipped(context, value, inLoop);
+        }
+        if (p[1] == '*')
+        {
+            context.commentReturn = s.mode;
+            s.mode = kComment;
+            s.cursor = p + 2;
+            return Skipped(context, value, inLoop);
+        }
+        return Take(context, p, 1, '/');
+    case '"':
+    {
+        const char* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(s.end - p - 1)));
+        if (close == nullptr)
+            return Take(context, p, 1, '"');
+        size_t length = size_t(close - p) + 1;
+        value->text = ShaderTextView{p + 1, length - 2};
+        return Take(context, p, length, TOK_STRING);
+    }
+    case '[':
+    {
+        // A property reference: "[" identifier "]".
+        const char* q = p + 1;
+        if (k.Start(*q) == kStartWord)
+        {
+            ++q;
+            while (k.Class(*q) & kIdChar)
+                ++q;
+            if (*q == ']')
             {
-                if (p >= end)
-                    break;
-                const WordRule* rule = PrefixWord(s.mode, p, end, &length);
-                if (rule == nullptr)
-                {
-                    // The run of characters up to the next word (or the end) is echoed at once.
-                    const char* run = p;
-                    do
-                        ++p;
-                    while (p < end && PrefixWord(s.mode, p, end, &length) == nullptr);
-                    Echo(run, size_t(p - run));
-                    continue;
-                }
-                s.mode = rule->next;
-                value->integer = rule->value;
-                token = rule->token;
-                break;
+                size_t length = size_t(q - p) + 1;
+                value->text = ShaderTextView{p + 1, length - 2};
+                if (s.mode == kMatrixRef)
+                    s.mode = context.lastState;
+                return Take(context, p, length, TOK_PROPREF);
             }
         }
+        return Take(context, p, 1, '[');
+    }
+    default:
+        return Take(context, p, 1, (unsigned char)c);
+    }
+}
 
-        // Blanks and line breaks keep the mode (none of those scanned apart above), so the character
-        // after them is dispatched at once.
-    next_in_mode:
+// The modes scanned apart: block comments, depth write and colour material.
+__attribute__((noinline)) int ScanModeApart(ShaderParseContext& context, ShaderTokenValue* value, bool inLoop)
+{
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char* p = s.cursor;
+    const char* const end = s.end;
+    // Block comments: up to "*/", counting line breaks.
+    if (s.mode == kComment)
+    {
+        for (;;)
+        {
+            char c = *p;
+            if (c == '*' && p[1] == '/')
+            {
+                s.mode = context.commentReturn;
+                s.cursor = p + 2;
+                return Skipped(context, value, inLoop);
+            }
+            if (c == '\r' || c == '\n')
+            {
+                p = SkipBreak(p, c);
+                ++context.line;
+            }
+            else if (p >= end)
+            {
+                context.SyntaxError("Block comment not closed (EOF in comment)");
+                s.mode = kInitial;
+                return EndOfText(context, p);
+            }
+            else
+                ++p;
+        }
+    }
+    // Depth write and colour material: the mode's words, anything else echoed.
+    for (;;)
+    {
+        if (p >= end)
+            return EndOfText(context, p);
+        size_t length = 1;
+        const WordRule* rule = PrefixWord(s.mode, p, end, &length);
+        if (rule != nullptr)
+        {
+            s.mode = rule->next;
+            value->integer = rule->value;
+            return Take(context, p, length, rule->token);
+        }
+        // The run of characters up to the next word (or the end) is echoed at once.
+        const char* run = p;
+        do
+            ++p;
+        while (p < end && PrefixWord(s.mode, p, end, &length) == nullptr);
+        Echo(run, size_t(p - run));
+    }
+}
+
+// One scan from the cursor: a token, the end (0), or (inside ScanOn's loop) kScanAgain. Its usual
+// paths call nothing, and its rare parts are called last, so a token costs no saved registers.
+inline int ScanToken(ShaderParseContext& context, ShaderTokenValue* value, bool inLoop)
+{
+    const KeywordTable& k = Keywords();
+    ShaderParseContext::ScanText& s = context.scanText;
+    if (s.mode >= kZWrite)
+        return ScanModeApart(context, value, inLoop);
+    // Blanks and line breaks keep the mode (none of those scanned apart above), so the character
+    // after them is dispatched at once.
+    const char* p = s.cursor;
+    for (;;)
+    {
+        const char c = *p;
         switch (k.Start(c))
         {
         case kStartBlank:
             ++p;
             while (*p == ' ' || *p == '\t')
                 ++p;
-            c = *p;
-            goto next_in_mode;
+            continue;
         case kStartBreak:
             p = SkipBlanks(SkipBreak(p, c));
             ++context.line;
-            c = *p;
-            goto next_in_mode;
+            continue;
         case kStartSingle:
-            token = (unsigned char)c;
-            break;
-        case kStartNul:
-            if (p >= end)
-                break;
-            token = TOK_BADCHAR;
-            break;
-        case kStartWord:
-        {
-            // "#line N" sets the line counter.
-            if (c == '#')
+            return Take(context, p, 1, (unsigned char)c);
+        case kStartBrace:
+            if (c == '{')
             {
-                int line = 0;
-                if (size_t n = LineDirectiveLength(p, end, &line))
-                {
-                    context.line = line;
-                    p += n;
-                    continue;
-                }
-            }
-            const char* q = p + 1;
-            while (k.Class(*q) & kIdChar)
-                ++q;
-            length = size_t(q - p);
-            // Colour mask letters, when they are the whole run.
-            if (s.mode == kColorMask && IsMaskRun(p, q))
-            {
-                value->integer = ColorMask(p, length);
-                s.mode = kInitial;
-                token = TOK_CMASKVAL;
-                break;
-            }
-            const WordAction* action = k.Find(p, length, s.mode);
-            if (action == nullptr)
-            {
-                value->text = ShaderTextView{p, length};
-                token = TOK_IDENTIFIER;
-                break;
-            }
-            token = action->token;
-            if (action->value >= 0)
-                value->integer = action->value;
-            // Texture-stage sources followed by " alpha" are their alpha forms.
-            if (token == TOK_SRC && FollowedByAlpha(q))
-            {
-                value->integer = action->value + 4;
-                length += 6;
-            }
-            if (action->next == kMatrixReference)
-            {
-                context.lastState = s.mode;
-                s.mode = kMatrixRef;
-            }
-            else if (action->next >= 0)
-                s.mode = action->next;
-            break;
-        }
-        case kStartDigit:
-        {
-            // "2d" and "3d", where they are words.
-            if ((c == '2' || c == '3') && (p[1] | 0x20) == 'd')
-            {
-                if (const WordAction* action = k.Find(p, 2, s.mode))
-                {
-                    value->integer = action->value;
-                    if (action->next >= 0)
-                        s.mode = action->next;
-                    token = action->token;
-                    length = 2;
-                    break;
-                }
-            }
-            length = ScanNumber(p, &value->number);
-            token = TOK_NUMBER;
-            // Colour mask letters from a '0' on, when they run at least as far as the number.
-            if (s.mode == kColorMask && c == '0')
-            {
-                const char* q = p;
-                while (k.Class(*q) & kMaskLetter)
-                    ++q;
-                if (size_t(q - p) >= length)
-                {
-                    length = size_t(q - p);
-                    value->integer = ColorMask(p, length);
-                    s.mode = kInitial;
-                    token = TOK_CMASKVAL;
-                }
-            }
-            break;
-        }
-        case kStartOther:
-            switch (c)
-            {
-            case '-':
-            case '.':
-                length = ScanNumber(p, &value->number);
-                if (length > 0)
-                    token = TOK_NUMBER;
-                else
-                {
-                    length = 1;
-                    token = c;
-                }
-                break;
-            case '/':
-                if (p[1] == '/')
-                {
-                    // Line comment (a zero byte inside it is part of it).
-                    p += 2;
-                    while ((*p != '\n' && *p != '\r' && *p != 0) || (*p == 0 && p < end))
-                        ++p;
-                    continue;
-                }
-                if (p[1] == '*')
-                {
-                    context.commentReturn = s.mode;
-                    s.mode = kComment;
-                    p += 2;
-                    continue;
-                }
-                token = '/';
-                break;
-            case '"':
-            {
-                const char* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(end - p - 1)));
-                if (close == nullptr)
-                {
-                    token = '"';
-                    break;
-                }
-                length = size_t(close - p) + 1;
-                value->text = ShaderTextView{p + 1, length - 2};
-                token = TOK_STRING;
-                break;
-            }
-            case '[':
-            {
-                // A property reference: "[" identifier "]".
-                const char* q = p + 1;
-                if (k.Start(*q) == kStartWord)
-                {
-                    ++q;
-                    while (k.Class(*q) & kIdChar)
-                        ++q;
-                    if (*q == ']')
-                    {
-                        length = size_t(q - p) + 1;
-                        value->text = ShaderTextView{p + 1, length - 2};
-                        token = TOK_PROPREF;
-                        if (s.mode == kMatrixRef)
-                            s.mode = context.lastState;
-                        break;
-                    }
-                }
-                token = '[';
-                break;
-            }
-            case '{':
                 if (s.mode == kMatrixRef)
                     s.mode = kMatrixOps;
-                token = '{';
-                break;
-            case '}':
-                if (s.mode == kTexStage || s.mode == kFog)
-                    s.mode = kInitial;
-                else if (s.mode == kMatrixOps)
-                    s.mode = context.lastState;
-                token = '}';
-                break;
-            default:
-                token = (unsigned char)c;
-                break;
             }
-            break;
+            else if (s.mode == kTexStage || s.mode == kFog)
+                s.mode = kInitial;
+            else if (s.mode == kMatrixOps)
+                s.mode = context.lastState;
+            return Take(context, p, 1, (unsigned char)c);
+        case kStartWord:
+            if (c == '#')
+                return ScanHashWord(context, value, p, inLoop);
+            return ScanWord(context, value, p);
+        case kStartDigit:
+            return ScanDigit(context, value, p);
+        case kStartNul:
+            if (p >= s.end)
+                return EndOfText(context, p);
+            return Take(context, p, 1, TOK_BADCHAR);
+        case kStartOther:
+            return ScanOther(context, value, p, inLoop);
         default: // the table holds no other class
             __builtin_unreachable();
         }
-        break;
     }
-    if (token == 0)
+}
+// Scans on after skipped text until a token or the end, in a loop (so that a run of comments
+// nests no calls).
+__attribute__((noinline)) int ScanOn(ShaderParseContext& context, ShaderTokenValue* value)
+{
+    for (;;)
     {
-        // End of text.
-        s.cursor = p;
+        int token = ScanToken(context, value, true);
+        if (token != kScanAgain)
+            return token;
+    }
+}
+} // namespace
+
+int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
+{
+    if (context.scanText.cursor == nullptr)
+    {
         context.tokenText = std::string_view();
         return 0;
     }
-    context.tokenText = std::string_view(p, length);
-    s.cursor = p + length;
-    return token;
+    return ScanToken(context, value, false);
 }
+
 // [SECTION] Token names
 
 namespace
