@@ -992,53 +992,53 @@ inline int ScanToken(ShaderParseContext& context, ShaderTokenValue* value, bool 
     ShaderParseContext::ScanText& s = context.scanText;
     if (s.mode >= kZWrite)
         return ScanModeApart(context, value, inLoop);
-    // Blanks and line breaks keep the mode (none of those scanned apart above), so the character
-    // after them is dispatched at once.
+    // Blanks and line breaks keep the mode (none of those scanned apart above).
     const char* p = s.cursor;
+    char c = *p;
     for (;;)
     {
-        const char c = *p;
-        switch (k.Start(c))
-        {
-        case kStartBlank:
-            ++p;
-            while (*p == ' ' || *p == '\t')
-                ++p;
-            continue;
-        case kStartBreak:
-            p = SkipBlanks(SkipBreak(p, c));
-            ++context.line;
-            continue;
-        case kStartSingle:
-            return Take(context, p, 1, (unsigned char)c);
-        case kStartBrace:
-            if (c == '{')
-            {
-                if (s.mode == kMatrixRef)
-                    s.mode = kMatrixOps;
-            }
-            else if (s.mode == kTexStage || s.mode == kFog)
-                s.mode = kInitial;
-            else if (s.mode == kMatrixOps)
-                s.mode = context.lastState;
-            return Take(context, p, 1, (unsigned char)c);
-        case kStartWord:
-            if (c == '#')
-                return ScanHashWord(context, value, p, inLoop);
-            return ScanWord(context, value, p);
-        case kStartDigit:
-            return ScanDigit(context, value, p);
-        case kStartNul:
-            if (p >= s.end)
-                return EndOfText(context, p);
-            return Take(context, p, 1, TOK_BADCHAR);
-        case kStartOther:
-            return ScanOther(context, value, p, inLoop);
-        default: // the table holds no other class
-            __builtin_unreachable();
-        }
+        while (c == ' ' || c == '\t')
+            c = *++p;
+        if (c != '\n' && c != '\r')
+            break;
+        p = SkipBlanks(SkipBreak(p, c));
+        ++context.line;
+        c = *p;
     }
+    // The token's first character, by tests in the order of their frequency (conditional branches
+    // are better predicted than one jump through a table).
+    const uint8_t start = k.Start(c);
+    if (start == kStartWord)
+    {
+        if (c == '#')
+            return ScanHashWord(context, value, p, inLoop);
+        return ScanWord(context, value, p);
+    }
+    if (start == kStartSingle)
+        return Take(context, p, 1, (unsigned char)c);
+    if (start == kStartBrace)
+    {
+        if (c == '{')
+        {
+            if (s.mode == kMatrixRef)
+                s.mode = kMatrixOps;
+        }
+        else if (s.mode == kTexStage || s.mode == kFog)
+            s.mode = kInitial;
+        else if (s.mode == kMatrixOps)
+            s.mode = context.lastState;
+        return Take(context, p, 1, (unsigned char)c);
+    }
+    if (start == kStartDigit)
+        return ScanDigit(context, value, p);
+    if (start == kStartOther)
+        return ScanOther(context, value, p, inLoop);
+    // A zero byte: the end of the text, or a character of its own.
+    if (p >= s.end)
+        return EndOfText(context, p);
+    return Take(context, p, 1, TOK_BADCHAR);
 }
+
 // Scans on after skipped text until a token or the end, in a loop (so that a run of comments
 // nests no calls).
 __attribute__((noinline)) int ScanOn(ShaderParseContext& context, ShaderTokenValue* value)
