@@ -468,33 +468,28 @@ float ParseNumber(const char* text, size_t length)
 // The number at p, -?([0-9]+"."?[0-9]*|"."[0-9]+), into *value; its length, 0 when there is none.
 // Short numbers are converted directly: an integer below 2^24 over a power of ten up to 10^10 is
 // one correctly rounded division of two exact floats, the same value the full conversion gives.
-size_t ScanNumber(const char* p, float* value)
+inline size_t ScanNumber(const char* p, float* value)
 {
     static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const char* q = p;
-    bool negative = *q == '-';
-    if (negative)
-        ++q;
+    const bool negative = *p == '-';
+    const char* const digits = p + (negative ? 1 : 0);
+    const char* q = digits;
     uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    if (*q >= '0' && *q <= '9')
+    for (unsigned d; (d = unsigned(uint8_t(*q)) - '0') < 10; ++q)
+        mantissa = mantissa * 10 + d;
+    const char* const point = q;
+    size_t fraction = 0;
+    if (*q == '.')
     {
-        for (; *q >= '0' && *q <= '9'; ++q, ++digits)
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-        if (*q == '.')
-            for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
-                mantissa = mantissa * 10 + uint64_t(*q - '0');
+        for (unsigned d; (d = unsigned(uint8_t(*++q)) - '0') < 10;)
+            mantissa = mantissa * 10 + d;
+        fraction = size_t(q - point) - 1;
     }
-    else if (*q == '.' && q[1] >= '0' && q[1] <= '9')
-    {
-        for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-    }
-    else
+    // Digits before the point, or after it.
+    if (point == digits && fraction == 0)
         return 0;
     size_t length = size_t(q - p);
-    if (digits <= 18 && mantissa < (uint64_t(1) << 24) && fraction <= 10)
+    if (size_t(point - digits) + fraction <= 18 && mantissa < (uint64_t(1) << 24) && fraction <= 10)
     {
         float f = float(mantissa) / kPowers[fraction];
         *value = negative ? -f : f;
