@@ -678,6 +678,8 @@ void TakeBuffer(ShaderParseContext::ScanText& text, size_t size)
 
 // [SECTION] The scanner's life cycle
 
+const char kNoShaderText[kTextPadding] = {};
+
 bool CreateShaderScanner(ShaderParseContext& context)
 {
     RecycleBuffer(context.scanText);
@@ -990,19 +992,19 @@ inline int ScanToken(ShaderParseContext& context, ShaderTokenValue* value, bool 
     // Blanks and line breaks keep the mode (none of those scanned apart above).
     const char* p = s.cursor;
     char c = *p;
+    uint8_t start = k.Start(c);
     for (;;)
     {
-        while (c == ' ' || c == '\t')
-            c = *++p;
-        if (c != '\n' && c != '\r')
+        while (start == kStartBlank)
+            start = k.Start(c = *++p);
+        if (start != kStartBreak)
             break;
         p = SkipBlanks(SkipBreak(p, c));
         ++context.line;
-        c = *p;
+        start = k.Start(c = *p);
     }
     // The token's first character, by tests in the order of their frequency (conditional branches
     // are better predicted than one jump through a table).
-    const uint8_t start = k.Start(c);
     if (start == kStartWord)
     {
         if (c == '#')
@@ -1049,11 +1051,6 @@ __attribute__((noinline)) int ScanOn(ShaderParseContext& context, ShaderTokenVal
 
 int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
 {
-    if (context.scanText.cursor == nullptr)
-    {
-        context.tokenText = std::string_view();
-        return 0;
-    }
     return ScanToken(context, value, false);
 }
 
