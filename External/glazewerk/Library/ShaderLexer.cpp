@@ -16,12 +16,14 @@
 
 #include "External/glazewerk/Library/ShaderLexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -60,7 +62,8 @@ enum
 {
     kStay = -1,
     kBackToLastState = -2,  // the mode before the matrix reference
-    kMatrixReference = -3   // to the matrix-reference mode, remembering the current one
+    kMatrixReference = -3,  // to the matrix-reference mode, remembering the current one
+    kPlain = -4             // (in the table) stays, and has no value: the word is its token alone
 };
 
 // One keyword rule: the word (lower case), the modes it is matched in, its token and value.
@@ -358,6 +361,7 @@ public:
             std::snprintf(word, sizeof(word), "attr%d", i);
             Add(word, WordRule{nullptr, Bit(kBindMode), TOK_CHANNELTARGET, 13 + i, kInitial});
         }
+        BuildShortSlots();
         // The echoing modes' words, for prefix matching.
         for (const WordRule& rule : kWordRules)
             for (int mode : {int(kZWrite), int(kColorMaterial)})
@@ -371,27 +375,24 @@ public:
     const std::vector<PrefixRule>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
 
     // The rule of the word at p (ID characters, read with the padding after the text) in the
-    // mode, or null.
-    const WordAction* Find(const char* p, size_t length, int mode) const
+    // mode, or null: for words of one block (up to eight letters, most words), which have a slot
+    // each in a table of their own, and for longer ones.
+    const WordAction* FindShort(const char* p, size_t length, int mode) const
+    {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof(w));
+        w = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
+        // Word 0, in the empty slots, has length 0 and matches nothing.
+        int word = m_ShortSlots[ShortSlot(w, length, m_ShortMultiplier)];
+        if (m_Lengths[word] == length && m_Words[word].w[0] == w)
+            return Action(word, mode);
+        return nullptr;
+    }
+
+    const WordAction* FindLong(const char* p, size_t length, int mode) const
     {
         if (length > kMaxWordLength)
             return nullptr;
-        // Most words fit one block: the other two are then zero, which the short path uses.
-        if (length <= 8)
-        {
-            uint64_t w;
-            std::memcpy(&w, p, sizeof(w));
-            w = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
-            WordBlocks b = {{w, 0, 0}};
-            for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
-            {
-                int word = m_Slots[slot];
-                if (word == 0)
-                    return nullptr;
-                if (m_Lengths[word] == length && m_Words[word].w[0] == w)
-                    return Action(word, mode);
-            }
-        }
         WordBlocks b = LoadWord(p, length, m_Masks);
         for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
         {
@@ -406,6 +407,41 @@ public:
 private:
     static const uint32_t kSize = 1024, kMask = kSize - 1;
     static const int kMaxWords = 256;
+    // The table of the words of one block: the multiplier of its hash is chosen, when the table
+    // is built, so that no two of them share a slot.
+    static const int kShortSlotBits = 12;
+
+    static uint32_t ShortSlot(uint64_t block, size_t length, uint64_t multiplier)
+    {
+        return uint32_t(((block ^ length) * multiplier) >> (64 - kShortSlotBits));
+    }
+
+    void BuildShortSlots()
+    {
+        for (uint64_t seed = 1;; ++seed)
+        {
+            // The next odd multiplier of a fixed sequence (splitmix64's mixer).
+            uint64_t m = seed * 0x9e3779b97f4a7c15ull;
+            m = (m ^ (m >> 30)) * 0xbf58476d1ce4e5b9ull;
+            m = (m ^ (m >> 27)) * 0x94d049bb133111ebull;
+            m = (m ^ (m >> 31)) | 1;
+            std::fill(std::begin(m_ShortSlots), std::end(m_ShortSlots), uint16_t(0));
+            bool clash = false;
+            for (int word = 1; word <= m_WordCount && !clash; ++word)
+            {
+                if (m_Lengths[word] > 8)
+                    continue;
+                uint16_t& slot = m_ShortSlots[ShortSlot(m_Words[word].w[0], m_Lengths[word], m)];
+                clash = slot != 0;
+                slot = uint16_t(word);
+            }
+            if (!clash)
+            {
+                m_ShortMultiplier = m;
+                return;
+            }
+        }
+    }
 
     const WordAction* Action(int word, int mode) const
     {
@@ -431,7 +467,10 @@ private:
         WordAction* actions = m_Actions[m_Slots[slot]];
         for (int mode = 0; mode < kModeCount; ++mode)
             if ((rule.modes & Bit(mode)) != 0 && actions[mode].token == 0)
-                actions[mode] = WordAction{int16_t(rule.token), int8_t(rule.value), int8_t(rule.next)};
+                actions[mode] = WordAction{int16_t(rule.token), int8_t(rule.value),
+                                           int8_t(rule.value < 0 && rule.next == kStay && rule.token != TOK_SRC
+                                                      ? kPlain
+                                                      : rule.next)};
     }
 
     uint8_t m_Class[256];
@@ -440,6 +479,8 @@ private:
     BlockMasks m_Masks;
     std::vector<PrefixRule> m_PrefixWords[2];
     uint16_t m_Slots[kSize] = {};
+    uint16_t m_ShortSlots[1 << kShortSlotBits] = {};
+    uint64_t m_ShortMultiplier = 0;
     int m_WordCount = 0;
     WordBlocks m_Words[kMaxWords] = {};
     uint8_t m_Lengths[kMaxWords] = {};
@@ -771,31 +812,24 @@ int EndOfText(ShaderParseContext& context, const char* p)
 // The common scanning is kept apart from its rare and longer cases, each a function of its own,
 // so that a token's usual path saves no registers and calls nothing.
 
-// A word at p: a keyword of the mode, colour-mask letters, or an identifier.
-__attribute__((noinline)) int ScanWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p)
+// The token of the word of `length` characters at p, whose rule in the current mode is `action`
+// (null: an identifier).
+inline int TakeWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p, size_t length,
+                    const WordAction* action)
 {
-    const KeywordTable& k = Keywords();
     ShaderParseContext::ScanText& s = context.scanText;
-    const char* q = SkipIdChars(p + 1);
-    size_t length = size_t(q - p);
-    // Colour mask letters, when they are the whole run.
-    if (s.mode == kColorMask && IsMaskRun(p, q))
-    {
-        value->integer = ColorMask(p, length);
-        s.mode = kInitial;
-        return Take(context, p, length, TOK_CMASKVAL);
-    }
-    const WordAction* action = k.Find(p, length, s.mode);
     if (action == nullptr)
     {
         value->text = ShaderTextView{p, length};
         return Take(context, p, length, TOK_IDENTIFIER);
     }
     int token = action->token;
+    if (action->next == kPlain)
+        return Take(context, p, length, token);
     if (action->value >= 0)
         value->integer = action->value;
     // Texture-stage sources followed by " alpha" are their alpha forms.
-    if (token == TOK_SRC && FollowedByAlpha(q))
+    if (token == TOK_SRC && FollowedByAlpha(p + length))
     {
         value->integer = action->value + 4;
         length += 6;
@@ -808,6 +842,32 @@ __attribute__((noinline)) int ScanWord(ShaderParseContext& context, ShaderTokenV
     else if (action->next >= 0)
         s.mode = action->next;
     return Take(context, p, length, token);
+}
+
+// A word of more than eight characters (apart: its look-up needs registers that the short words'
+// path then does not save).
+__attribute__((noinline)) int ScanLongWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p,
+                                           size_t length)
+{
+    return TakeWord(context, value, p, length, Keywords().FindLong(p, length, context.scanText.mode));
+}
+
+// A word at p: a keyword of the mode, colour-mask letters, or an identifier.
+__attribute__((noinline)) int ScanWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p)
+{
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char* q = SkipIdChars(p + 1);
+    size_t length = size_t(q - p);
+    // Colour mask letters, when they are the whole run.
+    if (s.mode == kColorMask && IsMaskRun(p, q))
+    {
+        value->integer = ColorMask(p, length);
+        s.mode = kInitial;
+        return Take(context, p, length, TOK_CMASKVAL);
+    }
+    if (length > 8)
+        return ScanLongWord(context, value, p, length);
+    return TakeWord(context, value, p, length, Keywords().FindShort(p, length, s.mode));
 }
 
 // A word starting with '#': a "#line N" directive (skipped, setting the line counter) or a word.
@@ -832,7 +892,7 @@ __attribute__((noinline)) int ScanDigit(ShaderParseContext& context, ShaderToken
     const char c = *p;
     if ((c == '2' || c == '3') && (p[1] | 0x20) == 'd')
     {
-        if (const WordAction* action = k.Find(p, 2, s.mode))
+        if (const WordAction* action = k.FindShort(p, 2, s.mode))
         {
             value->integer = action->value;
             if (action->next >= 0)
