@@ -139,6 +139,17 @@ TEST(ShaderLexer, WordsAtTheirEdges)
         {"Bind \"v\", TexCoord3 Bind \"w\", attr16", "BIND STRING:v ',' CHANNELTARGET=8 BIND STRING:w ',' IDENTIFIER:attr16"},
         // "2D" opens the texture-stage mode, where "3d" stays a word even before a letter or digit.
         {"2D 3dx 2d2", "TEXDIM=2 TEXDIM=3 IDENTIFIER:x TEXDIM=2 NUMBER#2."},
+        // The characters beside each range of word characters, and bytes with the high bit set, end a word.
+        {"x@y x`y x{y} x/y x:y Z[_]", "IDENTIFIER:x '@' IDENTIFIER:y IDENTIFIER:x '`' IDENTIFIER:y IDENTIFIER:x '{' "
+                                      "IDENTIFIER:y '}' IDENTIFIER:x '/' IDENTIFIER:y IDENTIFIER:x ':' IDENTIFIER:y "
+                                      "IDENTIFIER:Z PROPREF:_"},
+        {"x\x7fy x\xc1y x\xdb",
+         "IDENTIFIER:x '\x7f' IDENTIFIER:y IDENTIFIER:x '\xc1' IDENTIFIER:y IDENTIFIER:x '\xdb'"},
+        // Words of sixteen characters and more, to the end of the text.
+        {"abcdefghijklmnop abcdefghijklmnopq SeparateSpecularX 09az_#AZ",
+         "IDENTIFIER:abcdefghijklmnop IDENTIFIER:abcdefghijklmnopq IDENTIFIER:SeparateSpecularX NUMBER#9. "
+         "IDENTIFIER:az_#AZ"},
+        {"abcdefghijklmnopqrstuvwxyzABCDEF0123456789_#z", "IDENTIFIER:abcdefghijklmnopqrstuvwxyzABCDEF0123456789_#z"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Describe(c.text), c.tokens) << c.text;

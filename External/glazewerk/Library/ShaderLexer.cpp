@@ -647,13 +647,31 @@ inline const char* SkipBreak(const char* p, char c)
     return p + ((p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1);
 }
 
-// Past the ID characters [a-zA-Z0-9_#] from p on.
+// Past the ID characters [a-zA-Z0-9_#] from p on, sixteen bytes at a time where the processor has
+// SSE2 (the padding makes the reads safe): a word then ends with no mispredicted loop exit.
 inline const char* SkipIdChars(const char* p)
 {
+#if defined(__SSE2__)
+    for (;; p += 16)
+    {
+        // Range tests by signed compares: x in [lo, lo + n) when x + (128 - lo) < n - 128.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        __m128i letter =
+            _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(char(128 - 'a'))), _mm_set1_epi8(char(26 - 128)));
+        __m128i digit =
+            _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(128 - '0'))), _mm_set1_epi8(char(10 - 128)));
+        __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('#')));
+        __m128i id = _mm_or_si128(_mm_or_si128(letter, digit), mark);
+        if (unsigned other = ~unsigned(_mm_movemask_epi8(id)) & 0xFFFFu)
+            return p + __builtin_ctz(other);
+    }
+#else
     const KeywordTable& k = Keywords();
     while (k.Class(*p) & kIdChar)
         ++p;
     return p;
+#endif
 }
 
 // Past the blanks at p, sixteen bytes at a time where the processor has SSE2 (the padding makes the
