@@ -94,6 +94,33 @@ TEST(FastPropertyName, NamesByLengthMatchTheirCStringForm)
     EXPECT_EQ(GetFastPropertyNameCount(), count);
 }
 
+// Names are read in blocks by their length: at every length, with a NUL anywhere or none, a name
+// given by length is the same name as its part before the NUL.
+TEST(FastPropertyName, NamesOfEveryLengthMatchTheirCStringForm)
+{
+    const std::string letters = "_abcdefghijklmnopqrstuvwxyz";
+    for (size_t length : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u})
+    {
+        std::string text = "_L" + std::to_string(length) + letters;
+        text.resize(length);
+        FastPropertyName whole;
+        whole.Init(text.data(), length);
+        EXPECT_EQ(whole, FastPropertyName(text.c_str())) << text;
+        EXPECT_EQ(whole.GetName(), text);
+        for (size_t nul : {size_t(0), size_t(1), length / 2, length - 1})
+        {
+            if (nul >= length)
+                continue;
+            std::string cut = text;
+            cut[nul] = '\0';
+            FastPropertyName name;
+            name.Init(cut.data(), length);
+            EXPECT_EQ(name, FastPropertyName(cut.c_str())) << text << " cut at " << nul;
+            EXPECT_EQ(name.GetName(), text.substr(0, nul));
+        }
+    }
+}
+
 TEST(FastPropertyName, CommonNamesAreInterned)
 {
     EXPECT_STREQ(kCommonMatrixProps[kSpotlightProjectionMatrixB0].GetName(), "_SpotlightProjectionMatrixB0");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "External/glazewerk/Library/GlazewerkRuntime.h"
@@ -137,6 +139,17 @@ TEST(ShaderLexer, WordsAtTheirEdges)
         {"Bind \"v\", TexCoord3 Bind \"w\", attr16", "BIND STRING:v ',' CHANNELTARGET=8 BIND STRING:w ',' IDENTIFIER:attr16"},
         // "2D" opens the texture-stage mode, where "3d" stays a word even before a letter or digit.
         {"2D 3dx 2d2", "TEXDIM=2 TEXDIM=3 IDENTIFIER:x TEXDIM=2 NUMBER#2."},
+        // The characters beside each range of word characters, and bytes with the high bit set, end a word.
+        {"x@y x`y x{y} x/y x:y Z[_]", "IDENTIFIER:x '@' IDENTIFIER:y IDENTIFIER:x '`' IDENTIFIER:y IDENTIFIER:x '{' "
+                                      "IDENTIFIER:y '}' IDENTIFIER:x '/' IDENTIFIER:y IDENTIFIER:x ':' IDENTIFIER:y "
+                                      "IDENTIFIER:Z PROPREF:_"},
+        {"x\x7fy x\xc1y x\xdb",
+         "IDENTIFIER:x '\x7f' IDENTIFIER:y IDENTIFIER:x '\xc1' IDENTIFIER:y IDENTIFIER:x '\xdb'"},
+        // Words of sixteen characters and more, to the end of the text.
+        {"abcdefghijklmnop abcdefghijklmnopq SeparateSpecularX 09az_#AZ",
+         "IDENTIFIER:abcdefghijklmnop IDENTIFIER:abcdefghijklmnopq IDENTIFIER:SeparateSpecularX NUMBER#9. "
+         "IDENTIFIER:az_#AZ"},
+        {"abcdefghijklmnopqrstuvwxyzABCDEF0123456789_#z", "IDENTIFIER:abcdefghijklmnopqrstuvwxyzABCDEF0123456789_#z"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Describe(c.text), c.tokens) << c.text;
@@ -205,8 +218,8 @@ TEST(ShaderLexer, DepthWriteModeEchoesWhatItSkips)
     EXPECT_EQ(tokens, "ZWRITE ZWRITEMODE=1");
 }
 
-// Echoed runs come out whole, without the zero bytes among them, before the console messages of
-// the parse that follows them, and by the time the parse returns.
+// Echoed runs come out whole, without the zero bytes among them, and before the console messages of
+// the parse that follows them.
 TEST(ShaderLexer, EchoKeepsItsPlaceAmongConsoleMessages)
 {
     struct Case
@@ -238,6 +251,22 @@ TEST(ShaderLexer, EchoKeepsItsPlaceAmongConsoleMessages)
     ASSERT_NE(echo, std::string::npos) << out;
     ASSERT_NE(error, std::string::npos) << out;
     EXPECT_LT(echo, error) << out;
+}
+
+// A parse that echoes writes nothing itself: the echo waits in the console stream's buffer, which
+// the next console message or the exit sends on (a write per parse was most of a short parse's time
+// on a terminal or a pipe).
+TEST(ShaderLexer, AParseLeavesItsEchoToTheConsoleStream)
+{
+    InitGlazewerk();
+    ClearParseErrors();
+    StdoutCapture console;
+    std::unique_ptr<IntShader> shader(ParseShader("Shader \"E\" { SubShader { Pass { ZWrite   Off } } }"));
+    ASSERT_NE(shader, nullptr);
+    struct stat written;
+    ASSERT_EQ(fstat(1, &written), 0);
+    EXPECT_EQ(written.st_size, 0);
+    EXPECT_EQ(console.Finish(), "   ");
 }
 
 TEST(ShaderLexer, UnclosedBlockCommentIsAnErrorWithItsLine)

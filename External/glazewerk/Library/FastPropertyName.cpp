@@ -30,14 +30,28 @@ class NameIndex
 public:
     NameIndex() : m_Slots(64, Slot{0, 0, -1}) {}
 
-    // FNV-1a of the text up to `length` bytes or its first NUL, whose length goes to *used.
+    // A hash of the text up to `length` bytes or its first NUL, whose length goes to *used. Names
+    // of 4 to 16 bytes (most of them) are read as two overlapping blocks; others byte by byte.
     static uint32_t Hash(const char* text, size_t length, size_t* used)
     {
-        uint32_t h = 2166136261u;
+        uint64_t first, last;
+        if (length >= 4 && length <= 16 && Blocks(text, length, &first, &last))
+        {
+            *used = length;
+            return BlockHash(first, last, length);
+        }
         size_t i = 0;
-        for (; i < length && text[i] != '\0'; ++i)
-            h = (h ^ uint8_t(text[i])) * 16777619u;
+        while (i < length && text[i] != '\0')
+            ++i;
         *used = i;
+        if (i >= 4 && i <= 16)
+        {
+            Blocks(text, i, &first, &last);
+            return BlockHash(first, last, i);
+        }
+        uint32_t h = 2166136261u;
+        for (size_t j = 0; j < i; ++j)
+            h = (h ^ uint8_t(text[j])) * 16777619u;
         return h;
     }
 
@@ -63,6 +77,31 @@ public:
     }
 
 private:
+    // The first and last blocks of a text of 4 to 16 bytes; false when they hold a NUL.
+    static bool Blocks(const char* text, size_t length, uint64_t* first, uint64_t* last)
+    {
+        if (length >= 8)
+        {
+            std::memcpy(first, text, 8);
+            std::memcpy(last, text + length - 8, 8);
+            const uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+            return ((((*first - kOnes) & ~*first) | ((*last - kOnes) & ~*last)) & kHighs) == 0;
+        }
+        uint32_t a, b;
+        std::memcpy(&a, text, 4);
+        std::memcpy(&b, text + length - 4, 4);
+        *first = a;
+        *last = b;
+        return ((((a - 0x01010101u) & ~a) | ((b - 0x01010101u) & ~b)) & 0x80808080u) == 0;
+    }
+
+    static uint32_t BlockHash(uint64_t first, uint64_t last, size_t length)
+    {
+        uint64_t h = (first ^ length) * 0x9e3779b97f4a7c15ull;
+        h = (h ^ (h >> 29) ^ last) * 0xbf58476d1ce4e5b9ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+
     struct Slot
     {
         uint32_t hash;

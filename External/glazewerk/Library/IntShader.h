@@ -35,7 +35,13 @@ public:
     // The declarations moved out of the given sheets (the parser's), merged as MergeProperties
     // does; the property sheets are built from them by Link, which the parse runs at its end.
     void TakeProperties(PropertyInfoSheet& normal, PropertyInfoSheet& statics);
-    void AddSubShader(SubShader* subShader) { m_SubShaders.emplace_back(subShader); }
+    void AddSubShader(SubShader* subShader)
+    {
+        // Room for the few subshaders a shader has, in one allocation.
+        if (m_SubShaders.empty())
+            m_SubShaders.reserve(4);
+        m_SubShaders.emplace_back(subShader);
+    }
     void AddProgram(Program* program);
     PropertySheet* MakeProperties() const;
     const std::string* GetTag(const char* name, bool firstSubShaderOnly) const;

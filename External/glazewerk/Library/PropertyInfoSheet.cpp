@@ -21,6 +21,9 @@ PropertyInfo::PropertyInfo(const PropertyInfo& other)
 
 PropertyInfo& PropertyInfoSheet::Append(FastPropertyName name, const std::string& description, int type)
 {
+    // Room for a usual Properties block's declarations, in one allocation.
+    if (m_Properties.empty())
+        m_Properties.reserve(16);
     m_Properties.emplace_back(new PropertyInfo());
     PropertyInfo& info = *m_Properties.back();
     info.name = name;

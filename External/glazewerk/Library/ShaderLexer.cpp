@@ -16,14 +16,20 @@
 
 #include "External/glazewerk/Library/ShaderLexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "External/glazewerk/Library/ShaderParseContext.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -56,7 +62,8 @@ enum
 {
     kStay = -1,
     kBackToLastState = -2,  // the mode before the matrix reference
-    kMatrixReference = -3   // to the matrix-reference mode, remembering the current one
+    kMatrixReference = -3,  // to the matrix-reference mode, remembering the current one
+    kPlain = -4             // (in the table) stays, and has no value: the word is its token alone
 };
 
 // One keyword rule: the word (lower case), the modes it is matched in, its token and value.
@@ -272,7 +279,8 @@ enum : uint8_t
 enum : uint8_t
 {
     kStartOther, kStartBlank, kStartBreak, kStartWord, kStartDigit, kStartNul,
-    kStartSingle // a token of its own character in every mode scanned in the common way
+    kStartSingle, // a token of its own character in every mode scanned in the common way
+    kStartBrace   // "{" or "}": a token of its own that may change the mode
 };
 
 // A word's blocks: lower case (ID characters or'ed with 0x20, so '_' can match no keyword), the
@@ -332,7 +340,8 @@ public:
                          : c == ' ' || c == '\t'        ? kStartBlank
                          : c == '\n' || c == '\r'       ? kStartBreak
                          : c == 0                       ? kStartNul
-                         : std::strchr("-./\"[{}", c) == nullptr ? kStartSingle
+                         : c == '{' || c == '}'         ? kStartBrace
+                         : std::strchr("-./\"[", c) == nullptr ? kStartSingle
                                                         : kStartOther;
             m_Lower[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
@@ -352,6 +361,7 @@ public:
             std::snprintf(word, sizeof(word), "attr%d", i);
             Add(word, WordRule{nullptr, Bit(kBindMode), TOK_CHANNELTARGET, 13 + i, kInitial});
         }
+        BuildShortSlots();
         // The echoing modes' words, for prefix matching.
         for (const WordRule& rule : kWordRules)
             for (int mode : {int(kZWrite), int(kColorMaterial)})
@@ -365,27 +375,24 @@ public:
     const std::vector<PrefixRule>& PrefixWords(int mode) const { return m_PrefixWords[mode == kZWrite ? 0 : 1]; }
 
     // The rule of the word at p (ID characters, read with the padding after the text) in the
-    // mode, or null.
-    const WordAction* Find(const char* p, size_t length, int mode) const
+    // mode, or null: for words of one block (up to eight letters, most words), which have a slot
+    // each in a table of their own, and for longer ones.
+    const WordAction* FindShort(const char* p, size_t length, int mode) const
+    {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof(w));
+        w = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
+        // Word 0, in the empty slots, has length 0 and matches nothing.
+        int word = m_ShortSlots[ShortSlot(w, length, m_ShortMultiplier)];
+        if (m_Lengths[word] == length && m_Words[word].w[0] == w)
+            return Action(word, mode);
+        return nullptr;
+    }
+
+    const WordAction* FindLong(const char* p, size_t length, int mode) const
     {
         if (length > kMaxWordLength)
             return nullptr;
-        // Most words fit one block: the other two are then zero, which the short path uses.
-        if (length <= 8)
-        {
-            uint64_t w;
-            std::memcpy(&w, p, sizeof(w));
-            w = (w | 0x2020202020202020ull) & m_Masks.m[length][0];
-            WordBlocks b = {{w, 0, 0}};
-            for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
-            {
-                int word = m_Slots[slot];
-                if (word == 0)
-                    return nullptr;
-                if (m_Lengths[word] == length && m_Words[word].w[0] == w)
-                    return Action(word, mode);
-            }
-        }
         WordBlocks b = LoadWord(p, length, m_Masks);
         for (uint32_t slot = HashWord(b, length) & kMask;; slot = (slot + 1) & kMask)
         {
@@ -400,6 +407,41 @@ public:
 private:
     static const uint32_t kSize = 1024, kMask = kSize - 1;
     static const int kMaxWords = 256;
+    // The table of the words of one block: the multiplier of its hash is chosen, when the table
+    // is built, so that no two of them share a slot.
+    static const int kShortSlotBits = 12;
+
+    static uint32_t ShortSlot(uint64_t block, size_t length, uint64_t multiplier)
+    {
+        return uint32_t(((block ^ length) * multiplier) >> (64 - kShortSlotBits));
+    }
+
+    void BuildShortSlots()
+    {
+        for (uint64_t seed = 1;; ++seed)
+        {
+            // The next odd multiplier of a fixed sequence (splitmix64's mixer).
+            uint64_t m = seed * 0x9e3779b97f4a7c15ull;
+            m = (m ^ (m >> 30)) * 0xbf58476d1ce4e5b9ull;
+            m = (m ^ (m >> 27)) * 0x94d049bb133111ebull;
+            m = (m ^ (m >> 31)) | 1;
+            std::fill(std::begin(m_ShortSlots), std::end(m_ShortSlots), uint16_t(0));
+            bool clash = false;
+            for (int word = 1; word <= m_WordCount && !clash; ++word)
+            {
+                if (m_Lengths[word] > 8)
+                    continue;
+                uint16_t& slot = m_ShortSlots[ShortSlot(m_Words[word].w[0], m_Lengths[word], m)];
+                clash = slot != 0;
+                slot = uint16_t(word);
+            }
+            if (!clash)
+            {
+                m_ShortMultiplier = m;
+                return;
+            }
+        }
+    }
 
     const WordAction* Action(int word, int mode) const
     {
@@ -425,7 +467,10 @@ private:
         WordAction* actions = m_Actions[m_Slots[slot]];
         for (int mode = 0; mode < kModeCount; ++mode)
             if ((rule.modes & Bit(mode)) != 0 && actions[mode].token == 0)
-                actions[mode] = WordAction{int16_t(rule.token), int8_t(rule.value), int8_t(rule.next)};
+                actions[mode] = WordAction{int16_t(rule.token), int8_t(rule.value),
+                                           int8_t(rule.value < 0 && rule.next == kStay && rule.token != TOK_SRC
+                                                      ? kPlain
+                                                      : rule.next)};
     }
 
     uint8_t m_Class[256];
@@ -434,6 +479,8 @@ private:
     BlockMasks m_Masks;
     std::vector<PrefixRule> m_PrefixWords[2];
     uint16_t m_Slots[kSize] = {};
+    uint16_t m_ShortSlots[1 << kShortSlotBits] = {};
+    uint64_t m_ShortMultiplier = 0;
     int m_WordCount = 0;
     WordBlocks m_Words[kMaxWords] = {};
     uint8_t m_Lengths[kMaxWords] = {};
@@ -462,33 +509,28 @@ float ParseNumber(const char* text, size_t length)
 // The number at p, -?([0-9]+"."?[0-9]*|"."[0-9]+), into *value; its length, 0 when there is none.
 // Short numbers are converted directly: an integer below 2^24 over a power of ten up to 10^10 is
 // one correctly rounded division of two exact floats, the same value the full conversion gives.
-size_t ScanNumber(const char* p, float* value)
+inline size_t ScanNumber(const char* p, float* value)
 {
     static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const char* q = p;
-    bool negative = *q == '-';
-    if (negative)
-        ++q;
+    const bool negative = *p == '-';
+    const char* const digits = p + (negative ? 1 : 0);
+    const char* q = digits;
     uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    if (*q >= '0' && *q <= '9')
+    for (unsigned d; (d = unsigned(uint8_t(*q)) - '0') < 10; ++q)
+        mantissa = mantissa * 10 + d;
+    const char* const point = q;
+    size_t fraction = 0;
+    if (*q == '.')
     {
-        for (; *q >= '0' && *q <= '9'; ++q, ++digits)
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-        if (*q == '.')
-            for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
-                mantissa = mantissa * 10 + uint64_t(*q - '0');
+        for (unsigned d; (d = unsigned(uint8_t(*++q)) - '0') < 10;)
+            mantissa = mantissa * 10 + d;
+        fraction = size_t(q - point) - 1;
     }
-    else if (*q == '.' && q[1] >= '0' && q[1] <= '9')
-    {
-        for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++fraction)
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-    }
-    else
+    // Digits before the point, or after it.
+    if (point == digits && fraction == 0)
         return 0;
     size_t length = size_t(q - p);
-    if (digits <= 18 && mantissa < (uint64_t(1) << 24) && fraction <= 10)
+    if (size_t(point - digits) + fraction <= 18 && mantissa < (uint64_t(1) << 24) && fraction <= 10)
     {
         float f = float(mantissa) / kPowers[fraction];
         *value = negative ? -f : f;
@@ -573,12 +615,13 @@ const WordRule* PrefixWord(int mode, const char* p, const char* end, size_t* len
 
 // [SECTION] Echoed text and scanning helpers
 
-// Skipped text of the echoing modes goes to the standard output, the stream the console writes to,
-// so it keeps its place among console messages; it is flushed once the scan ends (FlushEcho), not
-// with every run: a write to the terminal per run was a large part of a parse.
+// Skipped text of the echoing modes goes to the standard output, the stream the console writes to
+// and flushes with every message, so it keeps its place among console messages; the stream's own
+// buffering sends it on (a later console message, a full buffer or the exit), so a parse makes no
+// write of its own: a write per parse was a large part of its time.
 // A zero byte ends what is echoed of its character (as printing it as a string would), so it
 // is left out.
-void Echo(ShaderParseContext& context, const char* text, size_t length)
+void Echo(const char* text, size_t length)
 {
     for (const char* const end = text + length; text < end;)
     {
@@ -587,15 +630,6 @@ void Echo(ShaderParseContext& context, const char* text, size_t length)
         std::fwrite(text, 1, size_t(stop - text), stdout);
         text = stop + (zero != nullptr ? 1 : 0);
     }
-    context.echoed = true;
-}
-
-void FlushEcho(ShaderParseContext& context)
-{
-    if (!context.echoed)
-        return;
-    std::fflush(stdout);
-    context.echoed = false;
 }
 
 bool IsMaskRun(const char* p, const char* end)
@@ -613,22 +647,51 @@ inline const char* SkipBreak(const char* p, char c)
     return p + ((p[1] == '\r' || p[1] == '\n') && p[1] != c ? 2 : 1);
 }
 
-// Past the blanks at p, eight bytes at a time (the padding makes the reads safe): the indentation
-// after a line break is most of a text's blanks.
+// Past the ID characters [a-zA-Z0-9_#] from p on, sixteen bytes at a time where the processor has
+// SSE2 (the padding makes the reads safe): a word then ends with no mispredicted loop exit.
+inline const char* SkipIdChars(const char* p)
+{
+#if defined(__SSE2__)
+    for (;; p += 16)
+    {
+        // Range tests by signed compares: x in [lo, lo + n) when x + (128 - lo) < n - 128.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        __m128i letter =
+            _mm_cmplt_epi8(_mm_add_epi8(lower, _mm_set1_epi8(char(128 - 'a'))), _mm_set1_epi8(char(26 - 128)));
+        __m128i digit =
+            _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(128 - '0'))), _mm_set1_epi8(char(10 - 128)));
+        __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('#')));
+        __m128i id = _mm_or_si128(_mm_or_si128(letter, digit), mark);
+        if (unsigned other = ~unsigned(_mm_movemask_epi8(id)) & 0xFFFFu)
+            return p + __builtin_ctz(other);
+    }
+#else
+    const KeywordTable& k = Keywords();
+    while (k.Class(*p) & kIdChar)
+        ++p;
+    return p;
+#endif
+}
+
+// Past the blanks at p, sixteen bytes at a time where the processor has SSE2 (the padding makes the
+// reads safe): the indentation after a line break is most of a text's blanks. Vector registers
+// also leave the scanner's general ones free, so its usual path saves none.
 inline const char* SkipBlanks(const char* p)
 {
-    const uint64_t kLow = 0x7f7f7f7f7f7f7f7full, kHigh = 0x8080808080808080ull;
-    for (;; p += 8)
+#if defined(__SSE2__)
+    for (;; p += 16)
     {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof(w));
-        // The high bit of each byte that is neither a space nor a tab.
-        uint64_t space = w ^ 0x2020202020202020ull, tab = w ^ 0x0909090909090909ull;
-        uint64_t notSpace = (((space & kLow) + kLow) | space) & kHigh;
-        uint64_t notTab = (((tab & kLow) + kLow) | tab) & kHigh;
-        if (uint64_t other = notSpace & notTab)
-            return p + (__builtin_ctzll(other) >> 3);
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        if (unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xFFFFu)
+            return p + __builtin_ctz(other);
     }
+#else
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+#endif
 }
 
 // " alpha" after a texture-stage source word (the padding makes the reads safe).
@@ -674,6 +737,8 @@ void TakeBuffer(ShaderParseContext::ScanText& text, size_t size)
 
 // [SECTION] The scanner's life cycle
 
+const char kNoShaderText[kTextPadding] = {};
+
 bool CreateShaderScanner(ShaderParseContext& context)
 {
     RecycleBuffer(context.scanText);
@@ -685,7 +750,6 @@ bool CreateShaderScanner(ShaderParseContext& context)
 
 void DestroyShaderScanner(ShaderParseContext& context)
 {
-    FlushEcho(context);
     context.suspendedTexts.clear();
     RecycleBuffer(context.scanText);
     context.scanText = ShaderParseContext::ScanText();
@@ -724,7 +788,6 @@ bool SetupLexer(ShaderParseContext& context, const char* text, size_t length, bo
 
 void TearDownLexer(ShaderParseContext& context)
 {
-    FlushEcho(context);
     if (context.suspendedTexts.empty())
         return;
     RecycleBuffer(context.scanText);
@@ -735,280 +798,340 @@ void TearDownLexer(ShaderParseContext& context)
 
 // [SECTION] The scanner
 
-int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
+namespace
+{
+// Returned by the scanner's parts that skipped text without finding a token, when they run inside
+// ScanOn's loop: scan on from the cursor.
+const int kScanAgain = -1;
+
+int ScanOn(ShaderParseContext& context, ShaderTokenValue* value);
+
+// What a part that skipped text returns: kScanAgain inside ScanOn's loop, else the token after it.
+inline int Skipped(ShaderParseContext& context, ShaderTokenValue* value, bool inLoop)
+{
+    return inLoop ? kScanAgain : ScanOn(context, value);
+}
+
+// The token of `length` characters at p.
+inline int Take(ShaderParseContext& context, const char* p, size_t length, int token)
+{
+    context.tokenText = std::string_view(p, length);
+    context.scanText.cursor = p + length;
+    return token;
+}
+
+int EndOfText(ShaderParseContext& context, const char* p)
+{
+    context.scanText.cursor = p;
+    context.tokenText = std::string_view();
+    return 0;
+}
+
+// The common scanning is kept apart from its rare and longer cases, each a function of its own,
+// so that a token's usual path saves no registers and calls nothing.
+
+// The token of the word of `length` characters at p, whose rule in the current mode is `action`
+// (null: an identifier).
+inline int TakeWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p, size_t length,
+                    const WordAction* action)
+{
+    ShaderParseContext::ScanText& s = context.scanText;
+    if (action == nullptr)
+    {
+        value->text = ShaderTextView{p, length};
+        return Take(context, p, length, TOK_IDENTIFIER);
+    }
+    int token = action->token;
+    if (action->next == kPlain)
+        return Take(context, p, length, token);
+    if (action->value >= 0)
+        value->integer = action->value;
+    // Texture-stage sources followed by " alpha" are their alpha forms.
+    if (token == TOK_SRC && FollowedByAlpha(p + length))
+    {
+        value->integer = action->value + 4;
+        length += 6;
+    }
+    if (action->next == kMatrixReference)
+    {
+        context.lastState = s.mode;
+        s.mode = kMatrixRef;
+    }
+    else if (action->next >= 0)
+        s.mode = action->next;
+    return Take(context, p, length, token);
+}
+
+// A word of more than eight characters (apart: its look-up needs registers that the short words'
+// path then does not save).
+__attribute__((noinline)) int ScanLongWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p,
+                                           size_t length)
+{
+    return TakeWord(context, value, p, length, Keywords().FindLong(p, length, context.scanText.mode));
+}
+
+// A word at p: a keyword of the mode, colour-mask letters, or an identifier.
+__attribute__((noinline)) int ScanWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p)
+{
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char* q = SkipIdChars(p + 1);
+    size_t length = size_t(q - p);
+    // Colour mask letters, when they are the whole run.
+    if (s.mode == kColorMask && IsMaskRun(p, q))
+    {
+        value->integer = ColorMask(p, length);
+        s.mode = kInitial;
+        return Take(context, p, length, TOK_CMASKVAL);
+    }
+    if (length > 8)
+        return ScanLongWord(context, value, p, length);
+    return TakeWord(context, value, p, length, Keywords().FindShort(p, length, s.mode));
+}
+
+// A word starting with '#': a "#line N" directive (skipped, setting the line counter) or a word.
+__attribute__((noinline)) int ScanHashWord(ShaderParseContext& context, ShaderTokenValue* value, const char* p,
+                                           bool inLoop)
+{
+    int line = 0;
+    if (size_t n = LineDirectiveLength(p, context.scanText.end, &line))
+    {
+        context.line = line;
+        context.scanText.cursor = p + n;
+        return Skipped(context, value, inLoop);
+    }
+    return ScanWord(context, value, p);
+}
+
+// A digit at p: "2d" or "3d" where they are words, colour-mask letters from a '0' on, or a number.
+__attribute__((noinline)) int ScanDigit(ShaderParseContext& context, ShaderTokenValue* value, const char* p)
 {
     const KeywordTable& k = Keywords();
     ShaderParseContext::ScanText& s = context.scanText;
-    const char* p = s.cursor;
-    const char* const end = s.end;
-    if (p == nullptr)
+    const char c = *p;
+    if ((c == '2' || c == '3') && (p[1] | 0x20) == 'd')
     {
-        context.tokenText = std::string_view();
-        return 0;
-    }
-    int token = 0;
-    size_t length = 1;
-    for (;;)
-    {
-        char c = *p;
-
-        // The modes scanned apart: block comments, depth write and colour material.
-        if (s.mode >= kZWrite)
+        if (const WordAction* action = k.FindShort(p, 2, s.mode))
         {
-            // Block comments: up to "*/", counting line breaks.
-            if (s.mode == kComment)
-            {
-                if (c == '*' && p[1] == '/')
-                {
-                    p += 2;
-                    s.mode = context.commentReturn;
-                }
-                else if (c == '\r' || c == '\n')
-                {
-                    p = SkipBreak(p, c);
-                    ++context.line;
-                }
-                else if (p >= end)
-                {
-                    context.SyntaxError("Block comment not closed (EOF in comment)");
-                    s.mode = kInitial;
-                    break;
-                }
-                else
-                    ++p;
-                continue;
-            }
-
-            // Depth write and colour material: the mode's words, anything else echoed.
-            if (s.mode == kZWrite || s.mode == kColorMaterial)
-            {
-                if (p >= end)
-                    break;
-                const WordRule* rule = PrefixWord(s.mode, p, end, &length);
-                if (rule == nullptr)
-                {
-                    // The run of characters up to the next word (or the end) is echoed at once.
-                    const char* run = p;
-                    do
-                        ++p;
-                    while (p < end && PrefixWord(s.mode, p, end, &length) == nullptr);
-                    Echo(context, run, size_t(p - run));
-                    continue;
-                }
-                s.mode = rule->next;
-                value->integer = rule->value;
-                token = rule->token;
-                break;
-            }
+            value->integer = action->value;
+            if (action->next >= 0)
+                s.mode = action->next;
+            return Take(context, p, 2, action->token);
         }
+    }
+    size_t length = ScanNumber(p, &value->number);
+    // Colour mask letters from a '0' on, when they run at least as far as the number.
+    if (s.mode == kColorMask && c == '0')
+    {
+        const char* q = p;
+        while (k.Class(*q) & kMaskLetter)
+            ++q;
+        if (size_t(q - p) >= length)
+        {
+            length = size_t(q - p);
+            value->integer = ColorMask(p, length);
+            s.mode = kInitial;
+            return Take(context, p, length, TOK_CMASKVAL);
+        }
+    }
+    return Take(context, p, length, TOK_NUMBER);
+}
 
-        // Blanks and line breaks keep the mode (none of those scanned apart above), so the character
-        // after them is dispatched at once.
-    next_in_mode:
-        switch (k.Start(c))
+// The characters whose token depends on what follows or on the mode: numbers from '-' or '.',
+// comments, strings, property references.
+__attribute__((noinline)) int ScanOther(ShaderParseContext& context, ShaderTokenValue* value, const char* p,
+                                        bool inLoop)
+{
+    const KeywordTable& k = Keywords();
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char c = *p;
+    switch (c)
+    {
+    case '-':
+    case '.':
+        if (size_t length = ScanNumber(p, &value->number))
+            return Take(context, p, length, TOK_NUMBER);
+        return Take(context, p, 1, c);
+    case '/':
+        if (p[1] == '/')
         {
-        case kStartBlank:
-            ++p;
-            while (*p == ' ' || *p == '\t')
+            // Line comment (a zero byte inside it is part of it).
+            const char* const end = s.end;
+            p += 2;
+            while ((*p != '\n' && *p != '\r' && *p != 0) || (*p == 0 && p < end))
                 ++p;
-            c = *p;
-            goto next_in_mode;
-        case kStartBreak:
-            p = SkipBlanks(SkipBreak(p, c));
-            ++context.line;
-            c = *p;
-            goto next_in_mode;
-        case kStartSingle:
-            token = (unsigned char)c;
-            break;
-        case kStartNul:
-            if (p >= end)
-                break;
-            token = TOK_BADCHAR;
-            break;
-        case kStartWord:
+            s.cursor = p;
+            return Skipped(context, value, inLoop);
+        }
+        if (p[1] == '*')
         {
-            // "#line N" sets the line counter.
-            if (c == '#')
-            {
-                int line = 0;
-                if (size_t n = LineDirectiveLength(p, end, &line))
-                {
-                    context.line = line;
-                    p += n;
-                    continue;
-                }
-            }
-            const char* q = p + 1;
+            context.commentReturn = s.mode;
+            s.mode = kComment;
+            s.cursor = p + 2;
+            return Skipped(context, value, inLoop);
+        }
+        return Take(context, p, 1, '/');
+    case '"':
+    {
+        const char* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(s.end - p - 1)));
+        if (close == nullptr)
+            return Take(context, p, 1, '"');
+        size_t length = size_t(close - p) + 1;
+        value->text = ShaderTextView{p + 1, length - 2};
+        return Take(context, p, length, TOK_STRING);
+    }
+    case '[':
+    {
+        // A property reference: "[" identifier "]".
+        const char* q = p + 1;
+        if (k.Start(*q) == kStartWord)
+        {
+            ++q;
             while (k.Class(*q) & kIdChar)
                 ++q;
-            length = size_t(q - p);
-            // Colour mask letters, when they are the whole run.
-            if (s.mode == kColorMask && IsMaskRun(p, q))
+            if (*q == ']')
             {
-                value->integer = ColorMask(p, length);
-                s.mode = kInitial;
-                token = TOK_CMASKVAL;
-                break;
-            }
-            const WordAction* action = k.Find(p, length, s.mode);
-            if (action == nullptr)
-            {
-                value->text = ShaderTextView{p, length};
-                token = TOK_IDENTIFIER;
-                break;
-            }
-            token = action->token;
-            if (action->value >= 0)
-                value->integer = action->value;
-            // Texture-stage sources followed by " alpha" are their alpha forms.
-            if (token == TOK_SRC && FollowedByAlpha(q))
-            {
-                value->integer = action->value + 4;
-                length += 6;
-            }
-            if (action->next == kMatrixReference)
-            {
-                context.lastState = s.mode;
-                s.mode = kMatrixRef;
-            }
-            else if (action->next >= 0)
-                s.mode = action->next;
-            break;
-        }
-        case kStartDigit:
-        {
-            // "2d" and "3d", where they are words.
-            if ((c == '2' || c == '3') && (p[1] | 0x20) == 'd')
-            {
-                if (const WordAction* action = k.Find(p, 2, s.mode))
-                {
-                    value->integer = action->value;
-                    if (action->next >= 0)
-                        s.mode = action->next;
-                    token = action->token;
-                    length = 2;
-                    break;
-                }
-            }
-            length = ScanNumber(p, &value->number);
-            token = TOK_NUMBER;
-            // Colour mask letters from a '0' on, when they run at least as far as the number.
-            if (s.mode == kColorMask && c == '0')
-            {
-                const char* q = p;
-                while (k.Class(*q) & kMaskLetter)
-                    ++q;
-                if (size_t(q - p) >= length)
-                {
-                    length = size_t(q - p);
-                    value->integer = ColorMask(p, length);
-                    s.mode = kInitial;
-                    token = TOK_CMASKVAL;
-                }
-            }
-            break;
-        }
-        case kStartOther:
-            switch (c)
-            {
-            case '-':
-            case '.':
-                length = ScanNumber(p, &value->number);
-                if (length > 0)
-                    token = TOK_NUMBER;
-                else
-                {
-                    length = 1;
-                    token = c;
-                }
-                break;
-            case '/':
-                if (p[1] == '/')
-                {
-                    // Line comment (a zero byte inside it is part of it).
-                    p += 2;
-                    while ((*p != '\n' && *p != '\r' && *p != 0) || (*p == 0 && p < end))
-                        ++p;
-                    continue;
-                }
-                if (p[1] == '*')
-                {
-                    context.commentReturn = s.mode;
-                    s.mode = kComment;
-                    p += 2;
-                    continue;
-                }
-                token = '/';
-                break;
-            case '"':
-            {
-                const char* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(end - p - 1)));
-                if (close == nullptr)
-                {
-                    token = '"';
-                    break;
-                }
-                length = size_t(close - p) + 1;
+                size_t length = size_t(q - p) + 1;
                 value->text = ShaderTextView{p + 1, length - 2};
-                token = TOK_STRING;
-                break;
-            }
-            case '[':
-            {
-                // A property reference: "[" identifier "]".
-                const char* q = p + 1;
-                if (k.Start(*q) == kStartWord)
-                {
-                    ++q;
-                    while (k.Class(*q) & kIdChar)
-                        ++q;
-                    if (*q == ']')
-                    {
-                        length = size_t(q - p) + 1;
-                        value->text = ShaderTextView{p + 1, length - 2};
-                        token = TOK_PROPREF;
-                        if (s.mode == kMatrixRef)
-                            s.mode = context.lastState;
-                        break;
-                    }
-                }
-                token = '[';
-                break;
-            }
-            case '{':
                 if (s.mode == kMatrixRef)
-                    s.mode = kMatrixOps;
-                token = '{';
-                break;
-            case '}':
-                if (s.mode == kTexStage || s.mode == kFog)
-                    s.mode = kInitial;
-                else if (s.mode == kMatrixOps)
                     s.mode = context.lastState;
-                token = '}';
-                break;
-            default:
-                token = (unsigned char)c;
-                break;
+                return Take(context, p, length, TOK_PROPREF);
             }
-            break;
-        default: // the table holds no other class
-            __builtin_unreachable();
         }
-        break;
+        return Take(context, p, 1, '[');
     }
-    if (token == 0)
-    {
-        // End of text.
-        s.cursor = p;
-        context.tokenText = std::string_view();
-        return 0;
+    default:
+        return Take(context, p, 1, (unsigned char)c);
     }
-    context.tokenText = std::string_view(p, length);
-    s.cursor = p + length;
-    return token;
 }
+
+// The modes scanned apart: block comments, depth write and colour material.
+__attribute__((noinline)) int ScanModeApart(ShaderParseContext& context, ShaderTokenValue* value, bool inLoop)
+{
+    ShaderParseContext::ScanText& s = context.scanText;
+    const char* p = s.cursor;
+    const char* const end = s.end;
+    // Block comments: up to "*/", counting line breaks.
+    if (s.mode == kComment)
+    {
+        for (;;)
+        {
+            char c = *p;
+            if (c == '*' && p[1] == '/')
+            {
+                s.mode = context.commentReturn;
+                s.cursor = p + 2;
+                return Skipped(context, value, inLoop);
+            }
+            if (c == '\r' || c == '\n')
+            {
+                p = SkipBreak(p, c);
+                ++context.line;
+            }
+            else if (p >= end)
+            {
+                context.SyntaxError("Block comment not closed (EOF in comment)");
+                s.mode = kInitial;
+                return EndOfText(context, p);
+            }
+            else
+                ++p;
+        }
+    }
+    // Depth write and colour material: the mode's words, anything else echoed.
+    for (;;)
+    {
+        if (p >= end)
+            return EndOfText(context, p);
+        size_t length = 1;
+        const WordRule* rule = PrefixWord(s.mode, p, end, &length);
+        if (rule != nullptr)
+        {
+            s.mode = rule->next;
+            value->integer = rule->value;
+            return Take(context, p, length, rule->token);
+        }
+        // The run of characters up to the next word (or the end) is echoed at once.
+        const char* run = p;
+        do
+            ++p;
+        while (p < end && PrefixWord(s.mode, p, end, &length) == nullptr);
+        Echo(run, size_t(p - run));
+    }
+}
+
+// One scan from the cursor: a token, the end (0), or (inside ScanOn's loop) kScanAgain. Its usual
+// paths call nothing, and its rare parts are called last, so a token costs no saved registers.
+inline int ScanToken(ShaderParseContext& context, ShaderTokenValue* value, bool inLoop)
+{
+    const KeywordTable& k = Keywords();
+    ShaderParseContext::ScanText& s = context.scanText;
+    if (s.mode >= kZWrite)
+        return ScanModeApart(context, value, inLoop);
+    // Blanks and line breaks keep the mode (none of those scanned apart above).
+    const char* p = s.cursor;
+    char c = *p;
+    uint8_t start = k.Start(c);
+    for (;;)
+    {
+        while (start == kStartBlank)
+            start = k.Start(c = *++p);
+        if (start != kStartBreak)
+            break;
+        p = SkipBlanks(SkipBreak(p, c));
+        ++context.line;
+        start = k.Start(c = *p);
+    }
+    // The token's first character, by tests in the order of their frequency (conditional branches
+    // are better predicted than one jump through a table).
+    if (start == kStartWord)
+    {
+        if (c == '#')
+            return ScanHashWord(context, value, p, inLoop);
+        return ScanWord(context, value, p);
+    }
+    if (start == kStartSingle)
+        return Take(context, p, 1, (unsigned char)c);
+    if (start == kStartBrace)
+    {
+        if (c == '{')
+        {
+            if (s.mode == kMatrixRef)
+                s.mode = kMatrixOps;
+        }
+        else if (s.mode == kTexStage || s.mode == kFog)
+            s.mode = kInitial;
+        else if (s.mode == kMatrixOps)
+            s.mode = context.lastState;
+        return Take(context, p, 1, (unsigned char)c);
+    }
+    if (start == kStartDigit)
+        return ScanDigit(context, value, p);
+    if (start == kStartOther)
+        return ScanOther(context, value, p, inLoop);
+    // A zero byte: the end of the text, or a character of its own.
+    if (p >= s.end)
+        return EndOfText(context, p);
+    return Take(context, p, 1, TOK_BADCHAR);
+}
+
+// Scans on after skipped text until a token or the end, in a loop (so that a run of comments
+// nests no calls).
+__attribute__((noinline)) int ScanOn(ShaderParseContext& context, ShaderTokenValue* value)
+{
+    for (;;)
+    {
+        int token = ScanToken(context, value, true);
+        if (token != kScanAgain)
+            return token;
+    }
+}
+} // namespace
+
+int NextShaderToken(ShaderParseContext& context, ShaderTokenValue* value)
+{
+    return ScanToken(context, value, false);
+}
+
 // [SECTION] Token names
 
 namespace

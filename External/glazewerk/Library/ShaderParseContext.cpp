@@ -19,7 +19,7 @@ const size_t kMaxShaderTextSize = 64u * 1024u * 1024u;
 
 ShaderParseContext::ShaderParseContext()
     : shader(nullptr), rendererType(3), ignoreSubProgram(false), properties_(nullptr), hasScanText(false),
-      commentReturn(0), echoed(false), line(1), lastState(0)
+      commentReturn(0), line(1), lastState(0)
 {
     matrix.SetIdentity();
 }

@@ -28,6 +28,9 @@ struct ParsedColor
     int name;
 };
 
+// What a scanner with no text scans: zero bytes, its end at its start.
+extern const char kNoShaderText[];
+
 class ShaderParseContext
 {
 public:
@@ -69,8 +72,8 @@ public:
     {
         std::unique_ptr<char[]> buffer; // the text, then zero padding
         size_t capacity = 0;            // of the buffer
-        const char* cursor = nullptr;
-        const char* end = nullptr;
+        const char* cursor = kNoShaderText;
+        const char* end = kNoShaderText;
         int mode = 0;
         int line = 1; // of a suspended text
     };
@@ -78,7 +81,6 @@ public:
     bool hasScanText;
     std::vector<ScanText> suspendedTexts;
     int commentReturn;
-    bool echoed; // echo written since the last flush
     int line;
     int lastState;
     // The last token's text, in the scanner's copy (valid while the parse runs), for syntax errors.

@@ -181,6 +181,9 @@ bool StartsPass(int token)
 ShaderTextParser::ShaderTextParser(ShaderParseContext& context) : m_Context(context), m_Token(-1), m_Result(0)
 {
     m_Value.integer = 0;
+    // Room for a subshader's passes and a pass's texture stages, each in one allocation.
+    m_Passes.reserve(4);
+    m_Context.stages.reserve(4);
 }
 
 ShaderTextParser::~ShaderTextParser()
