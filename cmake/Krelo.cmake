@@ -230,6 +230,19 @@ function(krelo_test name folder)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
 endfunction()
 
+# krelo_test_inputs(<test> [ASSEMBLIES <targets>...] [FILES <files>...]): what a test program's tests
+# read when they run (programs, assemblies, bundles, a generated folder's stamp), made before the program
+# links: a target dependency would also hold every compile of the program back until they are made.
+function(krelo_test_inputs name)
+  cmake_parse_arguments(ARG "" "" "ASSEMBLIES;FILES" ${ARGN})
+  set(_files ${ARG_FILES})
+  foreach(_a ${ARG_ASSEMBLIES})
+    get_property(_file GLOBAL PROPERTY KRELO_ASSEMBLY_${_a})
+    list(APPEND _files ${_file})
+  endforeach()
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${_files})
+endfunction()
+
 # krelo_fuzz_target(<name> [SOURCES <files>...] DEPS <targets>...): the libFuzzer program fuzz_<name> of
 # tests/fuzz/fuzz_<name>.cpp and the entry sources it shares with the suite's replay of its inputs (or
 # krelo_fuzz_entries libraries among its DEPS, for entries several targets share). List it in
