@@ -88,9 +88,10 @@ endfunction()
 # libraries that link it (krelo_base builds them). A library that names headers of its own
 # (krelo_library_headers) builds its own of the same with them. The libraries' compile options are the
 # same; the definitions and include folders a library adds are its own. Which header a library takes is
-# decided once every library's links are known. ccache does not cache an object compiled with a
-# precompiled header, so a tree built through it (whose libraries' objects the worktrees share) does
-# without them unless it is CI's (CI=true, as .ci/run sets it, on a cold or no cache).
+# decided once every library's links are known. ccache without the sloppiness that precompiled headers
+# need (none is set) does not cache an object compiled with one, so a tree built through it (whose
+# libraries' objects the worktrees share) does without them unless it is CI's (CI=true, as .ci/run sets
+# it, on a cold or no cache).
 if("$ENV{CI}" STREQUAL "true" OR NOT KRELO_CCACHE)
   set(_krelo_pch_default ON)
 else()
