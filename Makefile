@@ -3,8 +3,8 @@ JOBS   ?= $(shell nproc)
 # Tests are built with AddressSanitizer and UndefinedBehaviorSanitizer, at -O1 (the usual level for
 # sanitizer builds: it halves their compile time against -O2), by clang with the fuzzer's coverage
 # instrumentation: the fuzz targets (`make fuzz`) link the same libraries, so CI builds them once.
-# Jumbo batches of sources and line-table debug info (enough for the sanitizers' stack traces) keep
-# the cold build short.
+# Jumbo batches of sources, line-table debug info (enough for the sanitizers' stack traces) and, in CI's
+# tree (CI=true), the libraries' precompiled headers keep the cold build short.
 TEST_BUILD  ?= build/test
 BENCH_BUILD ?= build/release
 UNITY_BATCH ?= 8

@@ -73,11 +73,102 @@ function(krelo_program_code_settings name)
 endfunction()
 
 # krelo_library_settings(<library>): what every engine library gets (krelo_library gives it; a library
-# made with add_library calls it): the shared options and, in the fuzzing tree, coverage instrumentation.
+# made with add_library calls it): the shared options, in the fuzzing tree coverage instrumentation, and
+# the libraries' precompiled headers.
 function(krelo_library_settings name)
   target_link_libraries(${name} PUBLIC krelo_options)
   target_compile_options(${name} PRIVATE ${KRELO_LIBRARY_COMPILE_OPTIONS})
+  krelo_library_headers(${name})
 endfunction()
+
+# Built by clang with KRELO_LIBRARY_PCH, the libraries share precompiled headers: every jumbo unit parsed
+# the same headers anew, some 15 % of the libraries' compile time. The standard library's most used
+# headers serve the libraries below the object model (krelo_utilities builds them); the same with the
+# object model's (its game objects and behaviours, which nearly every unit above it includes) serve the
+# libraries that link it (krelo_base builds them). A library that names headers of its own
+# (krelo_library_headers) builds its own of the same with them. The libraries' compile options are the
+# same; the definitions and include folders a library adds are its own. Which header a library takes is
+# decided once every library's links are known. ccache without the sloppiness that precompiled headers
+# need (none is set) does not cache an object compiled with one, so a tree built through it (whose
+# libraries' objects the worktrees share) does without them unless it is CI's (CI=true, as .ci/run sets
+# it, on a cold or no cache).
+if("$ENV{CI}" STREQUAL "true" OR NOT KRELO_CCACHE)
+  set(_krelo_pch_default ON)
+else()
+  set(_krelo_pch_default OFF)
+endif()
+option(KRELO_LIBRARY_PCH "Precompiled headers for the engine's libraries (clang)" ${_krelo_pch_default})
+set(KRELO_STANDARD_HEADERS <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <functional> <limits> <map> <memory> <set> <string> <type_traits> <unordered_map> <utility> <vector>)
+set(KRELO_OBJECT_MODEL_HEADERS ${KRELO_ROOT}/Runtime/BaseClasses/GameObject.h ${KRELO_ROOT}/Runtime/BaseClasses/Behaviour.h)
+
+# krelo_library_headers(<library> [HEADERS <headers>...]): the library takes the shared precompiled
+# header, or with HEADERS (those nearly all its units include) one of its own.
+function(krelo_library_headers name)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  if(NOT KRELO_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KRELO_PCH_LIBRARIES ${name})
+  set_property(TARGET ${name} APPEND PROPERTY KRELO_PCH_HEADERS ${ARG_HEADERS})
+endfunction()
+
+# _krelo_links_to(<target> <library> <result>): whether the target links the library, directly or not.
+function(_krelo_links_to target library result)
+  set(_pending ${target})
+  set(_seen)
+  while(_pending)
+    list(POP_FRONT _pending _t)
+    if(_t STREQUAL library)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${_t} OR _t IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    get_target_property(_type ${_t} TYPE)
+    set(_links)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(_links ${_t} LINK_LIBRARIES)
+    endif()
+    get_target_property(_interface ${_t} INTERFACE_LINK_LIBRARIES)
+    foreach(_l ${_links} ${_interface})
+      if(TARGET ${_l})
+        list(APPEND _pending ${_l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# At the end of the configuration: each library its precompiled header, built or reused.
+function(_krelo_library_pchs)
+  get_property(_libraries GLOBAL PROPERTY KRELO_PCH_LIBRARIES)
+  if(NOT _libraries)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES _libraries)
+  target_precompile_headers(krelo_utilities PRIVATE ${KRELO_STANDARD_HEADERS})
+  target_precompile_headers(krelo_base PRIVATE ${KRELO_STANDARD_HEADERS} ${KRELO_OBJECT_MODEL_HEADERS})
+  foreach(_library ${_libraries})
+    if(_library STREQUAL "krelo_utilities" OR _library STREQUAL "krelo_base")
+      continue()
+    endif()
+    _krelo_links_to(${_library} krelo_base _above)
+    get_target_property(_own ${_library} KRELO_PCH_HEADERS)
+    if(_own AND _above)
+      target_precompile_headers(${_library} PRIVATE ${KRELO_STANDARD_HEADERS} ${KRELO_OBJECT_MODEL_HEADERS} ${_own})
+    elseif(_own)
+      target_precompile_headers(${_library} PRIVATE ${KRELO_STANDARD_HEADERS} ${_own})
+    elseif(_above)
+      target_precompile_headers(${_library} REUSE_FROM krelo_base)
+    else()
+      target_precompile_headers(${_library} REUSE_FROM krelo_utilities)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _krelo_library_pchs)
 
 # krelo_library(<name> [DEPS <targets>...]): a static library of every .cpp in the calling folder.
 function(krelo_library name)
@@ -138,6 +229,19 @@ function(krelo_test name folder)
   file(WRITE "${_include_file}"
        "if(EXISTS \"${_tests_file}\")\n  include(\"${_tests_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
+endfunction()
+
+# krelo_test_inputs(<test> [ASSEMBLIES <targets>...] [FILES <files>...]): what a test program's tests
+# read when they run (programs, assemblies, bundles, a generated folder's stamp), made before the program
+# links: a target dependency would also hold every compile of the program back until they are made.
+function(krelo_test_inputs name)
+  cmake_parse_arguments(ARG "" "" "ASSEMBLIES;FILES" ${ARGN})
+  set(_files ${ARG_FILES})
+  foreach(_a ${ARG_ASSEMBLIES})
+    get_property(_file GLOBAL PROPERTY KRELO_ASSEMBLY_${_a})
+    list(APPEND _files ${_file})
+  endforeach()
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${_files})
 endfunction()
 
 # krelo_fuzz_target(<name> [SOURCES <files>...] DEPS <targets>...): the libFuzzer program fuzz_<name> of
