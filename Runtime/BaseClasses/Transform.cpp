@@ -58,6 +58,43 @@ bool HasScale(TransformType type)
     return (type & (kUniformScaleTransform | kNonUniformScaleTransform)) != 0;
 }
 
+// World matrices computed while a change is announced: the renderers of a moved hierarchy each need
+// theirs, and share the fathers'. Kept only while one announcement runs and nothing else changes.
+struct KnownWorldMatrix
+{
+    Transform const* transform;
+    Matrix4x4f matrix;
+    TransformType type;
+};
+const int kKnownWorldMatrices = 16;
+KnownWorldMatrix gKnownWorldMatrices[kKnownWorldMatrices];
+int gKnownWorldMatrixCount = 0;
+int gNextKnownWorldMatrix = 0;
+int gAnnouncementDepth = 0;
+
+void ForgetWorldMatrices()
+{
+    gKnownWorldMatrixCount = 0;
+    gNextKnownWorldMatrix = 0;
+}
+
+KnownWorldMatrix const* FindWorldMatrix(Transform const* transform)
+{
+    for (int i = 0; i < gKnownWorldMatrixCount; ++i)
+        if (gKnownWorldMatrices[i].transform == transform)
+            return &gKnownWorldMatrices[i];
+    return nullptr;
+}
+
+void RememberWorldMatrix(Transform const* transform, Matrix4x4f const& matrix, TransformType type)
+{
+    if (gAnnouncementDepth == 0)
+        return;
+    gKnownWorldMatrices[gNextKnownWorldMatrix] = {transform, matrix, type};
+    gNextKnownWorldMatrix = (gNextKnownWorldMatrix + 1) % kKnownWorldMatrices;
+    gKnownWorldMatrixCount = std::min(gKnownWorldMatrixCount + 1, kKnownWorldMatrices);
+}
+
 bool IsLink(ImmediatePtr<Transform> const& link, Transform const* transform)
 {
     return !link.IsUnresolved() && link.GetResolvedPointer() == transform;
@@ -86,6 +123,7 @@ Transform::Transform(ObjectCreationMode mode) : Super(mode), m_InternalTransform
 
 Transform::~Transform()
 {
+    ForgetWorldMatrices();
     // A transform that still belongs to a data file is released with the whole file: it only leaves its
     // father's list and its children's links, so no transform in memory keeps a pointer to it.
     if (IsPersistent())
@@ -259,6 +297,7 @@ void Transform::CutFromLoopingFather()
 
 void Transform::RecalculateTransformType()
 {
+    ForgetWorldMatrices();
     float x = m_LocalScale.x, y = m_LocalScale.y, z = m_LocalScale.z;
     if (std::fabs(x - y) < kScaleEpsilon && std::fabs(y - z) < kScaleEpsilon)
     {
@@ -336,6 +375,13 @@ Vector3f Transform::InverseTransformDirection(Vector3f const& direction) const
 
 TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 {
+    if (gAnnouncementDepth != 0)
+        if (KnownWorldMatrix const* known = FindWorldMatrix(this))
+        {
+            matrix = known->matrix;
+            return known->type;
+        }
+
     Matrix4x4f own;
     if (HasScale(m_InternalTransformType))
         own.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
@@ -361,6 +407,7 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
         if (negative % 2 == 0)
             type = static_cast<TransformType>(type & ~kNegativeScaleTransform);
     }
+    RememberWorldMatrix(this, matrix, type);
     return type;
 }
 
@@ -480,6 +527,7 @@ void Transform::SetLocalPosition(Vector3f const& position)
 
 void Transform::SetPositionWithoutNotification(Vector3f const& position)
 {
+    ForgetWorldMatrices();
     Transform const* father = GetParent();
     m_LocalPosition = father != nullptr ? father->InverseTransformPoint(position) : position;
 }
@@ -528,6 +576,7 @@ void Transform::LocalPositionAndRotationOf(Vector3f const& position, Quaternionf
 
 void Transform::SetPositionAndRotationSafeWithoutNotification(Vector3f const& position, Quaternionf const& rotation)
 {
+    ForgetWorldMatrices();
     LocalPositionAndRotationOf(position, rotation, m_LocalPosition, m_LocalRotation);
 }
 
@@ -595,6 +644,7 @@ void Transform::RotateAroundSafe(Vector3f const& worldAxis, float angle)
 
 bool Transform::SetParent(Transform* parent, int options)
 {
+    ForgetWorldMatrices();
     for (Transform* walk = parent; walk != nullptr; walk = walk->GetParent())
     {
         if (walk == this)
@@ -631,6 +681,16 @@ bool Transform::SetParent(Transform* parent, int options)
 
 void Transform::SendTransformChanged(int mask)
 {
+    // Whatever changed makes the matrices known so far stale, also inside another announcement.
+    ForgetWorldMatrices();
+    ++gAnnouncementDepth;
+    AnnounceTransformChanged(mask);
+    if (--gAnnouncementDepth == 0)
+        ForgetWorldMatrices();
+}
+
+void Transform::AnnounceTransformChanged(int mask)
+{
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && (gameObject->GetSupportedMessages() & Krelo::kSupportsTransformChanged) != 0)
     {
@@ -643,7 +703,7 @@ void Transform::SendTransformChanged(int mask)
     {
         Transform* child = ResolveSceneLink(m_Children[i]);
         if (child != nullptr)
-            child->SendTransformChanged(mask | kPositionChanged);
+            child->AnnounceTransformChanged(mask | kPositionChanged);
     }
 }
 
@@ -662,6 +722,7 @@ void Transform::BroadcastMessageAny(MessageIdentifier const& message, MessageDat
 
 void Transform::RemoveFromParent()
 {
+    ForgetWorldMatrices();
     Transform* father = GetParent();
     if (father == nullptr)
         return;

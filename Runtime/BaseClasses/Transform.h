@@ -2,7 +2,7 @@
 
 // The component that places a game object: local position, rotation and scale relative to a parent
 // transform, and the ordered child transforms. World values are not cached: every world query walks the
-// parent chain. Every change that moves a transform sends kTransformChanged with a change mask to its
+// parent chain (while one change is announced, world matrices computed are shared). Every change that moves a transform sends kTransformChanged with a change mask to its
 // game object and, recursively, to all its children.
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -134,6 +134,8 @@ private:
     bool LoopsBackHere(FatherOf const& fatherOf) const;
     // Leaves the father's child list and becomes a root, with an error.
     void CutFromLoopingFather();
+    // SendTransformChanged's walk of the hierarchy.
+    void AnnounceTransformChanged(int mask);
     // The local position and rotation that put the transform at the world pose under its current parent.
     void LocalPositionAndRotationOf(Vector3f const& position, Quaternionf const& rotation, Vector3f& localPosition,
                                     Quaternionf& localRotation) const;

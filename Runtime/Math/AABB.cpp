@@ -115,21 +115,12 @@ void InverseTransformAABB(const AABB& box, const Quaternionf& rot, const Vector3
     out.m_Extent = extent;
 }
 
-void TransformAABB(const AABB& box, const Matrix4x4f& m, TransformType type, AABB& out)
+void TransformAABB(const AABB& box, const Matrix4x4f& m, TransformType, AABB& out)
 {
-    if ((type & (kUniformScaleTransform | kNonUniformScaleTransform)) == 0)
-    {
-        const Vector3f extent = RotateExtents(box.m_Extent, m);
-        out.m_Center = m.MultiplyPoint3(box.m_Center);
-        out.m_Extent = extent;
-        return;
-    }
-    Vector3f corners[8];
-    box.GetVertices(corners);
-    MinMaxAABB bounds;
-    for (int i = 0; i < 8; ++i)
-        bounds.Encapsulate(m.MultiplyPoint3(corners[i]));
-    out.FromMinMaxAABB(bounds);
+    // The box of the eight moved corners, scaled or not: the centre moved, the extent through |m|.
+    const Vector3f extent = RotateExtents(box.m_Extent, m);
+    out.m_Center = m.MultiplyPoint3(box.m_Center);
+    out.m_Extent = extent;
 }
 
 namespace

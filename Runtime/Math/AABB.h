@@ -65,8 +65,8 @@ Vector3f RotateExtents(const Vector3f& extent, const Matrix4x4f& m);
 
 void TransformAABB(const AABB& box, const Quaternionf& rot, const Vector3f& pos, AABB& out);
 void InverseTransformAABB(const AABB& box, const Quaternionf& rot, const Vector3f& pos, AABB& out);
-// Eight-corner method when the transform scales, cheap extent rotation otherwise; box and out may be
-// the same object.
+// The box around the eight moved corners, from the moved centre and the extent through |m| (m affine);
+// box and out may be the same object.
 void TransformAABB(const AABB& box, const Matrix4x4f& m, TransformType type, AABB& out);
 
 // Squared distance from p to the box, 0 inside.

@@ -35,7 +35,12 @@ public:
     virtual int CalculateSupportedMessages() override { return supported; }
     virtual void SupportedMessagesDidChange(int bits) override { supportedChanges.push_back(bits); }
 
-    void OnTransformChanged(int mask) { masks.push_back(mask); }
+    void OnTransformChanged(int mask)
+    {
+        masks.push_back(mask);
+        if (onTransformChanged)
+            onTransformChanged();
+    }
     void OnLayersChanged() { Events().push_back("layers " + label); }
     void OnDidAddComponent(Krelo::Component* component);
     void OnDidRemoveComponent(Krelo::Component* component);
@@ -49,6 +54,8 @@ public:
     std::vector<Krelo::Component*> removed;
     // Run by OnDidAddComponent, when set.
     std::function<void()> onAdd;
+    // Run by OnTransformChanged, when set.
+    std::function<void()> onTransformChanged;
 };
 
 // A component whose class takes no message. Registered as WorldParticleCollider (76).

@@ -100,6 +100,73 @@ TEST(Transform, NegativeScalesOfAChainCancelInPairs)
     EXPECT_EQ(parent->CalculateTransformMatrix(matrix), kNonUniformScaleTransform | kNegativeScaleTransform);
 }
 
+TEST(Transform, MatricesReadWhileAChangeIsAnnouncedAreCurrent)
+{
+    // Root > Middle > First, Second: the handler of First reads its world matrix (the fathers' are then
+    // known) and changes the hierarchy; the handler of Second, told next, must read its current matrix.
+    struct Case
+    {
+        char const* what;
+        std::function<void(Transform& root, Transform& middle, Transform& second, Transform& other)> change;
+    };
+    Case const cases[] = {
+        {"nothing", [](Transform&, Transform&, Transform&, Transform&) {}},
+        {"father moved", [](Transform&, Transform& m, Transform&, Transform&) { m.SetLocalPosition(Vector3f(0, 4, 0)); }},
+        {"father moved silently",
+         [](Transform&, Transform& m, Transform&, Transform&) { m.SetPositionWithoutNotification(Vector3f(7, 0, 1)); }},
+        {"root moved silently",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetPositionAndRotationSafeWithoutNotification(Vector3f(0, 0, 9), Rotation(Vector3f(1, 0, 0), 1));
+         }},
+        {"father scaled", [](Transform&, Transform& m, Transform&, Transform&) { m.SetLocalScale(Vector3f(1, -2, 3)); }},
+        {"re-parented", [](Transform&, Transform&, Transform& s, Transform& o) { s.SetParent(&o, 0); }},
+        {"father's father changed", [](Transform&, Transform& m, Transform&, Transform& o) { m.SetParent(&o, 0); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Transform* root = NewTransform("Root");
+        Transform* middle = NewTransform("Middle");
+        Transform* first = NewTransform("First");
+        Transform* second = NewTransform("Second");
+        Transform* other = NewTransform("Other");
+        Scoped owners[] = {Scoped(root->GetGameObjectPtr()), Scoped(middle->GetGameObjectPtr()),
+                           Scoped(first->GetGameObjectPtr()), Scoped(second->GetGameObjectPtr()),
+                           Scoped(other->GetGameObjectPtr())};
+        ASSERT_TRUE(middle->SetParent(root, 0));
+        ASSERT_TRUE(first->SetParent(middle, 0));
+        ASSERT_TRUE(second->SetParent(middle, 0));
+        middle->SetLocalPosition(Vector3f(1, 2, 3));
+        middle->SetLocalRotationSafe(Rotation(Vector3f(0, 1, 1), 0.7f));
+        second->SetLocalPosition(Vector3f(0, 1, 0));
+        second->SetLocalScale(Vector3f(2, 2, 2));
+        other->SetLocalPosition(Vector3f(-5, 0, 0));
+        other->SetLocalScale(Vector3f(1, 3, 1));
+
+        scene::TextMesh* firstRecorder = AddRecorder(*first, "first");
+        scene::TextMesh* secondRecorder = AddRecorder(*second, "second");
+        bool changed = false;
+        Matrix4x4f read;
+        firstRecorder->onTransformChanged = [&] {
+            Matrix4x4f ignored;
+            first->CalculateTransformMatrix(ignored);
+            if (!changed)
+            {
+                changed = true;
+                c.change(*root, *middle, *second, *other);
+            }
+        };
+        secondRecorder->onTransformChanged = [&] { second->CalculateTransformMatrix(read); };
+        root->SetLocalPosition(Vector3f(0.5f, 0, 0));
+
+        Matrix4x4f expected;
+        second->CalculateTransformMatrix(expected);
+        EXPECT_EQ(std::memcmp(read.GetPtr(), expected.GetPtr(), sizeof(float) * 16), 0);
+        firstRecorder->onTransformChanged = nullptr;
+        secondRecorder->onTransformChanged = nullptr;
+    }
+}
+
 TEST(Transform, WorldQueriesAgreeWithTheMatrices)
 {
     Transform* a = NewTransform("A");

@@ -103,6 +103,28 @@ TEST(Bounds, TransformAABB)
     Matrix3x3f r3;
     QuaternionToMatrix(rot, r3);
     EXPECT_TRUE(VectorNear(RotateExtents(Vector3f(1, 1, 1), r3), Vector3f(r2, 1, r2), 1e-6f));
+
+    // Rotated non-uniform, negative and sheared (a scaled father's rotated child) matrices: the box
+    // around the eight moved corners.
+    Matrix4x4f rotatedScale, negative, father, child, sheared;
+    rotatedScale.SetTRS(Vector3f(1, -2, 3), rot, Vector3f(2, 0.5f, 3));
+    negative.SetTRS(Vector3f(0, 1, 0), AxisAngleToQuaternion(Vector3f::xAxis, 0.3f), Vector3f(-1, 2, -4));
+    father.SetTRS(Vector3f(4, 0, 0), Quaternionf::identity(), Vector3f(1, 3, 1));
+    child.SetTR(Vector3f(0, 1, 0), rot);
+    sheared = father * child;
+    const AABB offCentre(Vector3f(0.5f, -1, 2), Vector3f(1, 2, 0.25f));
+    for (const Matrix4x4f* matrix : {&rotatedScale, &negative, &sheared})
+    {
+        Vector3f corners8[8];
+        offCentre.GetVertices(corners8);
+        MinMaxAABB around;
+        for (const Vector3f& corner : corners8)
+            around.Encapsulate(matrix->MultiplyPoint3(corner));
+        AABB moved;
+        TransformAABB(offCentre, *matrix, kNonUniformScaleTransform, moved);
+        EXPECT_TRUE(VectorNear(moved.m_Center - moved.m_Extent, around.m_Min, 1e-5f));
+        EXPECT_TRUE(VectorNear(moved.m_Center + moved.m_Extent, around.m_Max, 1e-5f));
+    }
 }
 
 TEST(Bounds, DistanceAndClosestPoint)
