@@ -692,10 +692,12 @@ void GfxDevice::ApplySetTextures(ObjectHandle<SetTextures_Tag> handle, int first
         TextureStageGLES stage;
         hooks.describe(*binding, &stage);
         TextureUnitStateGLES& state = m_State->textures[unit];
-        // Constant colour and combiners, each only on change, on the active unit.
+        // The unit holds the stage's constant colour and combiners: nothing to send.
         bool colorChanged = !Equal4(state.constantColor, stage.constantColor);
-        if (colorChanged || stage.rgbCombiner != state.rgbCombiner || stage.alphaCombiner != state.alphaCombiner)
-            ActivateUnitGL(unit);
+        if (!colorChanged && stage.rgbCombiner == state.rgbCombiner && stage.alphaCombiner == state.alphaCombiner)
+            continue;
+        // Constant colour and combiners, each only on change, on the active unit.
+        ActivateUnitGL(unit);
         if (colorChanged)
         {
             Copy4(state.constantColor, stage.constantColor);
@@ -703,9 +705,10 @@ void GfxDevice::ApplySetTextures(ObjectHandle<SetTextures_Tag> handle, int first
         }
         ApplyCombinerGLES(state.rgbCombiner, state.alphaCombiner, stage.rgbCombiner, stage.alphaCombiner);
     }
-    // The remaining units are switched off.
-    for (; unit < maxUnits; ++unit)
-        ClearTexture(unit);
+    // The remaining units are switched off; those already off are left alone.
+    for (; unit < maxUnits && unit < kMaxSupportedTextureUnitsGLES; ++unit)
+        if (m_State->textures[unit].enabled)
+            ClearTexture(unit);
     ActivateUnitGL(0);
 }
 
