@@ -72,10 +72,39 @@ int gKnownWorldMatrixCount = 0;
 int gNextKnownWorldMatrix = 0;
 int gAnnouncementDepth = 0;
 
+// World rotation-and-scale matrices computed while a TransformQueryScope lives: the renderers of one
+// hierarchy share their fathers'. Any change forgets them with the world matrices above.
+struct KnownRotationAndScale
+{
+    Transform const* transform;
+    Matrix3x3f matrix;
+};
+KnownRotationAndScale gKnownRotationsAndScales[kKnownWorldMatrices];
+int gKnownRotationAndScaleCount = 0;
+int gNextKnownRotationAndScale = 0;
+int gQueryScopeDepth = 0;
+
 void ForgetWorldMatrices()
 {
     gKnownWorldMatrixCount = 0;
     gNextKnownWorldMatrix = 0;
+    gKnownRotationAndScaleCount = 0;
+    gNextKnownRotationAndScale = 0;
+}
+
+Matrix3x3f const* FindRotationAndScale(Transform const* transform)
+{
+    for (int i = 0; i < gKnownRotationAndScaleCount; ++i)
+        if (gKnownRotationsAndScales[i].transform == transform)
+            return &gKnownRotationsAndScales[i].matrix;
+    return nullptr;
+}
+
+void RememberRotationAndScale(Transform const* transform, Matrix3x3f const& matrix)
+{
+    gKnownRotationsAndScales[gNextKnownRotationAndScale] = {transform, matrix};
+    gNextKnownRotationAndScale = (gNextKnownRotationAndScale + 1) % kKnownWorldMatrices;
+    gKnownRotationAndScaleCount = std::min(gKnownRotationAndScaleCount + 1, kKnownWorldMatrices);
 }
 
 KnownWorldMatrix const* FindWorldMatrix(Transform const* transform)
@@ -465,6 +494,10 @@ void Transform::GetLocalToWorldAndWorldToLocalMatrixNoScale(Matrix4x4f& localToW
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
+    if (gQueryScopeDepth != 0)
+        if (Matrix3x3f const* known = FindRotationAndScale(this))
+            return *known;
+
     Matrix3x3f rotation;
     QuaternionToMatrix(m_LocalRotation, rotation);
     Matrix3x3f scale;
@@ -475,6 +508,8 @@ Matrix3x3f Transform::GetWorldRotationAndScale() const
     if (father != nullptr)
         result *= rotation;
     result *= scale;
+    if (gQueryScopeDepth != 0)
+        RememberRotationAndScale(this, result);
     return result;
 }
 
@@ -490,6 +525,17 @@ Vector3f Transform::GetWorldScaleLossy() const
 {
     Matrix3x3f scale = GetWorldScale();
     return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+TransformQueryScope::TransformQueryScope()
+{
+    ++gQueryScopeDepth;
+}
+
+TransformQueryScope::~TransformQueryScope()
+{
+    if (--gQueryScopeDepth == 0)
+        ForgetWorldMatrices();
 }
 
 Transform& Transform::GetRoot()

@@ -2,8 +2,9 @@
 
 // The component that places a game object: local position, rotation and scale relative to a parent
 // transform, and the ordered child transforms. World values are not cached: every world query walks the
-// parent chain (while one change is announced, world matrices computed are shared). Every change that moves a transform sends kTransformChanged with a change mask to its
-// game object and, recursively, to all its children.
+// parent chain (while one change is announced, world matrices computed are shared, and inside a
+// TransformQueryScope world rotation-and-scale matrices). Every change that moves a transform sends
+// kTransformChanged with a change mask to its game object and, recursively, to all its children.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -143,6 +144,18 @@ private:
     TransformType m_InternalTransformType;
     mutable TransformComList m_Children;
     mutable ImmediatePtr<Transform> m_Father;
+};
+
+// While one lives, world rotation-and-scale matrices computed are shared (the world scale of a deep
+// hierarchy's transforms takes its fathers'); any change to a transform forgets them, and so does the
+// last scope's end.
+class TransformQueryScope
+{
+public:
+    TransformQueryScope();
+    ~TransformQueryScope();
+    TransformQueryScope(TransformQueryScope const&) = delete;
+    TransformQueryScope& operator=(TransformQueryScope const&) = delete;
 };
 
 // Number of ancestors; 0 for a root.

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Transform.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Math/Intersection.h"
@@ -166,6 +167,8 @@ void Culler::Cull(const Vector3f& cameraPosition, const Matrix4x4f& worldToClip,
         ReserveForEveryRenderer(*scene, intermediates, output);
     if (cullingMask != 0 && scene != nullptr)
     {
+        // The slots filled share their fathers' world scales.
+        TransformQueryScope sharedWorldScales;
         Plane planes[6];
         ExtractProjectionPlanes(worldToClip, planes);
         for (int i = 0; i < 32; ++i)

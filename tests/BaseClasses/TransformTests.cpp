@@ -100,70 +100,119 @@ TEST(Transform, NegativeScalesOfAChainCancelInPairs)
     EXPECT_EQ(parent->CalculateTransformMatrix(matrix), kNonUniformScaleTransform | kNegativeScaleTransform);
 }
 
-TEST(Transform, MatricesReadWhileAChangeIsAnnouncedAreCurrent)
+namespace
 {
-    // Root > Middle > First, Second: the handler of First reads its world matrix (the fathers' are then
-    // known) and changes the hierarchy; the handler of Second, told next, must read its current matrix.
-    struct Case
+// Root > Middle > First, Second, and Other apart: the hierarchy whose world values a change made while
+// they are shared must leave current.
+struct SharingHierarchy
+{
+    Transform* root = NewTransform("Root");
+    Transform* middle = NewTransform("Middle");
+    Transform* first = NewTransform("First");
+    Transform* second = NewTransform("Second");
+    Transform* other = NewTransform("Other");
+    Scoped owners[5] = {Scoped(root->GetGameObjectPtr()), Scoped(middle->GetGameObjectPtr()),
+                        Scoped(first->GetGameObjectPtr()), Scoped(second->GetGameObjectPtr()),
+                        Scoped(other->GetGameObjectPtr())};
+
+    SharingHierarchy()
     {
-        char const* what;
-        std::function<void(Transform& root, Transform& middle, Transform& second, Transform& other)> change;
-    };
-    Case const cases[] = {
-        {"nothing", [](Transform&, Transform&, Transform&, Transform&) {}},
-        {"father moved", [](Transform&, Transform& m, Transform&, Transform&) { m.SetLocalPosition(Vector3f(0, 4, 0)); }},
-        {"father moved silently",
-         [](Transform&, Transform& m, Transform&, Transform&) { m.SetPositionWithoutNotification(Vector3f(7, 0, 1)); }},
-        {"root moved silently",
-         [](Transform& r, Transform&, Transform&, Transform&) {
-             r.SetPositionAndRotationSafeWithoutNotification(Vector3f(0, 0, 9), Rotation(Vector3f(1, 0, 0), 1));
-         }},
-        {"father scaled", [](Transform&, Transform& m, Transform&, Transform&) { m.SetLocalScale(Vector3f(1, -2, 3)); }},
-        {"re-parented", [](Transform&, Transform&, Transform& s, Transform& o) { s.SetParent(&o, 0); }},
-        {"father's father changed", [](Transform&, Transform& m, Transform&, Transform& o) { m.SetParent(&o, 0); }},
-    };
-    for (Case const& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        Transform* root = NewTransform("Root");
-        Transform* middle = NewTransform("Middle");
-        Transform* first = NewTransform("First");
-        Transform* second = NewTransform("Second");
-        Transform* other = NewTransform("Other");
-        Scoped owners[] = {Scoped(root->GetGameObjectPtr()), Scoped(middle->GetGameObjectPtr()),
-                           Scoped(first->GetGameObjectPtr()), Scoped(second->GetGameObjectPtr()),
-                           Scoped(other->GetGameObjectPtr())};
-        ASSERT_TRUE(middle->SetParent(root, 0));
-        ASSERT_TRUE(first->SetParent(middle, 0));
-        ASSERT_TRUE(second->SetParent(middle, 0));
+        EXPECT_TRUE(middle->SetParent(root, 0));
+        EXPECT_TRUE(first->SetParent(middle, 0));
+        EXPECT_TRUE(second->SetParent(middle, 0));
+        root->SetLocalScale(Vector3f(1.5f, 1.5f, 1.5f));
         middle->SetLocalPosition(Vector3f(1, 2, 3));
         middle->SetLocalRotationSafe(Rotation(Vector3f(0, 1, 1), 0.7f));
+        middle->SetLocalScale(Vector3f(0.5f, 2, 1));
         second->SetLocalPosition(Vector3f(0, 1, 0));
-        second->SetLocalScale(Vector3f(2, 2, 2));
+        second->SetLocalRotationSafe(Rotation(Vector3f(1, 1, 0), 0.4f));
+        second->SetLocalScale(Vector3f(2, 3, 2));
         other->SetLocalPosition(Vector3f(-5, 0, 0));
+        other->SetLocalRotationSafe(Rotation(Vector3f(0, 0, 1), 1.1f));
         other->SetLocalScale(Vector3f(1, 3, 1));
+    }
+};
 
-        scene::TextMesh* firstRecorder = AddRecorder(*first, "first");
-        scene::TextMesh* secondRecorder = AddRecorder(*second, "second");
+struct HierarchyChange
+{
+    char const* what;
+    std::function<void(SharingHierarchy& h)> change;
+};
+
+std::vector<HierarchyChange> const& HierarchyChanges()
+{
+    static std::vector<HierarchyChange> const changes = {
+        {"nothing", [](SharingHierarchy&) {}},
+        {"father moved", [](SharingHierarchy& h) { h.middle->SetLocalPosition(Vector3f(0, 4, 0)); }},
+        {"father moved silently", [](SharingHierarchy& h) { h.middle->SetPositionWithoutNotification(Vector3f(7, 0, 1)); }},
+        {"father rotated", [](SharingHierarchy& h) { h.middle->SetLocalRotationSafe(Rotation(Vector3f(1, 0, 0), 0.3f)); }},
+        {"root moved silently",
+         [](SharingHierarchy& h) {
+             h.root->SetPositionAndRotationSafeWithoutNotification(Vector3f(0, 0, 9), Rotation(Vector3f(1, 0, 0), 1));
+         }},
+        {"father scaled", [](SharingHierarchy& h) { h.middle->SetLocalScale(Vector3f(1, -2, 3)); }},
+        {"root's scale written and announced",
+         [](SharingHierarchy& h) {
+             h.root->m_LocalScale = Vector3f(4, 1, 2);
+             h.root->RecalculateTransformType();
+             h.root->SendTransformChanged(Transform::kScaleChanged);
+         }},
+        {"re-parented", [](SharingHierarchy& h) { h.second->SetParent(h.other, 0); }},
+        {"father's father changed", [](SharingHierarchy& h) { h.middle->SetParent(h.other, 0); }},
+    };
+    return changes;
+}
+} // namespace
+
+TEST(Transform, MatricesReadWhileAChangeIsAnnouncedAreCurrent)
+{
+    // The handler of First reads its world matrix (the fathers' are then known) and changes the
+    // hierarchy; the handler of Second, told next, must read its current matrix.
+    for (HierarchyChange const& c : HierarchyChanges())
+    {
+        SCOPED_TRACE(c.what);
+        SharingHierarchy h;
+        scene::TextMesh* firstRecorder = AddRecorder(*h.first, "first");
+        scene::TextMesh* secondRecorder = AddRecorder(*h.second, "second");
         bool changed = false;
         Matrix4x4f read;
         firstRecorder->onTransformChanged = [&] {
             Matrix4x4f ignored;
-            first->CalculateTransformMatrix(ignored);
+            h.first->CalculateTransformMatrix(ignored);
             if (!changed)
             {
                 changed = true;
-                c.change(*root, *middle, *second, *other);
+                c.change(h);
             }
         };
-        secondRecorder->onTransformChanged = [&] { second->CalculateTransformMatrix(read); };
-        root->SetLocalPosition(Vector3f(0.5f, 0, 0));
+        secondRecorder->onTransformChanged = [&] { h.second->CalculateTransformMatrix(read); };
+        h.root->SetLocalPosition(Vector3f(0.5f, 0, 0));
 
         Matrix4x4f expected;
-        second->CalculateTransformMatrix(expected);
+        h.second->CalculateTransformMatrix(expected);
         EXPECT_EQ(std::memcmp(read.GetPtr(), expected.GetPtr(), sizeof(float) * 16), 0);
         firstRecorder->onTransformChanged = nullptr;
         secondRecorder->onTransformChanged = nullptr;
+    }
+}
+
+TEST(Transform, WorldScalesSharedInAQueryScopeAreCurrent)
+{
+    // Inside a query scope First's world scale is read (the fathers' are then known), the hierarchy
+    // changes, and Second's must be what it is outside any scope, bit for bit.
+    for (HierarchyChange const& c : HierarchyChanges())
+    {
+        SCOPED_TRACE(c.what);
+        SharingHierarchy h;
+        Vector3f read;
+        {
+            TransformQueryScope scope;
+            h.first->GetWorldScaleLossy();
+            c.change(h);
+            read = h.second->GetWorldScaleLossy();
+        }
+        const Vector3f expected = h.second->GetWorldScaleLossy();
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(Vector3f)), 0);
     }
 }
 
