@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "External/glazewerk/Library/BlockCache.h"
 #include "External/glazewerk/Library/PropertySheet.h"
 
 namespace Glazewerk
@@ -28,8 +27,6 @@ struct PropertyInfo
     PropertyInfo(const PropertyInfo& other);
     PropertyInfo& operator=(const PropertyInfo&) = delete;
     ~PropertyInfo() { delete texture; }
-    static void* operator new(size_t size) { return AllocateBlock(size); }
-    static void operator delete(void* block, size_t size) { FreeBlock(block, size); }
 
     FastPropertyName name;
     std::string description;

@@ -8,7 +8,6 @@
 
 #include <map>
 
-#include "External/glazewerk/Library/BlockCache.h"
 #include "External/glazewerk/Library/FastPropertyName.h"
 #include "External/glazewerk/Library/TexEnv.h"
 #include "Runtime/Math/Color.h"
@@ -28,14 +27,10 @@ public:
         Vector4f* texelSize; // the sheet's N_TexelSize vector, or null
     };
 
-    // Entries from the block cache: a parsed shader's sheets take and give back a score of them.
-    template <typename T>
-    using Table = std::map<FastPropertyName, T, std::less<FastPropertyName>,
-                           BlockAllocator<std::pair<const FastPropertyName, T>>>;
-    typedef Table<float> Floats;
-    typedef Table<Vector4f> Vectors;
-    typedef Table<Matrix4x4f> Matrices;
-    typedef Table<TexEnvProperty> TexEnvs;
+    typedef std::map<FastPropertyName, float> Floats;
+    typedef std::map<FastPropertyName, Vector4f> Vectors;
+    typedef std::map<FastPropertyName, Matrix4x4f> Matrices;
+    typedef std::map<FastPropertyName, TexEnvProperty> TexEnvs;
 
     PropertySheet() {}
     PropertySheet(const PropertySheet& other);

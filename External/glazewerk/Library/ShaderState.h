@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "External/glazewerk/Library/BlockCache.h"
 #include "External/glazewerk/Library/ChannelAssigns.h"
 #include "External/glazewerk/Library/FloatVal.h"
 
@@ -46,9 +45,6 @@ public:
     ShaderState(const ShaderState&) = default;
     ShaderState& operator=(const ShaderState&) = default;
     virtual ~ShaderState() {}
-    // States, passes and subshaders take their blocks from the block cache.
-    static void* operator new(size_t size) { return AllocateBlock(size); }
-    static void operator delete(void* block, size_t size) { FreeBlock(block, size); }
 
     void Reset();
     void SetName(const std::string& name); // stored upper-cased
